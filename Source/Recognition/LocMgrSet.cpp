@@ -39,7 +39,7 @@ void CLocMgrSet::Clear()
     for (CVerticalStrokeFinder& finder : m_strokeFinders)
         finder.Clear();
     m_arcs.Clear();
-    m_singleDigits.Reset();
+    m_singleDigits.Clear();
     m_ottavas.Reset();
     m_tabFrets.Reset();
     // The eraser puts the page's own bitmap back before its copy goes.

@@ -290,15 +290,15 @@ void CLocMgrSet::AddFingeringsFromNumbers()
     NotePass("AddFingeringsFromNumbers");
     if (GetSettingInt(SETTING_SUPPRESS_FINGERINGS) != 0)
         return;
-    for (const TSingleDigit& digit : m_singleDigits.records) {
-        const CRect rect(digit.x, digit.y, digit.x + digit.width, digit.y + digit.height);
+    for (const TSingleDigit& digit : m_singleDigits.m_digits) {
+        const CRect rect = RectFromXYWH(digit.m_box);
         const int nKind = m_arcs.FindValidTupletAt(rect, TUPLET_COVER_PER_MILLE);
         if (nKind >= 0 && nKind != 2)
             continue;
         int nStaff = 0;
         if (FindNearestStave(rect, &nStaff) == nullptr)
             continue;
-        m_fingering.AddEntry(nStaff, rect, digit.value);
+        m_fingering.AddEntry(nStaff, rect, digit.m_digit);
     }
 }
 

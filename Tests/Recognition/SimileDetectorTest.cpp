@@ -82,39 +82,43 @@ public:
 
 TEST(SimileDetector, AMarkIsFoundAndFittedBetweenTheLinesAndOtherShapesAreNot)
 {
+    // Each drawing gives the box offered.
     struct Case {
         const char* what;
+        CRect (*draw)(StaffPage& page);
         bool bFound;
         bool bWeak;
     };
     const Case cases[] = {
-        {"mark", true, false},
-        {"mark without its lower dot", true, true},
-        {"stroke without dots", false, false},
-        {"filled block", false, false},
-        {"note head", false, false},
+        {"mark", [](StaffPage& page) { return DrawSimileMark(page, SIMILE_MARK_X); }, true, false},
+        {"mark without its lower dot", [](StaffPage& page) { return DrawSimileMark(page, SIMILE_MARK_X, false); },
+         true, true},
+        {"stroke without dots",
+         [](StaffPage& page) {
+             for (int y = SIMILE_SECOND_LINE; y < SIMILE_FOURTH_LINE + 2; ++y) {
+                 const int left = SIMILE_MARK_X + (SIMILE_FOURTH_LINE + 2 - y) * 30 / 40;
+                 page.Line(left, left + 9, y);
+             }
+             return CRect(SIMILE_MARK_X, SIMILE_SECOND_LINE, SIMILE_MARK_X + 41, SIMILE_FOURTH_LINE + 2);
+         },
+         false, false},
+        {"filled block",
+         [](StaffPage& page) {
+             page.Fill(CRect(200, 125, 230, 155));
+             return CRect(200, SIMILE_SECOND_LINE, 231, SIMILE_FOURTH_LINE + 2);
+         },
+         false, false},
+        {"note head",
+         [](StaffPage& page) {
+             page.Oval(215, 150, 12, 9, true);
+             return CRect(200, SIMILE_SECOND_LINE, 231, SIMILE_FOURTH_LINE + 2);
+         },
+         false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SimilePage p;
-        const std::string what = c.what;
-        CRect box = DrawSimileMark(p.page, SIMILE_MARK_X, what == "mark");
-        if (what == "stroke without dots") {
-            p.page = StaffPage(600, 300);
-            p.page.StraightStaff(p.record, 50, 550, SIMILE_STAFF_TOP);
-            for (int y = SIMILE_SECOND_LINE; y < SIMILE_FOURTH_LINE + 2; ++y) {
-                const int left = SIMILE_MARK_X + (SIMILE_FOURTH_LINE + 2 - y) * 30 / 40;
-                p.page.Line(left, left + 9, y);
-            }
-        } else if (what == "filled block" || what == "note head") {
-            p.page = StaffPage(600, 300);
-            p.page.StraightStaff(p.record, 50, 550, SIMILE_STAFF_TOP);
-            if (what == "filled block")
-                p.page.Fill(CRect(200, 125, 230, 155));
-            else
-                p.page.Oval(215, 150, 12, 9, true);
-            box = CRect(200, 120, 231, 162);
-        }
+        const CRect box = c.draw(p.page);
         CSimileDetector detector;
         p.Start(detector);
         EXPECT_EQ(detector.Detect(0, box), c.bFound) << detector.Score();
@@ -123,7 +127,8 @@ TEST(SimileDetector, AMarkIsFoundAndFittedBetweenTheLinesAndOtherShapesAreNot)
         EXPECT_EQ(detector.m_weak != 0, c.bWeak) << detector.Score();
         EXPECT_EQ(detector.m_staffNumber, 0);
         // Off the second line at the top, above the fourth at the bottom.
-        EXPECT_EQ(detector.m_box, CRect(SIMILE_MARK_X, SIMILE_SECOND_LINE + 2, SIMILE_MARK_X + 41, SIMILE_FOURTH_LINE - 1));
+        EXPECT_EQ(detector.m_box,
+                  CRect(SIMILE_MARK_X, SIMILE_SECOND_LINE + 2, SIMILE_MARK_X + 41, SIMILE_FOURTH_LINE - 1));
     }
 }
 
