@@ -156,6 +156,7 @@ private:
     void RunUntouchedPagePasses();
     void FindNetRests();
     void FindTrills();
+    void FindSingleDigits();
 
     // A profile buffer and its entry count, replaced by a larger block when
     // a rectangle needs more entries.

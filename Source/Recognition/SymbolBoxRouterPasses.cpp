@@ -1,14 +1,17 @@
 // The symbol box router's passes after the cascade: the whole-note search
 // over the boxes left, and the rest net, trill and digit passes on the
-// untouched page.
+// untouched page (digits only while text is recognised).
 
 #include "Recognition/SymbolBoxRouter.h"
 
 #include "Recognition/LocMgrSet.h"
 #include "Recognition/LocStaveData.h"
+#include "Recognition/RecogList.h"
 #include "Recognition/RestClassifier.h"
+#include "Recognition/SingleDigits.h"
 #include "Recognition/TrillFinder.h"
 #include "Recognition/WholeNoteSearch.h"
+#include "Settings/PropertiesOwner.h"
 
 #include <algorithm>
 
@@ -65,6 +68,8 @@ void CSymbolBoxRouter::RunUntouchedPagePasses()
     }
     FindNetRests();
     FindTrills();
+    if (GetSettingInt(SETTING_RECOGNIZE_TEXT) != 0)
+        FindSingleDigits();
     m_pSet->SwapPageAndRebuildRuns();
 }
 
@@ -100,6 +105,21 @@ void CSymbolBoxRouter::FindTrills()
             continue;
         }
         m_pSet->m_trill.Add(NearestStaff(CRect(box.left, box.top, box.right, box.bottom)), trill);
+        RemoveBoxAt(i);
+    }
+}
+
+void CSymbolBoxRouter::FindSingleDigits()
+{
+    const int nStaves = m_pSet->GetStaveCount();
+    for (int i = 0; i < m_boxCount;) {
+        const TSymbolBox& box = m_boxes[i];
+        const int nStaff = NearestStaff(CRect(box.left, box.top, box.right, box.bottom));
+        if (nStaff < 0 || nStaff >= nStaves ||
+            !m_pSet->m_singleDigits.AddDigit(PassBox(box), nStaff, m_pSet->GetStaveData(nStaff)->params)) {
+            ++i;
+            continue;
+        }
         RemoveBoxAt(i);
     }
 }

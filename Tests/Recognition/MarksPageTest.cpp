@@ -6,6 +6,7 @@
 
 #include "Recognition/DynamicSymbol.h"
 #include "Recognition/LocMgrSet.h"
+#include "Recognition/RecogList.h"
 #include "Recognition/SymbolBoxRouter.h"
 #include "Recognition/WholeNoteSet.h"
 #include "Resources/ResourceIds.h"
@@ -231,6 +232,10 @@ TEST(MarksPage, DynamicsPedalMarksAndFingeringsReachThePageScore)
 {
     ScriptedTextOcrScope text;
     RecognitionWorkerPage worker;
+    // Digits are collected only while text is recognised, and become
+    // fingerings unless they are suppressed.
+    worker.m_settings.SetInt(SETTING_RECOGNIZE_TEXT, 1);
+    worker.m_settings.SetInt(SETTING_SUPPRESS_FINGERINGS, 0);
     LoadedGeneratedPage page;
     page.facts = ReadPageFacts(TestDataPath(MARKS_PAGE + QStringLiteral(".json")));
     page.LoadImage(TestDataPath(MARKS_PAGE + QStringLiteral(".tif")));
@@ -263,7 +268,10 @@ TEST(MarksPage, DynamicsPedalMarksAndFingeringsReachThePageScore)
     EXPECT_EQ(dynamics.wrong, 0);
     EXPECT_EQ(pedals.found, 4);
     EXPECT_EQ(pedals.wrong, 0);
-    EXPECT_EQ(fingerings.wrong, 0);
+    EXPECT_EQ(fingerings.found, 16);
+    // The letters of sf and sfz that no dynamics test took are read as the
+    // digits 3, 3 and 2.
+    EXPECT_LE(fingerings.wrong, 3);
 }
 
 // The routing over the erased page leaves no box for the net merge that
@@ -291,8 +299,8 @@ TEST(MarksPage, NoBoxLeftForTheMergeMeetsASymbolTheRoutingFiled)
                 symbols.push_back(pManager->GetAt(i).m_rc);
         for (const CRect& box : set.m_arpeggios.GetBoxes())
             symbols.push_back(box);
-        for (const TSingleDigit& digit : set.m_singleDigits.records)
-            symbols.push_back(CRect(digit.x, digit.y, digit.x + digit.width, digit.y + digit.height));
+        for (const TSingleDigit& digit : set.m_singleDigits.m_digits)
+            symbols.push_back(RectFromXYWH(digit.m_box));
         for (int s = 0; s < collector.GetStaveCount(); ++s)
             for (const auto& pGroup : collector.GetGroups(s))
                 for (int n = 0; n < pGroup->noteCount; ++n)

@@ -6,7 +6,11 @@
 #include "Recognition/RestClassifier.h"
 #include "Recognition/RunLengthImage.h"
 #include "Recognition/WholeNoteSearch.h"
+#include "Recognition/RecogList.h"
+#include "Recognition/SingleDigits.h"
 #include "ScriptedNetEngine.h"
+#include "ScriptedTextOcr.h"
+#include "../Score/ScorePageTestSupport.h"
 #include "WavyLineDrawing.h"
 
 #include <gtest/gtest.h>
@@ -470,6 +474,34 @@ TEST(SymbolBoxRouterTest, BoxesOverlappingAWholeNoteByFourHundredPerMilleGo)
         EXPECT_EQ(router.GetBoxCount(), c.bRemoved ? 1 : 2) << c.name;
         EXPECT_EQ(Boxes(router).front(), c.bRemoved ? Rect(2000, 5, 2010, 15) : Rect(0, 0, 1000, 1))
             << c.name << ": a removed box's place goes to the last one";
+    }
+}
+
+TEST(SymbolBoxRouterTest, BoxesLeftGoToTheSingleDigitsOnlyWhileTextIsRecognised)
+{
+    // A box the size of a digit above the staff, whose test square the
+    // digit net reads as a 3; nothing else takes it.
+    for (const bool bText : {true, false}) {
+        SCOPED_TRACE(bText);
+        page_test::SettingsScope settings;
+        settings.SetInt(SETTING_RECOGNIZE_TEXT, bText ? 1 : 0);
+        test::ScriptedTextOcr text;
+        RouterPage page;
+        page.AddStaff();
+        page.engine.Script(ordivo::NetId::SingleDigitsNet, TBox{290, 34, 30, 30}, 20);
+        CSymbolBoxRouter& router = page.Router();
+        page.MakeStaveData();
+        page.Set().m_singleDigits.SetTextEngine(&text);
+        router.SetOptions(CSymbolBoxRouter::routeRests);
+        router.AddBox(Rect(300, 40, 312, 60), false);
+        EXPECT_TRUE(router.RouteBoxes(nullptr));
+        const std::vector<TSingleDigit>& digits = page.Set().m_singleDigits.m_digits;
+        ASSERT_EQ(digits.size(), bText ? 1u : 0u);
+        EXPECT_EQ(router.GetBoxCount(), bText ? 0 : 1) << "a box taken as a digit goes";
+        if (bText) {
+            EXPECT_EQ(digits[0].m_box, (TBox{300, 40, 12, 20}));
+            EXPECT_EQ(digits[0].m_digit, 3);
+        }
     }
 }
 

@@ -965,19 +965,20 @@ def make_dynamics_page(work):
 
 MARKS_OUT = os.path.join(OUT, 'marks')
 # Two piano systems of four measures: the dynamics between the staves under
-# the treble's notes (two a measure), fingerings over treble notes, \repeat
+# the treble's notes (two a measure), fingerings over treble notes (enough
+# of three digits for a page's fingerings to be believed), \repeat
 # percent measures in both staves and pedal marks under the bass. Per
 # system the music of (treble, bass); a measure-repeat sign stands in the
 # measures of MARKS_REPEATS (system, staff in it, measure from 1).
 MARKS_DYNAMICS = ['p', 'pp', 'mp', 'mf', 'f', 'ff', 'sf', 'sfz', 'fp']
 MARKS_SYSTEMS = [
-    ("c''2\\p c''\\pp | c''2\\mp c''\\mf | c''2\\f c''\\ff | c''2\\sf c''\\sfz",
+    ("c''2-1\\p c''-2\\pp | c''2-3\\mp c''-1\\mf | c''2-2\\f c''-3\\ff | c''2-1\\sf c''-2\\sfz",
      "c2\\sustainOn c\\sustainOff | \\repeat percent 2 { c4 e g e } | c2\\sustainOn c\\sustainOff"),
     ("c''4-1 d''-2 e''-3 f''-4 | \\repeat percent 2 { g''4-5 f''-4 e''-3 d''-2 } | c''2\\fp c''",
      "\\repeat percent 2 { g,4 b, d b, } | \\repeat percent 2 { c1 }"),
 ]
 MARKS_REPEATS = [(0, 1, 3), (1, 0, 3), (1, 1, 2), (1, 1, 4)]
-MARKS_FINGERS = [1, 2, 3, 4, 5, 4, 3, 2]
+MARKS_FINGERS = [1, 2, 3, 1, 2, 3, 1, 2, 1, 2, 3, 4, 5, 4, 3, 2]
 MARKS_PEDALS = ['Ped', '*', 'Ped', '*']
 
 
