@@ -9,9 +9,8 @@
 // took are exported for the neural-net merge.
 
 #include "Mac/MacMFC/Box.h"
-#include "Mac/MacMFC/ShortRect.h"
-
 #include "Mac/MacMFC/Rect.h"
+#include "Mac/MacMFC/ShortRect.h"
 #include "Recognition/SimileDetector.h"
 
 #include <cstdint>
@@ -62,8 +61,8 @@ public:
 
     // The options of the run between the staves on the scanned page.
     static constexpr int DYNAMICS_OPTIONS = segGaps | routeDynamics | mergePairs;
-    // A box that overlaps a whole note of the position search by this share
-    // of the smaller area (per mille) or more is dropped.
+    // A box that overlaps a found whole note by this share of the smaller
+    // area (per mille) or more is dropped.
     static constexpr int WHOLE_NOTE_OVERLAP_PER_MILLE = 400;
 
     // Takes the column profile buffer for the page width (from the page's
