@@ -861,10 +861,10 @@ def dynamics_page_systems():
     ]
 
 
-def dynamics_page_source(only_grobs=None):
-    systems = dynamics_page_systems()
-    treble = ' \\break '.join(t for t, _, _, _ in systems)
-    bass = ' \\break '.join(b for _, b, _, _ in systems)
+def piano_page_source(treble_lines, bass_lines, only_grobs=None):
+    """A grand staff in 4/4 on a letter page, one line of each list per system."""
+    treble = ' \\break '.join(treble_lines)
+    bass = ' \\break '.join(bass_lines)
     music = ('\\new PianoStaff <<\n    \\new Staff { \\clef treble \\time 4/4 %s \\bar "|." }\n'
              '    \\new Staff { \\clef bass \\time 4/4 %s \\bar "|." }\n  >>' % (treble, bass))
     return '\n'.join([
@@ -876,6 +876,11 @@ def dynamics_page_source(only_grobs=None):
         '\\score {\n  %s\n  \\layout { }\n}' % music,
         '',
     ])
+
+
+def dynamics_page_source(only_grobs=None):
+    systems = dynamics_page_systems()
+    return piano_page_source([t for t, _, _, _ in systems], [b for _, b, _, _ in systems], only_grobs)
 
 
 def ink_clusters(pgm, gap):
@@ -983,19 +988,7 @@ MARKS_PEDALS = ['Ped', '*', 'Ped', '*']
 
 
 def marks_page_source(only_grobs=None):
-    treble = ' \\break '.join(t for t, _ in MARKS_SYSTEMS)
-    bass = ' \\break '.join(b for _, b in MARKS_SYSTEMS)
-    music = ('\\new PianoStaff <<\n    \\new Staff { \\clef treble \\time 4/4 %s \\bar "|." }\n'
-             '    \\new Staff { \\clef bass \\time 4/4 %s \\bar "|." }\n  >>' % (treble, bass))
-    return '\n'.join([
-        '\\version "2.24.0"',
-        '#(set-default-paper-size "letter")',
-        '\\header { tagline = ##f }',
-        '\\paper { indent = 0 print-page-number = ##f ragged-last = ##f }',
-        ONLY_GROB % only_grobs if only_grobs else '',
-        '\\score {\n  %s\n  \\layout { }\n}' % music,
-        '',
-    ])
+    return piano_page_source([t for t, _ in MARKS_SYSTEMS], [b for _, b in MARKS_SYSTEMS], only_grobs)
 
 
 def make_marks_page(work):
