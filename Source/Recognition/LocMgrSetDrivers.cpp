@@ -223,15 +223,22 @@ void CLocMgrSet::RouteSymbolsAndMarks(TRecogPageInfo* pPage, TStaffTable& table,
                                       CProgressInterface* pProgress)
 {
     NotePass("RouteSymbolsAndMarks");
-    TWholeNoteSet collector(m_ppStaffTable, this);
-    CSymbolBoxRouter router(m_pRunImage, m_ppStaffTable, pPage, &table, this, &collector);
-    router.ClearOption(CSymbolBoxRouter::routeDynamics);
     DriverSubRange progress(pProgress, 2);
-    router.Run();
-    if (pBoxes != nullptr)
-        router.ExportBoxes(*pBoxes);
-    progress.Step();
-    collector.Finish();
+    // The routing's mean line spacing divides by the staff count.
+    if (table.staffCount() > 0) {
+        TWholeNoteSet collector(m_ppStaffTable, this);
+        CSymbolBoxRouter router(m_pRunImage, m_ppStaffTable, pPage, &table, this, &collector);
+        router.ClearOption(CSymbolBoxRouter::routeDynamics);
+        router.Run(pProgress);
+        if (pBoxes != nullptr)
+            router.ExportBoxes(*pBoxes);
+        progress.Step();
+        collector.Finish();
+    } else {
+        if (pBoxes != nullptr)
+            pBoxes->clear();
+        progress.Step();
+    }
 
     m_rest.Sort();
     m_keySign.Sort();
@@ -389,6 +396,14 @@ void CLocMgrSet::SwapMaskBitmap()
     if (!m_eraser.IsReady() || !m_pSpareBitmap)
         return;
     m_eraser.SwapImage(m_eraser.HoldsPageImage() ? m_pSpareBitmap.get() : m_eraser.GetPageImage());
+}
+
+bool CLocMgrSet::SwapPageAndRebuildRuns()
+{
+    if (!m_eraser.IsReady() || !m_pSpareBitmap)
+        return true;
+    SwapMaskBitmap();
+    return m_eraser.RebuildRunImage() != 0;
 }
 
 bool CLocMgrSet::LookUpGuitarChord(const CRect& text, CString* pName, CGuchLibrary* pLibrary)
