@@ -191,7 +191,24 @@ CPageTemplateSettings::CPageTemplateSettings(CWnd* pParent) : CDialog(IDD, pPare
     RegisterDialogFactory(this, [this] { return BuildPageTemplateForm(this); });
 }
 
-CPageTemplateSettings::~CPageTemplateSettings() = default;
+CPageTemplateSettings::~CPageTemplateSettings()
+{
+    DetachPreview();
+}
+
+void CPageTemplateSettings::DetachPreview()
+{
+    if (m_hWnd == nullptr)
+        return;
+    if (auto* pFrame = dynamic_cast<TVQtPaintFrame*>(tv::GetDlgItem(m_hWnd, IDC_PREVIEW)))
+        pFrame->SetOwner(nullptr);
+}
+
+BOOL CPageTemplateSettings::DestroyWindow()
+{
+    DetachPreview();
+    return CDialog::DestroyWindow();
+}
 
 int CPageTemplateSettings::GetPageUnits()
 {
@@ -207,7 +224,7 @@ void CPageTemplateSettings::SetPaperSize()
 {
     if (m_record.paperKind >= PAPER_LETTER && m_record.paperKind <= PAPER_LEGAL)
         GetStandardPaperSize(m_record.paperKind, m_record.width, m_record.height);
-    const auto [nSmaller, nLarger] = std::minmax(m_record.width, m_record.height);
+    const auto [nSmaller, nLarger] = std::minmax({m_record.width, m_record.height});
     const bool bLandscape = m_record.orientation == ORIENTATION_LANDSCAPE;
     m_record.width = bLandscape ? nLarger : nSmaller;
     m_record.height = bLandscape ? nSmaller : nLarger;
@@ -399,7 +416,7 @@ void CPageTemplateSettings::OnSelchangeOrientation()
     if (pOrientation == nullptr)
         return;
     m_record.orientation = pOrientation->currentIndex();
-    const auto [nSmaller, nLarger] = std::minmax(m_record.width, m_record.height);
+    const auto [nSmaller, nLarger] = std::minmax({m_record.width, m_record.height});
     const bool bLandscape = m_record.orientation == ORIENTATION_LANDSCAPE;
     m_record.width = bLandscape ? nLarger : nSmaller;
     m_record.height = bLandscape ? nSmaller : nLarger;

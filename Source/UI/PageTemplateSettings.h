@@ -69,6 +69,7 @@ public:
     // and the typed one is in m_strName.
     void OnOK() override;
     void AttachControls() override;
+    BOOL DestroyWindow() override;
 
     void OnSelchangePaperType();
     void OnSelchangeOrientation();
@@ -98,6 +99,9 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 
 private:
+    // The preview frame paints nothing more: Qt may delete it after this
+    // object has gone.
+    void DetachPreview();
     QLineEdit* Edit(int nEditId) const;
     QSpinBox* Spin(int nEditId) const;
     // The point in the preview's client coordinates; false outside it.
