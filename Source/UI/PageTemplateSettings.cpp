@@ -58,8 +58,15 @@ bool IsSizeEdit(int nEditId)
 }
 
 // A line edit, its narrow spin box and its unit label, wired to the editor.
-void AddPageLengthField(CPageTemplateSettings* pDlg, QWidget* pParent, QGridLayout* pGrid, int nRow, int nColumn,
-                        int nUnitColumn, const char* pszName, int nEditId, int nUnitId, const char* pszUnitName)
+struct tagPageLengthCell {
+    int nRow;
+    int nColumn;
+    int nUnitRow;
+    int nUnitColumn;
+};
+
+void AddPageLengthField(CPageTemplateSettings* pDlg, QWidget* pParent, QGridLayout* pGrid, tagPageLengthCell cell,
+                        const char* pszName, int nEditId, int nUnitId, const char* pszUnitName)
 {
     auto* pBox = new QHBoxLayout;
     pBox->setSpacing(0);
@@ -76,11 +83,11 @@ void AddPageLengthField(CPageTemplateSettings* pDlg, QWidget* pParent, QGridLayo
     QObject::connect(pEdit, &QLineEdit::textChanged, pDlg, [pDlg, nEditId](const QString&) { pDlg->OnEditChange(nEditId); });
     pBox->addWidget(pEdit);
     pBox->addWidget(pSpin);
-    pGrid->addLayout(pBox, nRow, nColumn);
+    pGrid->addLayout(pBox, cell.nRow, cell.nColumn);
     auto* pUnit = new QLabel(PageEditorText("inches"), pParent);
     pUnit->setObjectName(pszUnitName);
     RegisterDialogItem(pUnit, nUnitId, CONTROL_KIND_STATIC);
-    pGrid->addWidget(pUnit, nRow, nUnitColumn);
+    pGrid->addWidget(pUnit, cell.nUnitRow, cell.nUnitColumn);
 }
 
 QLabel* AddPageEditorLabel(QWidget* pParent, QGridLayout* pGrid, int nRow, int nColumn, const char* pszName,
@@ -106,15 +113,10 @@ TVQtDialog* BuildPageTemplateForm(CPageTemplateSettings* pDlg)
     pMargins->setObjectName("groupBoxMargins");
     auto* pMarginGrid = new QGridLayout(pMargins);
     AddPageEditorLabel(pMargins, pMarginGrid, 0, 2, "label", "Top:");
-    AddPageLengthField(pDlg, pMargins, pMarginGrid, 0, 5, 6, "TopMargin", E::IDC_TOP, E::IDC_UNIT_TOP, "labelUnitTopMargin");
+    AddPageLengthField(pDlg, pMargins, pMarginGrid, {0, 5, 0, 6}, "TopMargin", E::IDC_TOP, E::IDC_UNIT_TOP, "labelUnitTopMargin");
     AddPageEditorLabel(pMargins, pMarginGrid, 2, 0, "label_8", "Left:");
-    AddPageLengthField(pDlg, pMargins, pMarginGrid, 3, 0, 0, "LeftMargin", E::IDC_LEFT, E::IDC_UNIT_LEFT, "labelUnitLeftMargin");
-    // The left unit sits below its field.
-    if (QLayoutItem* pItem = pMarginGrid->itemAtPosition(3, 0); pItem != nullptr && pItem->widget() != nullptr) {
-        QWidget* pUnit = pItem->widget();
-        pMarginGrid->removeWidget(pUnit);
-        pMarginGrid->addWidget(pUnit, 5, 0);
-    }
+    AddPageLengthField(pDlg, pMargins, pMarginGrid, {3, 0, 5, 0}, "LeftMargin", E::IDC_LEFT, E::IDC_UNIT_LEFT,
+                       "labelUnitLeftMargin");
     auto* pPreview = new TVQtPaintFrame(pMargins);
     pPreview->setObjectName("framePagePreview");
     pPreview->setFrameShape(QFrame::WinPanel);
@@ -123,14 +125,10 @@ TVQtDialog* BuildPageTemplateForm(CPageTemplateSettings* pDlg)
     RegisterDialogItem(pPreview, E::IDC_PREVIEW, CONTROL_KIND_STATIC);
     pMarginGrid->addWidget(pPreview, 1, 1, 6, 7);
     AddPageEditorLabel(pMargins, pMarginGrid, 2, 8, "label_5", "Right:");
-    AddPageLengthField(pDlg, pMargins, pMarginGrid, 3, 8, 8, "RightMargin", E::IDC_RIGHT, E::IDC_UNIT_RIGHT, "labelUnitRightMargin");
-    if (QLayoutItem* pItem = pMarginGrid->itemAtPosition(3, 8); pItem != nullptr && pItem->widget() != nullptr) {
-        QWidget* pUnit = pItem->widget();
-        pMarginGrid->removeWidget(pUnit);
-        pMarginGrid->addWidget(pUnit, 5, 8);
-    }
+    AddPageLengthField(pDlg, pMargins, pMarginGrid, {3, 8, 5, 8}, "RightMargin", E::IDC_RIGHT, E::IDC_UNIT_RIGHT,
+                       "labelUnitRightMargin");
     AddPageEditorLabel(pMargins, pMarginGrid, 7, 2, "label_4", "Bottom:");
-    AddPageLengthField(pDlg, pMargins, pMarginGrid, 7, 5, 6, "BottomMargin", E::IDC_BOTTOM, E::IDC_UNIT_BOTTOM, "labelUnitBottomMargin");
+    AddPageLengthField(pDlg, pMargins, pMarginGrid, {7, 5, 7, 6}, "BottomMargin", E::IDC_BOTTOM, E::IDC_UNIT_BOTTOM, "labelUnitBottomMargin");
     pGrid->addWidget(pMargins, 0, 0, 4, 1);
 
     auto* pName = new QLineEdit(PageEditorText("New Layout"), pForm);
@@ -142,9 +140,9 @@ TVQtDialog* BuildPageTemplateForm(CPageTemplateSettings* pDlg)
     pLayout->setObjectName("groupBoxPageLayout");
     auto* pLayoutGrid = new QGridLayout(pLayout);
     AddPageEditorLabel(pLayout, pLayoutGrid, 0, 0, "label_9", "Page Width:");
-    AddPageLengthField(pDlg, pLayout, pLayoutGrid, 1, 0, 2, "PageWidth", E::IDC_WIDTH, E::IDC_UNIT_WIDTH, "labelUnitPageWidth");
+    AddPageLengthField(pDlg, pLayout, pLayoutGrid, {1, 0, 1, 2}, "PageWidth", E::IDC_WIDTH, E::IDC_UNIT_WIDTH, "labelUnitPageWidth");
     AddPageEditorLabel(pLayout, pLayoutGrid, 2, 0, "label_11", "Page Height:");
-    AddPageLengthField(pDlg, pLayout, pLayoutGrid, 3, 0, 2, "PageHeight", E::IDC_HEIGHT, E::IDC_UNIT_HEIGHT, "labelUnitPageHeight");
+    AddPageLengthField(pDlg, pLayout, pLayoutGrid, {3, 0, 3, 2}, "PageHeight", E::IDC_HEIGHT, E::IDC_UNIT_HEIGHT, "labelUnitPageHeight");
     AddPageEditorLabel(pLayout, pLayoutGrid, 4, 0, "label_13", "Type of Page:");
     auto* pPaper = new QComboBox(pLayout);
     pPaper->setObjectName("comboBoxType");
