@@ -172,6 +172,12 @@ TEST_F(PageSetupDialogTest, CustomRowsAreEditableAndRemovingALayoutRemovesEveryE
     ASSERT_TRUE(SavePageLayouts(layouts));
 
     ScriptedMessageBoxes boxes;
+    EditorScript editor([](CPageTemplateSettings& settings, TVQtDialog* pEditor) {
+        EXPECT_EQ(settings.m_record.name, "Other");
+        pEditor->findChild<QLineEdit*>("lineEditName")->setText("Renamed");
+        pEditor->findChild<QLineEdit*>("lineEditTopMargin")->setText("1.0");
+        pEditor->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
     const int nResult = RunPageSetupWith(dialog, [](const PageSetupForm& form) {
         form.ChooseText("comboBoxTypes", "Custom");
         EXPECT_EQ(form.Find<QGroupBox>("groupBoxAvailableLayouts")->title(), "Available Custom Layouts");
@@ -181,9 +187,12 @@ TEST_F(PageSetupDialogTest, CustomRowsAreEditableAndRemovingALayoutRemovesEveryE
             EXPECT_TRUE(form.Button("btnEdit")->isEnabled()) << nRow;
             EXPECT_TRUE(form.Button("btnRemove")->isEnabled()) << nRow;
         }
+        form.SelectRow(1);
+        form.Button("btnEdit")->click();
+        EXPECT_EQ(form.List()->item(1)->text(), "Renamed (8.5 x 11.0 in., Portrait)");
         form.SelectRow(2);
         form.Button("btnRemove")->click();
-        EXPECT_EQ(form.ListTexts(), QStringList({"Other (8.5 x 11.0 in., Portrait)"}));
+        EXPECT_EQ(form.ListTexts(), QStringList({"Renamed (8.5 x 11.0 in., Portrait)"}));
         form.BoxButton(QDialogButtonBox::Ok)->click();
     });
     EXPECT_EQ(nResult, IDOK);
@@ -192,7 +201,9 @@ TEST_F(PageSetupDialogTest, CustomRowsAreEditableAndRemovingALayoutRemovesEveryE
     EXPECT_EQ(boxes.Captions()[0], "Document Page Setup");
     const PageLayoutLibrary saved = SavedLayouts();
     ASSERT_EQ(saved.size(), 25u);
-    EXPECT_EQ(saved.back().name, "Other");
+    EXPECT_EQ(saved.back().name, "Renamed");
+    EXPECT_EQ(saved.back().topMargin, UNITS_PER_INCH);
+    EXPECT_EQ(editor.nRuns, 1);
     EXPECT_EQ(dialog.m_pageList.paperKind, PAPER_CUSTOM);
 }
 
@@ -357,6 +368,40 @@ TEST_F(PageSetupDialogTest, FitToPageAndFormatScoreEndWithoutStoringOrSaving)
     EXPECT_EQ(RunPageSetupWith(dialog, [](const PageSetupForm& form) { form.Button("btnFormatScore")->click(); }),
               IDCANCEL);
     EXPECT_FALSE(QFile::exists(GetPageLayoutsFilePath(false).ToQString()));
+}
+
+TEST_F(PageSetupDialogTest, CentringOnThePageTakesTheFirstRecognisedPagesOrientationAndEndsWithOK)
+{
+    struct Case {
+        int nOrientation;
+        int nWidth;
+        int nHeight;
+        int nExpected;
+    };
+    const Case cases[] = {
+        {ORIENTATION_PORTRAIT, 80000, 60000, ORIENTATION_PORTRAIT},
+        {ORIENTATION_NOT_SET, 80000, 60000, ORIENTATION_LANDSCAPE},
+        {ORIENTATION_NOT_SET, 60000, 80000, ORIENTATION_PORTRAIT},
+        {7, 60000, 80000, ORIENTATION_LANDSCAPE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nOrientation * 10 + c.nExpected);
+        CDialogDocumentPageSetup automatic;
+        tagScorePage scanned;
+        scanned.width = c.nWidth;
+        scanned.height = c.nHeight;
+        scanned.orientation = c.nOrientation;
+        automatic.m_pageList.AddRecognizedPage(scanned);
+        automatic.m_pageList.mode = PAGE_MODE_FROM_RECOGNITION;
+        automatic.m_pageList.paperKind = PAPER_A4;
+        ASSERT_TRUE(automatic.CreateFromId(CDialogDocumentPageSetup::IDD));
+        EXPECT_EQ(automatic.ApplyCenterOnPage(), IDOK);
+        EXPECT_EQ(automatic.m_pageList.mode, PAGE_MODE_FITTED);
+        EXPECT_EQ(automatic.m_pageList.paperKind, PAPER_A4);
+        EXPECT_EQ(automatic.m_pageList.orientation, c.nExpected);
+        automatic.DestroyWindow();
+    }
+    EXPECT_TRUE(QFile::exists(GetPageLayoutsFilePath(false).ToQString())) << "the automatic use writes the library too";
 }
 
 } // namespace
