@@ -10,6 +10,7 @@
 #include "Mac/MacMFC/Controls/ListBox.h"
 #include "Mac/MacMFC/Controls/Static.h"
 #include "Mac/MacMFC/Dialog.h"
+#include "Score/Pagging/PageSetupDialogHook.h"
 #include "Score/ScorePageList.h"
 #include "UI/PageLayoutsFile.h"
 
@@ -45,8 +46,8 @@ public:
     static constexpr UINT ID_FORMAT_SCORE = 32947;
 
     // Results besides IDOK and IDCANCEL.
-    static constexpr int RESULT_APPLY = 20900;
-    static constexpr int RESULT_FIT_TO_PAGE = 10;
+    static constexpr int RESULT_APPLY = PAGE_SETUP_RESULT_APPLY;
+    static constexpr int RESULT_FIT_TO_PAGE = PAGE_SETUP_RESULT_FIT_TO_PAGE;
 
     explicit CDialogDocumentPageSetup(CWnd* pParent = nullptr);
     ~CDialogDocumentPageSetup() override;

@@ -10,6 +10,11 @@ namespace tv {
 
 class CScorePageList;
 
+// The dialog's results besides OK and Cancel: Apply, which closes it too,
+// and Fit to Page, which asks for the fit-to-page follow-up.
+constexpr int PAGE_SETUP_RESULT_APPLY = 20900;
+constexpr int PAGE_SETUP_RESULT_FIT_TO_PAGE = 10;
+
 // Runs the dialog over a copy of a part's page list for a score of
 // nPartCount parts and answers its result. On OK (1) or Apply (20900) the
 // list holds the choices and bAllParts whether they go to every part.

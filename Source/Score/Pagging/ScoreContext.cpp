@@ -183,18 +183,18 @@ void CScoreContext::OnTimer(UINT_PTR) {}
 
 BOOL CScoreContext::PageSetup()
 {
-    constexpr int RESULT_APPLY = 20900;
     CPart* pPart = GetCurrentPart();
     if (pPart == nullptr)
         return TRUE;
     CScorePageList pageList = pPart->GetPageList();
     BOOL bAllParts = FALSE;
     const int nResult = RunPageSetupDialog(pageList, GetPartCount(), bAllParts);
-    // The fit-to-page follow-up (result 10) comes with the score formatting.
-    if (nResult != IDOK && nResult != RESULT_APPLY)
+    // PAGE_SETUP_RESULT_FIT_TO_PAGE is where the view's fit-to-page
+    // follow-up will run; it comes with the score formatting.
+    if (nResult != IDOK && nResult != PAGE_SETUP_RESULT_APPLY)
         return TRUE;
     ApplyPageSetup(pageList, bAllParts);
-    return nResult != RESULT_APPLY;
+    return nResult != PAGE_SETUP_RESULT_APPLY;
 }
 
 void CScoreContext::ApplyPageSetup(const CScorePageList& pageList, BOOL bAllParts)
