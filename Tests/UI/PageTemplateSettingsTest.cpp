@@ -194,7 +194,7 @@ TEST_F(PageTemplateSettingsTest, HoverBandsReachAnEighthOfThePageWidthAroundEach
         {m, m, PageEditor::HOVER_TOP | PageEditor::HOVER_LEFT},
         {nRightLine, nBottomLine, PageEditor::HOVER_BOTTOM | PageEditor::HOVER_RIGHT},
         {m - t, nBottomLine + t - 1, PageEditor::HOVER_LEFT | PageEditor::HOVER_BOTTOM},
-        {m - t - 1, m, PageEditor::HOVER_TOP * 0},          // left of every band
+        {m - t - 1, m, 0},   // left of every band
         {nMiddleX, nMiddleY, 0},
     };
     for (const Case& c : cases) {
