@@ -726,6 +726,13 @@ bool CTonvia4Doc::IsBusy() const
     return m_bBusy != 0 || (pApp != nullptr && pApp->IsBusy());
 }
 
+BOOL CTonvia4Doc::SetBusy(BOOL bBusy)
+{
+    const BOOL bWasBusy = m_bBusy != 0 ? TRUE : FALSE;
+    m_bBusy = bBusy ? 1 : 0;
+    return bWasBusy;
+}
+
 CScorePathRoot* CTonvia4Doc::GetScorePathRoot()
 {
     return m_pScore.get();

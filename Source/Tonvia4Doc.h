@@ -159,6 +159,7 @@ public:
     CView* GetFirstView() const override;
     // This document's export or the application's document building.
     bool IsBusy() const override;
+    BOOL SetBusy(BOOL bBusy) override;
     BOOL IsReady() const override { return m_bReady; }
     // Set when a retrieved autosave file opened; the view's first task
     // reads and clears it.

@@ -13,9 +13,11 @@
 #include "Recognition/ImageToolkit/ToolkitPageDecoder.h"
 #include "Recognition/RecogJob.h"
 #include "Recognition/ocr/LyricText.h"
+#include "Score/Pagging/PageSetupDialogHook.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/View/ScrollZoomView.h"
 #include "Tonvia4.h"
+#include "UI/DialogDocumentPageSetup.h"
 #include "UI/MainFrame.h"
 #include "UI/SliderStyle.h"
 #include "UI/ThemeComboBoxStyle.h"
@@ -32,6 +34,7 @@ int main(int argc, char* argv[])
     static tv::CLyricTextRoutines lyricTextRoutines;
     tv::SetLyricTextRoutines(&lyricTextRoutines);
     tv::SetThresholdQuestion(&tv::CThresholdDlg::Ask);
+    tv::SetPageSetupDialogRunner(&tv::CDialogDocumentPageSetup::Run);
     tv::SetResolutionCorrectedNotice([] {
         if (tv::CTonvia4App* pApp = tv::CTonvia4App::GetTonvia4App())
             pApp->SetLowResolutionCorrected(TRUE);

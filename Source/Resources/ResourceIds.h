@@ -8,6 +8,7 @@ namespace tv {
 
 // Undo-step names.
 constexpr UINT IDS_EDIT_NOTE_MIDI_PITCH = 137;
+constexpr UINT IDS_PAGE_SETTINGS = 44135;
 constexpr UINT IDS_SHOW_HIDE_MEASURE = 44000;
 constexpr UINT IDS_INSERT_BARLINE = 44012;
 constexpr UINT IDS_DELETE_SYMBOL = 44040;
@@ -213,6 +214,28 @@ constexpr UINT IDS_TEXT_STYLE_PART_NAMES = 33210;
 constexpr UINT IDS_PORTRAIT = 46005;
 constexpr UINT IDS_LANDSCAPE = 46006;
 constexpr UINT IDS_DEFAULT_PAGE_NAME = 46028;   // + name kind
+// The page set-up dialog: page modes 0 to 4 (46000 + mode) and 5, its
+// captions, the custom paper, the available-layouts captions and its
+// questions.
+constexpr UINT IDS_PAGE_MODE_FIRST = 46000;
+constexpr UINT IDS_PAGE_MODE_CENTRED = 46032;
+constexpr UINT IDS_FRONT_PAGE = 46013;
+constexpr UINT IDS_PAGE_ALIGNMENT = 46014;
+constexpr UINT IDS_LEFT_PAGE = 46015;
+constexpr UINT IDS_RIGHT_PAGE = 46016;
+constexpr UINT IDS_PAGE_MARGINS = 46017;
+constexpr UINT IDS_PAGE_TYPES = 46018;
+constexpr UINT IDS_AVAILABLE_PAGE_LAYOUTS = 46019;
+constexpr UINT IDS_PAGE_LAYOUT = 46020;
+constexpr UINT IDS_PAGE_TYPE_CUSTOM = 46021;
+constexpr UINT IDS_AVAILABLE_A4_LAYOUTS = 46022;
+constexpr UINT IDS_AVAILABLE_LETTER_LAYOUTS = 46023;
+constexpr UINT IDS_AVAILABLE_LEGAL_LAYOUTS = 46024;
+constexpr UINT IDS_AVAILABLE_CUSTOM_LAYOUTS = 46025;
+constexpr UINT IDS_REMOVE_LAYOUT_QUESTION = 46026;   // the layout's description
+constexpr UINT IDS_DOCUMENT_PAGE_SETUP = 46027;
+constexpr UINT IDS_NEW_LAYOUT = 46034;
+constexpr UINT IDS_CUSTOM_LAYOUTS_SEPARATOR = 46036;
 constexpr UINT IDS_IMAGE_NOT_FOUND = 46035;    // a page image that did not load: path, page
 constexpr UINT AFX_IDS_SAVEFILE = 61441;
 constexpr UINT AFX_IDS_UNTITLED = 61443;

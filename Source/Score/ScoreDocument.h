@@ -31,6 +31,10 @@ public:
     // FALSE for a document opened from a MIDI file.
     virtual BOOL HasOwnScore() const { return TRUE; }
     virtual BOOL HasPerTrackMidiView() const { return FALSE; }
+    // Marks the document busy while a long task changes it, or no longer
+    // busy; answers whether it was. A document without the state keeps it
+    // FALSE.
+    virtual BOOL SetBusy(BOOL /*bBusy*/) { return FALSE; }
     // The view whose window measures the score's texts; null without one.
     virtual CView* GetFirstView() const { return nullptr; }
 };

@@ -1,20 +1,25 @@
 // Saves pictures of the palette bars, the custom palette entries' windows,
 // the symbol selector's pages, the mode pages, the tool search, the mini
-// console and the score window's pane layouts into the folder given (see
-// README.md).
+// console, the score window's pane layouts and the page set-up dialogs into
+// the folder given (see README.md).
 
 #include "Mac/MacMFC/ActionManager.h"
+#include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
+#include "Mac/MacMFC/QtDialog.h"
 #include "Mac/MacMFC/StartupRegistration.h"
 #include "Recognition/ImageToolkit/ToolkitPageDecoder.h"
 #include "Score/Pagging/MusicFont.h"
+#include "Score/Pagging/PageSetupDialogHook.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/View/ScrollZoomView.h"
 #include "Mac/MacMFC/View.h"
 #include "Tonvia4.h"
 #include "UI/BlueTabBar.h"
+#include "UI/DialogDocumentPageSetup.h"
+#include "UI/PageTemplateSettings.h"
 #include "UI/MainFrame.h"
 #include "UI/MiniConsole.h"
 #include "UI/PalCustomDlg.h"
@@ -29,7 +34,13 @@
 #include <QApplication>
 #include <QAbstractScrollArea>
 #include <QCompleter>
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QDir>
 #include <QMouseEvent>
 #include <QFile>
@@ -193,6 +204,72 @@ void BeginRecognitionWhenAsked(QTimer& timer)
     timer.start(50);
 }
 
+// The dialog of the class that runs modally now; null when another runs.
+tv::TVQtDialog* ModalDialogNamed(const char* pszName)
+{
+    auto* pDialog = dynamic_cast<tv::TVQtDialog*>(QApplication::activeModalWidget());
+    return pDialog != nullptr && pDialog->objectName() == pszName ? pDialog : nullptr;
+}
+
+void ChooseComboText(QWidget* pDialog, const char* pszCombo, const QString& strText)
+{
+    if (auto* pCombo = pDialog->findChild<QComboBox*>(pszCombo))
+        pCombo->setCurrentIndex(pCombo->findText(strText));
+}
+
+// Page Setup through its command, as the status bar's pane runs it: the
+// dialog as it opens, the layout editor of a new layout, and the dialog
+// switched to A4 landscape; OK then lays the score out on A4 landscape.
+int SavePageSetup(tv::CMainFrame* pFrame)
+{
+    int nFailures = 0;
+    int nStep = 0;
+    // One timer a dialog: the editor runs inside the page set-up step.
+    QTimer editorTimer;
+    QObject::connect(&editorTimer, &QTimer::timeout, [&] {
+        if (tv::TVQtDialog* pEditor = ModalDialogNamed("CPageTemplateSettings"); pEditor != nullptr && nStep == 1) {
+            nStep = 2;
+            nFailures += !Save(pEditor, "page_layout_editor.png");
+            ChooseComboText(pEditor, "comboBoxType", "Custom");
+            if (auto* pEdit = pEditor->findChild<QLineEdit*>("lineEditTopMargin"))
+                pEdit->setText("2.0");
+            nFailures += !Save(pEditor, "page_layout_editor_custom.png");
+            pEditor->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+        }
+    });
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        tv::TVQtDialog* pDialog = ModalDialogNamed("CDialogDocumentPageSetup");
+        if (pDialog == nullptr)
+            return;
+        if (nStep == 0) {
+            nStep = 1;
+            nFailures += !Save(pDialog, "page_setup.png");
+            if (auto* pAdd = pDialog->findChild<QPushButton*>("btnAdd"))
+                pAdd->click();   // runs the editor; this timer drives it
+        } else if (nStep == 2) {
+            nStep = 3;
+            ChooseComboText(pDialog, "comboBoxTypes", "A4 (210 x 297 mm)");
+            ChooseComboText(pDialog, "comboBoxOrientation", "Landscape");
+            nFailures += !Save(pDialog, "page_setup_a4_landscape.png");
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        }
+    });
+    timer.start(100);
+    editorTimer.start(100);
+    nFailures += !Save(pFrame, "main_window_before_page_setup.png");
+    if (tv::TVQtAction* pAction = tv::TVQtActionManager::Instance()->FindAction(tv::ID_PAGE_SETUP))
+        pAction->trigger();
+    timer.stop();
+    editorTimer.stop();
+    if (nStep != 3) {
+        std::printf("FAILED page setup: stopped at step %d\n", nStep);
+        ++nFailures;
+    }
+    nFailures += !Save(pFrame, "main_window_a4_landscape.png");
+    return nFailures;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -214,6 +291,7 @@ int main(int argc, char* argv[])
     tv::SetPageImageDecoder(&pageDecoder);
     tv::InstallStatusBarWidgetMakers();
     tv::SetShowFrameStatusBarHook(&tv::ShowFrameStatusBar);
+    tv::SetPageSetupDialogRunner(&tv::CDialogDocumentPageSetup::Run);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
     QCoreApplication::setOrganizationName("Halvorn");
     QCoreApplication::setApplicationName("Tonvia 64");
@@ -287,6 +365,8 @@ int main(int argc, char* argv[])
     nFailures += !Save(pSelector->m_hWnd, "selector_after_click.png");
     nFailures += SaveModeBand(pFrame);
     nFailures += SaveScoreWindowLayouts(pFrame);
+    if (argc > 2)
+        nFailures += SavePageSetup(pFrame);
     app.CloseAllDocuments(TRUE);
     return nFailures == 0 ? 0 : 1;
 }

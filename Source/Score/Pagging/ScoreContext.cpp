@@ -2,13 +2,18 @@
 
 #include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/ProgressInterface.h"
+#include "Resources/ResourceIds.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
-#include "Resources/ResourceIds.h"
+#include "Score/Pagging/PageSetupDialogHook.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Pagging/RulerMarkers.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/ScoreDocument.h"
+#include "Score/ScorePageList.h"
+#include "Settings/PropertiesOwner.h"
 #include "Undo/OperationManager.h"
 #include "Undo/PartStaffOperations.h"
 
@@ -243,6 +248,49 @@ void CScoreContext::ApplyRulerMarker(int nMarkerID, int nPosition)
     COpPartPageTemplates::ChangeInStep(m_pManager, IDS_CHANGE_POSITION, pPart, pages);
     m_pScore->InvalidateLayout(pPart);
     SyncWithScore();
+}
+
+BOOL CScoreContext::PageSetup()
+{
+    CPart* pPart = GetCurrentPart();
+    if (pPart == nullptr)
+        return TRUE;
+    CScorePageList pageList = pPart->GetPageList();
+    BOOL bAllParts = FALSE;
+    const int nResult = RunPageSetupDialog(pageList, GetPartCount(), bAllParts);
+    // PAGE_SETUP_RESULT_FIT_TO_PAGE is where the view's fit-to-page
+    // follow-up will run; it comes with the score formatting.
+    if (nResult != IDOK && nResult != PAGE_SETUP_RESULT_APPLY)
+        return TRUE;
+    ApplyPageSetup(pageList, bAllParts);
+    return nResult != PAGE_SETUP_RESULT_APPLY;
+}
+
+void CScoreContext::ApplyPageSetup(const CScorePageList& pageList, BOOL bAllParts)
+{
+    CPart* pPart = GetCurrentPart();
+    CScoreDocument* pDocument = m_pScore->GetDocument();
+    const IPropertiesOwner* pProperties = m_pScore->GetDocumentProperties();
+    const BOOL bRelayout =
+        pProperties == nullptr || pProperties->GetVisibleBoolOr(PROPERTY_KEEP_LINE_PROPORTIONS, true) ? TRUE : FALSE;
+    if (m_pManager != nullptr)
+        m_pManager->BeginOperation(IDS_PAGE_SETTINGS);
+    const BOOL bWasBusy = pDocument != nullptr ? pDocument->SetBusy(TRUE) : FALSE;
+    CProgressInterface progress([&](CProgressInterface* pProgress) {
+        if (bAllParts)
+            m_pScore->ApplyPageTemplates(m_pManager, pageList, bRelayout, pProgress);
+        else
+            pPart->SetPageTemplates(m_pManager, pageList, bRelayout, pProgress);
+        return true;
+    });
+    progress.RunTask();
+    if (pDocument != nullptr)
+        pDocument->SetBusy(bWasBusy);
+    if (m_pScore->GetParam(0) != 0)
+        m_pScore->SetParam(m_pManager, 0, 0);
+    if (m_pManager != nullptr)
+        m_pManager->EndOperation();
+    m_pScore->InvalidateLayout(nullptr);
 }
 
 } // namespace tv

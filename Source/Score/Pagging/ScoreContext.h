@@ -20,11 +20,16 @@ class COperationManager;
 class CPaintContext;
 class CPart;
 class CScore;
+class CScorePageList;
 class CTonvia4View;
 class IRulerMarkers;
 
 class CScoreContext : public ILayoutContext {
 public:
+    // Document bool property: page changes keep each line's systems in
+    // their proportions (default true).
+    static constexpr UINT PROPERTY_KEEP_LINE_PROPORTIONS = 8251;
+
     // The view owns the context; the score and the manager are the
     // document's.
     CScoreContext(CScore* pScore, COperationManager* pManager, CTonvia4View* pView);
@@ -115,7 +120,17 @@ public:
 
     CPaintContext& GetPaintContext() { return *m_pPaint; }
 
+    // Page Setup: the page set-up dialog over a copy of the current part's
+    // page list. OK or Apply apply the copy, to the part or, as the dialog
+    // chose, the formats to every part, as one "Page settings" step with
+    // the document busy, and lay the score out again. FALSE after Apply,
+    // TRUE otherwise.
+    BOOL PageSetup();
+
 private:
+    // The dialog's page list into the score under a progress task.
+    void ApplyPageSetup(const CScorePageList& pageList, BOOL bAllParts);
+
     CScore* m_pScore;
     COperationManager* m_pManager;
     CTonvia4View* m_pView;

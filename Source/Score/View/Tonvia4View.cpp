@@ -541,6 +541,9 @@ void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
             kTargetView, nID, [nTool](CTonvia4View* pView) { pView->OnPaletteTool(nTool); },
             [nTool](CTonvia4View*, CCmdUI* pCmdUI) { OnUpdatePaletteTool(nTool, pCmdUI); });
     }
+    manager.RegisterCommand<CTonvia4View>(
+        kTargetView, static_cast<int>(ID_PAGE_SETUP), [](CTonvia4View* pView) { pView->OnPageSetup(); },
+        [](CTonvia4View* pView, CCmdUI* pCmdUI) { pCmdUI->Enable(pView->GetContext() != nullptr); });
     std::vector<int> windowCommands = {ID_SYMBOL_SELECTION, ID_SHOW_LAST_USED_SYMBOLS};
     for (int nID = ID_SELECTOR_PAGE_FIRST; nID <= ID_SELECTOR_PAGE_LAST; ++nID)
         windowCommands.push_back(nID);
@@ -556,6 +559,22 @@ void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
                 pCmdUI->Enable(TRUE);
                 pCmdUI->SetCheck(pHost != nullptr && pHost->IsPaletteWindowCommandChecked(nID) ? 1 : 0);
             });
+    }
+}
+
+void CTonvia4View::OnPageSetup()
+{
+    CScoreViewDocument* pViewDocument = GetViewDocument();
+    CScore* pScore = pViewDocument != nullptr ? pViewDocument->GetScore() : nullptr;
+    if (!m_pContext || pScore == nullptr)
+        return;
+    const int nRevision = pScore->GetLayoutRevision();
+    m_pContext->PageSetup();
+    // Applied settings lay the score out again: every view follows.
+    if (pScore->GetLayoutRevision() != nRevision) {
+        if (CDocument* pDocument = GetDocument())
+            pDocument->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
+        InvalidateView();
     }
 }
 

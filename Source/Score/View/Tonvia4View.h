@@ -70,6 +70,9 @@ public:
     CTonvia4View();
     // The palette commands: the tools 16400-16579 and the palette windows.
     static void RegisterCommands(TVQtActionManager& manager);
+    // Page Setup (32818): the editing context's page set-up, then every
+    // view of a score laid out anew.
+    void OnPageSetup();
     // The editing context goes first; deferred calls still queued find the
     // view gone.
     ~CTonvia4View() override;

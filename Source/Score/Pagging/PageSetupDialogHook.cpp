@@ -1,0 +1,30 @@
+#include "Score/Pagging/PageSetupDialogHook.h"
+
+#include "Mac/MacMFC/WinApi/MessageBox.h"
+
+#include <utility>
+
+namespace tv {
+
+namespace {
+
+PageSetupDialogRunner& PageSetupRunner()
+{
+    static PageSetupDialogRunner runner;
+    return runner;
+}
+
+} // namespace
+
+void SetPageSetupDialogRunner(PageSetupDialogRunner runner)
+{
+    PageSetupRunner() = std::move(runner);
+}
+
+int RunPageSetupDialog(CScorePageList& pageList, int nPartCount, BOOL& bAllParts)
+{
+    const PageSetupDialogRunner& runner = PageSetupRunner();
+    return runner ? runner(pageList, nPartCount, bAllParts) : IDCANCEL;
+}
+
+} // namespace tv
