@@ -1,11 +1,17 @@
 #include "Recognition/ocr/OcrLineBuilder.h"
 
+#include "Recognition/ImageToolkit/Image.h"
+#include "Recognition/ocr/Blob.h"
 #include "Recognition/ocr/OcrRecognizer.h"
 
 #include "OcrTestClassifiers.h"
 #include "OcrTestImages.h"
 
 #include <gtest/gtest.h>
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
 
 #include <string>
 #include <vector>
@@ -324,6 +330,69 @@ TEST(OcrLineBuilder, RunTwiceGivesEachWordOnce)
     EXPECT_EQ(first.AnchorPoint, CPoint(0, 100));
     EXPECT_EQ(first.lineHeight, 30);
     EXPECT_EQ(first.group, 1);
+}
+
+// The text drawn in a sans serif of that pixel size, as 1-bit ink.
+std::unique_ptr<CImage> RenderedText(const QString& text, int nPixelSize)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(nPixelSize);
+    QImage image(nPixelSize * text.size(), 2 * nPixelSize, QImage::Format_Grayscale8);
+    image.fill(255);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(nPixelSize / 2, 3 * nPixelSize / 2, text);
+    }
+    auto pInk = BlankOcrImage(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).lightness() < 128)
+                pInk->SetPixel(x, y, 1);
+    return pInk;
+}
+
+TEST(OcrLineBuilder, RenderedLineThroughTheTrainedRecognizer)
+{
+    const CPoint origin(300, 500);
+    const QString text = QStringLiteral("Allegro moderato 12");
+    auto pRegion = RenderedText(text, 40);
+    auto pCollected = RenderedText(text, 40);
+    COcrRecognizer recognizer;
+    recognizer.SetSecondaryImage(pRegion.get(), origin.x, origin.y);
+    for (const CBlob& blob : ExtractBlobs(*pCollected)) {
+        // The blob's bitmap keeps its ink as cleared bits.
+        auto pGlyph = BlankOcrImage(blob.width, blob.height);
+        for (int y = 0; y < blob.height; ++y)
+            for (int x = 0; x < blob.width; ++x)
+                pGlyph->SetPixel(x, y, blob.GetBitmap()->GetPixel(x, y) == 0);
+        COcrSymbolResult result;
+        result.countBlack = blob.GetInkCount();
+        recognizer.RecognizeBlob(pGlyph.get(), CRect(blob.x, blob.y, blob.x + blob.width, blob.y + blob.height), result,
+                                 true);
+    }
+    COcrLineBuilder builder(&recognizer);
+    builder.Run();
+
+    const COcrResultStore& store = recognizer.GetResultStore();
+    std::vector<std::string> words;
+    for (const COcrSymbolResult& word : store.GetWords())
+        words.emplace_back(word.Recognized.GetString(), size_t(word.Recognized.GetLength()));
+    EXPECT_EQ(words, (Texts{"Allegro", "moderato", "12"}));
+    ASSERT_EQ(store.GetLineResults().size(), 1u);
+    EXPECT_EQ(store.GetLineResults()[0].GetCount(), 3);
+    ASSERT_EQ(store.GetLineInfos().size(), 1u);
+    const COcrLineInfo& info = store.GetLineInfos()[0];
+    const CRect all = store.GetSymbols().UnionRect();
+    EXPECT_EQ(info.nLine, 1);
+    // The capital A starts the line.
+    EXPECT_EQ(info.AnchorPoint, store.GetSymbols()[0].Rect.TopLeft());
+    EXPECT_EQ(info.rcLine.left, all.left);
+    EXPECT_GE(info.lineHeight, 27);
+    EXPECT_LE(info.lineHeight, 31);
+    EXPECT_GE(all.left, origin.x);
+    EXPECT_GE(all.top, origin.y);
 }
 
 } // namespace
