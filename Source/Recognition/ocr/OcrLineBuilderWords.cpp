@@ -5,6 +5,7 @@
 #include "Recognition/ocr/OcrLineBuilder.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <numeric>
 
 namespace tv {

@@ -220,6 +220,39 @@ TEST(OcrLineBuilder, DotsAndDashesByTheBaseline)
     EXPECT_EQ(page.Texts(page.Symbols()), (Texts{"n", "n", ".", "*", "_", "-", "n"}));
 }
 
+TEST(OcrLineBuilder, ReadGlyphsCheckedAgainstTheirLine)
+{
+    struct Case {
+        COcrSymbolResult glyph;
+        const char* expected;
+    };
+    // Capitals 30 high and x-height 20 on the baseline 130.
+    const Case cases[] = {
+        {XGlyph("p", 48), "P"},
+        {LineGlyph("p", 48, 116, 20, 22), "p"},
+        {LineGlyph("o", 48, 100, 20, 30), "O"},
+        {XGlyph("o", 48), "o"},
+        // Small and hanging below the baseline; too small for a letter.
+        {LineGlyph("l", 48, 124, 8, 10), ","},
+        {LineGlyph("o", 48, 120, 4, 4), "*"},
+    };
+    for (const Case& c : cases) {
+        CLineBuilderFixture page;
+        page.Add({LineGlyph("H", 0, 100, 20, 30), XGlyph("n", 24), c.glyph, XGlyph("n", 72),
+                  LineGlyph("H", 96, 100, 20, 30)});
+        page.Run();
+        ASSERT_EQ(page.Symbols().GetCount(), 5);
+        EXPECT_EQ(page.Symbols()[2].Recognized, c.expected) << c.glyph.Recognized.GetString() << " at "
+                                                            << c.glyph.Rect.top;
+    }
+
+    // A glyph committed twice is kept once.
+    CLineBuilderFixture twice;
+    twice.Add({LineGlyph("H", 0, 100, 20, 30), XGlyph("n", 24), LineGlyph("n", 25, 111, 20, 20)});
+    twice.Run();
+    EXPECT_EQ(twice.Texts(twice.Symbols()), (Texts{"H", "n"}));
+}
+
 TEST(OcrLineBuilder, FlatSigns)
 {
     // A chord whose flat was rejected: A*maj.
