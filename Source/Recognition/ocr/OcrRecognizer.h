@@ -9,6 +9,7 @@
 // One recogniser per engine and thread: classifying writes the tree's
 // scratch space.
 
+#include "Mac/MacMFC/Point.h"
 #include "Mac/MacMFC/Rect.h"
 #include "Recognition/ocr/OcrFeatureExtractor.h"
 #include "Recognition/ocr/OcrResultStore.h"
@@ -52,6 +53,8 @@ public:
 
     // The region's unfiltered image and its origin on the page.
     void SetSecondaryImage(CImage* pImage, int dx, int dy);
+    CImage* GetSecondaryImage() const { return m_pRegionImage; }
+    CPoint GetSecondaryOrigin() const { return CPoint(m_nRegionX, m_nRegionY); }
     // image is the blob's own (origin at its top-left corner), rect the blob
     // in region coordinates; result brings the blob's ink count and umlaut
     // mark and receives the outcome. -1 for a blob marked to be skipped.

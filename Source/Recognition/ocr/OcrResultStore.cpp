@@ -1,5 +1,7 @@
 #include "Recognition/ocr/OcrResultStore.h"
 
+#include "Recognition/ocr/OcrLineStats.h"
+
 #include <algorithm>
 #include <ostream>
 #include <string_view>
@@ -167,6 +169,40 @@ void COcrSymbolList::Dump(std::ostream& os, int nDepth, bool bLineFeeds) const
             os << '\n';
         m_results[i].Dump(os, nDepth + 1, bLineFeeds);
     }
+}
+
+bool COcrSymbolResult::IsOnLine(const CRect& rcLine, int nMeanHeight, const COcrSymbolResult& lastGlyph) const
+{
+    if (rcLine.right - Rect.right > 2 && Recognized.FindOneOf(",.") < 0 && lastGlyph.IsUnknown())
+        return false;
+    const int nHeight = Rect.Height();
+    if (nHeight == 0)
+        return false;
+    int e = int(0.35 * std::min(rcLine.Height(), nHeight));
+    const double dSizeRatio = double(nMeanHeight) / nHeight;
+    if ((dSizeRatio < 0.5 || dSizeRatio > 2) && Rect.left - rcLine.right > 40 && Recognized.FindOneOf("-_,.") < 0 &&
+        lastGlyph.Recognized.FindOneOf("-_,.") < 0)
+        return false;
+    if (Recognized.FindOneOf("-_,.\"") >= 0 || lastGlyph.Recognized.FindOneOf("-_,.\"") >= 0)
+        e -= 3;
+    return rcLine.bottom >= Rect.top + e && rcLine.top <= Rect.bottom - e;
+}
+
+bool COcrSymbolResult::IsRaisedAfter(const CRect& rcLine) const
+{
+    const int nHeight = Rect.Height();
+    return Rect.right > rcLine.right && Rect.bottom >= rcLine.top && Rect.top < rcLine.top &&
+           nHeight < 0.75 * rcLine.Height() && (nHeight < 20 || Rect.left - rcLine.right < 2 * Rect.Width());
+}
+
+COcrLineInfo::COcrLineInfo(const COcrLineStats& stats, int nLineHeight)
+    : nLine(stats.nLine)
+    , nChar(stats.nChar)
+    , rcLine(stats.rcLine)
+    , group(stats.group)
+    , AnchorPoint(stats.AnchorPoint)
+    , lineHeight(nLineHeight)
+{
 }
 
 void COcrLineInfo::Dump(std::ostream& os, int nDepth, bool bLineFeeds) const

@@ -39,6 +39,14 @@ public:
     // More italic glyphs than half the text's length.
     bool IsMostlyItalic() const { return 2 * iItalic > Recognized.GetLength(); }
 
+    // Whether the glyph continues a text line of that rectangle and mean
+    // glyph height whose last glyph was lastGlyph: enough vertical overlap,
+    // and not too far off in size at a distance.
+    bool IsOnLine(const CRect& rcLine, int nMeanHeight, const COcrSymbolResult& lastGlyph) const;
+    // A small glyph right of the line that reaches above its top: a raised
+    // mark that still belongs to it.
+    bool IsRaisedAfter(const CRect& rcLine) const;
+
     void Dump(std::ostream& os, int nDepth, bool bLineFeeds) const;
 
     CRect Rect;
@@ -66,6 +74,7 @@ public:
     {
         m_results.insert(m_results.begin() + nIndex, result);
     }
+    void RemoveAt(int nIndex) { m_results.erase(m_results.begin() + nIndex); }
     void Clear() { m_results.clear(); }
     // Clear, giving the memory back as well.
     void Free();
@@ -95,8 +104,15 @@ private:
     std::vector<COcrSymbolResult> m_results;
 };
 
+class COcrLineStats;
+
 class COcrLineInfo {
 public:
+    COcrLineInfo() = default;
+    // The number, size count, rectangle, status and anchor of the line's
+    // statistics, with the line height given.
+    COcrLineInfo(const COcrLineStats& stats, int nLineHeight);
+
     // The anchor when one was set, else the line's top-left corner.
     CPoint GetAnchor() const { return AnchorPoint.x >= 0 ? AnchorPoint : rcLine.TopLeft(); }
 
