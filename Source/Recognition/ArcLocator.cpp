@@ -31,6 +31,8 @@ CArcLocator::~CArcLocator()
 void CArcLocator::Clear()
 {
     m_arcs.clear();
+    m_tuplets.clear();
+    m_endings.clear();
 }
 
 void CArcLocator::AddArc(const CArcheInfo& arc)

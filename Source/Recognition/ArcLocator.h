@@ -17,7 +17,9 @@
 #include "Mac/MacMFC/Rect.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Recognition/ArcheInfo.h"
+#include "Recognition/Ending.h"
 #include "Recognition/StaveParams.h"
+#include "Recognition/Tuplet.h"
 
 #include <cstdint>
 #include <functional>
@@ -80,21 +82,67 @@ public:
     CArcLocator(const CArcLocator&) = delete;
     CArcLocator& operator=(const CArcLocator&) = delete;
 
+    // The tuplet passes the records do not own yet: the merge of a stored
+    // tuplet with a candidate half (true when the two became one tuplet,
+    // with its number and number box), the search for a missing half, and
+    // the number read in a box (2 .. 10, the digit's box into result; else
+    // -1). Without them no half merges, none is completed and no number is
+    // read.
+    struct TTupletPasses {
+        std::function<bool(CTuplet& stored, const CTuplet& candidate, const TStaveParams& params, int& nNumber,
+                           CRect& numberBox)>
+            merge;
+        std::function<void(CTuplet& tuplet, const TStaveParams& params)> complete;
+        std::function<int(CRect& result, const CRect& box, const TStaveParams& params)> readNumber;
+    };
+
     // Deletes the page's records; the work lists keep their room.
     void Clear();
-    void Transfer(CPageScoreBuilder*, int, CLocMgrSet*) {}
 
     // The page search: every staff's band scanned for arcs, then the mirror
     // pairs and stray arcs removed. The page and buffers are not read.
     void LocatePage(TRecogPageInfo* pPage, TStaffTable& table, BYTE* const* ppBuffers);
-    // The kind of the first valid tuplet whose number box covers more than
-    // nPerMille of the rectangle; -1 for none.
-    int FindValidTupletAt(const CRect&, int) const { return -1; }
-    // Drops the first valid tuplet of kind 2 whose number box covers more
-    // than nPerMille of the rectangle.
-    void DropKind2TupletAt(const CRect&, int) {}
-    // Drops every tuplet whose number lies in a tablature chord.
-    void DropTupletsInTablatureChords(const CTabFretReader&) {}
+
+    // The transfer (ArcLocatorTransfer.cpp). Into the builder at cursor
+    // nCursor: the ties and hairpins, then the other arcs (slurs allowed
+    // unless two ties enclose them), the emittable tuplets of kinds 1, 2
+    // and 0, and the endings clear of a guitar frame. The builder makes
+    // every symbol as in insert mode; the process-wide palette is left
+    // alone, since several workers transfer at once.
+    void TransferToBuilder(CPageScoreBuilder* pBuilder, int nCursor, CLocMgrSet* pSet);
+    // Whether arc i is a hairpin that a larger one of its kind (or an
+    // equal one) covers by half of both areas.
+    bool IsDuplicateHairpin(int i) const;
+
+    // The page's tuplets. AddTuplet drops a candidate that touches a
+    // stored tuplet and merges one that completes a stored half; else it
+    // stores a copy. StoreTuplet stores a copy as it is.
+    int GetTupletCount() const { return static_cast<int>(m_tuplets.size()); }
+    const CTuplet& GetTuplet(int i) const { return *m_tuplets[static_cast<size_t>(i)]; }
+    CTuplet& GetTuplet(int i) { return *m_tuplets[static_cast<size_t>(i)]; }
+    void AddTuplet(const CTuplet& candidate);
+    void StoreTuplet(const CTuplet& tuplet);
+    void SetTupletPasses(TTupletPasses passes) { m_tupletPasses = std::move(passes); }
+    // The number in the box, 2 .. 10, or -1 (also without a reader).
+    int ReadTupletNumber(CRect& result, const CRect& box, const TStaveParams& params) const;
+    // Complete, not unset, no 8 in an ottava, no duplicate and clear of
+    // the long pedals.
+    bool IsTupletEmittable(int i) const;
+    // Whether an earlier or a more trusted tuplet of the same staff and
+    // direction has the number (else the box) where this one has.
+    bool IsDuplicateTuplet(int i) const;
+    // The queries of the fingering passes, over the emittable tuplets
+    // only: the first whose number box covers the rectangle (null when
+    // none); removing the first number-on-beam tuplet there; removing every
+    // one whose number box lies on a tablature number.
+    const CTuplet* FindTupletAt(const CRect& rect) const;
+    void RemoveNumberTupletAt(const CRect& rect);
+    void RemoveTupletsInRegions(const CTabFretReader& regions);
+
+    // The page's endings in the order found.
+    int GetEndingCount() const { return static_cast<int>(m_endings.size()); }
+    const CEnding& GetEnding(int i) const { return *m_endings[static_cast<size_t>(i)]; }
+    void AddEnding(const CEnding& ending);
 
     // The pedal-line test of flat under-strokes; without one no stroke is a
     // pedal line (only the pedal lines already found are).
@@ -217,6 +265,13 @@ private:
     // The tie or slur from EL to ER on the run, of the current staff.
     CArcheInfo MakeArc(const CRect& run, const POINT& EL, const POINT& ER, bool bOver) const;
     void RemoveArc(int i);
+    void RemoveTuplet(int i);
+    // The arcs of the arc's staff whose spans overlap its own horizontally
+    // by half its width, as the builder's note search takes them.
+    std::vector<tagImageLine> OverlappingArcs(int i) const;
+    // Whether arc i is to be left out: a tuplet claims it, it sits on a
+    // stem or rest, or it is a duplicate hairpin.
+    bool IsArcSkipped(int i) const;
     // Whether the run's row lies strictly between the current staff's top
     // and bottom lines.
     bool IsBetweenStaffLines(const CRect& run) const;
@@ -232,6 +287,9 @@ private:
     int m_nCurrentStaff = 0;
     int m_nStaffCount = 0;
     std::vector<std::unique_ptr<CArcheInfo>> m_arcs;
+    std::vector<std::unique_ptr<CTuplet>> m_tuplets;
+    std::vector<std::unique_ptr<CEnding>> m_endings;
+    TTupletPasses m_tupletPasses;
     // Column intervals of the stroke being followed, this column and the next.
     std::vector<TRunSpan> m_columnRuns;
     std::vector<TRunSpan> m_nextColumnRuns;

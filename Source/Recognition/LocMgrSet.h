@@ -135,6 +135,9 @@ public:
     // A grid reaches a sixth of its height above its box.
     bool FindGuitarGridAt(CRect& rect) const;
     bool TouchesLongPedal(const CRect& rect) const;
+    // Whether both corners of the rectangle lie in a stem's or a rest's
+    // box grown by half its width and height on every side.
+    bool IsOccupied(const CRect& rect) const;
     // A pedal or dynamics mark at the rectangle.
     bool IsDynamicOrPedal(CRect& rect) const;
     // Whether text read at the rectangle is a pedal or dynamics mark: a
