@@ -71,6 +71,7 @@ void CArcLocator::LocatePage(TRecogPageInfo*, TStaffTable& table, BYTE* const*)
         if (m_params.valid == 0 || m_params.pStaff == nullptr)
             continue;
         ScanStaffBand(GetStaffBand());
+        FindShortTies();
     }
     RemoveClosedArcs();
 }

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -232,6 +233,24 @@ public:
     bool MergeWithArc(const CArcheInfo& arc);
     bool TryLongPedal(const CRect& rect, int nStaff);
 
+    // Short ties between neighbouring notes of one pitch
+    // (ArcLocatorShortTies.cpp), each confirmed by the short-tie net: side
+    // a +1 a tie above the notes, -1 below them.
+    void FindShortTies();
+    // The band between the two heads' centres on side a, scanned row by row
+    // from its outer edge for runs wholly inside it.
+    void ScanTieBand(const CRect& left, const CRect& right, int a);
+    // The candidate run (x0 .. x0 + length - 1 on row) traced, tested and,
+    // when the net confirms it, stored; pairs holds the band's ends found.
+    void CheckShortTie(const CRect& left, const CRect& right, int a, int x0, int row, int length,
+                       std::vector<std::pair<POINT, POINT>>& pairs);
+    // Whether the traced ends P and Q make a tie of the two heads.
+    bool ValidateTieEnds(const CRect& left, const CRect& right, int a, int x0, int row, int length, const POINT& P,
+                         const POINT& Q) const;
+    // The end of the stroke followed from the column interval y0 .. y1 of
+    // column x in direction r (-1 left, +1 right) on side a.
+    POINT TraceTieEnd(int y0, int y1, int x, int r, int a);
+
     // Hairpins (ArcLocatorHairpins.cpp), from a long run of the upper
     // stroke: true when one was stored.
     bool FindCrescendo(const CRect& run);
@@ -298,6 +317,9 @@ private:
     // The pieces beside the left and the right note.
     std::vector<TArcPiece> m_leftPieces;
     std::vector<TArcPiece> m_rightPieces;
+    // The column spans a tie end passed, empty where a line contact
+    // stepped over columns.
+    std::vector<TArcColumnSpan> m_tiePieces;
     // The band's row profile.
     std::vector<int16_t> m_rowProfile;
     // L / 2 for the run examined: the least an arc reaches past it in all.

@@ -153,10 +153,10 @@ TEST(ArcPages, GeneratedPiecesGiveTheirTiesSlursAndHairpins)
     // Per page and kind the least found and the most wrong; per page the
     // most extra arcs. Each miss is printed. What the pages hold beyond the
     // locator's reach:
-    // - ties and slurs one or two heads wide (single 4 ties, piano 2 ties
-    //   and a slur, four 3 ties; among them the second half of a tie
-    //   across a line break), whose flat stretch is no longer than L and
-    //   so is never examined;
+    // - ties and slurs one or two heads wide, whose flat stretch is no
+    //   longer than L and so is never examined: the short-tie pass finds
+    //   all but one of piano's, and takes piano's short slur between two
+    //   heads of one pitch for a tie;
     // - slurs whose ends lie less than T apart in height, which are ties
     //   by their ends (piano 2, four 7);
     // - the fermata over each staff's last note, an arch read as a tie
@@ -176,9 +176,9 @@ TEST(ArcPages, GeneratedPiecesGiveTheirTiesSlursAndHairpins)
         int nMaxExtra;
     };
     const std::vector<Case> cases = {
-        {"single-1-00-clean-300", {{"tie", {7, 0}}, {"slur", {3, 0}}, {"crescendo", {2, 0}}}, 2},
-        {"piano-1-00-clean-300", {{"tie", {10, 0}}, {"slur", {3, 2}}, {"decrescendo", {2, 0}}}, 3},
-        {"four-1-00-clean-300", {{"tie", {14, 0}}, {"slur", {5, 7}}, {"decrescendo", {0, 1}}}, 4},
+        {"single-1-00-clean-300", {{"tie", {10, 0}}, {"slur", {3, 0}}, {"crescendo", {2, 0}}}, 2},
+        {"piano-1-00-clean-300", {{"tie", {11, 0}}, {"slur", {3, 3}}, {"decrescendo", {2, 0}}}, 3},
+        {"four-1-00-clean-300", {{"tie", {17, 0}}, {"slur", {5, 7}}, {"decrescendo", {0, 1}}}, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
