@@ -13,6 +13,7 @@
 // stroke followed allocates nothing once they have grown; Clear empties
 // the page's records after every page, whatever became of the page.
 
+#include "Mac/MacMFC/Box.h"
 #include "Mac/MacMFC/Point.h"
 #include "Mac/MacMFC/Rect.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
@@ -250,6 +251,26 @@ public:
     // The end of the stroke followed from the column interval y0 .. y1 of
     // column x in direction r (-1 left, +1 right) on side a.
     POINT TraceTieEnd(int y0, int y1, int x, int r, int a);
+
+    // Stroke services (ArcLocatorStrokes.cpp). Follows a thin line from the
+    // rectangle's left and right columns at its bottom row outwards through
+    // columns whose run is shorter than 2 t / 5 + 2, each step to the row
+    // run that reaches furthest; with bGaps white gaps narrower than 3
+    // columns on the left and 5 on the right are stepped over. The ends go
+    // to left and right (the right one a row lower), the rectangle's left
+    // to the left end and its right one past the right end.
+    void ExtendLineEnds(CRect& rect, bool bGaps, POINT& left, POINT& right) const;
+    // The rows of the box in pairs of neighbours black for more than 700
+    // per mille: their union into dense (empty when none) and their mean
+    // row, 0 when none.
+    int MeasureDenseRows(const TBox& box, CRect& dense) const;
+    // The short dense strokes beside the staff of params between x0 and x1,
+    // one line space and more outside it (nSide 1 above, 0 below), each
+    // found band's mirror beyond it searched again; appended to groups as
+    // boxes (x, mean row, width, 1), a group per horizontally overlapping
+    // set.
+    void CollectLineSegments(int x0, int x1, int nSide, const TStaveParams& params,
+                             std::vector<std::vector<TBox>>& groups) const;
 
     // Hairpins (ArcLocatorHairpins.cpp), from a long run of the upper
     // stroke: true when one was stored.
