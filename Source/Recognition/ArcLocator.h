@@ -21,6 +21,7 @@
 #include "Recognition/Ending.h"
 #include "Recognition/StaveParams.h"
 #include "Recognition/Tuplet.h"
+#include "Recognition/ocr/OcrPageImages.h"
 
 #include <cstdint>
 #include <functional>
@@ -252,6 +253,18 @@ public:
     // column x in direction r (-1 left, +1 right) on side a.
     POINT TraceTieEnd(int y0, int y1, int x, int r, int a);
 
+    // Endings (ArcLocatorEndings.cpp). From a long run of the top-down
+    // pass: true when an ending was stored.
+    bool FindEnding(const CRect& run);
+    // The numbers written inside the opening hook, read with the page's
+    // text engine: bit k - 1 for number k.
+    void ReadEndingNumbers(CEnding& ending) const;
+    // Whether the box meets the first or last head of a note group of its
+    // staff or the staves beside it.
+    bool TouchesNoteHead(const CRect& box) const;
+    // The page images the text engine reads the ending numbers from.
+    void SetPageImages(const TOcrPageImages& images) { m_pageImages = images; }
+
     // Stroke services (ArcLocatorStrokes.cpp). Follows a thin line from the
     // rectangle's left and right columns at its bottom row outwards through
     // columns whose run is shorter than 2 t / 5 + 2, each step to the row
@@ -309,6 +322,15 @@ private:
     // The arcs of the arc's staff whose spans overlap its own horizontally
     // by half its width, as the builder's note search takes them.
     std::vector<tagImageLine> OverlappingArcs(int i) const;
+    // The depth below the line's top row of the hook hanging from the
+    // line in columns x0 .. x1 - 1; -1 when a column holds a long gap
+    // under the line instead.
+    int MeasureEndingHook(int x0, int x1, int row, int T) const;
+    // Whether a long horizontal stroke runs inside the bracket's hooks
+    // that is no staff line.
+    bool HasStrokeInsideHooks(const CRect& rect, const TStaveParams& params) const;
+    // Whether the box meets the lines of a staff of the page.
+    bool MeetsStaffLines(const CRect& box) const;
     // Whether arc i is to be left out: a tuplet claims it, it sits on a
     // stem or rest, or it is a duplicate hairpin.
     bool IsArcSkipped(int i) const;
@@ -330,6 +352,7 @@ private:
     std::vector<std::unique_ptr<CTuplet>> m_tuplets;
     std::vector<std::unique_ptr<CEnding>> m_endings;
     TTupletPasses m_tupletPasses;
+    TOcrPageImages m_pageImages;
     // Column intervals of the stroke being followed, this column and the next.
     std::vector<TRunSpan> m_columnRuns;
     std::vector<TRunSpan> m_nextColumnRuns;

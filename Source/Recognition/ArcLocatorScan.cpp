@@ -75,6 +75,8 @@ bool CArcLocator::ExamineLongRun(const CRect& run, int nPass)
         if (row >= b.top && row <= b.bottom && run.left <= b.right && b.left <= run.right - 1)
             return false;
     }
+    if (nPass == 1)
+        FindEnding(run);
     if (!FindCrescendo(run) && !FindDecrescendo(run))
         ClassifyArcRun(run, nPass);
     return true;
@@ -100,6 +102,10 @@ int CArcLocator::ClassifyArcRun(const CRect& run, int nPass)
 {
     const int row = run.top;
     const int cx = (run.left + run.right) / 2;
+    for (const auto& pTuplet : m_tuplets) {
+        if (pTuplet->IsCompleteAround(run))
+            return 0;
+    }
     if (row >= TopAt(cx) && row <= BottomAt(cx)) {
         CRect clef(run);
         if (m_pSet->FindClefAt(clef))
