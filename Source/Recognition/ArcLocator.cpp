@@ -1,8 +1,10 @@
 #include "Recognition/ArcLocator.h"
 
 #include "Recognition/LocMgrSet.h"
+#include "Recognition/RecogList.h"
 #include "Recognition/RunLengthImage.h"
 #include "Recognition/StaffTable.h"
+#include "Settings/PropertiesOwner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +65,7 @@ int CArcLocator::PageHeight() const
 void CArcLocator::LocatePage(TRecogPageInfo*, TStaffTable& table, BYTE* const*)
 {
     m_pStaffTable = &table;
+    const bool bTuplets = GetSettingInt(SETTING_RECOGNIZE_TUPLETS) != 0;
     const int nStaves = std::clamp<int>(table.staffCount(), 0, STAFF_TABLE_MAX_STAVES);
     for (int i = 0; i < nStaves; ++i) {
         SelectStaff(table, i);
@@ -73,7 +76,16 @@ void CArcLocator::LocatePage(TRecogPageInfo*, TStaffTable& table, BYTE* const*)
         ScanStaffBand(GetStaffBand());
         FindShortTies();
     }
+    if (bTuplets)
+        FindBracketsBesideNumbers();
     RemoveClosedArcs();
+    if (bTuplets && m_tupletPasses.complete) {
+        for (const auto& pTuplet : m_tuplets) {
+            if (!pTuplet->HasBothHalves())
+                m_tupletPasses.complete(*pTuplet, StaffParams(pTuplet->staff));
+        }
+    }
+    RemoveArcsUnderBrackets();
 }
 
 void CArcLocator::SelectStaff(TStaffTable& table, int i)

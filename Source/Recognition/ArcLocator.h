@@ -253,6 +253,22 @@ public:
     // column x in direction r (-1 left, +1 right) on side a.
     POINT TraceTieEnd(int y0, int y1, int x, int r, int a);
 
+    // Tuplet brackets and numbers (ArcLocatorTuplets.cpp). A straight
+    // bracket with hooks from a long run beside the staff: a complete one
+    // with its number, or a half for AddTuplet.
+    void FindTupletBracket(const CRect& run);
+    // The half of a bracket beside a number (digits 3, 5 and 6), to the
+    // number's left (nSide 1) or right (0).
+    void FindBracketBesideNumber(const CRect& numberBox, int nDigit, int nSide);
+    // Both sides of every digit of the page and of every word the text
+    // engine read.
+    void FindBracketsBesideNumbers();
+    // The arcs that a complete bracket's hook covers by half go.
+    void RemoveArcsUnderBrackets();
+    // The length of the vertical stroke hanging from the row in columns
+    // x0 .. x1 - 1 and whether it runs upwards.
+    int MeasureBracketHook(int x0, int x1, int row, bool& bUp) const;
+
     // Endings (ArcLocatorEndings.cpp). From a long run of the top-down
     // pass: true when an ending was stored.
     bool FindEnding(const CRect& run);
