@@ -67,6 +67,8 @@ void CArcLocator::LocatePage(TRecogPageInfo*, TStaffTable& table, BYTE* const*)
     m_pStaffTable = &table;
     const bool bTuplets = GetSettingInt(SETTING_RECOGNIZE_TUPLETS) != 0;
     const int nStaves = std::clamp<int>(table.staffCount(), 0, STAFF_TABLE_MAX_STAVES);
+    if (bTuplets)
+        FindBeamTuplets();
     for (int i = 0; i < nStaves; ++i) {
         SelectStaff(table, i);
         // A staff the pipeline set no parameters up for has no sizes to

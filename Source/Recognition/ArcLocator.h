@@ -29,9 +29,14 @@
 #include <utility>
 #include <vector>
 
+namespace ordivo {
+struct TSlantBar;
+}
+
 namespace tv {
 
 class CLocMgrSet;
+struct CLocBeamPage;
 class CTabFretReader;
 struct TRecogPageInfo;
 struct TRunSpan;
@@ -252,6 +257,18 @@ public:
     // The end of the stroke followed from the column interval y0 .. y1 of
     // column x in direction r (-1 left, +1 right) on side a.
     POINT TraceTieEnd(int y0, int y1, int x, int r, int a);
+
+    // Numbers over or under beamed groups (ArcLocatorBeamTuplets.cpp): for
+    // every beam record of two stems or more, its levels below the beam,
+    // those above, then its main line offered to FindBeamTupletNumber; a
+    // tuplet filled goes to the tuplets.
+    void FindBeamTuplets();
+    void FindBeamTupletsOf(const CLocBeamPage& beam);
+    // Whether a number was found beside the bar (moved onto the beam's main
+    // line), and the tuplet filled with it.
+    bool FindBeamTupletNumber(const CLocBeamPage& beam, const ordivo::TSlantBar& bar, CTuplet& tuplet) const;
+    // The box moved beyond the note heads of the beam's groups.
+    CRect GetBeamNoteExtent(const CLocBeamPage& beam, const CRect& box) const;
 
     // Tuplet brackets and numbers (ArcLocatorTuplets.cpp). A straight
     // bracket with hooks from a long run beside the staff: a complete one

@@ -276,6 +276,23 @@ bool CLocMgrSet::TouchesLongPedal(const CRect& rect) const
     return false;
 }
 
+int CLocMgrSet::FindDigitAt(CRect& rect) const
+{
+    const long long area = static_cast<long long>(rect.Width()) * rect.Height();
+    for (const TSingleDigit& digit : m_singleDigits.records) {
+        const CRect box(digit.x, digit.y, digit.x + digit.width, digit.y + digit.height);
+        CRect common;
+        if (!common.IntersectRect(box, rect))
+            continue;
+        const long long smaller = std::min(area, static_cast<long long>(box.Width()) * box.Height());
+        if (smaller > 0 && static_cast<long long>(common.Width()) * common.Height() * 1000 / smaller >= 600) {
+            rect = box;
+            return digit.value;
+        }
+    }
+    return -1;
+}
+
 bool CLocMgrSet::IsOccupied(const CRect& rect) const
 {
     // A box grown by half its size on every side around both corners.

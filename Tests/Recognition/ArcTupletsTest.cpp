@@ -1,5 +1,6 @@
 #include "Recognition/ArcLocator.h"
 
+#include "Recognition/LocBeamPage.h"
 #include "Recognition/LocMgrSet.h"
 #include "Recognition/RecogList.h"
 #include "BeamTestPage.h"
@@ -160,6 +161,73 @@ TEST(ArcTuplets, WithTupletsOffNoBracketIsSoughtAndArcsUnderAHookGo)
         locator.LocatePage(nullptr, *page.page.run->table, nullptr);
         EXPECT_EQ(locator.GetTupletCount(), nTuplets);
         EXPECT_EQ(locator.GetArcCount(), nTuplets != 0 ? 1 : 2);
+    }
+}
+
+TEST(ArcTuplets, ABeamedGroupsNumberIsSoughtBesideTheBeamThenAmongTheDigits)
+{
+    struct Case {
+        const char* what;
+        int nStems;
+        int nRead;    // what the number reader answers
+        int nDigit;   // a digit record over the beam, 0 none
+        int nNumber;  // the tuplet's, 0 none
+        int nReads;
+    };
+    // Read over the beam, then beyond the heads; the box just outside the
+    // staff is skipped, the first lying beyond it already.
+    const Case cases[] = {
+        {"a number over the beam", 2, 3, 0, 3, 1},
+        {"a digit record over the beam", 2, -1, 5, 5, 2},
+        {"nothing read", 2, -1, 0, 0, 2},
+        {"a beam with one stem", 1, 3, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TupletPage page({});
+        std::vector<CRect> reads;
+        CArcLocator::TTupletPasses passes;
+        passes.readNumber = [&](CRect& result, const CRect& box, const TStaveParams&) {
+            reads.push_back(box);
+            result = box;
+            return c.nRead;
+        };
+        page.Locator().SetTupletPasses(passes);
+        CLocMgrSet& set = page.page.Set();
+        if (c.nDigit != 0)
+            set.m_singleDigits.records.push_back({520, 190, 12, 18, c.nDigit});
+        // Stems up at 500 and 560 (groups 1 and 0) carrying a beam 8 thick
+        // from (500, 220) to (562, 220) at their upper ends.
+        page.page.AddGroup(0, CRect(560, 220, 562, 320));
+        page.page.AddGroup(0, CRect(500, 220, 502, 320));
+        CLocBeamPage beam(&set);
+        beam.line.valid = 1;
+        beam.line.x1 = 500;
+        beam.line.y1 = 220;
+        beam.line.x2 = 562;
+        beam.line.y2 = 220;
+        beam.line.thickness = 8;
+        for (int k = 0; k < c.nStems; ++k)
+            beam.AddStem(0, k, 0);
+        page.Locator().FindBeamTupletsOf(beam);
+        EXPECT_EQ(static_cast<int>(reads.size()), c.nReads);
+        if (!reads.empty()) {
+            // The middle half of the beam, 2 s high, t / 5 = 2 rows above it.
+            EXPECT_EQ(reads[0], CRect(515, 178, 546, 218));
+        }
+        ASSERT_EQ(page.Locator().GetTupletCount(), c.nNumber != 0 ? 1 : 0);
+        if (c.nNumber == 0)
+            continue;
+        const CTuplet& tuplet = page.Locator().GetTuplet(0);
+        EXPECT_EQ(tuplet.number, c.nNumber);
+        EXPECT_EQ(tuplet.state, tupletOnBeam);
+        EXPECT_EQ(tuplet.placement, -1);
+        EXPECT_EQ(tuplet.staff, 0);
+        EXPECT_TRUE(tuplet.HasBothHalves());
+        // The left half reaches L / 2 beyond the beam on the number's side.
+        EXPECT_EQ(tuplet.leftHalf.left, 489);
+        EXPECT_EQ(tuplet.rightHalf.right, 562);
+        EXPECT_EQ(tuplet.numberBox, c.nDigit != 0 ? CRect(520, 190, 532, 208) : CRect(515, 178, 546, 218));
     }
 }
 
