@@ -20,6 +20,7 @@
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Mac/MacMFC/WinApi/WinUser.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
+#include "MIDI/MidiClipboard.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 #include "Score/Pagging/MusicFont.h"
@@ -83,6 +84,7 @@ CTonvia4App::CTonvia4App(int& argc, char** argv)
     : CWinApp("Tonvia 64", argc, argv)
 {
     g_pApp = this;
+    m_pMidiClipboard = std::make_unique<CMidiClipboard>();
     InitSplashResources();
     setWindowIcon(QIcon(":/logo/TV64_Window_Logo.tif"));
     // The dark theme is never asked for: the platform's colour scheme is not consulted.
@@ -93,6 +95,7 @@ CTonvia4App::CTonvia4App(int& argc, char** argv)
     QApplication::setPalette(palette);
     TVQtActionManager::SetRegistration(kRegisterTonvia4App, &CTonvia4App::RegisterCommands);
     TVQtActionManager::SetRegistration(kRegisterMainFrame, &CMainFrame::RegisterCommands);
+    TVQtActionManager::SetRegistration(kRegisterScoreFrame, &CScoreFrame::RegisterCommands);
     TVQtActionManager::SetRegistration(kRegisterTonvia4Doc, &CTonvia4Doc::RegisterCommands);
     TVQtActionManager::SetRegistration(kRegisterTonvia4View, &CTonvia4View::RegisterCommands);
 }

@@ -30,6 +30,7 @@ namespace tv {
 
 class CCmdUI;
 class CMainFrame;
+class CMidiClipboard;
 class CMultiExtDocTemplate;
 class TVQtActionManager;
 class CTonviaMultiDocTemplate;
@@ -243,6 +244,9 @@ public:
     CTonviaMultiDocTemplate* GetScoreTemplate() const { return m_pScoreTemplate; }
     CMultiExtDocTemplate* GetImageTemplate() const { return m_pImageTemplate; }
 
+    // The one MIDI clipboard of the MIDI views.
+    CMidiClipboard& GetMidiClipboard() const { return *m_pMidiClipboard; }
+
     // The active child frame's active view, or null.
     CView* GetActiveView() const;
     CMainFrame* GetMainFrame() const;
@@ -328,6 +332,7 @@ private:
     CLanguageManager m_languageManager;
     // Made in the constructor; every window reads its colours and images.
     std::unique_ptr<CTheme> m_pTheme;
+    std::unique_ptr<CMidiClipboard> m_pMidiClipboard;
     std::recursive_mutex m_crossThreadLock;
     std::vector<std::string> m_pendingFiles;
     std::vector<CString> m_handedOverFiles;

@@ -6,6 +6,7 @@
 #include "MIDI/Timer/MidiEngine.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tv {
 
@@ -15,14 +16,37 @@ const char* const DEFAULT_OUTPUT_PORT_NAMES[] = {"Soundfont A", "Soundfont B"};
 
 } // namespace
 
-CMidiOutPort::CMidiOutPort(int nDevice, const CString& strName) : m_nDevice(nDevice), m_strName(strName) {}
+CMidiOutPort::CMidiOutPort(int nDevice) : m_nDevice(nDevice)
+{
+    if (nDevice == MAPPER_DEVICE) {
+        std::strcpy(m_caps.szPname, "MIDI Mapper");
+    } else if (MidiOutGetDevCapsA(static_cast<UINT>(nDevice), &m_caps, sizeof(m_caps)) != MMSYSERR_NOERROR) {
+        m_caps = MIDIOUTCAPSA{};
+    }
+    m_caps.szPname[sizeof(m_caps.szPname) - 1] = '\0';
+    m_strName = m_caps.szPname;
+    // The capabilities record ends with the support flags, so the device
+    // value that would follow them is 0.
+    m_channelMaps.push_back({0, DEFAULT_MAP_VALUE, DEFAULT_PERCUSSION_MASK});
+}
+
+CMidiOutPort::CMidiOutPort(int nDevice, const CString& strName) : m_nDevice(nDevice), m_strName(strName)
+{
+    std::strncpy(m_caps.szPname, static_cast<const char*>(strName), sizeof(m_caps.szPname) - 1);
+    m_channelMaps.push_back({0, DEFAULT_MAP_VALUE, DEFAULT_PERCUSSION_MASK});
+}
+
+DWORD CMidiOutPort::GetSlotBit() const
+{
+    return SlotBitOfDevice(m_nDevice);
+}
 
 BOOL CMidiOutPort::IsPercussionChannel(int nChannel) const
 {
     if (nChannel < 0 || nChannel >= CHANNEL_COUNT)
         return FALSE;
-    const size_t nMode = GetChannelState(nChannel).mode;
-    return nMode < m_percussionModes.size() && (m_percussionModes[nMode] & (1u << nChannel)) != 0;
+    const size_t nMap = GetChannelState(nChannel).mapIndex;
+    return nMap < m_channelMaps.size() && (m_channelMaps[nMap].wPercussionMask & (1u << nChannel)) != 0;
 }
 
 void CMidiOutPort::SetVolumes(int nLeft, int nRight)
@@ -31,28 +55,35 @@ void CMidiOutPort::SetVolumes(int nLeft, int nRight)
     m_nVolumeRight = std::clamp(nRight, 0, 0xFFFF);
 }
 
-void CMidiOutPort::SendVolumes() const
+void CMidiOutPort::SendLevels() const
 {
-    MidiMessageLocked(MakeSlotCommand(ENGINE_SLOT_VOLUME_LEFT, GetSlot(), m_nVolumeLeft), 0);
-    MidiMessageLocked(MakeSlotCommand(ENGINE_SLOT_VOLUME_RIGHT, GetSlot(), m_nVolumeRight), 0);
+    const DWORD dwSlot = static_cast<BYTE>(GetSlot());
+    MidiMessageLocked(MakeSlotCommand(ENGINE_SLOT_VOLUME_LEFT, dwSlot, m_nVolumeLeft), 0);
+    MidiMessageLocked(MakeSlotCommand(ENGINE_SLOT_VOLUME_RIGHT, dwSlot, m_nVolumeRight), 0);
     // A slot whose device ignores its volume still follows the louder side.
-    MidiMessageLocked(MakeSlotCommand(ENGINE_SLOT_VELOCITY_SCALE, GetSlot(),
-                                  std::max(m_nVolumeLeft, m_nVolumeRight) * 100 / 0xFFFF),
-                  0);
+    MidiMessageLocked(MakeSlotCommand(ENGINE_SLOT_VELOCITY_SCALE, dwSlot,
+                                      std::max(m_nVolumeLeft, m_nVolumeRight) * 100 / 0xFFFF),
+                      0);
 }
 
-std::vector<CMidiOutPort> EnumerateMidiOutPorts()
+DWORD SlotBitOfDevice(int nDevice)
 {
-    std::vector<CMidiOutPort> ports;
-    ports.emplace_back(CMidiOutPort::MAPPER_DEVICE, CString("MIDI Mapper"));
-    const UINT nDevices = midiOutGetNumDevs();
-    for (UINT i = 0; i < nDevices; ++i) {
-        MIDIOUTCAPSA caps{};
-        if (midiOutGetDevCapsA(i, &caps, sizeof(caps)) != MMSYSERR_NOERROR)
-            caps.szPname[0] = '\0';
-        caps.szPname[sizeof(caps.szPname) - 1] = '\0';
-        ports.emplace_back(static_cast<int>(i), CString(caps.szPname));
-    }
+    const int nSlot = nDevice + 1;
+    return nSlot >= 0 && nSlot < 32 ? DWORD(1) << nSlot : 0;
+}
+
+BOOL IsDeviceInMask(int nDevice, DWORD dwMask)
+{
+    return (dwMask & SlotBitOfDevice(nDevice)) != 0;
+}
+
+std::vector<CMidiOutPort>& BuildMidiOutPorts(std::vector<CMidiOutPort>& ports)
+{
+    ports.clear();
+    ports.emplace_back(CMidiOutPort::MAPPER_DEVICE);
+    const UINT nDevices = MidiOutGetNumDevs();
+    for (UINT i = 0; i < nDevices; ++i)
+        ports.emplace_back(static_cast<int>(i));
     return ports;
 }
 
@@ -91,7 +122,8 @@ DWORD ReadEnabledPortMask()
 {
     CWinApp* pApp = AfxGetApp();
     const CString strNames = pApp != nullptr ? pApp->GetProfileString("Midi Devs", "OutDevNames", "") : CString();
-    return ReadEnabledPortMask(EnumerateMidiOutPorts(), strNames);
+    std::vector<CMidiOutPort> ports;
+    return ReadEnabledPortMask(BuildMidiOutPorts(ports), strNames);
 }
 
 } // namespace tv

@@ -1,13 +1,19 @@
 #include "MIDI/MidiParam.h"
 
+#include "Mac/MacMFC/Controls/ComboBox.h"
 #include "MIDI/MidiEvent.h"
+#include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaEvent.h"
+#include "MIDI/MidiParamCombo.h"
+#include "MIDI/MidiParamEdit.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiPortTable.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
+#include "Resources/MidiNames.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 #include "Settings/PropertiesOwner.h"
@@ -20,6 +26,38 @@
 #include <cstring>
 
 namespace tv {
+
+namespace {
+
+// The colour setting of voice 1; voices 2 to 4 follow it.
+constexpr UINT PROPERTY_VOICE_COLORS = 1554;
+
+std::unique_ptr<CWnd> MakeParamEdit(CMidiParam* pParam, const RECT& rect, CWnd* pParent, UINT nID)
+{
+    auto pEdit = std::make_unique<CMidiParamEdit>(pParam);
+    if (!pEdit->CreateFor(rect, pParent, nID))
+        return nullptr;
+    return pEdit;
+}
+
+// The edit's text, or false for a control that is no edit.
+BOOL ReadEditText(CWnd* pControl, CString& strText)
+{
+    auto* pEdit = dynamic_cast<CEdit*>(pControl);
+    if (pEdit == nullptr)
+        return FALSE;
+    pEdit->GetWindowText(strText);
+    return TRUE;
+}
+
+CString FormatParamNumber(const char* pszFormat, int nValue)
+{
+    CString strText;
+    strText.Format(pszFormat, nValue);
+    return strText;
+}
+
+} // namespace
 
 CString FormatMidiDuration(const CMidiSystem& bar, int nLength)
 {
@@ -54,10 +92,77 @@ void CMidiParam::Refresh()
         SetFromText(m_pEvent->GetColumnText(m_nColumn, m_nTimeKind));
 }
 
+BOOL CMidiParam::TakesChar(UINT nChar) const
+{
+    if (nChar < 0x20 || nChar == 0x7F)
+        return TRUE;
+    const CString strValid = GetValidChars();
+    return strValid.IsEmpty() || (nChar < 0x80 && std::strchr(strValid, static_cast<int>(nChar)) != nullptr);
+}
+
+std::unique_ptr<CWnd> CMidiParam::CreateEditor(const RECT&, CWnd*, UINT)
+{
+    return nullptr;
+}
+
+BOOL CMidiParam::ReadEditor(CWnd*)
+{
+    return TRUE;
+}
+
+void CMidiParam::FillList(CComboBox&) const
+{
+}
+
 CMidiNumericParam::CMidiNumericParam(int nValue, CMidiTrackEvent* pEvent, int nColumn, const CString& strLabel,
                                      int nRadix)
     : CMidiParam(pEvent, nColumn, strLabel), m_nValue(nValue), m_nLoadedValue(nValue), m_nRadix(nRadix)
 {
+}
+
+CString CMidiNumericParam::GetValidChars() const
+{
+    CString strValid = "+-0123456789";
+    for (int nDigit = 10; nDigit < m_nRadix && nDigit < 36; ++nDigit) {
+        strValid += static_cast<char>('a' + nDigit - 10);
+        strValid += static_cast<char>('A' + nDigit - 10);
+    }
+    return strValid;
+}
+
+std::unique_ptr<CWnd> CMidiNumericParam::CreateEditor(const RECT& rect, CWnd* pParent, UINT nID)
+{
+    return MakeParamEdit(this, rect, pParent, nID);
+}
+
+std::unique_ptr<CWnd> CMidiNumericParam::CreateListEditor(const RECT& rect, CWnd* pParent, UINT nID, BOOL bColored)
+{
+    std::unique_ptr<CMidiParamCombo> pCombo =
+        bColored ? std::make_unique<CMidiColorParamCombo>(this) : std::make_unique<CMidiParamCombo>(this);
+    if (!pCombo->CreateFor(rect, pParent, nID))
+        return nullptr;
+    return pCombo;
+}
+
+BOOL CMidiNumericParam::ValueOfEntry(int nIndex, int& nValue) const
+{
+    if (nIndex < 0)
+        return FALSE;
+    nValue = nIndex;
+    return TRUE;
+}
+
+BOOL CMidiNumericParam::ReadEditor(CWnd* pControl)
+{
+    if (const auto* pCombo = dynamic_cast<const CComboBox*>(pControl)) {
+        int nValue = 0;
+        if (!ValueOfEntry(pCombo->GetCurSel(), nValue))
+            return FALSE;
+        SetValue(nValue);
+        return TRUE;
+    }
+    CString strText;
+    return ReadEditText(pControl, strText) && SetFromText(strText);
 }
 
 CString CMidiNumericParam::GetText() const
@@ -150,6 +255,14 @@ void CMidiNumericBoundParam::SetBounds(int nMinimum, int nMaximum)
     m_nMaximum = nMaximum;
 }
 
+BOOL CMidiNumericBoundParam::ValueOfEntry(int nIndex, int& nValue) const
+{
+    if (nIndex < 0)
+        return FALSE;
+    nValue = m_nMinimum + nIndex;
+    return TRUE;
+}
+
 CMidiChannelParam::CMidiChannelParam(int nValue, CMidiTrackEvent* pEvent, int nColumn, const CString& strLabel)
     : CMidiNumericBoundParam(nValue, 0, 15, pEvent, nColumn, strLabel, 10, 0)
 {
@@ -157,6 +270,29 @@ CMidiChannelParam::CMidiChannelParam(int nValue, CMidiTrackEvent* pEvent, int nC
     m_bIsVoice = pTrack != nullptr && pTrack->GetStaff() != nullptr;
     if (m_bIsVoice)
         SetBounds(0, 3);
+}
+
+std::unique_ptr<CWnd> CMidiChannelParam::CreateEditor(const RECT& rect, CWnd* pParent, UINT nID)
+{
+    return CreateListEditor(rect, pParent, nID, TRUE);
+}
+
+DWORD CMidiChannelParam::GetEntryColor(int nValue) const
+{
+    if (!m_bIsVoice)
+        return CMidiPortTable::GetChannelColor(nValue);
+    const IPropertiesOwner* pSettings = GetSettings();
+    return pSettings != nullptr ? pSettings->GetVisibleDword(PROPERTY_VOICE_COLORS + static_cast<UINT>(nValue)) : 0;
+}
+
+void CMidiChannelParam::FillList(CComboBox& combo) const
+{
+    for (int nValue = GetMinimum(); nValue <= GetMaximum(); ++nValue) {
+        CString strEntry;
+        strEntry.Format(" %2u", static_cast<unsigned>(nValue + 1));
+        const int nIndex = combo.AddString(strEntry);
+        combo.SetItemData(nIndex, GetEntryColor(nValue));
+    }
 }
 
 void CMidiChannelParam::Refresh()
@@ -185,10 +321,47 @@ void CMidiPitchParam::SetValue(int nValue)
     m_nValue = ClampMidiData(nValue);
 }
 
+std::unique_ptr<CWnd> CMidiPitchParam::CreateEditor(const RECT& rect, CWnd* pParent, UINT nID)
+{
+    return CreateListEditor(rect, pParent, nID, FALSE);
+}
+
+BOOL CMidiPitchParam::ReadEditor(CWnd* pControl)
+{
+    return dynamic_cast<CComboBox*>(pControl) != nullptr && CMidiNumericBoundParam::ReadEditor(pControl);
+}
+
+void CMidiPitchParam::FillList(CComboBox& combo) const
+{
+    for (int nKey = GetMaximum(); nKey >= GetMinimum(); --nKey)
+        combo.AddString(GetKeyName(nKey));
+}
+
+BOOL CMidiPitchParam::ValueOfEntry(int nIndex, int& nValue) const
+{
+    if (nIndex < 0)
+        return FALSE;
+    nValue = 127 - nIndex;
+    return TRUE;
+}
+
 CMidiInstrumentParam::CMidiInstrumentParam(int nValue, CMidiTrackEvent* pEvent, int nColumn,
                                            const CString& strLabel)
     : CMidiNumericBoundParam(nValue, 0, 127, pEvent, nColumn, strLabel, 10, 0)
 {
+}
+
+std::unique_ptr<CWnd> CMidiInstrumentParam::CreateEditor(const RECT& rect, CWnd* pParent, UINT nID)
+{
+    return CreateListEditor(rect, pParent, nID, FALSE);
+}
+
+void CMidiInstrumentParam::FillList(CComboBox& combo) const
+{
+    const CMidi* pMidi = GetEvent() != nullptr ? GetEvent()->GetMidi() : nullptr;
+    const int nScheme = pMidi != nullptr ? pMidi->GetInstrumentSet().GetProgramNaming() : 0;
+    for (int nProgram = GetMinimum(); nProgram <= GetMaximum(); ++nProgram)
+        combo.AddString(GetInstrumentName(nProgram, nScheme));
 }
 
 void CMidiInstrumentParam::Refresh()
@@ -219,6 +392,11 @@ CMidiTimeParam::CMidiTimeParam(CMidiTrackEvent* pEvent, int nColumn, const CStri
 CMidiTimeParam::CMidiTimeParam(int nValue, CMidiTrackEvent* pEvent, int nColumn, const CString& strLabel)
     : CMidiNumericParam(nValue, pEvent, nColumn, strLabel, 10)
 {
+}
+
+CString CMidiTimeParam::GetValidChars() const
+{
+    return IsMidiTimeInTicks() ? CString("0123456789") : CString("0123456789:");
 }
 
 CString CMidiTimeParam::GetText() const
@@ -328,6 +506,22 @@ CString CMidiKeySignatureParam::GetText() const
     return FormatKey(m_nValue);
 }
 
+std::unique_ptr<CWnd> CMidiKeySignatureParam::CreateEditor(const RECT& rect, CWnd* pParent, UINT nID)
+{
+    return CreateListEditor(rect, pParent, nID, FALSE);
+}
+
+BOOL CMidiKeySignatureParam::ReadEditor(CWnd* pControl)
+{
+    return dynamic_cast<CComboBox*>(pControl) != nullptr && CMidiNumericBoundParam::ReadEditor(pControl);
+}
+
+void CMidiKeySignatureParam::FillList(CComboBox& combo) const
+{
+    for (int nKey = GetMinimum(); nKey <= GetMaximum(); ++nKey)
+        combo.AddString(FormatKey(nKey));
+}
+
 void CMidiKeySignatureParam::Refresh()
 {
     if (const auto* pKey = EventCast<CMidiMetaKeySignature>(GetEvent()))
@@ -351,6 +545,17 @@ CString CMidiTonalityParam::GetText() const
     return FormatMode(m_nValue);
 }
 
+std::unique_ptr<CWnd> CMidiTonalityParam::CreateEditor(const RECT& rect, CWnd* pParent, UINT nID)
+{
+    return CreateListEditor(rect, pParent, nID, FALSE);
+}
+
+void CMidiTonalityParam::FillList(CComboBox& combo) const
+{
+    for (int nMode = GetMinimum(); nMode <= GetMaximum(); ++nMode)
+        combo.AddString(FormatMode(nMode));
+}
+
 void CMidiTonalityParam::Refresh()
 {
     if (const auto* pKey = EventCast<CMidiMetaKeySignature>(GetEvent()))
@@ -365,6 +570,17 @@ CMidiMetrumNumerator::CMidiMetrumNumerator(CMidiTimeSignature* pEvent, int nColu
 {
 }
 
+std::unique_ptr<CWnd> CMidiMetrumNumerator::CreateEditor(const RECT& rect, CWnd* pParent, UINT nID)
+{
+    return CreateListEditor(rect, pParent, nID, FALSE);
+}
+
+void CMidiMetrumNumerator::FillList(CComboBox& combo) const
+{
+    for (int nValue = GetMinimum(); nValue <= GetMaximum(); ++nValue)
+        combo.AddString(FormatParamNumber("%d", nValue));
+}
+
 void CMidiMetrumNumerator::Refresh()
 {
     if (const auto* pTime = EventCast<CMidiTimeSignature>(GetEvent()))
@@ -377,6 +593,40 @@ CMidiMetrumDenominator::CMidiMetrumDenominator(CMidiTimeSignature* pEvent, int n
     : CMidiNumericBoundParam(pEvent != nullptr ? pEvent->GetMeter().nDenominator : 4, 1, 64, pEvent, nColumn, strLabel,
                              10, 0)
 {
+}
+
+std::unique_ptr<CWnd> CMidiMetrumDenominator::CreateEditor(const RECT& rect, CWnd* pParent, UINT nID)
+{
+    return CreateListEditor(rect, pParent, nID, FALSE);
+}
+
+BOOL CMidiMetrumDenominator::ReadEditor(CWnd* pControl)
+{
+    return dynamic_cast<CComboBox*>(pControl) != nullptr && CMidiNumericBoundParam::ReadEditor(pControl);
+}
+
+void CMidiMetrumDenominator::FillList(CComboBox& combo) const
+{
+    for (int nPower = 1; nPower > 0 && nPower <= GetMaximum(); nPower <<= 1)
+        combo.AddString(FormatParamNumber("%d", nPower));
+}
+
+int CMidiMetrumDenominator::GetCurSelIndex() const
+{
+    int nIndex = 0;
+    for (int nPower = 1; nPower > 0 && nPower <= GetMaximum(); nPower <<= 1, ++nIndex) {
+        if (nPower == m_nValue)
+            return nIndex;
+    }
+    return -1;
+}
+
+BOOL CMidiMetrumDenominator::ValueOfEntry(int nIndex, int& nValue) const
+{
+    if (nIndex < 0 || nIndex > 30)
+        return FALSE;
+    nValue = 1 << nIndex;
+    return TRUE;
 }
 
 void CMidiMetrumDenominator::Refresh()
@@ -397,6 +647,17 @@ BOOL CMidiStringParam::SetFromText(const CString& strText)
 {
     m_strText = m_nMaxLength >= 0 && strText.GetLength() > m_nMaxLength ? strText.Left(m_nMaxLength) : strText;
     return TRUE;
+}
+
+std::unique_ptr<CWnd> CMidiStringParam::CreateEditor(const RECT& rect, CWnd* pParent, UINT nID)
+{
+    return MakeParamEdit(this, rect, pParent, nID);
+}
+
+BOOL CMidiStringParam::ReadEditor(CWnd* pControl)
+{
+    CString strText;
+    return ReadEditText(pControl, strText) && SetFromText(strText);
 }
 
 void CMidiStringParam::Refresh()
@@ -467,6 +728,17 @@ BOOL CMidiHexDataParam::SetFromText(const CString& strText)
         p = pEnd;
     }
     return TRUE;
+}
+
+std::unique_ptr<CWnd> CMidiHexDataParam::CreateEditor(const RECT& rect, CWnd* pParent, UINT nID)
+{
+    return MakeParamEdit(this, rect, pParent, nID);
+}
+
+BOOL CMidiHexDataParam::ReadEditor(CWnd* pControl)
+{
+    CString strText;
+    return ReadEditText(pControl, strText) && SetFromText(strText);
 }
 
 void CMidiHexDataParam::Refresh()

@@ -1,24 +1,28 @@
 #pragma once
 // Editing parameters: one editable value of one event, one column of a row
 // of the event list. The event makes it (CreateParam), it loads its value
-// from the event's column text (Refresh), takes the user's text and hands
-// itself back to the event (Apply), which records the change. The events
-// also format their column texts through scratch parameters.
+// from the event's column text (Refresh), makes its in-place editor in the
+// cell (CreateEditor), takes the user's value back from it (ReadEditor) and
+// hands itself back to the event (Apply), which records the change. The
+// events also format their column texts through scratch parameters.
 
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace tv {
 
+class CComboBox;
 class CMidiMetaKeySignature;
 class CMidiNote;
 class CMidiSystem;
 class CMidiTimeSignature;
 class CMidiTrackEvent;
 class COperationManager;
+class CWnd;
 
 // How note velocities are shown: 0 as percentages, anything else as values.
 constexpr UINT PROPERTY_MIDI_VELOCITY_FORMAT = 1283;
@@ -40,10 +44,26 @@ public:
     int GetTimeKind() const { return m_nTimeKind; }
     void SetTimeKind(int nKind) { m_nTimeKind = nKind; }
 
+    // The characters an editor takes; empty takes any.
+    virtual CString GetValidChars() const { return CString(); }
+    // Whether an editor lets the typed character through: any that is not
+    // printable, else one of a non-empty GetValidChars.
+    BOOL TakesChar(UINT nChar) const;
     virtual CString GetText() const { return CString(); }
     virtual BOOL IsValidText(const CString& strText) const = 0;
     virtual BOOL SetFromText(const CString& strText) = 0;
     virtual BOOL IsModified() const { return TRUE; }
+    // The in-place editor over the cell, a child of the parent with the
+    // control id, showing the value; null for a parameter without one or
+    // when the window cannot be made.
+    virtual std::unique_ptr<CWnd> CreateEditor(const RECT& rect, CWnd* pParent, UINT nID);
+    // Takes the value from the editor; false, keeping the value, for a
+    // value that cannot be taken or a control of another kind.
+    virtual BOOL ReadEditor(CWnd* pControl);
+    // A list editor's entries, and the entry of the current value (-1 for
+    // none).
+    virtual void FillList(CComboBox& combo) const;
+    virtual int GetCurSelIndex() const { return -1; }
     // Hands a changed value to the event, then loads the event's value
     // again; false when nothing changed or the event refused it.
     BOOL Apply(COperationManager* pManager);
@@ -61,12 +81,18 @@ class CMidiNumericParam : public CMidiParam {
 public:
     CMidiNumericParam(int nValue, CMidiTrackEvent* pEvent, int nColumn, const CString& strLabel, int nRadix);
 
+    // The sign and the digits of the radix, letters as 'a', 'A', 'b', ...
+    CString GetValidChars() const override;
     CString GetText() const override;
     // Parsed as a C integer: text whose number is 0 is valid only when the
     // parse ran to its end.
     BOOL IsValidText(const CString& strText) const override;
     BOOL SetFromText(const CString& strText) override;
     BOOL IsModified() const override { return m_nValue != m_nLoadedValue; }
+    // An edit.
+    std::unique_ptr<CWnd> CreateEditor(const RECT& rect, CWnd* pParent, UINT nID) override;
+    // A list's selected entry through ValueOfEntry, an edit's text.
+    BOOL ReadEditor(CWnd* pControl) override;
     void Refresh() override;
 
     int GetValue() const { return m_nValue; }
@@ -74,6 +100,12 @@ public:
     virtual void SetValue(int nValue) { m_nValue = nValue; }
 
 protected:
+    // The value of a list entry: the entry itself here; false for an
+    // entry that gives none.
+    virtual BOOL ValueOfEntry(int nIndex, int& nValue) const;
+    // A list of the entries FillList gives, the current one selected; the
+    // channel's is coloured.
+    std::unique_ptr<CWnd> CreateListEditor(const RECT& rect, CWnd* pParent, UINT nID, BOOL bColored);
     // The value becomes the loaded one too.
     void Load(int nValue);
     // False for text that names no number; the number otherwise.
@@ -97,9 +129,12 @@ public:
     void SetValue(int nValue) override;
     int GetMinimum() const { return m_nMinimum; }
     int GetMaximum() const { return m_nMaximum; }
+    // Lists count from the minimum.
+    int GetCurSelIndex() const override { return m_nValue - m_nMinimum; }
 
 protected:
     void SetBounds(int nMinimum, int nMaximum);
+    BOOL ValueOfEntry(int nIndex, int& nValue) const override;
 
 private:
     BOOL IsPercentage() const;
@@ -114,7 +149,13 @@ class CMidiChannelParam : public CMidiNumericBoundParam {
 public:
     CMidiChannelParam(int nValue, CMidiTrackEvent* pEvent, int nColumn, const CString& strLabel);
     BOOL IsVoice() const { return m_bIsVoice; }
+    // A coloured list: " %2u" of each value + 1, in the voice's or the
+    // channel's colour (as item data).
+    std::unique_ptr<CWnd> CreateEditor(const RECT& rect, CWnd* pParent, UINT nID) override;
+    void FillList(CComboBox& combo) const override;
     void Refresh() override;
+    // The colour a value's entry is shown in.
+    DWORD GetEntryColor(int nValue) const;
 
 private:
     BYTE m_bIsVoice = 0;
@@ -124,14 +165,26 @@ private:
 class CMidiPitchParam : public CMidiNumericBoundParam {
 public:
     CMidiPitchParam(int nValue, CMidiTrackEvent* pEvent, int nColumn, const CString& strLabel);
+    // A list of the key names from 127 down to 0.
+    std::unique_ptr<CWnd> CreateEditor(const RECT& rect, CWnd* pParent, UINT nID) override;
+    // Only a list.
+    BOOL ReadEditor(CWnd* pControl) override;
+    void FillList(CComboBox& combo) const override;
+    int GetCurSelIndex() const override { return 127 - m_nValue; }
     void Refresh() override;
     void SetValue(int nValue) override;
+
+protected:
+    BOOL ValueOfEntry(int nIndex, int& nValue) const override;
 };
 
 // A program, 0 to 127.
 class CMidiInstrumentParam : public CMidiNumericBoundParam {
 public:
     CMidiInstrumentParam(int nValue, CMidiTrackEvent* pEvent, int nColumn, const CString& strLabel);
+    // A list of the program names under the document's naming scheme.
+    std::unique_ptr<CWnd> CreateEditor(const RECT& rect, CWnd* pParent, UINT nID) override;
+    void FillList(CComboBox& combo) const override;
     void Refresh() override;
 };
 
@@ -143,6 +196,8 @@ public:
     // The event's written time.
     CMidiTimeParam(CMidiTrackEvent* pEvent, int nColumn, const CString& strLabel);
 
+    // Digits, and the colon unless times are shown as ticks.
+    CString GetValidChars() const override;
     // Empty for an event of no part.
     CString GetText() const override;
     // Measure and beat above 0, tick not below; fields left out count as
@@ -181,6 +236,11 @@ class CMidiKeySignatureParam : public CMidiNumericBoundParam {
 public:
     CMidiKeySignatureParam(CMidiMetaKeySignature* pEvent, int nColumn, const CString& strLabel);
     CString GetText() const override;
+    // A list of the 15 keys, seven flats first.
+    std::unique_ptr<CWnd> CreateEditor(const RECT& rect, CWnd* pParent, UINT nID) override;
+    // Only a list.
+    BOOL ReadEditor(CWnd* pControl) override;
+    void FillList(CComboBox& combo) const override;
     void Refresh() override;
     // The text of a key, as the key column shows it.
     static CString FormatKey(int nKey);
@@ -191,6 +251,9 @@ class CMidiTonalityParam : public CMidiNumericBoundParam {
 public:
     CMidiTonalityParam(CMidiMetaKeySignature* pEvent, int nColumn, const CString& strLabel);
     CString GetText() const override;
+    // A list "major", "minor".
+    std::unique_ptr<CWnd> CreateEditor(const RECT& rect, CWnd* pParent, UINT nID) override;
+    void FillList(CComboBox& combo) const override;
     void Refresh() override;
     static CString FormatMode(int nMode);
 };
@@ -199,6 +262,9 @@ public:
 class CMidiMetrumNumerator : public CMidiNumericBoundParam {
 public:
     CMidiMetrumNumerator(CMidiTimeSignature* pEvent, int nColumn, const CString& strLabel);
+    // A list of the numbers of the range.
+    std::unique_ptr<CWnd> CreateEditor(const RECT& rect, CWnd* pParent, UINT nID) override;
+    void FillList(CComboBox& combo) const override;
     void Refresh() override;
 };
 
@@ -206,7 +272,17 @@ public:
 class CMidiMetrumDenominator : public CMidiNumericBoundParam {
 public:
     CMidiMetrumDenominator(CMidiTimeSignature* pEvent, int nColumn, const CString& strLabel);
+    // A list of the powers of two up to the maximum; the entry of the value,
+    // none for a value that is no listed power.
+    std::unique_ptr<CWnd> CreateEditor(const RECT& rect, CWnd* pParent, UINT nID) override;
+    // Only a list.
+    BOOL ReadEditor(CWnd* pControl) override;
+    void FillList(CComboBox& combo) const override;
+    int GetCurSelIndex() const override;
     void Refresh() override;
+
+protected:
+    BOOL ValueOfEntry(int nIndex, int& nValue) const override;
 };
 
 // A text, cut to a length limit when there is one (-1: none).
@@ -218,6 +294,9 @@ public:
     BOOL IsValidText(const CString& /*strText*/) const override { return TRUE; }
     BOOL SetFromText(const CString& strText) override;
     BOOL IsModified() const override { return m_strText != m_strLoadedText; }
+    // An edit; only an edit is read.
+    std::unique_ptr<CWnd> CreateEditor(const RECT& rect, CWnd* pParent, UINT nID) override;
+    BOOL ReadEditor(CWnd* pControl) override;
     void Refresh() override;
 
 private:
@@ -230,12 +309,17 @@ private:
 class CMidiHexDataParam : public CMidiParam {
 public:
     CMidiHexDataParam(const std::vector<BYTE>& bytes, CMidiTrackEvent* pEvent, int nColumn, const CString& strLabel);
+    // Upper-case hexadecimal digits and the space.
+    CString GetValidChars() const override { return "0123456789ABCDEF "; }
     CString GetText() const override { return FormatBytes(m_bytes); }
     // Upper-case hexadecimal digits and spaces only, and no token of more
     // than two digits: each token must make one byte.
     BOOL IsValidText(const CString& strText) const override;
     BOOL SetFromText(const CString& strText) override;
     BOOL IsModified() const override { return m_bytes != m_loadedBytes; }
+    // An edit; only an edit is read.
+    std::unique_ptr<CWnd> CreateEditor(const RECT& rect, CWnd* pParent, UINT nID) override;
+    BOOL ReadEditor(CWnd* pControl) override;
     void Refresh() override;
     const std::vector<BYTE>& GetBytes() const { return m_bytes; }
     // Each byte as two upper-case digits and a space.

@@ -53,6 +53,13 @@ void MoveTo(CMidiInstrument* pInstrument, const std::pair<int, int>& position)
     pInstrument->SetChannel(position.second);
 }
 
+std::vector<CMidiOutPort> BuildPorts()
+{
+    std::vector<CMidiOutPort> ports;
+    BuildMidiOutPorts(ports);
+    return ports;
+}
+
 int CountDistinctKeys(const std::multimap<std::pair<int, int>, CMidiInstrument*>& level)
 {
     int nKeys = 0;
@@ -63,7 +70,7 @@ int CountDistinctKeys(const std::multimap<std::pair<int, int>, CMidiInstrument*>
 
 } // namespace
 
-CMidiPortTable::CMidiPortTable() : CMidiPortTable(EnumerateMidiOutPorts(), ReadEnabledPortMask()) {}
+CMidiPortTable::CMidiPortTable() : CMidiPortTable(BuildPorts(), ReadEnabledPortMask()) {}
 
 CMidiPortTable::CMidiPortTable(std::vector<CMidiOutPort> ports, DWORD dwEnabledMask)
     : m_ports(std::move(ports)), m_dwEnabledMask(dwEnabledMask != 0 ? dwEnabledMask : 1)
@@ -552,7 +559,7 @@ BOOL CMidiPortTable::ApplyPorts(const std::vector<CMidiOutPort>& ports, DWORD dw
     std::vector<CMidiOutPort> applied = ports;
     for (CMidiOutPort& port : applied) {
         if (const CMidiOutPort* pOld = GetPort(port.GetSlot()))
-            port.SetPercussionModes(pOld->GetPercussionModes());
+            port.SetChannelMaps(pOld->GetChannelMaps());
     }
     m_ports = std::move(applied);
     if (!StopEcho())
@@ -576,7 +583,7 @@ void CMidiPortTable::SendPortVolumes() const
 {
     for (const CMidiOutPort& port : m_ports) {
         if (port.IsInMask(m_dwEnabledMask))
-            port.SendVolumes();
+            port.SendLevels();
     }
 }
 

@@ -193,10 +193,10 @@ void CArcLocator::FindBracketsBesideNumbers()
 {
     if (m_pStaffTable == nullptr || m_pSet->GetStaveCount() == 0)
         return;
-    for (const TSingleDigit& digit : m_pSet->m_singleDigits.records) {
-        const CRect box(digit.x, digit.y, digit.x + digit.width, digit.y + digit.height);
-        FindBracketBesideNumber(box, digit.value, 1);
-        FindBracketBesideNumber(box, digit.value, 0);
+    for (const TSingleDigit& digit : m_pSet->m_singleDigits.m_digits) {
+        const CRect box = RectFromXYWH(digit.m_box);
+        FindBracketBesideNumber(box, digit.m_digit, 1);
+        FindBracketBesideNumber(box, digit.m_digit, 0);
     }
     const CPageRecognizer* pRecognizer = m_pSet->GetRecognizer();
     const CTextOcr* pOcr = pRecognizer != nullptr ? pRecognizer->GetTextOcr() : nullptr;

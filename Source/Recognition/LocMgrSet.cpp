@@ -39,7 +39,7 @@ void CLocMgrSet::Clear()
     for (CVerticalStrokeFinder& finder : m_strokeFinders)
         finder.Clear();
     m_arcs.Clear();
-    m_singleDigits.Reset();
+    m_singleDigits.Clear();
     m_ottavas.Reset();
     m_tabFrets.Reset();
     // The eraser puts the page's own bitmap back before its copy goes.
@@ -279,15 +279,15 @@ bool CLocMgrSet::TouchesLongPedal(const CRect& rect) const
 int CLocMgrSet::FindDigitAt(CRect& rect) const
 {
     const long long area = static_cast<long long>(rect.Width()) * rect.Height();
-    for (const TSingleDigit& digit : m_singleDigits.records) {
-        const CRect box(digit.x, digit.y, digit.x + digit.width, digit.y + digit.height);
+    for (const TSingleDigit& digit : m_singleDigits.m_digits) {
+        const CRect box = RectFromXYWH(digit.m_box);
         CRect common;
         if (!common.IntersectRect(box, rect))
             continue;
         const long long smaller = std::min(area, static_cast<long long>(box.Width()) * box.Height());
         if (smaller > 0 && static_cast<long long>(common.Width()) * common.Height() * 1000 / smaller >= 600) {
             rect = box;
-            return digit.value;
+            return digit.m_digit;
         }
     }
     return -1;

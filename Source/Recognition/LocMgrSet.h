@@ -241,6 +241,10 @@ public:
     int FindAllAccidentals();
     // The spare bitmap in, the page's bitmap out, or back again.
     void SwapMaskBitmap();
+    // SwapMaskBitmap and the run image rebuilt for the page now in place;
+    // false when it could not be rebuilt. Nothing to swap before the page
+    // is erased: true.
+    bool SwapPageAndRebuildRuns();
     // The first guitar-chord entry under the text takes the library's chord
     // of the name when there is one; false when no entry lies there.
     bool LookUpGuitarChord(const CRect& text, CString* pName, CGuchLibrary* pLibrary);

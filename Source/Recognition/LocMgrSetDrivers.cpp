@@ -220,15 +220,22 @@ void CLocMgrSet::RouteSymbolsAndMarks(TRecogPageInfo* pPage, TStaffTable& table,
                                       CProgressInterface* pProgress)
 {
     NotePass("RouteSymbolsAndMarks");
-    TWholeNoteSet collector(m_ppStaffTable, this);
-    CSymbolBoxRouter router(m_pRunImage, m_ppStaffTable, pPage, &table, this, &collector);
-    router.ClearOption(CSymbolBoxRouter::routeDynamics);
     DriverSubRange progress(pProgress, 2);
-    router.Run();
-    if (pBoxes != nullptr)
-        router.ExportBoxes(*pBoxes);
-    progress.Step();
-    collector.Finish();
+    // The routing's mean line spacing divides by the staff count.
+    if (table.staffCount() > 0) {
+        TWholeNoteSet collector(m_ppStaffTable, this);
+        CSymbolBoxRouter router(m_pRunImage, m_ppStaffTable, pPage, &table, this, &collector);
+        router.ClearOption(CSymbolBoxRouter::routeDynamics);
+        router.Run(pProgress);
+        if (pBoxes != nullptr)
+            router.ExportBoxes(*pBoxes);
+        progress.Step();
+        collector.Finish();
+    } else {
+        if (pBoxes != nullptr)
+            pBoxes->clear();
+        progress.Step();
+    }
 
     m_rest.Sort();
     m_keySign.Sort();
@@ -280,8 +287,8 @@ void CLocMgrSet::AddFingeringsFromNumbers()
     NotePass("AddFingeringsFromNumbers");
     if (GetSettingInt(SETTING_SUPPRESS_FINGERINGS) != 0)
         return;
-    for (const TSingleDigit& digit : m_singleDigits.records) {
-        const CRect rect(digit.x, digit.y, digit.x + digit.width, digit.y + digit.height);
+    for (const TSingleDigit& digit : m_singleDigits.m_digits) {
+        const CRect rect = RectFromXYWH(digit.m_box);
         const CTuplet* pTuplet = m_arcs.FindTupletAt(rect);
         if (pTuplet != nullptr && pTuplet->state != tupletOnBeam)
             continue;
@@ -290,7 +297,7 @@ void CLocMgrSet::AddFingeringsFromNumbers()
             continue;
         // A fingering kept is no number of a beamed group.
         m_arcs.RemoveNumberTupletAt(rect);
-        m_fingering.AddEntry(nStaff, rect, digit.value);
+        m_fingering.AddEntry(nStaff, rect, digit.m_digit);
     }
 }
 
@@ -388,6 +395,14 @@ void CLocMgrSet::SwapMaskBitmap()
     if (!m_eraser.IsReady() || !m_pSpareBitmap)
         return;
     m_eraser.SwapImage(m_eraser.HoldsPageImage() ? m_pSpareBitmap.get() : m_eraser.GetPageImage());
+}
+
+bool CLocMgrSet::SwapPageAndRebuildRuns()
+{
+    if (!m_eraser.IsReady() || !m_pSpareBitmap)
+        return true;
+    SwapMaskBitmap();
+    return m_eraser.RebuildRunImage() != 0;
 }
 
 bool CLocMgrSet::LookUpGuitarChord(const CRect& text, CString* pName, CGuchLibrary* pLibrary)

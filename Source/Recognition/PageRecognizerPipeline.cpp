@@ -16,6 +16,7 @@
 #include "Recognition/Ordivo/Ordivo.h"
 #include "Recognition/PageScoreBuilder.h"
 #include "Recognition/SegnoCoda.h"
+#include "Recognition/SymbolBoxRouter.h"
 #include "Recognition/ocr/TextOcr.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
@@ -401,6 +402,9 @@ bool CPageRecognizer::RunLocationStage(int nStage, SymbolPage& page, TStaffTable
             pass("VoteTimeSignatures");
             VoteTimeSignatures(table, column.keyValues, column.timeValues, column.boxes);
         }
+        return true;
+    case 7:
+        LocateDynamicsBetweenStaves(this, pInfo, &table, pProgress);
         return true;
     case 8: {
         // Strokes and note groups staff by staff, each staff handed its

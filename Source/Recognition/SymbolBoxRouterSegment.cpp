@@ -2,9 +2,13 @@
 
 #include "Recognition/SymbolBoxRouter.h"
 
+#include "Recognition/DynamicsClassifier.h"
 #include "Recognition/RecogList.h"
+#include "Recognition/RestClassifier.h"
 #include "Recognition/RunLengthImage.h"
 #include "Recognition/StaffTable.h"
+#include "Recognition/WholeNoteFinder.h"
+#include "Recognition/WholeNoteSearch.h"
 
 #include <algorithm>
 #include <climits>
@@ -55,7 +59,7 @@ CSymbolBoxRouter::CSymbolBoxRouter(CRunLengthImage* pRunImage, TStaffTable* cons
                                    TRecogPageInfo* pPage, TStaffTable* pTable, CLocMgrSet* pSet,
                                    TWholeNoteSet* pCollector)
     : m_pRunImage(pRunImage), m_pStaffTableRef(ppStaffTable), m_pStaffTable(pTable), m_pSet(pSet),
-      m_pPageInfo(pPage), m_pWholeNotes(pCollector)
+      m_pPageInfo(pPage), m_pStemlessNotes(pCollector)
 {
     int height = 0;
     if (pPage != nullptr && pPage->pBitmapHeader != nullptr) {
@@ -70,6 +74,8 @@ CSymbolBoxRouter::CSymbolBoxRouter(CRunLengthImage* pRunImage, TStaffTable* cons
     m_pageRect[3] = height;
     Grow(boxListCapacity);
 }
+
+CSymbolBoxRouter::~CSymbolBoxRouter() = default;
 
 void CSymbolBoxRouter::ExportBoxes(std::vector<TBox>& out) const
 {

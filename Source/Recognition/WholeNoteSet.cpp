@@ -139,14 +139,6 @@ void TWholeNoteSet::FinishGroup(int nStaff, CLocStem& group)
     InsertGroup(nStaff, group);
 }
 
-bool TWholeNoteSet::SwapPage() const
-{
-    if (!m_pSet->m_eraser.IsReady() || !m_pSet->m_pSpareBitmap)
-        return true;
-    m_pSet->SwapMaskBitmap();
-    return m_pSet->m_eraser.RebuildRunImage() != 0;
-}
-
 bool TWholeNoteSet::Finish()
 {
     if (m_nStaves == 0)
@@ -155,9 +147,9 @@ bool TWholeNoteSet::Finish()
     // not rebuilt twice for nothing.
     if (std::all_of(m_groups.begin(), m_groups.end(), [](const auto& groups) { return groups.empty(); }))
         return true;
-    if (!SwapPage()) {
+    if (!m_pSet->SwapPageAndRebuildRuns()) {
         // Back to the erased page rather than measure a broken image.
-        SwapPage();
+        m_pSet->SwapPageAndRebuildRuns();
         return false;
     }
     for (int s = 0; s < m_nStaves; ++s)
@@ -169,7 +161,7 @@ bool TWholeNoteSet::Finish()
                 // The group stays out of its staff.
             }
         }
-    return SwapPage();
+    return m_pSet->SwapPageAndRebuildRuns();
 }
 
 } // namespace tv

@@ -62,8 +62,6 @@ private:
     // The dots right of the group's heads, confirmed by the net; at most 3.
     int CountDots(const CLocStem& group, const TStaveParams& params) const;
     void FinishGroup(int nStaff, CLocStem& group);
-    // Swaps the untouched page in or out and rebuilds the run lists.
-    bool SwapPage() const;
 
     [[maybe_unused]] TStaffTable* const* m_ppOwner;
     int m_nStaves;

@@ -45,6 +45,8 @@ public:
 
     CScorePathRoot* GetScorePathRoot() override { return nullptr; }
     CMidiPathRoot* GetMidiPathRoot() override { return &midi; }
+    // A score only when a test links one.
+    BOOL HasOwnScore() const override { return midi.GetScore() != nullptr; }
     void SetModifiedFlag(BOOL) override {}
     void OnAutosaveEdit() override {}
 

@@ -6,6 +6,7 @@
 
 #include "MIDI/Timer/Timer16State.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -62,6 +63,14 @@ public:
     // Counts the short messages without logging them (for timing runs).
     bool bCountOnly = false;
     long nMessages = 0;
+    // Every short message with the steady-clock time it came, while
+    // bStampSends is set.
+    struct Stamp {
+        std::chrono::steady_clock::time_point when;
+        DWORD dwMessage;
+    };
+    bool bStampSends = false;
+    std::vector<Stamp> stamps;
 
     // The log so far; the log is empty after.
     std::vector<std::string> TakeLog()
@@ -82,9 +91,11 @@ public:
         return std::string(lpszCall) + " " + std::to_string(uDevice);
     }
 
-    // Closes every slot and gives the engine its start-up state.
+    // Stops the tick, closes every slot and gives the engine its start-up
+    // state.
     static void ResetEngine()
     {
+        StopTimer16();
         DisableSound16();
         EngineState() = tagEngineState16{};
     }
@@ -127,6 +138,8 @@ private:
     }
     static MMRESULT ShortMsg(CNativeSoundsDevice* pDevice, DWORD dwMsg)
     {
+        if (s_pCurrent->bStampSends)
+            s_pCurrent->stamps.push_back({std::chrono::steady_clock::now(), dwMsg});
         ++s_pCurrent->nMessages;
         if (!s_pCurrent->bCountOnly)
             s_pCurrent->log.push_back(Entry("msg", DeviceOf(pDevice).uIndex, dwMsg));

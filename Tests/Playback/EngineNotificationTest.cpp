@@ -1,4 +1,5 @@
 #include "CaptureMidiDevices.h"
+#include "RecordingPlaybackWindow.h"
 
 #include "Mac/MacMFC/TaskEvent.h"
 
@@ -10,36 +11,6 @@
 namespace tv::playback_test {
 
 namespace {
-
-// Keeps the notifications it receives, and whether they came on the GUI
-// thread.
-class RecordingPlaybackWindow : public IEngineNotificationWindow {
-public:
-    RecordingPlaybackWindow() { RegisterPlaybackWindow(this); }
-    ~RecordingPlaybackWindow() { UnregisterPlaybackWindow(this); }
-
-    LRESULT OnPeriodMsg(WPARAM wParam, LPARAM lParam) override { return Keep(WM_PERIOD, wParam, lParam); }
-    LRESULT OnTakenEventMsg(WPARAM wParam, LPARAM lParam) override { return Keep(WM_TAKENEVENT, wParam, lParam); }
-    LRESULT OnBufferEmptyMsg(WPARAM wParam, LPARAM lParam) override { return Keep(WM_BUFFEREMPTY, wParam, lParam); }
-    LRESULT OnInputEventMsg(WPARAM wParam, LPARAM lParam) override { return Keep(WM_INPUTEVENT, wParam, lParam); }
-
-    struct Call {
-        UINT nMessage;
-        WPARAM wParam;
-        LPARAM lParam;
-        bool operator==(const Call&) const = default;
-    };
-    std::vector<Call> calls;
-    bool bOffGuiThread = false;
-
-private:
-    LRESULT Keep(UINT nMessage, WPARAM wParam, LPARAM lParam)
-    {
-        bOffGuiThread = bOffGuiThread || !IsGuiThread();
-        calls.push_back({nMessage, wParam, lParam});
-        return 1;
-    }
-};
 
 class EngineNotificationTest : public ::testing::Test {
 protected:

@@ -124,7 +124,7 @@ TEST(ArcTuplets, HalvesBesideADigitOf3Or5Or6MergeIntoOneTuplet)
             DrawBracketLine(p, 500, 580, 240, 12, 0);
             DrawBracketLine(p, 612, 700, 240, 0, 12);
         });
-        page.page.Set().m_singleDigits.records.push_back({590, 232, 12, 18, nDigit});
+        page.page.Set().m_singleDigits.m_digits.push_back({TBox{590, 232, 12, 18}, nDigit});
         CArcLocator& locator = page.Locator();
         locator.FindBracketsBesideNumbers();
         if (nDigit == 4 || nDigit == 7) {
@@ -195,7 +195,7 @@ TEST(ArcTuplets, ABeamedGroupsNumberIsSoughtBesideTheBeamThenAmongTheDigits)
         page.Locator().SetTupletPasses(passes);
         CLocMgrSet& set = page.page.Set();
         if (c.nDigit != 0)
-            set.m_singleDigits.records.push_back({520, 190, 12, 18, c.nDigit});
+            set.m_singleDigits.m_digits.push_back({TBox{520, 190, 12, 18}, c.nDigit});
         // Stems up at 500 and 560 (groups 1 and 0) carrying a beam 8 thick
         // from (500, 220) to (562, 220) at their upper ends.
         page.page.AddGroup(0, CRect(560, 220, 562, 320));

@@ -186,8 +186,8 @@ TEST(LocMgrSetDrivers, FingeringsComeFromTheDigitsUnlessSuppressed)
         FillStraightStaff(table.records[1], 100, 900, 400, 0);
         for (int s = 0; s < 2; ++s)
             set.InitStaveParams(s, &table.records[s], &page.run.recognizer.GetBitmap(), 20, 22, 30);
-        set.m_singleDigits.records.push_back({300, 500, 10, 14, 3});
-        set.m_singleDigits.records.push_back({320, 60, 10, 14, 1});
+        set.m_singleDigits.m_digits.push_back({{300, 500, 10, 14}, 3});
+        set.m_singleDigits.m_digits.push_back({{320, 60, 10, 14}, 1});
         set.AddFingeringsFromNumbers();
         ASSERT_EQ(set.m_fingering.GetCount(), suppress ? 0 : 2);
         if (suppress)

@@ -1,7 +1,9 @@
 // The rests of the generated rest pages, cut into boxes by the symbol box
 // router and offered to the rest classifier, against the rests the facts
-// count per system.
+// count per system; and the router's swallowing of a hooked rest's upper
+// hooks.
 
+#include "Recognition/LocMgrSet.h"
 #include "Recognition/LocStaveData.h"
 #include "Recognition/RestClassifier.h"
 #include "Recognition/RunLengthImage.h"
@@ -166,6 +168,55 @@ TEST(RestPages, SegmentedBoxesGiveEveryRestItsCode)
         EXPECT_GE(score.found, c.minFound) << c.name;
         EXPECT_LE(score.wrong, c.maxWrong) << c.name;
         EXPECT_EQ(score.found + score.missed, 55) << c.name;
+    }
+}
+
+// A hooked rest found from a box that holds only its lower hooks swallows
+// the box of its upper hooks above it, one box at a time, while the union
+// is still a rest: the thirty-second rest of the first system (its ink in
+// 1546 .. 1578 × 369 .. 447) cut below its second hook, whose lower part
+// alone reads as an eighth rest.
+TEST(RestPages, AHookedRestSwallowsTheBoxOfItsUpperHooks)
+{
+    struct Case {
+        const char* name;
+        std::vector<TShortRect> boxes;
+        CRect rest;
+        int code;
+        int left;   // boxes nothing took
+    };
+    const auto rect = [](int left, int top, int right, int bottom) {
+        TShortRect r;
+        SetShortRect(r, left, top, right, bottom);
+        return r;
+    };
+    const TShortRect lower = rect(1546, 405, 1579, 448);
+    const Case cases[] = {
+        {"the upper hooks above",
+         {lower, rect(1546, 369, 1579, 404)},
+         CRect(1546, 369, 1579, 448),
+         restCodeThreeHooks,
+         0},
+        {"nothing above", {lower}, CRect(1546, 410, 1569, 448), restCodeOneHook, 0},
+        {"the box above reaches more than half the rest's width further right",
+         {lower, rect(1546, 369, 1581, 404)},
+         CRect(1546, 410, 1569, 448),
+         restCodeOneHook,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderedRestPage page(QStringLiteral("rests-300"));
+        CLocMgrSet& set = page.recognizer.GetLocMgrs();
+        CSymbolBoxRouter router(set.GetRunImage(), nullptr, &page.loaded.info, page.table.get(), &set, nullptr);
+        router.SetOptions(CSymbolBoxRouter::routeRests | CSymbolBoxRouter::mergePairs);
+        for (const TShortRect& box : c.boxes)
+            router.AddBox(box, false);
+        router.RouteBoxes(nullptr);
+        ASSERT_EQ(set.m_rest.GetCount(), 1);
+        EXPECT_EQ(set.m_rest.GetAt(0).m_rc, c.rest);
+        EXPECT_EQ(set.m_rest.GetAt(0).m_value, c.code);
+        EXPECT_EQ(router.GetBoxCount(), c.left);
     }
 }
 

@@ -65,6 +65,8 @@ public:
         return found != m_numbers.end() ? found->second : -1;
     }
     void Interpret(CLocMgrSet*) override { ++nInterpreted; }
+    // Its words stand for text read.
+    bool ReadsText() const override { return true; }
 
     int nPagesRead = 0;
     int nInterpreted = 0;

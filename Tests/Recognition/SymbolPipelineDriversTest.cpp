@@ -57,7 +57,7 @@ const std::vector<std::string> STAFF_PASSES = {"RunStrokeFinders", "DetectMultiM
                                                "StaffLineInk",     "InitStaveParams",        "FindStrokesOfStaff"};
 
 // The drivers of stage 8 after the staves' own passes, and of the later
-// stages, with what an erased page adds in stages 12 and 14.
+// stages, with what an erased page adds in stages 12, 13 and 14.
 std::vector<std::string> PageDriversAfterTheStaves(int nStaves, bool bErased)
 {
     std::vector<std::string> log = {"MeasureStemWidths", "CopyStemsToNeighbourStaves", "RecognizeKeySignatures",
@@ -73,7 +73,11 @@ std::vector<std::string> PageDriversAfterTheStaves(int nStaves, bool bErased)
                            "ReadTablatureNumbers", "stage 11", "FindOttavas", "stage 12", "PaintOutLocatedSymbols"});
     if (bErased)
         log.insert(log.end(), {"PaintStems", "FindAllAccidentals"});
-    log.insert(log.end(), {"stage 13", "RouteSymbolsAndMarks", "DropDotsAtRests", "ResolveStaccatoDots",
+    log.insert(log.end(), {"stage 13", "RouteSymbolsAndMarks"});
+    // The routing's rest and trill passes read the untouched page.
+    if (bErased)
+        log.push_back("SwapMaskBitmap");
+    log.insert(log.end(), {"DropDotsAtRests", "ResolveStaccatoDots",
                            "RemoveStemsUnderKeySignatures", "ResolveKeySignatureAccidentals", "ResolveMarks",
                            "stage 14", "RemoveAtBoxes", "FindTupletsOnOriginalPage"});
     if (bErased)

@@ -7,6 +7,7 @@
 
 #include "SnippetPassRun.h"
 #include "ScriptedNetEngine.h"
+#include "Recognition/LocMgrSet.h"
 #include "Recognition/SymbolBoxRouter.h"
 #include "Recognition/TrillFinder.h"
 #include "Recognition/WavyVerticalLine.h"
@@ -171,6 +172,31 @@ TEST(TrillsArpeggiosSnippet, EveryArpeggioAndTrillIsFoundAmongTheSegmentedBoxes)
     // Every box the confirming net was shown came from a group the letter
     // tests passed: only the trills.
     EXPECT_EQ(scripted.trills.size(), trills.size());
+}
+
+// The trills and arpeggio lines the pipeline's own routing files (with the
+// trained nets) and hands to the page score, against the truth's boxes;
+// the tally is printed and held.
+TEST(TrillsArpeggiosSnippet, TheRoutingFilesTrillsAndArpeggiosForThePageScore)
+{
+    const std::vector<TBox> trills = TrillsArpeggiosTruth("trills");
+    const std::vector<TBox> arpeggios = TrillsArpeggiosTruth("arpeggios");
+    std::vector<TBox> foundTrills;
+    std::vector<TBox> foundArpeggios;
+    test::ObserveSnippetPass(TRILLS_ARPEGGIOS_PIECE, "DropDynamicsInsideWords", [&](CLocMgrSet& set) {
+        for (int i = 0; i < set.m_trill.GetCount(); ++i)
+            foundTrills.push_back(XYWHFromRect(set.m_trill.GetAt(i).m_rc));
+        for (const CRect& box : set.m_arpeggios.GetBoxes())
+            foundArpeggios.push_back(XYWHFromRect(box));
+    });
+    const int nTrills = CountMarksCovered(trills, foundTrills);
+    const int nArpeggios = CountMarksCovered(arpeggios, foundArpeggios);
+    std::printf("filed by the routing: trills %d of %zu (%zu filed), arpeggio lines %d of %zu (%zu filed)\n", nTrills,
+                trills.size(), foundTrills.size(), nArpeggios, arpeggios.size(), foundArpeggios.size());
+    EXPECT_EQ(nTrills, 4);
+    EXPECT_EQ(foundTrills.size(), trills.size());
+    // The four lines the wavy-line test reads, and one more.
+    EXPECT_GE(nArpeggios, 5);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "Recognition/SymbolBoxRouter.h"
 #include "Recognition/WholeNoteFinder.h"
 #include "Recognition/WholeNoteSearch.h"
+#include "PageTruth.h"
 #include "ScriptedNetEngine.h"
 #include "SnippetPassRun.h"
 
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
+#include <tuple>
 #include <vector>
 
 namespace tv {
@@ -292,6 +295,50 @@ TEST(WholeNoteSnippet, WithTheTrainedNetsTheSearchesFindTheWholeNotesAndNothingE
     const TWholeSnippetScore both = ScoreWholeSnippet(truth, run.both);
     EXPECT_GE(both.found, 21);
     EXPECT_EQ(both.wrong, 0);
+}
+
+// The whole notes that reach the page score through the pipeline's own
+// routing, with the trained nets: each by its measure and pitch against
+// the truth; the tally is printed and held.
+TEST(WholeNoteSnippet, TheRoutingBringsTheWholeNotesToThePageScore)
+{
+    using TNote = std::tuple<int, int, int>;   // measure, octave, step
+    const auto wholeNotes = [](const test::TPageContent& content) {
+        std::multiset<TNote> notes;
+        for (const test::TPageSymbol& symbol : content.symbols)
+            if (!symbol.bRest && symbol.nDuration == 4 * test::PAGE_TICKS_PER_QUARTER)
+                notes.insert({symbol.nMeasure, symbol.nOctave, symbol.nStep});
+        return notes;
+    };
+    std::multiset<TNote> want =
+        wholeNotes(test::ReadPageTruth(TestDataPath(WHOLE_NOTE_SNIPPET + QStringLiteral(".json"))).content);
+    test::ScriptedTextOcrScope text;
+    test::RecognitionWorkerPage worker;
+    test::LoadedGeneratedPage page;
+    page.facts = test::ReadPageFacts(TestDataPath(WHOLE_NOTE_SNIPPET + QStringLiteral(".json")));
+    page.LoadImage(TestDataPath(WHOLE_NOTE_SNIPPET + QStringLiteral(".tif")));
+    ASSERT_NE(page.info.pBitmapHeader, nullptr);
+    CPageRecognizer recognizer(&worker.m_context);
+    ASSERT_TRUE(recognizer.RecognizePage(&page.info, nullptr));
+    std::multiset<TNote> got;
+    for (const auto& [strPage, content] : test::SummarizeRecognizedPages(worker.m_score))
+        for (const TNote& note : wholeNotes(content))
+            got.insert(note);
+    const size_t nTruth = want.size();
+    int nFound = 0;
+    int nWrong = 0;
+    for (const TNote& note : got) {
+        if (const auto found = want.find(note); found != want.end()) {
+            ++nFound;
+            want.erase(found);
+        } else {
+            ++nWrong;
+        }
+    }
+    std::printf("whole notes in the page score: found %d of %zu, missed %zu, wrong %d\n", nFound, nTruth,
+                want.size(), nWrong);
+    EXPECT_GE(nFound, 21);
+    EXPECT_EQ(nWrong, 0);
 }
 
 } // namespace

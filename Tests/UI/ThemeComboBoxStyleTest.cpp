@@ -1,4 +1,5 @@
 #include "Mac/MacMFC/Controls/StyledComboBox.h"
+#include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Resources/BitmapResourceTables.h"
 #include "UI/Theme.h"
 #include "UI/ThemeComboBoxStyle.h"

@@ -861,10 +861,10 @@ def dynamics_page_systems():
     ]
 
 
-def dynamics_page_source(only_grobs=None):
-    systems = dynamics_page_systems()
-    treble = ' \\break '.join(t for t, _, _, _ in systems)
-    bass = ' \\break '.join(b for _, b, _, _ in systems)
+def piano_page_source(treble_lines, bass_lines, only_grobs=None):
+    """A grand staff in 4/4 on a letter page, one line of each list per system."""
+    treble = ' \\break '.join(treble_lines)
+    bass = ' \\break '.join(bass_lines)
     music = ('\\new PianoStaff <<\n    \\new Staff { \\clef treble \\time 4/4 %s \\bar "|." }\n'
              '    \\new Staff { \\clef bass \\time 4/4 %s \\bar "|." }\n  >>' % (treble, bass))
     return '\n'.join([
@@ -876,6 +876,11 @@ def dynamics_page_source(only_grobs=None):
         '\\score {\n  %s\n  \\layout { }\n}' % music,
         '',
     ])
+
+
+def dynamics_page_source(only_grobs=None):
+    systems = dynamics_page_systems()
+    return piano_page_source([t for t, _, _, _ in systems], [b for _, b, _, _ in systems], only_grobs)
 
 
 def ink_clusters(pgm, gap):
@@ -959,6 +964,79 @@ def make_dynamics_page(work):
     facts = {'image': name + '-300.tif', 'source': name + '.ly', 'dpi': 300, 'width': w, 'height': h,
              'staves': staves, 'marks': marks, 'rests': rests, 'pedals': pedals}
     with open(os.path.join(DYNAMICS_OUT, name + '-300.json'), 'w') as f:
+        json.dump(facts, f, separators=(',', ':'))
+        f.write('\n')
+
+
+MARKS_OUT = os.path.join(OUT, 'marks')
+# Two piano systems of four measures: the dynamics between the staves under
+# the treble's notes (two a measure), fingerings over treble notes (enough
+# of three digits for a page's fingerings to be believed), \repeat
+# percent measures in both staves and pedal marks under the bass. Per
+# system the music of (treble, bass); a measure-repeat sign stands in the
+# measures of MARKS_REPEATS (system, staff in it, measure from 1).
+MARKS_DYNAMICS = ['p', 'pp', 'mp', 'mf', 'f', 'ff', 'sf', 'sfz', 'fp']
+MARKS_SYSTEMS = [
+    ("c''2-1\\p c''-2\\pp | c''2-3\\mp c''-1\\mf | c''2-2\\f c''-3\\ff | c''2-1\\sf c''-2\\sfz",
+     "c2\\sustainOn c\\sustainOff | \\repeat percent 2 { c4 e g e } | c2\\sustainOn c\\sustainOff"),
+    ("c''4-1 d''-2 e''-3 f''-4 | \\repeat percent 2 { g''4-5 f''-4 e''-3 d''-2 } | c''2\\fp c''",
+     "\\repeat percent 2 { g,4 b, d b, } | \\repeat percent 2 { c1 }"),
+]
+MARKS_REPEATS = [(0, 1, 3), (1, 0, 3), (1, 1, 2), (1, 1, 4)]
+MARKS_FINGERS = [1, 2, 3, 1, 2, 3, 1, 2, 1, 2, 3, 4, 5, 4, 3, 2]
+MARKS_PEDALS = ['Ped', '*', 'Ped', '*']
+
+
+def marks_page_source(only_grobs=None):
+    return piano_page_source([t for t, _ in MARKS_SYSTEMS], [b for _, b in MARKS_SYSTEMS], only_grobs)
+
+
+def make_marks_page(work):
+    """Tests/data/pages/marks/marks-300.tif with its facts: the staves, and
+    per dynamics mark, pedal mark, fingering and measure-repeat sign its box
+    [left, top, right, bottom] (inclusive) and page staff, each measured on
+    an engraving of only those grobs (a mark's letters joined by nearness);
+    a measure-repeat sign also gives its system and measure."""
+    os.makedirs(MARKS_OUT, exist_ok=True)
+    name = 'marks'
+    with open(os.path.join(MARKS_OUT, name + '.ly'), 'w') as f:
+        f.write(marks_page_source())
+    page_pgm = level_pgm(engrave(marks_page_source(), work, name, 300), work, name, 0)
+    layout = {'staves': ['treble', 'bass'], 'systems': [[]] * len(MARKS_SYSTEMS)}
+    w, h, staves = measure_staves(layout, level_pgm(engrave(marks_page_source('StaffSymbol'), work,
+                                                            name + '-lines', 300), work, name + '-lines', 0))
+    gap = round(staves[0]['spacing'])
+
+    def grob_boxes(grob, count):
+        pgm = level_pgm(engrave(marks_page_source(grob), work, name + '-' + grob, 300), work, name + '-' + grob, 0)
+        boxes = ink_clusters(pgm, gap)
+        if len(boxes) != count:
+            sys.exit('%s: %d %s found, %d expected' % (name, len(boxes), grob, count))
+        # Reading order: system by system (its first staff's top), then left to right.
+        return sorted(boxes, key=lambda b: (staves[nearest_staff(staves, (b[1] + b[3]) // 2)]['system'], b[0]))
+
+    def staff_of(box):
+        return nearest_staff(staves, (box[1] + box[3]) // 2)
+
+    dynamics = [{'mark': m, 'staff': staff_of(b), 'box': b}
+                for m, b in zip(MARKS_DYNAMICS, grob_boxes('DynamicText', len(MARKS_DYNAMICS)))]
+    pedals = [{'pedal': m, 'staff': staff_of(b), 'box': b}
+              for m, b in zip(MARKS_PEDALS, grob_boxes('SustainPedal', len(MARKS_PEDALS)))]
+    fingerings = [{'digit': d, 'staff': staff_of(b), 'box': b}
+                  for d, b in zip(MARKS_FINGERS, grob_boxes('Fingering', len(MARKS_FINGERS)))]
+    found = grob_boxes('PercentRepeat', len(MARKS_REPEATS))
+    repeats = []
+    for system, staff, measure in MARKS_REPEATS:
+        page_staff = 2 * system + staff
+        box = next(b for b in found if staff_of(b) == page_staff and staves[page_staff]['system'] == system and
+                   not any(r['box'] == b for r in repeats))
+        repeats.append({'system': system, 'staff': page_staff, 'measure': measure, 'box': box})
+    run(['convert', page_pgm, '-type', 'bilevel', '-compress', 'Group4', '-units', 'PixelsPerInch', '-density',
+         '300', os.path.join(MARKS_OUT, name + '-300.tif')])
+    facts = {'image': name + '-300.tif', 'source': name + '.ly', 'dpi': 300, 'width': w, 'height': h,
+             'staves': staves, 'dynamics': dynamics, 'pedals': pedals, 'fingerings': fingerings,
+             'repeats': repeats}
+    with open(os.path.join(MARKS_OUT, name + '-300.json'), 'w') as f:
         json.dump(facts, f, separators=(',', ':'))
         f.write('\n')
 
@@ -1201,7 +1279,7 @@ def main():
     names = sys.argv[1:]
     if names[:1] == ['nonstandard']:
         return make_nonstandard_pages(names[1:])
-    unknown = set(names) - {page['name'] for page in PAGES} - {'keys', 'dynamics', 'chords', 'clefs', 'times'}
+    unknown = set(names) - {page['name'] for page in PAGES} - {'keys', 'dynamics', 'marks', 'chords', 'clefs', 'times'}
     if unknown:
         sys.exit('unknown pages: %s' % ', '.join(sorted(unknown)))
     os.makedirs(OUT, exist_ok=True)
@@ -1213,6 +1291,8 @@ def main():
             make_key_pages(work)
         if not names or 'dynamics' in names:
             make_dynamics_page(work)
+        if not names or 'marks' in names:
+            make_marks_page(work)
         if not names or 'chords' in names:
             make_chord_page(work)
         if not names or 'clefs' in names:

@@ -1,11 +1,13 @@
 // Saves pictures of the palette bars, the custom palette entries' windows,
-// the symbol selector's pages, the mode pages, the tool search and the mini
-// console into the folder given (see README.md).
+// the symbol selector's pages, the mode pages, the tool search, the mini
+// console and the score window's pane layouts into the folder given (see
+// README.md).
 
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
 #include "Mac/MacMFC/StartupRegistration.h"
+#include "Recognition/ImageToolkit/ToolkitPageDecoder.h"
 #include "Score/Pagging/MusicFont.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/ToolPaletteState.h"
@@ -18,10 +20,13 @@
 #include "UI/PalCustomDlg.h"
 #include "UI/PaletteBar.h"
 #include "UI/PaletteSelectorDlg.h"
+#include "UI/ScoreFrame.h"
 #include "UI/ToolBtn.h"
 #include "UI/ToolSearchWidget.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QAbstractScrollArea>
 #include <QCompleter>
 #include <QCoreApplication>
@@ -33,6 +38,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -141,6 +147,52 @@ int SaveModeBand(tv::CMainFrame* pFrame)
     return nFailures;
 }
 
+// The score window split each way and with one pane, through the Window
+// menu's commands, and stacked with both panes at the end.
+int SaveScoreWindowLayouts(tv::CMainFrame* pFrame)
+{
+    if (dynamic_cast<tv::CScoreFrame*>(pFrame->MDIGetActive()) == nullptr)
+        return 0;
+    const struct {
+        int nCommand;
+        const char* pszName;
+    } steps[] = {
+        {0, "score_window_opened.png"},
+        {tv::CScoreFrame::ID_VIEW_BOTH_PANES, "score_window_both_stacked.png"},
+        {tv::CScoreFrame::ID_SPLIT_VERTICAL, "score_window_side_by_side.png"},
+        {tv::CScoreFrame::ID_VIEW_IMAGE_ONLY, "score_window_image_only.png"},
+        {tv::CScoreFrame::ID_VIEW_SCORE_ONLY, "score_window_score_only.png"},
+        {tv::CScoreFrame::ID_SPLIT_HORIZONTAL, "score_window_stacked_score_only.png"},
+        {tv::CScoreFrame::ID_VIEW_BOTH_PANES, "score_window_stacked_again.png"},
+    };
+    int nFailures = 0;
+    for (const auto& step : steps) {
+        if (tv::TVQtAction* pAction = tv::TVQtActionManager::Instance()->FindAction(step.nCommand))
+            pAction->Execute();
+        nFailures += !Save(pFrame, step.pszName);
+    }
+    return nFailures;
+}
+
+// A page image given as the score is recognised as a user would have it:
+// the recognition dialog's "Begin Recognition" is clicked when it shows.
+void BeginRecognitionWhenAsked(QTimer& timer)
+{
+    QObject::connect(&timer, &QTimer::timeout, [&timer] {
+        QWidget* pDialog = QApplication::activeModalWidget();
+        if (pDialog == nullptr || pDialog->objectName() != "CRecognitionDlg")
+            return;
+        for (QAbstractButton* pButton : pDialog->findChildren<QAbstractButton*>()) {
+            if (pButton->text() == "Begin Recognition" && pButton->isEnabled()) {
+                timer.stop();
+                pButton->click();
+                return;
+            }
+        }
+    });
+    timer.start(50);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -157,6 +209,9 @@ int main(int argc, char* argv[])
     tv::RunStartupRegistration();
     tv::RecordMainThreadId();
     tv::RegisterScoreObjectCreators(tv::CScoreObjectFactory::Global());
+    // The image panes show the scanned pages as the program does.
+    static tv::CToolkitPageDecoder pageDecoder;
+    tv::SetPageImageDecoder(&pageDecoder);
     tv::InstallStatusBarWidgetMakers();
     tv::SetShowFrameStatusBarHook(&tv::ShowFrameStatusBar);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
@@ -172,8 +227,12 @@ int main(int argc, char* argv[])
     pFrame->LoadFrame(tv::IDR_MAINFRAME, tv::WS_OVERLAPPEDWINDOW | tv::FWS_ADDTOTITLE);
     app.m_pMainWnd = pFrame;
     pFrame->ShowInitially();
-    if (argc > 2)
+    QTimer recognitionTimer;
+    if (argc > 2) {
+        BeginRecognitionWhenAsked(recognitionTimer);
         app.OpenDocumentFile(argv[2]);
+        recognitionTimer.stop();
+    }
     Settle();
     tv::TVQtActionManager::Instance()->UpdateAllActions();
 
@@ -227,6 +286,7 @@ int main(int argc, char* argv[])
     }
     nFailures += !Save(pSelector->m_hWnd, "selector_after_click.png");
     nFailures += SaveModeBand(pFrame);
+    nFailures += SaveScoreWindowLayouts(pFrame);
     app.CloseAllDocuments(TRUE);
     return nFailures == 0 ? 0 : 1;
 }

@@ -67,6 +67,28 @@ constexpr BYTE ENGINE_SLOT_VOLUME_RIGHT = 0x84;
 // The slot's velocity scale in percent, set without asking the device.
 constexpr BYTE ENGINE_SLOT_VELOCITY_SCALE = 0x85;
 constexpr BYTE ENGINE_RESET_CHANNELS = 0x86;
+// Clock, tempo and metronome: value form. 0x87/0x88 carry the ticks in bits
+// 8-23 and the tempo mode in 0-7, the byte-form commands 0x8A-0x90 their
+// byte in 8-15, 0x91/0x92 16 flag bits in 8-23, 0x93 the numerator in 16-23
+// and the denominator's power of two in 8-15, 0x9D the divisor in 12-23
+// and the multiplier in 0-11. 0x89, 0x93 and 0x9D take the tick of the
+// change as data: -1 now, bit 31 set a tick given as an override.
+constexpr BYTE ENGINE_TICKS_PER_SECOND = 0x87;
+constexpr BYTE ENGINE_TICKS_PER_WHOLE = 0x88;
+// Microseconds per quarter note; 0-3 set the speed factor instead.
+constexpr BYTE ENGINE_TEMPO = 0x89;
+constexpr BYTE ENGINE_METRONOME_SLOT = 0x8A;
+constexpr BYTE ENGINE_METRONOME_CHANNEL = 0x8B;
+constexpr BYTE ENGINE_ACCENT_VELOCITY = 0x8C;
+constexpr BYTE ENGINE_BEAT_VELOCITY = 0x8D;
+constexpr BYTE ENGINE_ACCENT_KEY = 0x8E;
+constexpr BYTE ENGINE_BEAT_KEY = 0x8F;
+constexpr BYTE ENGINE_COUNT_IN_BARS = 0x90;
+constexpr BYTE ENGINE_FLAG_MASK = 0x91;
+constexpr BYTE ENGINE_FLAG_VALUES = 0x92;
+constexpr BYTE ENGINE_TIME_SIGNATURE = 0x93;
+// The engine clock jumps to the tick in bits 0-23; everything is silenced.
+constexpr BYTE ENGINE_LOCATE = 0x96;
 constexpr BYTE ENGINE_THRU_TARGET = 0x97;
 constexpr BYTE ENGINE_CLEAR_FILTERS = 0x98;
 // The data argument is the slot mask.
@@ -74,8 +96,12 @@ constexpr BYTE ENGINE_REOPEN_SLOTS = 0x99;
 constexpr BYTE ENGINE_ENABLE_SOUND = 0x9A;
 constexpr BYTE ENGINE_DISABLE_SOUND = 0x9B;
 constexpr BYTE ENGINE_REROUTE = 0x9C;
+constexpr BYTE ENGINE_TEMPO_SCALE = 0x9D;
+// The data argument of a change made now.
+constexpr DWORD ENGINE_CHANGE_NOW = 0xFFFFFFFF;
 
 // Filter bits of ENGINE_CHANNEL_FLAGS.
+constexpr int CHANNEL_FLAG_PROGRAM_SET = 1;
 constexpr int CHANNEL_FLAG_VOLUME_SET = 2;
 constexpr int CHANNEL_FLAG_PAN_SET = 4;
 constexpr int CHANNEL_FLAG_MUTED = 128;

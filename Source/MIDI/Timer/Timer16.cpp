@@ -1,5 +1,4 @@
-// The engine's process-wide state, the tick-to-millisecond conversion and
-// the entry point of message words.
+// The engine's process-wide state and the entry point of message words.
 
 #include "MIDI/Timer/Timer16State.h"
 
@@ -39,17 +38,6 @@ tagEngineState16& EngineState()
     return state;
 }
 
-int32_t EngineTickToMs(int32_t nTick)
-{
-    const tagEngineState16& state = EngineState();
-    if (state.wTicksPerSecond == 0)
-        return state.nAnchorMs;
-    // Wide, so that a long piece at a fine division does not overflow.
-    const int64_t nMs =
-        (static_cast<int64_t>(nTick) - state.nAnchorTick) * 1000 / state.wTicksPerSecond + state.nAnchorMs;
-    return static_cast<int32_t>(nMs);
-}
-
 void tagMetronome16::RebuildClicks()
 {
     dwAccentOn = MIDI_STATUS_NOTE_ON | byChannel | static_cast<DWORD>(byAccentKey) << 8
@@ -70,9 +58,11 @@ void MidiMessage16(DWORD dwWord, DWORD dwData)
     const BYTE byCommand = static_cast<BYTE>(dwWord >> 24);
     if (byCommand < ENGINE_FIRST_COMMAND || byCommand > ENGINE_LAST_COMMAND)
         return;
-    // The slot and channel commands; the clock's and the input's are not
-    // executed until the tick and the input exist.
-    RunSlotCommand16(dwWord, dwData);
+    // The input's command is not executed until the input exists.
+    if ((byCommand >= ENGINE_TICKS_PER_SECOND && byCommand <= ENGINE_LOCATE) || byCommand == ENGINE_TEMPO_SCALE)
+        RunClockCommand16(dwWord, dwData);
+    else
+        RunSlotCommand16(dwWord, dwData);
 }
 
 } // namespace tv

@@ -117,6 +117,35 @@ void SetPending_WM_TAKENEVENT16(HCIRCBUF16 hBuffer, int nPending);
 // any other word does nothing.
 void MidiMessage16(DWORD dwWord, DWORD dwData);
 
+// Playback timing. StartTimer16 starts the periodic tick at the period
+// (raised to the engine's 1 ms minimum) with the engine time starting at the
+// first buffered record; a period of 0 only stops it. 1 when the tick runs
+// or external sync waits for clock. The lengths are engine milliseconds.
+int StartTimer16(DWORD dwPeriod, DWORD dwBarLength, DWORD dwBeatLength, DWORD dwMsPerClock, int32_t nStartTick,
+                 HWND hWindow, HCIRCBUF16 hBuffer, WORD wFlags, DWORD dwSlotMask);
+// Stores the same without starting the tick or touching the clock: 1.
+int SetTimerData16(DWORD dwPeriod, DWORD dwBarLength, DWORD dwBeatLength, DWORD dwMsPerClock, int32_t nStartTick,
+                   HWND hWindow, HCIRCBUF16 hBuffer, WORD wFlags, DWORD dwSlotMask);
+void StopTimer16();
+// Moves the engine clock to the tick and takes every record that waits,
+// at once; a non-zero nReset first sets the clock's anchors to 0.
+void GoToTime16(int32_t nTick, HWND hWindow, HCIRCBUF16 hBuffer, int nReset);
+// The periodic tick, and the multimedia timer's callback. With a timer id
+// only due records are taken and the metronome runs; without one (0) every
+// waiting record is taken. dwTime is the engine time in ms (its low 32
+// bits, signed), or TICK_READS_CLOCK to read it from the clock.
+constexpr UINT_PTR TICK_READS_CLOCK = 0x7FFFFFFF;
+void Timer16Tick(UINT_PTR uTimerID, UINT uMsg, UINT_PTR dwTime, UINT_PTR dw1, UINT_PTR dw2);
+// The clock source in ms: the external clock under external sync, else the
+// steady clock.
+int32_t EngineTimeMs();
+
+// Engine flags of StartTimer16 and the commands 0x91/0x92.
+constexpr WORD ENGINE_FLAG_EXTERNAL_SYNC = 0x01;
+constexpr WORD ENGINE_FLAG_BAR_CLICK = 0x02;
+constexpr WORD ENGINE_FLAG_BEAT_CLICK = 0x04;
+constexpr WORD ENGINE_FLAG_RECORD_THRU = 0x40;
+
 // The receiver of the notifications: the process-wide playback window.
 class IEngineNotificationWindow {
 public:

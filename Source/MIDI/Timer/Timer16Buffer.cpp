@@ -127,6 +127,11 @@ void EmptyBuffer(tagCircularBuffer16& buffer)
 
 } // namespace
 
+const EngineEventRecord* PeekNextRecord(const tagCircularBuffer16& buffer)
+{
+    return NextSlot(buffer);
+}
+
 HCIRCBUF16 AllocCircularBuffer16(DWORD dwCapacity)
 {
     CMidiEngineLockTurn lock;

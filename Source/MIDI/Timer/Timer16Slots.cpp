@@ -117,14 +117,8 @@ void CloseSlot(int nSlot)
     CMidiEngineLockTurn lock;
     tagEngineState16& state = EngineState();
     HMIDIOUT16 hmo = state.slots[nSlot];
-    tagMetronome16& metronome = state.metronome;
-    if (nSlot == metronome.bySlot) {
-        if (metronome.bBeatPending)
-            SendToSlot(nSlot, metronome.dwBeatOff);
-        else if (metronome.bAccentPending)
-            SendToSlot(nSlot, metronome.dwAccentOff);
-        metronome.bBeatPending = metronome.bAccentPending = FALSE;
-    }
+    if (nSlot == state.metronome.bySlot)
+        SendPendingClickOff(true, true);
     SilenceSlot(nSlot);
     if (state.volumes[nSlot].dwSavedVolume != 0)
         MidiOutSetVolume16(hmo, state.volumes[nSlot].dwSavedVolume);
@@ -143,11 +137,6 @@ void ApplySlotVolume(int nSlot)
         volume.nVelocityPercent = VELOCITY_BY_DEVICE;
     else
         volume.nVelocityPercent = VelocityPercentFor(volume);
-}
-
-bool IsSlotOpen(int nSlot)
-{
-    return nSlot < ENGINE_SLOT_COUNT && EngineState().slots[nSlot] != nullptr;
 }
 
 // The slot of a command's slot field (bits 16-22); null for slots the
@@ -208,6 +197,26 @@ void RerouteRecords(DWORD dwWord)
 }
 
 } // namespace
+
+bool IsSlotOpen(int nSlot)
+{
+    return nSlot >= 0 && nSlot < ENGINE_SLOT_COUNT && EngineState().slots[nSlot] != nullptr;
+}
+
+void SendPendingClickOff(bool bAccent, bool bBeat)
+{
+    tagMetronome16& metronome = EngineState().metronome;
+    if (IsSlotOpen(metronome.bySlot)) {
+        if (bBeat && metronome.bBeatPending)
+            SendToSlot(metronome.bySlot, metronome.dwBeatOff);
+        else if (bAccent && metronome.bAccentPending)
+            SendToSlot(metronome.bySlot, metronome.dwAccentOff);
+    }
+    if (bAccent)
+        metronome.bAccentPending = FALSE;
+    if (bBeat)
+        metronome.bBeatPending = FALSE;
+}
 
 void RegisterCustomMidiOutGetNumDevsProc16(MidiOutGetNumDevsProc pProc)
 {
@@ -395,6 +404,7 @@ void ResetChannelState16()
     state.channels.fill(tagChannelState16{});
     state.volumes.fill(tagSlotVolume16{});
     state.nGlobalTranspose = 0;
+    state.tempo.bOverride = FALSE;
 }
 
 int InitializeDll16(HWND hNotificationWindow)
@@ -455,6 +465,7 @@ void RunSlotCommand16(DWORD dwWord, DWORD dwData)
     case ENGINE_CLEAR_FILTERS:
         for (tagChannelState16& channel : state.channels)
             channel.byFilter = 0;
+        state.tempo.bOverride = FALSE;
         break;
     case ENGINE_REOPEN_SLOTS:
         if (state.bSoundEnabled) {

@@ -1,9 +1,9 @@
 #pragma once
 // The engine's process-wide state, which its files share and tests read:
-// the slots with their devices, the channel state, the metronome's clicks
-// and the part of the tempo map that converts ticks to milliseconds. All of
-// it is guarded by the engine lock.
+// the slots with their devices, the channel state, the metronome's clicks,
+// the tempo map and the clock. All of it is guarded by the engine lock.
 
+#include "Mac/MacMFC/WinApi/TimeFunctions.h"
 #include "MIDI/Timer/MidiEngine.h"
 #include "MIDI/Timer/Timer16.h"
 
@@ -47,6 +47,9 @@ struct tagChannelState16 {
     BYTE bySoundingCount = 0;
 };
 
+// Clicks closer than this many ms to the last one are held back.
+constexpr int32_t CLICK_SPACING_MS = 5;
+
 // No slot: the thru goes to every slot, the metronome to the first open one.
 constexpr BYTE ENGINE_NO_SLOT = 255;
 
@@ -68,6 +71,56 @@ struct tagMetronome16 {
     void RebuildClicks();
 };
 
+// Converts between engine ticks and engine milliseconds, piecewise linear
+// from the anchor of the last tempo change. A change that would leave a
+// divisor 0 is refused, so ticks per second are never 0, nor the bar's and
+// beat's lengths that a tempo or meter change derives.
+struct tagTempoMap16 {
+    WORD wTicksPerSecond = 96;
+    WORD wTicksPerWhole = 96;
+    DWORD dwTempo = 1000;           // microseconds per whole note
+    DWORD dwSpeedFactor = 1;
+    DWORD dwMultiplier = 1;
+    DWORD dwDivisor = 1;
+    BOOL bTicksFollowTempo = FALSE; // tempo mode 1: a tempo alters ticks per whole note
+    BOOL bOverride = FALSE;         // a tempo given directly: buffered tempos are ignored
+    WORD wNumerator = 4;
+    WORD wDenominator = 4;
+    WORD wBarTicks = 96;
+    // One anchor serves both directions: a tempo change moves them together.
+    int32_t nAnchorMs = 0;
+    int32_t nAnchorTick = 0;
+};
+
+// The engine clock, the playback parameters and the metronome's grid.
+struct tagEngineClock16 {
+    int32_t nOrigin = 0;        // engine time = clock source - origin
+    int32_t nLastTime = 0;      // engine time of the last tick
+    int32_t nLastPostedTick = 0;
+    int32_t nExternalClockMs = 0;
+    UINT_PTR uTimerId = 0;
+    // What StartTimer16 gives the timer to call: Timer16Tick, unless a
+    // timing measurement wraps it.
+    LPTIMECALLBACK lpTickProc = Timer16Tick;
+    BOOL bRunning = FALSE;
+    BOOL bTickInProgress = FALSE;
+    DWORD dwPeriod = 0;
+    DWORD dwBarLength = 0;
+    DWORD dwBeatLength = 0;
+    DWORD dwMsPerClock = 0;
+    int32_t nStartTick = 0;
+    WORD wFlags = 0;
+    WORD wFlagMask = 0;
+    BOOL bExternalSync = FALSE;
+    BOOL bMetronomeOn = FALSE;
+    BOOL bRecordThru = FALSE;
+    BYTE byCountInBars = 2;
+    // The grid in engine milliseconds (unsigned, as the grid wraps).
+    DWORD dwNextBar = 0;
+    DWORD dwNextBeat = 0;
+    int32_t nLastClick = -1000;
+};
+
 struct tagEngineState16 {
     std::array<HMIDIOUT16, ENGINE_SLOT_COUNT> slots{};
     std::array<tagSlotVolume16, ENGINE_SLOT_COUNT> volumes{};
@@ -79,10 +132,8 @@ struct tagEngineState16 {
     BYTE byThruSlot = ENGINE_NO_SLOT;
     BYTE byThruChannel = ENGINE_NO_SLOT;
     tagMetronome16 metronome;
-    // Ticks per second and the anchor of the tick-to-millisecond conversion.
-    WORD wTicksPerSecond = 96;
-    int32_t nAnchorMs = 0;
-    int32_t nAnchorTick = 0;
+    tagTempoMap16 tempo;
+    tagEngineClock16 clock;
     HCIRCBUF16 hPlayBuffer = 0;
     HWND hNotificationWindow = nullptr;
     UINT uInputDeviceCount = 0;
@@ -106,8 +157,16 @@ private:
     BOOL m_bLocked;
 };
 
-// Engine milliseconds of an engine tick under the current tempo.
+// a - b on the wrapping 32-bit millisecond clock.
+inline int32_t EngineMsDifference(int32_t nA, int32_t nB)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(nA) - static_cast<uint32_t>(nB));
+}
+
+// Engine milliseconds of an engine tick under the current tempo, and back
+// (rounded to the nearest tick).
 int32_t EngineTickToMs(int32_t nTick);
+int32_t EngineMsToTick(int32_t nMs);
 
 // Notifications to the playback window. The buffer forms keep the pending
 // flags: WM_PERIOD, WM_BUFFEREMPTY and WM_INPUTEVENT are posted only while
@@ -122,5 +181,18 @@ void PostTakenEventNotification(tagCircularBuffer16& buffer, const EngineEventRe
 // The channel state's commands and reset.
 void ResetChannelState16();
 void RunSlotCommand16(DWORD dwWord, DWORD dwData);
+// The clock's, tempo's and metronome's commands.
+void RunClockCommand16(DWORD dwWord, DWORD dwData);
+// Stores the engine flags and the switches derived from them.
+void SetEngineFlags16(WORD wFlags);
+// The record the next take would take in the buffer's direction, or null
+// when none waits.
+const EngineEventRecord* PeekNextRecord(const tagCircularBuffer16& buffer);
+// Whether the slot is below 32 and open.
+bool IsSlotOpen(int nSlot);
+// The pending click's note-off goes to the open metronome slot: the beat's
+// when bBeat and it is pending, else the accent's when bAccent and it is.
+// The flags asked are cleared.
+void SendPendingClickOff(bool bAccent, bool bBeat);
 
 } // namespace tv

@@ -23,6 +23,7 @@ public:
     const COcrLineResults& GetLineResults() const override { return m_store.GetLineResults(); }
     const COcrLineInfos& GetLineInfos() const override { return m_store.GetLineInfos(); }
     void Interpret(CLocMgrSet*) override {}
+    bool ReadsText() const override { return false; }
 
 protected:
     // For engines that script a page's lines over a page's builder.

@@ -67,6 +67,9 @@ public:
     virtual const COcrLineInfos& GetLineInfos() const = 0;
     // Turns the page's lines into score objects through the builder.
     virtual void Interpret(CLocMgrSet* pLocMgrs) = 0;
+    // Whether the engine reads text at all; one that reads none stands for
+    // no engine where a pass asks whether the page has one.
+    virtual bool ReadsText() const { return true; }
     // The line infos, line results and symbols as text.
     virtual CString Dump() const;
 

@@ -4,9 +4,13 @@
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
+#include "Resources/ResourceIds.h"
 #include "Score/Pagging/PaintContext.h"
+#include "Score/Pagging/RulerMarkers.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Undo/OperationManager.h"
+#include "Undo/PartStaffOperations.h"
 
 #include <algorithm>
 
@@ -173,5 +177,72 @@ BOOL CScoreContext::OnChar(UINT, UINT)
 }
 
 void CScoreContext::OnTimer(UINT_PTR) {}
+
+namespace {
+
+// Only these modes lay page i out on record i of the part's list.
+bool HasOwnPageRecords(const CScorePageList& pages)
+{
+    return (pages.mode == PAGE_MODE_FROM_RECOGNITION || pages.mode == PAGE_MODE_FITTED) && !pages.pages.empty();
+}
+
+} // namespace
+
+void CScoreContext::GetRulerMarkers(IRulerMarkers& vertical, IRulerMarkers& horizontal) const
+{
+    vertical.RemoveAllMarkers();
+    horizontal.RemoveAllMarkers();
+    const CPart* pPart = GetCurrentPart();
+    const CLayoutPage* pPage = GetCurrentPage();
+    if (pPart == nullptr || pPage == nullptr || !HasOwnPageRecords(pPart->GetPageList()))
+        return;
+    const tagScorePage& page = pPage->GetPageRecord();
+    vertical.AddMarker(page.topMargin, MARKER_TOP_MARGIN, 1, 0);
+    vertical.AddMarker(page.height - page.bottomMargin, MARKER_BOTTOM_MARGIN, 1, 0);
+    horizontal.AddMarker(page.leftMargin, MARKER_LEFT_MARGIN, 1, 0);
+    horizontal.AddMarker(page.width - page.rightMargin, MARKER_RIGHT_MARGIN, 1, 0);
+}
+
+void CScoreContext::ApplyRulerMarker(int nMarkerID, int nPosition)
+{
+    CPart* pPart = GetCurrentPart();
+    const CLayoutPage* pPage = GetCurrentPage();
+    if (pPart == nullptr || pPage == nullptr || !HasOwnPageRecords(pPart->GetPageList()))
+        return;
+    const tagScorePage& shown = pPage->GetPageRecord();
+    int tagScorePage::*pMargin = nullptr;
+    int tagScorePage::*pAdjust = nullptr;
+    int nMargin = 0;
+    switch (nMarkerID) {
+    case MARKER_TOP_MARGIN:
+        pMargin = &tagScorePage::topMargin, pAdjust = &tagScorePage::topAdjust, nMargin = nPosition;
+        break;
+    case MARKER_BOTTOM_MARGIN:
+        pMargin = &tagScorePage::bottomMargin, pAdjust = &tagScorePage::bottomAdjust,
+        nMargin = shown.height - nPosition;
+        break;
+    case MARKER_LEFT_MARGIN:
+        pMargin = &tagScorePage::leftMargin, pAdjust = &tagScorePage::leftAdjust, nMargin = nPosition;
+        break;
+    case MARKER_RIGHT_MARGIN:
+        pMargin = &tagScorePage::rightMargin, pAdjust = &tagScorePage::rightAdjust,
+        nMargin = shown.width - nPosition;
+        break;
+    default:
+        return;
+    }
+    const int nDelta = nMargin - shown.*pMargin;
+    if (nDelta == 0)
+        return;
+    CScorePageList pages = pPart->GetPageList();
+    pages.EnsurePage(m_nCurrentPage);
+    tagScorePage& record = pages.pages[static_cast<size_t>(m_nCurrentPage)];
+    // Refitted pages take their margins from the paper, plus the user's
+    // adjustments; recognised pages keep theirs as they are.
+    record.*(pages.mode == PAGE_MODE_FITTED ? pAdjust : pMargin) += nDelta;
+    COpPartPageTemplates::ChangeInStep(m_pManager, IDS_CHANGE_POSITION, pPart, pages);
+    m_pScore->InvalidateLayout(pPart);
+    SyncWithScore();
+}
 
 } // namespace tv

@@ -21,6 +21,7 @@ class CPaintContext;
 class CPart;
 class CScore;
 class CTonvia4View;
+class IRulerMarkers;
 
 class CScoreContext : public ILayoutContext {
 public:
@@ -96,6 +97,21 @@ public:
     // No text editor opens yet, so there is none to close.
     void CloseTextEditor(BOOL /*bCommit*/) {}
     BOOL HasMarkedObject() const { return FALSE; }
+
+    // Ruler marker ids of the current page's margins.
+    static constexpr int MARKER_TOP_MARGIN = 2048;
+    static constexpr int MARKER_BOTTOM_MARGIN = 2304;
+    static constexpr int MARKER_LEFT_MARGIN = 3072;
+    static constexpr int MARKER_RIGHT_MARGIN = 3328;
+    // Both rulers are cleared; a current page whose part keeps a record of
+    // its own per page (pages as recognised or refitted) shows its four
+    // margins: top and bottom on the vertical ruler, left and right on the
+    // horizontal one, in score units from the page origin.
+    void GetRulerMarkers(IRulerMarkers& vertical, IRulerMarkers& horizontal) const;
+    // A margin marker let go at the position moves that margin of the
+    // current page's record, in one "Change position" step; other ids and
+    // pages without a record of their own change nothing.
+    void ApplyRulerMarker(int nMarkerID, int nPosition);
 
     CPaintContext& GetPaintContext() { return *m_pPaint; }
 

@@ -70,6 +70,8 @@ CTonvia4View::CTonvia4View()
     m_nLeftMargin = RULER_MARGIN;
     m_nTopMargin = RULER_MARGIN;
     m_dZoom = 0.0;
+    m_topRuler.SetView(this);
+    m_leftRuler.SetView(this);
     m_pSelfOwner = std::shared_ptr<CTonvia4View>(this, [](CTonvia4View*) {});
     m_pSelfRef = m_pSelfOwner;
 }
@@ -208,6 +210,20 @@ double CTonvia4View::GetRulerScale() const
     }
 }
 
+void CTonvia4View::UpdateRulers()
+{
+    if (IsScorePane() && m_nPaneCount != 0 && m_pContext)
+        m_pContext->GetRulerMarkers(m_leftRuler, m_topRuler);
+}
+
+void CTonvia4View::OnRulerMarkerMoved(int nMarkerID, int nPosition)
+{
+    if (m_pContext)
+        m_pContext->ApplyRulerMarker(nMarkerID, nPosition);
+    if (CDocument* pDocument = GetDocument())
+        pDocument->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
+}
+
 BOOL CTonvia4View::IsTextEditing() const
 {
     if (IsScorePane())
@@ -343,6 +359,15 @@ void CTonvia4View::OnDraw(CDC* pDC)
     else
         m_pContext->Draw(pDC, rectVisible);
     pDC->SetViewportOrgPoint(ptOrigin);
+    if (IsDocumentBusy())
+        return;
+    // The rulers over the score, from the client's corner.
+    pDC->SetViewportOrg(0, 0);
+    pDC->MakeBrushOpaque();
+    m_topRuler.Draw(pDC);
+    m_leftRuler.Draw(pDC);
+    pDC->MakeBrushTransparent();
+    pDC->SetViewportOrgPoint(ptOrigin);
     // The editing overlays come after the score; one paint during a drag
     // with automatic scrolling goes without them.
     m_bSkipOverlaysOnce = false;
@@ -406,6 +431,7 @@ void CTonvia4View::OnUpdate(CView*, LPARAM lHint, CObject*)
         m_pContext->GetLayoutSize(nWidth, nHeight);
         if (IsScorePane())
             WriteStatusTexts();
+        UpdateRulers();
         Invalidate(FALSE);
         // A quarter of the window more lets the end of the score scroll
         // into view; a score that fits between the rulers needs none, and
@@ -614,9 +640,11 @@ bool CTonvia4View::TakesContextInput() const
 void CTonvia4View::OnLButtonDown(UINT nFlags, CPoint point)
 {
     SetCapture();
-    // The ruler bands take their presses; the rulers are drawn and dragged
-    // by the ruler windows.
-    if (point.y >= m_nTopMargin && point.x >= m_nLeftMargin) {
+    if (point.y < m_nTopMargin) {
+        m_topRuler.HitTest(point.x, point.y);
+    } else if (point.x < m_nLeftMargin) {
+        m_leftRuler.HitTest(point.x, point.y);
+    } else {
         m_ptLastPress = point;
         if (TakesContextInput() && m_pContext && m_pContext->OnLButtonDown(ToPagePoint(point), nFlags)) {
             Invalidate(TRUE);
@@ -631,9 +659,15 @@ void CTonvia4View::OnLButtonDown(UINT nFlags, CPoint point)
 void CTonvia4View::OnLButtonUp(UINT nFlags, CPoint point)
 {
     ReleaseCapture();
-    UpdateToolCursor(FALSE);
-    if (TakesContextInput() && m_pContext)
-        m_pContext->OnLButtonUp(ToPagePoint(point));
+    if (m_topRuler.GetDraggedID() != 0) {
+        m_topRuler.EndDrag();
+    } else if (m_leftRuler.GetDraggedID() != 0) {
+        m_leftRuler.EndDrag();
+    } else {
+        UpdateToolCursor(FALSE);
+        if (TakesContextInput() && m_pContext)
+            m_pContext->OnLButtonUp(ToPagePoint(point));
+    }
     CScrollZoomView::OnLButtonUp(nFlags, point);
 }
 
@@ -677,7 +711,13 @@ void CTonvia4View::OnRButtonDblClk(UINT nFlags, CPoint point)
 
 void CTonvia4View::OnMouseMove(UINT nFlags, CPoint point)
 {
-    if (GetToolPaletteState().HasMode(MODE_HAND) && (nFlags & MK_LBUTTON) != 0) {
+    if (m_leftRuler.GetDraggedID() != 0 || m_topRuler.GetDraggedID() != 0) {
+        if (m_leftRuler.GetDraggedID() != 0)
+            m_leftRuler.Drag(point.y);
+        else
+            m_topRuler.Drag(point.x);
+        Invalidate(TRUE);
+    } else if (GetToolPaletteState().HasMode(MODE_HAND) && (nFlags & MK_LBUTTON) != 0) {
         // Hand scrolling: the view follows the mouse in whole scroll steps.
         const CPoint delta(point.x - m_ptLastPress.x, point.y - m_ptLastPress.y);
         if (delta.x != 0 || delta.y != 0) {

@@ -6,6 +6,7 @@
 // status bar and keeps the two panes scrolling together.
 
 #include "Score/View/ScrollZoomView.h"
+#include "Score/View/ViewRuler.h"
 
 #include <memory>
 
@@ -99,6 +100,14 @@ public:
     // Pixels per centimetre or per inch by the display unit; 1 for any
     // other unit.
     double GetRulerScale() const;
+    // The score pane of a splitter lets the editing context refill the
+    // markers of both rulers.
+    void UpdateRulers();
+    // A ruler's marker was let go: the editing context applies its place,
+    // and every view follows.
+    void OnRulerMarkerMoved(int nMarkerID, int nPosition);
+    CViewRuler& GetTopRuler() { return m_topRuler; }
+    CViewRuler& GetLeftRuler() { return m_leftRuler; }
     // The score pane's editing context edits a text; the image pane asks
     // its partner.
     BOOL IsTextEditing() const;
@@ -190,6 +199,8 @@ private:
     int m_nPaneCount = 0;
     bool m_bScrollSyncGuard = false;
     CPoint m_ptLastPress;
+    CViewRuler m_topRuler{false};
+    CViewRuler m_leftRuler{true};
     std::unique_ptr<CScoreContext> m_pContext;
     bool m_bSkipOverlaysOnce = false;
     std::weak_ptr<CTonvia4View> m_pSelfRef;

@@ -73,6 +73,7 @@ TEST(TextOcrTest, DummyReadsNothing)
     EXPECT_TRUE(engine.GetLineResults().empty());
     EXPECT_TRUE(engine.GetLineInfos().empty());
     EXPECT_EQ(engine.Dump(), "Lines info[0]:\nLines results[0]:\nSymbols results[0]:\n\n");
+    EXPECT_FALSE(engine.ReadsText());
 }
 
 TEST(TextOcrTest, ListsAreHandedOutInPlace)

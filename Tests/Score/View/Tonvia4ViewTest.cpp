@@ -4,6 +4,7 @@
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
+#include "Mac/MacMFC/CreateContext.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/Menu.h"
@@ -43,7 +44,9 @@
 #include "Score/View/ScoreViewHost.h"
 #include "Score/ToolPaletteState.h"
 #include "Mac/MacMFC/GDI/Cursor.h"
+#include "Mac/MacMFC/GDI/GdiObject.h"
 #include "Mac/MacMFC/WinApi/CursorFunctions.h"
+#include "Mac/MacMFC/WinApi/SystemServices.h"
 #include "Mac/MacMFC/AfxState.h"
 #include "Settings/PropertiesOwner.h"
 #include "Settings/PropertyItem.h"
@@ -186,6 +189,12 @@ protected:
     std::unique_ptr<CTonvia4View> pView = std::make_unique<CTonvia4View>();
 };
 
+// A COLORREF (red in the low byte) as a QRgb without alpha.
+QRgb RgbOf(COLORREF cr)
+{
+    return ColorFromColorRef(cr).rgb() & 0xFFFFFF;
+}
+
 bool IsInk(QRgb c)
 {
     return qGray(c) < 200;
@@ -261,7 +270,7 @@ TEST_F(Tonvia4ViewTest, DrawsTheLaidOutPagesWithStaffLinesAndNoteHeadsWhereTheLa
 
     // Client point of a page-plane device point at scroll (0, 0).
     const int nMargin = CTonvia4View::RULER_MARGIN;
-    EXPECT_EQ(image.pixel(5, 5) & 0xFFFFFF, 0xCCCCCCu) << "the ruler band";
+    EXPECT_EQ(image.pixel(5, 5) & 0xFFFFFF, RgbOf(GetSysColor(COLOR_BTNFACE))) << "the rulers' corner";
     const CRect rectPage = paint.GetPageRect(0);
     EXPECT_EQ(image.pixel(nMargin + rectPage.left - 5, nMargin + rectPage.top + 50) & 0xFFFFFF, 0xCCCCCCu)
         << "left of the page";
@@ -951,14 +960,17 @@ protected:
         subWindow.resize(500, 800);
         frame.m_hWnd = &subWindow;
         splitter.CreateStatic(&frame, nRows, nCols);
-        // Side by side the left pane is the score pane, stacked the lower.
+        CCreateContext context;
+        context.m_pNewViewClass = RUNTIME_CLASS(CTonvia4View);
+        context.m_pCurrentDoc = &document;
         for (int i = 0; i < 2; ++i) {
             splitter.CreateView(nRows > 1 ? i : 0, nRows > 1 ? 0 : i, RUNTIME_CLASS(CTonvia4View), CSize(100, 100),
-                                nullptr);
+                                &context);
             Pane(i)->m_hWnd->resize(500, 400);
-            Pane(i)->SetPaneRole(i == (nRows > 1 ? 1 : 0) ? 1 : 0, 2);
-            document.AddView(Pane(i));
         }
+        // Side by side the left pane is the score pane, stacked the lower.
+        for (int i = 0; i < 2; ++i)
+            Pane(i)->SetPaneRole(i == (nRows > 1 ? 1 : 0) ? 1 : 0, 2);
         for (int i = 0; i < 2; ++i)
             Pane(i)->OnInitialUpdate();
     }
