@@ -110,8 +110,9 @@ TEST(ArcShortTies, ATieBetweenNeighboursIsStoredOnceWhenTheNetConfirmsItsSide)
         ShortTieEngine engine(c.nLabel);
         CArcLocator& locator = page.Find(c.nLabel != 0 ? &engine : nullptr);
         ASSERT_EQ(locator.GetArcCount(), c.nTies);
-        if (c.nLabel != 0)
+        if (c.nLabel != 0) {
             EXPECT_FALSE(engine.squares.empty());
+        }
         for (const TBox& square : engine.squares)
             EXPECT_EQ(square.width, 80);
         if (c.nTies == 0)
