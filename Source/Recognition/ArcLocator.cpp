@@ -1,8 +1,10 @@
 #include "Recognition/ArcLocator.h"
 
 #include "Recognition/LocMgrSet.h"
+#include "Recognition/RecogList.h"
 #include "Recognition/RunLengthImage.h"
 #include "Recognition/StaffTable.h"
+#include "Settings/PropertiesOwner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +33,8 @@ CArcLocator::~CArcLocator()
 void CArcLocator::Clear()
 {
     m_arcs.clear();
+    m_tuplets.clear();
+    m_endings.clear();
 }
 
 void CArcLocator::AddArc(const CArcheInfo& arc)
@@ -61,7 +65,10 @@ int CArcLocator::PageHeight() const
 void CArcLocator::LocatePage(TRecogPageInfo*, TStaffTable& table, BYTE* const*)
 {
     m_pStaffTable = &table;
+    const bool bTuplets = GetSettingInt(SETTING_RECOGNIZE_TUPLETS) != 0;
     const int nStaves = std::clamp<int>(table.staffCount(), 0, STAFF_TABLE_MAX_STAVES);
+    if (bTuplets)
+        FindBeamTuplets();
     for (int i = 0; i < nStaves; ++i) {
         SelectStaff(table, i);
         // A staff the pipeline set no parameters up for has no sizes to
@@ -69,8 +76,18 @@ void CArcLocator::LocatePage(TRecogPageInfo*, TStaffTable& table, BYTE* const*)
         if (m_params.valid == 0 || m_params.pStaff == nullptr)
             continue;
         ScanStaffBand(GetStaffBand());
+        FindShortTies();
     }
+    if (bTuplets)
+        FindBracketsBesideNumbers();
     RemoveClosedArcs();
+    if (bTuplets && m_tupletPasses.complete) {
+        for (const auto& pTuplet : m_tuplets) {
+            if (!pTuplet->HasBothHalves())
+                m_tupletPasses.complete(*pTuplet, StaffParams(pTuplet->staff));
+        }
+    }
+    RemoveArcsUnderBrackets();
 }
 
 void CArcLocator::SelectStaff(TStaffTable& table, int i)

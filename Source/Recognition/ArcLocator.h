@@ -13,20 +13,30 @@
 // stroke followed allocates nothing once they have grown; Clear empties
 // the page's records after every page, whatever became of the page.
 
+#include "Mac/MacMFC/Box.h"
 #include "Mac/MacMFC/Point.h"
 #include "Mac/MacMFC/Rect.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Recognition/ArcheInfo.h"
+#include "Recognition/Ending.h"
 #include "Recognition/StaveParams.h"
+#include "Recognition/Tuplet.h"
+#include "Recognition/ocr/OcrPageImages.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
+
+namespace ordivo {
+struct TSlantBar;
+}
 
 namespace tv {
 
 class CLocMgrSet;
+struct CLocBeamPage;
 class CTabFretReader;
 struct TRecogPageInfo;
 struct TRunSpan;
@@ -80,21 +90,67 @@ public:
     CArcLocator(const CArcLocator&) = delete;
     CArcLocator& operator=(const CArcLocator&) = delete;
 
+    // The tuplet passes the records do not own yet: the merge of a stored
+    // tuplet with a candidate half (true when the two became one tuplet,
+    // with its number and number box), the search for a missing half, and
+    // the number read in a box (2 .. 10, the digit's box into result; else
+    // -1). Without them no half merges, none is completed and no number is
+    // read.
+    struct TTupletPasses {
+        std::function<bool(CTuplet& stored, const CTuplet& candidate, const TStaveParams& params, int& nNumber,
+                           CRect& numberBox)>
+            merge;
+        std::function<void(CTuplet& tuplet, const TStaveParams& params)> complete;
+        std::function<int(CRect& result, const CRect& box, const TStaveParams& params)> readNumber;
+    };
+
     // Deletes the page's records; the work lists keep their room.
     void Clear();
-    void Transfer(CPageScoreBuilder*, int, CLocMgrSet*) {}
 
     // The page search: every staff's band scanned for arcs, then the mirror
     // pairs and stray arcs removed. The page and buffers are not read.
     void LocatePage(TRecogPageInfo* pPage, TStaffTable& table, BYTE* const* ppBuffers);
-    // The kind of the first valid tuplet whose number box covers more than
-    // nPerMille of the rectangle; -1 for none.
-    int FindValidTupletAt(const CRect&, int) const { return -1; }
-    // Drops the first valid tuplet of kind 2 whose number box covers more
-    // than nPerMille of the rectangle.
-    void DropKind2TupletAt(const CRect&, int) {}
-    // Drops every tuplet whose number lies in a tablature chord.
-    void DropTupletsInTablatureChords(const CTabFretReader&) {}
+
+    // The transfer (ArcLocatorTransfer.cpp). Into the builder at cursor
+    // nCursor: the ties and hairpins, then the other arcs (slurs allowed
+    // unless two ties enclose them), the emittable tuplets of kinds 1, 2
+    // and 0, and the endings clear of a guitar frame. The builder makes
+    // every symbol as in insert mode; the process-wide palette is left
+    // alone, since several workers transfer at once.
+    void TransferToBuilder(CPageScoreBuilder* pBuilder, int nCursor, CLocMgrSet* pSet);
+    // Whether arc i is a hairpin that a larger one of its kind (or an
+    // equal one) covers by half of both areas.
+    bool IsDuplicateHairpin(int i) const;
+
+    // The page's tuplets. AddTuplet drops a candidate that touches a
+    // stored tuplet and merges one that completes a stored half; else it
+    // stores a copy. StoreTuplet stores a copy as it is.
+    int GetTupletCount() const { return static_cast<int>(m_tuplets.size()); }
+    const CTuplet& GetTuplet(int i) const { return *m_tuplets[static_cast<size_t>(i)]; }
+    CTuplet& GetTuplet(int i) { return *m_tuplets[static_cast<size_t>(i)]; }
+    void AddTuplet(const CTuplet& candidate);
+    void StoreTuplet(const CTuplet& tuplet);
+    void SetTupletPasses(TTupletPasses passes) { m_tupletPasses = std::move(passes); }
+    // The number in the box, 2 .. 10, or -1 (also without a reader).
+    int ReadTupletNumber(CRect& result, const CRect& box, const TStaveParams& params) const;
+    // Complete, not unset, no 8 in an ottava, no duplicate and clear of
+    // the long pedals.
+    bool IsTupletEmittable(int i) const;
+    // Whether an earlier or a more trusted tuplet of the same staff and
+    // direction has the number (else the box) where this one has.
+    bool IsDuplicateTuplet(int i) const;
+    // The queries of the fingering passes, over the emittable tuplets
+    // only: the first whose number box covers the rectangle (null when
+    // none); removing the first number-on-beam tuplet there; removing every
+    // one whose number box lies on a tablature number.
+    const CTuplet* FindTupletAt(const CRect& rect) const;
+    void RemoveNumberTupletAt(const CRect& rect);
+    void RemoveTupletsInRegions(const CTabFretReader& regions);
+
+    // The page's endings in the order found.
+    int GetEndingCount() const { return static_cast<int>(m_endings.size()); }
+    const CEnding& GetEnding(int i) const { return *m_endings[static_cast<size_t>(i)]; }
+    void AddEnding(const CEnding& ending);
 
     // The pedal-line test of flat under-strokes; without one no stroke is a
     // pedal line (only the pedal lines already found are).
@@ -184,6 +240,84 @@ public:
     bool MergeWithArc(const CArcheInfo& arc);
     bool TryLongPedal(const CRect& rect, int nStaff);
 
+    // Short ties between neighbouring notes of one pitch
+    // (ArcLocatorShortTies.cpp), each confirmed by the short-tie net: side
+    // a +1 a tie above the notes, -1 below them.
+    void FindShortTies();
+    // The band between the two heads' centres on side a, scanned row by row
+    // from its outer edge for runs wholly inside it.
+    void ScanTieBand(const CRect& left, const CRect& right, int a);
+    // The candidate run (x0 .. x0 + length - 1 on row) traced, tested and,
+    // when the net confirms it, stored; pairs holds the band's ends found.
+    void CheckShortTie(const CRect& left, const CRect& right, int a, int x0, int row, int length,
+                       std::vector<std::pair<POINT, POINT>>& pairs);
+    // Whether the traced ends P and Q make a tie of the two heads.
+    bool ValidateTieEnds(const CRect& left, const CRect& right, int a, int x0, int row, int length, const POINT& P,
+                         const POINT& Q) const;
+    // The end of the stroke followed from the column interval y0 .. y1 of
+    // column x in direction r (-1 left, +1 right) on side a.
+    POINT TraceTieEnd(int y0, int y1, int x, int r, int a);
+
+    // Numbers over or under beamed groups (ArcLocatorBeamTuplets.cpp): for
+    // every beam record of two stems or more, its levels below the beam,
+    // those above, then its main line offered to FindBeamTupletNumber; a
+    // tuplet filled goes to the tuplets.
+    void FindBeamTuplets();
+    void FindBeamTupletsOf(const CLocBeamPage& beam);
+    // Whether a number was found beside the bar (moved onto the beam's main
+    // line), and the tuplet filled with it.
+    bool FindBeamTupletNumber(const CLocBeamPage& beam, const ordivo::TSlantBar& bar, CTuplet& tuplet) const;
+    // The box moved beyond the note heads of the beam's groups.
+    CRect GetBeamNoteExtent(const CLocBeamPage& beam, const CRect& box) const;
+
+    // Tuplet brackets and numbers (ArcLocatorTuplets.cpp). A straight
+    // bracket with hooks from a long run beside the staff: a complete one
+    // with its number, or a half for AddTuplet.
+    void FindTupletBracket(const CRect& run);
+    // The half of a bracket beside a number (digits 3, 5 and 6), to the
+    // number's left (nSide 1) or right (0).
+    void FindBracketBesideNumber(const CRect& numberBox, int nDigit, int nSide);
+    // Both sides of every digit of the page and of every word the text
+    // engine read.
+    void FindBracketsBesideNumbers();
+    // The arcs that a complete bracket's hook covers by half go.
+    void RemoveArcsUnderBrackets();
+    // The length of the vertical stroke hanging from the row in columns
+    // x0 .. x1 - 1 and whether it runs upwards.
+    int MeasureBracketHook(int x0, int x1, int row, bool& bUp) const;
+
+    // Endings (ArcLocatorEndings.cpp). From a long run of the top-down
+    // pass: true when an ending was stored.
+    bool FindEnding(const CRect& run);
+    // The numbers written inside the opening hook, read with the page's
+    // text engine: bit k - 1 for number k.
+    void ReadEndingNumbers(CEnding& ending) const;
+    // Whether the box meets the first or last head of a note group of its
+    // staff or the staves beside it.
+    bool TouchesNoteHead(const CRect& box) const;
+    // The page images the text engine reads the ending numbers from.
+    void SetPageImages(const TOcrPageImages& images) { m_pageImages = images; }
+
+    // Stroke services (ArcLocatorStrokes.cpp). Follows a thin line from the
+    // rectangle's left and right columns at its bottom row outwards through
+    // columns whose run is shorter than 2 t / 5 + 2, each step to the row
+    // run that reaches furthest; with bGaps white gaps narrower than 3
+    // columns on the left and 5 on the right are stepped over. The ends go
+    // to left and right (the right one a row lower), the rectangle's left
+    // to the left end and its right one past the right end.
+    void ExtendLineEnds(CRect& rect, bool bGaps, POINT& left, POINT& right) const;
+    // The rows of the box in pairs of neighbours black for more than 700
+    // per mille: their union into dense (empty when none) and their mean
+    // row, 0 when none.
+    int MeasureDenseRows(const TBox& box, CRect& dense) const;
+    // The short dense strokes beside the staff of params between x0 and x1,
+    // one line space and more outside it (nSide 1 above, 0 below), each
+    // found band's mirror beyond it searched again; appended to groups as
+    // boxes (x, mean row, width, 1), a group per horizontally overlapping
+    // set.
+    void CollectLineSegments(int x0, int x1, int nSide, const TStaveParams& params,
+                             std::vector<std::vector<TBox>>& groups) const;
+
     // Hairpins (ArcLocatorHairpins.cpp), from a long run of the upper
     // stroke: true when one was stored.
     bool FindCrescendo(const CRect& run);
@@ -217,6 +351,22 @@ private:
     // The tie or slur from EL to ER on the run, of the current staff.
     CArcheInfo MakeArc(const CRect& run, const POINT& EL, const POINT& ER, bool bOver) const;
     void RemoveArc(int i);
+    void RemoveTuplet(int i);
+    // The arcs of the arc's staff whose spans overlap its own horizontally
+    // by half its width, as the builder's note search takes them.
+    std::vector<tagImageLine> OverlappingArcs(int i) const;
+    // The depth below the line's top row of the hook hanging from the
+    // line in columns x0 .. x1 - 1; -1 when a column holds a long gap
+    // under the line instead.
+    int MeasureEndingHook(int x0, int x1, int row, int T) const;
+    // Whether a long horizontal stroke runs inside the bracket's hooks
+    // that is no staff line.
+    bool HasStrokeInsideHooks(const CRect& rect, const TStaveParams& params) const;
+    // Whether the box meets the lines of a staff of the page.
+    bool MeetsStaffLines(const CRect& box) const;
+    // Whether arc i is to be left out: a tuplet claims it, it sits on a
+    // stem or rest, or it is a duplicate hairpin.
+    bool IsArcSkipped(int i) const;
     // Whether the run's row lies strictly between the current staff's top
     // and bottom lines.
     bool IsBetweenStaffLines(const CRect& run) const;
@@ -232,6 +382,10 @@ private:
     int m_nCurrentStaff = 0;
     int m_nStaffCount = 0;
     std::vector<std::unique_ptr<CArcheInfo>> m_arcs;
+    std::vector<std::unique_ptr<CTuplet>> m_tuplets;
+    std::vector<std::unique_ptr<CEnding>> m_endings;
+    TTupletPasses m_tupletPasses;
+    TOcrPageImages m_pageImages;
     // Column intervals of the stroke being followed, this column and the next.
     std::vector<TRunSpan> m_columnRuns;
     std::vector<TRunSpan> m_nextColumnRuns;
@@ -240,6 +394,9 @@ private:
     // The pieces beside the left and the right note.
     std::vector<TArcPiece> m_leftPieces;
     std::vector<TArcPiece> m_rightPieces;
+    // The column spans a tie end passed, empty where a line contact
+    // stepped over columns.
+    std::vector<TArcColumnSpan> m_tiePieces;
     // The band's row profile.
     std::vector<int16_t> m_rowProfile;
     // L / 2 for the run examined: the least an arc reaches past it in all.

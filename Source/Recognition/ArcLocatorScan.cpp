@@ -3,8 +3,10 @@
 
 #include "Mac/MacMFC/ShortRect.h"
 #include "Recognition/LocMgrSet.h"
+#include "Recognition/RecogList.h"
 #include "Recognition/RunLengthImage.h"
 #include "Recognition/StaffTable.h"
+#include "Settings/PropertiesOwner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +77,12 @@ bool CArcLocator::ExamineLongRun(const CRect& run, int nPass)
         if (row >= b.top && row <= b.bottom && run.left <= b.right && b.left <= run.right - 1)
             return false;
     }
+    if (nPass == 1) {
+        FindEnding(run);
+        const int cx = (run.left + run.right) / 2;
+        if (GetSettingInt(SETTING_RECOGNIZE_TUPLETS) != 0 && (row < TopAt(cx) || row > BottomAt(cx)))
+            FindTupletBracket(run);
+    }
     if (!FindCrescendo(run) && !FindDecrescendo(run))
         ClassifyArcRun(run, nPass);
     return true;
@@ -100,6 +108,10 @@ int CArcLocator::ClassifyArcRun(const CRect& run, int nPass)
 {
     const int row = run.top;
     const int cx = (run.left + run.right) / 2;
+    for (const auto& pTuplet : m_tuplets) {
+        if (pTuplet->IsCompleteAround(run))
+            return 0;
+    }
     if (row >= TopAt(cx) && row <= BottomAt(cx)) {
         CRect clef(run);
         if (m_pSet->FindClefAt(clef))

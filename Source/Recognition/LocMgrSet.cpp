@@ -276,6 +276,45 @@ bool CLocMgrSet::TouchesLongPedal(const CRect& rect) const
     return false;
 }
 
+int CLocMgrSet::FindDigitAt(CRect& rect) const
+{
+    const long long area = static_cast<long long>(rect.Width()) * rect.Height();
+    for (const TSingleDigit& digit : m_singleDigits.m_digits) {
+        const CRect box = RectFromXYWH(digit.m_box);
+        CRect common;
+        if (!common.IntersectRect(box, rect))
+            continue;
+        const long long smaller = std::min(area, static_cast<long long>(box.Width()) * box.Height());
+        if (smaller > 0 && static_cast<long long>(common.Width()) * common.Height() * 1000 / smaller >= 600) {
+            rect = box;
+            return digit.m_digit;
+        }
+    }
+    return -1;
+}
+
+bool CLocMgrSet::IsOccupied(const CRect& rect) const
+{
+    // A box grown by half its size on every side around both corners.
+    const auto holds = [&rect](const CRect& box) {
+        CRect grown = box;
+        grown.InflateRect(box.Width() / 2, box.Height() / 2);
+        return grown.PtInRect(rect.TopLeft()) && grown.PtInRect(rect.BottomRight());
+    };
+    for (int s = 0; s < GetStaveCount(); ++s) {
+        const CLocStaveData& data = *m_staves[static_cast<size_t>(s)];
+        for (int i = 0; i < data.stemCount; ++i) {
+            if (holds(data.stems[i].stemRect))
+                return true;
+        }
+    }
+    for (int i = 0; i < m_rest.GetCount(); ++i) {
+        if (holds(m_rest.GetAt(i).m_rc))
+            return true;
+    }
+    return false;
+}
+
 bool CLocMgrSet::IsDynamicOrPedal(CRect& rect) const
 {
     // fp included: it is a mark like the others, and skipping it lets an
@@ -338,7 +377,7 @@ void CLocMgrSet::TransferToBuilder(CPageScoreBuilder* pBuilder, int nCursor)
     for (CLocMgr* pManager : std::initializer_list<CLocMgr*>{&m_pppp, &m_ppp, &m_pp, &m_p, &m_mp, &m_fp, &m_mf, &m_f,
                                                              &m_ff, &m_fff, &m_ffff, &m_sf, &m_sfz})
         TransferManager(*pManager, pBuilder, nCursor);
-    m_arcs.Transfer(pBuilder, nCursor, this);
+    m_arcs.TransferToBuilder(pBuilder, nCursor, this);
     for (CLocMgr* pManager : std::initializer_list<CLocMgr*>{&m_jumps, &m_multiMeasureRests, &m_graceNotes,
                                                              &m_measureRepeat, &m_longPedal})
         TransferManager(*pManager, pBuilder, nCursor);

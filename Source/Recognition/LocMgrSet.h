@@ -135,6 +135,13 @@ public:
     // A grid reaches a sixth of its height above its box.
     bool FindGuitarGridAt(CRect& rect) const;
     bool TouchesLongPedal(const CRect& rect) const;
+    // The digit of the first digit record that covers at least 600 per
+    // mille of the smaller of its box and the rectangle, which becomes the
+    // record's box; -1 when none.
+    int FindDigitAt(CRect& rect) const;
+    // Whether both corners of the rectangle lie in a stem's or a rest's
+    // box grown by half its width and height on every side.
+    bool IsOccupied(const CRect& rect) const;
     // A pedal or dynamics mark at the rectangle.
     bool IsDynamicOrPedal(CRect& rect) const;
     // Whether text read at the rectangle is a pedal or dynamics mark: a

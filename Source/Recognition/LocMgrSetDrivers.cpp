@@ -39,9 +39,6 @@ constexpr TSharedMarkPair SHARED_MARKS_BELOW[] = {
     {0x8000, 15, 0x4000, 14},   // mordent below and above
 };
 
-// Covered: more than 649 per mille of a box by a tuplet's number.
-constexpr int TUPLET_COVER_PER_MILLE = 649;
-
 // Closes a progress sub-range on every way out.
 class DriverSubRange {
 public:
@@ -292,12 +289,14 @@ void CLocMgrSet::AddFingeringsFromNumbers()
         return;
     for (const TSingleDigit& digit : m_singleDigits.m_digits) {
         const CRect rect = RectFromXYWH(digit.m_box);
-        const int nKind = m_arcs.FindValidTupletAt(rect, TUPLET_COVER_PER_MILLE);
-        if (nKind >= 0 && nKind != 2)
+        const CTuplet* pTuplet = m_arcs.FindTupletAt(rect);
+        if (pTuplet != nullptr && pTuplet->state != tupletOnBeam)
             continue;
         int nStaff = 0;
         if (FindNearestStave(rect, &nStaff) == nullptr)
             continue;
+        // A fingering kept is no number of a beamed group.
+        m_arcs.RemoveNumberTupletAt(rect);
         m_fingering.AddEntry(nStaff, rect, digit.m_digit);
     }
 }
@@ -315,7 +314,7 @@ void CLocMgrSet::SeparateFingeringsFromTuplets()
 {
     NotePass("SeparateFingeringsFromTuplets");
     for (int i = m_fingering.GetCount() - 1; i >= 0; --i) {
-        if (m_arcs.FindValidTupletAt(m_fingering.GetAt(i).m_rc, TUPLET_COVER_PER_MILLE) >= 0)
+        if (m_arcs.FindTupletAt(m_fingering.GetAt(i).m_rc) != nullptr)
             m_fingering.RemoveAt(i);
     }
     m_fingering.Sort();
@@ -325,7 +324,7 @@ void CLocMgrSet::DropTupletsOnTablature()
 {
     NotePass("DropTupletsOnTablature");
     if (GetSettingInt(SETTING_NONSTANDARD_STAVES) != 0)
-        m_arcs.DropTupletsInTablatureChords(m_tabFrets);
+        m_arcs.RemoveTupletsInRegions(m_tabFrets);
 }
 
 void CLocMgrSet::DropDynamicsInsideWords(CTextOcr* pOcr)

@@ -4,6 +4,14 @@
 
 #include "Recognition/ArcLocator.h"
 #include "Recognition/LocMgrSet.h"
+#include "Recognition/PageRecognizer.h"
+#include "Score/Part.h"
+#include "Score/RelativeDynamicChunk.h"
+#include "Score/Score.h"
+#include "Score/SlurChunk.h"
+#include "Score/Staff.h"
+#include "Score/SystemManager.h"
+#include "Score/TieChunk.h"
 #include "Recognition/StaffTable.h"
 #include "Resources/ResourceIds.h"
 #include "SnippetPassRun.h"
@@ -153,10 +161,10 @@ TEST(ArcPages, GeneratedPiecesGiveTheirTiesSlursAndHairpins)
     // Per page and kind the least found and the most wrong; per page the
     // most extra arcs. Each miss is printed. What the pages hold beyond the
     // locator's reach:
-    // - ties and slurs one or two heads wide (single 4 ties, piano 2 ties
-    //   and a slur, four 3 ties; among them the second half of a tie
-    //   across a line break), whose flat stretch is no longer than L and
-    //   so is never examined;
+    // - ties and slurs one or two heads wide, whose flat stretch is no
+    //   longer than L and so is never examined: the short-tie pass finds
+    //   all but one of piano's, and takes piano's short slur between two
+    //   heads of one pitch for a tie;
     // - slurs whose ends lie less than T apart in height, which are ties
     //   by their ends (piano 2, four 7);
     // - the fermata over each staff's last note, an arch read as a tie
@@ -176,9 +184,9 @@ TEST(ArcPages, GeneratedPiecesGiveTheirTiesSlursAndHairpins)
         int nMaxExtra;
     };
     const std::vector<Case> cases = {
-        {"single-1-00-clean-300", {{"tie", {7, 0}}, {"slur", {3, 0}}, {"crescendo", {2, 0}}}, 2},
-        {"piano-1-00-clean-300", {{"tie", {10, 0}}, {"slur", {3, 2}}, {"decrescendo", {2, 0}}}, 3},
-        {"four-1-00-clean-300", {{"tie", {14, 0}}, {"slur", {5, 7}}, {"decrescendo", {0, 1}}}, 4},
+        {"single-1-00-clean-300", {{"tie", {10, 0}}, {"slur", {3, 0}}, {"crescendo", {2, 0}}}, 2},
+        {"piano-1-00-clean-300", {{"tie", {11, 0}}, {"slur", {3, 3}}, {"decrescendo", {2, 0}}}, 3},
+        {"four-1-00-clean-300", {{"tie", {17, 0}}, {"slur", {5, 7}}, {"decrescendo", {0, 1}}}, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
@@ -203,6 +211,70 @@ TEST(ArcPages, GeneratedPiecesGiveTheirTiesSlursAndHairpins)
         }
         std::printf("%s extra: %d\n", c.page, tally.nExtra);
         EXPECT_LE(tally.nExtra, c.nMaxExtra);
+    }
+}
+
+// The spanners of each kind in a recognised page score.
+std::map<std::string, int> ScoreSpanners(const CScore& score)
+{
+    std::map<std::string, int> counts;
+    const CSystemManager& systems = *score.GetPart(0)->GetSystemManager();
+    for (int i = 0; i < systems.GetStaffCount(); ++i) {
+        for (const auto& pSpanner : systems.GetStaff(i)->GetSpanners()) {
+            if (IsA<CTieChunkData>(pSpanner.get()))
+                ++counts["tie"];
+            else if (IsA<CSlurChunkData>(pSpanner.get()))
+                ++counts["slur"];
+            else if (const auto* pHairpin = TagCast<CHairpinChunkData>(pSpanner.get()))
+                ++counts[pHairpin->GetCreateParam() == 1 ? "crescendo" : "decrescendo"];
+        }
+    }
+    return counts;
+}
+
+TEST(ArcPages, TheTiesSlursAndHairpinsFoundReachThePageScore)
+{
+    // Per page and kind the least and the most placed in the page score.
+    // The score holds what the locator found (above) where it joins notes:
+    // a tie needs a head of one pitch at each end (or a line's end), a
+    // slur any note at its ends, so the slurs read as ties between heads
+    // of different pitches become slurs again. Beyond the engraved ones
+    // the score holds the extra arcs above (fermatas as ties, the short
+    // pieces of a slur as slurs).
+    struct Bound {
+        int nLeast;
+        int nMost;
+    };
+    struct Case {
+        const char* page;
+        std::map<std::string, Bound> kinds;
+    };
+    const std::vector<Case> cases = {
+        {"single-1-00-clean-300", {{"tie", {11, 11}}, {"slur", {3, 4}}, {"crescendo", {2, 2}}}},
+        {"piano-1-00-clean-300", {{"tie", {12, 13}}, {"slur", {7, 7}}, {"decrescendo", {2, 2}}}},
+        {"four-1-00-clean-300", {{"tie", {17, 19}}, {"slur", {12, 14}}, {"decrescendo", {1, 1}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        const QString piece = QStringLiteral("pages/spanners/") + QLatin1String(c.page);
+        test::ScriptedTextOcrScope text;
+        test::RecognitionWorkerPage worker;
+        test::LoadedGeneratedPage page;
+        page.facts = test::ReadPageFacts(TestDataPath(piece + QStringLiteral(".json")));
+        page.LoadImage(TestDataPath(piece + QStringLiteral(".tif")));
+        ASSERT_NE(page.info.pBitmapHeader, nullptr);
+        CPageRecognizer recognizer(&worker.m_context);
+        ASSERT_TRUE(recognizer.RecognizePage(&page.info, nullptr));
+        std::map<std::string, int> engraved;
+        for (const TSpanner& spanner : EngravedSpanners(page.facts))
+            ++engraved[spanner.kind];
+        const std::map<std::string, int> placed = ScoreSpanners(worker.m_score);
+        for (const auto& [kind, bound] : c.kinds) {
+            const int nPlaced = placed.count(kind) != 0 ? placed.at(kind) : 0;
+            std::printf("%s %s: engraved %d, in the score %d\n", c.page, kind.c_str(), engraved[kind], nPlaced);
+            EXPECT_GE(nPlaced, bound.nLeast) << kind;
+            EXPECT_LE(nPlaced, bound.nMost) << kind;
+        }
     }
 }
 

@@ -39,6 +39,24 @@ public:
         GetLineResults().push_back(line);
     }
     void ScriptNumber(const CRect& rect, int nNumber) { m_numbers[Key(rect)] = nNumber; }
+    // The characters a region read gives, those inside the region in order.
+    void ScriptCharacters(const std::vector<ScriptedWord>& characters) { m_characters = characters; }
+
+    void RecognizeRegion(const TOcrPageImages&, const CRect& rect) override
+    {
+        regionsRead.push_back(rect);
+        GetSymbolResults().Clear();
+        for (const ScriptedWord& character : m_characters) {
+            CRect common;
+            if (!common.IntersectRect(character.rect, rect))
+                continue;
+            COcrSymbolResult result;
+            result.Rect = character.rect;
+            result.Recognized = CString(character.text.c_str());
+            result.Group = 1;
+            GetSymbolResults().Append(result);
+        }
+    }
 
     void RecognizePage(const TRecogPageInfo&, const TStaffTable&, CProgressInterface*) override { ++nPagesRead; }
     int ReadNumber(const TOcrPageImages&, const CRect& rect) override
@@ -52,11 +70,13 @@ public:
 
     int nPagesRead = 0;
     int nInterpreted = 0;
+    std::vector<CRect> regionsRead;
 
 private:
     using RectKey = std::tuple<int, int, int, int>;
     static RectKey Key(const CRect& r) { return {r.left, r.top, r.right, r.bottom}; }
     std::map<RectKey, int> m_numbers;
+    std::vector<ScriptedWord> m_characters;
 };
 
 class ScriptedTextOcrScope {
