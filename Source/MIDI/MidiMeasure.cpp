@@ -350,35 +350,27 @@ void CMidiMeasure::ForEachEvent(F f) const
         f(*pEvent);
 }
 
-void CMidiMeasure::AttachNoteGroup(CMidiNoteGroup* pGroup)
+void CMidiMeasure::AddNoteGroup(CMidiNoteGroup* pGroup)
 {
-    if (pGroup == nullptr)
+    if (pGroup == nullptr || pGroup->RegisterMeasure(this))
         return;
-    if (!pGroup->HasMeasure(this)) {
-        pGroup->AttachMeasure(this);
-        return;
-    }
     if (std::find(m_noteGroups.begin(), m_noteGroups.end(), pGroup) == m_noteGroups.end()) {
         m_noteGroups.push_back(pGroup);
         SortNoteGroups();
     }
 }
 
-void CMidiMeasure::DetachNoteGroup(CMidiNoteGroup* pGroup)
+void CMidiMeasure::RemoveNoteGroup(CMidiNoteGroup* pGroup)
 {
-    if (pGroup == nullptr)
+    if (pGroup == nullptr || pGroup->UnregisterMeasure(this))
         return;
-    if (pGroup->HasMeasure(this)) {
-        pGroup->DetachMeasure(this);
-        return;
-    }
     m_noteGroups.erase(std::remove(m_noteGroups.begin(), m_noteGroups.end(), pGroup), m_noteGroups.end());
 }
 
 void CMidiMeasure::DetachAllNoteGroups()
 {
     while (!m_noteGroups.empty())
-        DetachNoteGroup(m_noteGroups.front());
+        RemoveNoteGroup(m_noteGroups.front());
 }
 
 void CMidiMeasure::SortNoteGroups()
@@ -386,20 +378,20 @@ void CMidiMeasure::SortNoteGroups()
     std::stable_sort(m_noteGroups.begin(), m_noteGroups.end(), [](const CMidiNoteGroup* a, const CMidiNoteGroup* b) {
         if (a->GetKind() != b->GetKind())
             return a->GetKind() < b->GetKind();
-        return a->GetFirstEventTick() < b->GetFirstEventTick();
+        return a->GetStartTime() < b->GetStartTime();
     });
 }
 
-void CMidiMeasure::Invalidate(BOOL bRender)
+void CMidiMeasure::Invalidate(BOOL bNotify)
 {
     if (m_pTrack == nullptr || m_pTrack->GetPart() == nullptr)
         return;
     m_pTrack->AddPendingUpdate(GetObjectId());
-    if (!bRender)
+    if (!bNotify)
         return;
-    m_pTrack->GetStyles().Render(this);
+    m_pTrack->GetStyles().OnMeasureChanged(this);
     for (CMidiNoteGroup* pGroup : std::vector<CMidiNoteGroup*>(m_noteGroups))
-        pGroup->RerenderMeasure(this);
+        pGroup->OnMeasureChanged(this);
 }
 
 void CMidiMeasure::FlushPendingUpdates(BOOL bRender)
@@ -413,11 +405,11 @@ void CMidiMeasure::Render()
     if (m_pTrack == nullptr)
         return;
     CMidiStylesGroup& styles = m_pTrack->GetStyles();
-    styles.Render(this);
+    styles.ApplyToMeasure(this);
     SortNoteGroups();
     for (CMidiNoteGroup* pGroup : std::vector<CMidiNoteGroup*>(m_noteGroups))
-        pGroup->RenderInto(this);
-    styles.EndMeasure(this);
+        pGroup->Render(this);
+    styles.PostRender(this);
     if (!m_noteGroups.empty())
         RemoveDuplicateTempos();
     SortEvents();

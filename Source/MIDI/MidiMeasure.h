@@ -96,13 +96,14 @@ public:
     // Note groups with events here, by kind and first tick.
     int GetNoteGroupCount() const { return static_cast<int>(m_noteGroups.size()); }
     CMidiNoteGroup* GetNoteGroup(int nIndex) const { return m_noteGroups[static_cast<size_t>(nIndex)]; }
-    void AttachNoteGroup(CMidiNoteGroup* pGroup);
-    void DetachNoteGroup(CMidiNoteGroup* pGroup);
+    // Each pairs with the group's RegisterMeasure and UnregisterMeasure.
+    void AddNoteGroup(CMidiNoteGroup* pGroup);
+    void RemoveNoteGroup(CMidiNoteGroup* pGroup);
     void DetachAllNoteGroups();
 
-    // Rendering: queued for the track's next flush, re-rendered at once
-    // with bRender.
-    void Invalidate(BOOL bRender);
+    // Queued for the track's next flush; with bNotify the measure's groups
+    // hear of the change.
+    void Invalidate(BOOL bNotify);
     void FlushPendingUpdates(BOOL bRender);
     // The styles and note groups make their events anew.
     void Render();

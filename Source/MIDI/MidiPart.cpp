@@ -118,6 +118,7 @@ BOOL CMidiPart::InsertTrack(int nIndex, std::unique_ptr<CMidiTrack> pTrack)
     StopPlayback();
     CMidiTrack* pInserted = pTrack.get();
     pInserted->SetPart(this);
+    pInserted->CopyStyles(m_styles);
     m_tracks.insert(m_tracks.begin() + nIndex, std::move(pTrack));
     RenumberTracksFrom(nIndex);
     RenumberParts();
@@ -649,7 +650,7 @@ void CMidiPart::ResortEvents(int nOrder)
         pTrack->ResortEvents(nOrder);
 }
 
-void CMidiPart::AddStyle(const std::shared_ptr<CMidiStyle>& pStyle)
+void CMidiPart::AddStyle(CMidiStyle* pStyle)
 {
     m_styles.AddStyle(pStyle);
     for (const auto& pTrack : m_tracks)

@@ -136,7 +136,7 @@ public:
 
     // Playback styles of the part, given to each track too.
     CMidiStylesGroup& GetStyles() { return m_styles; }
-    void AddStyle(const std::shared_ptr<CMidiStyle>& pStyle);
+    void AddStyle(CMidiStyle* pStyle);
     void RemoveStyle(int nKind);
     void RerenderTracks();
     // Renders every track's stale measures; bRegroup lets their note groups

@@ -832,12 +832,18 @@ void CMidiTrack::InvalidateAll()
         pMeasure->Invalidate(FALSE);
 }
 
-void CMidiTrack::AddStyle(std::shared_ptr<CMidiStyle> pStyle)
+void CMidiTrack::AddStyle(CMidiStyle* pStyle)
 {
     if (!TakesStyles())
         return;
-    m_styles.AddStyle(std::move(pStyle));
+    m_styles.AddStyle(pStyle);
     Rerender();
+}
+
+void CMidiTrack::CopyStyles(const CMidiStylesGroup& styles)
+{
+    if (TakesStyles())
+        m_styles.CopyStyles(styles);
 }
 
 void CMidiTrack::RemoveStyle(int nKind)
@@ -931,8 +937,11 @@ void CMidiTrack::FlushPendingUpdates(BOOL bRegroup)
         if (pMeasure == nullptr)
             continue;
         if (bRegroup) {
+            std::vector<CMidiNoteGroup*> groups;
             for (int i = 0; i < pMeasure->GetNoteGroupCount(); ++i)
-                pMeasure->GetNoteGroup(i)->RerenderMeasure(pMeasure);
+                groups.push_back(pMeasure->GetNoteGroup(i));
+            for (CMidiNoteGroup* pGroup : groups)
+                pGroup->Relink();
         }
         pMeasure->Render();
     }

@@ -168,7 +168,9 @@ public:
 
     // Playback styles; nothing changes on the first or the drum track.
     CMidiStylesGroup& GetStyles() { return m_styles; }
-    void AddStyle(std::shared_ptr<CMidiStyle> pStyle);
+    void AddStyle(CMidiStyle* pStyle);
+    // A new track takes its part's styles.
+    void CopyStyles(const CMidiStylesGroup& styles);
     void RemoveStyle(int nKind);
     void Rerender();
 

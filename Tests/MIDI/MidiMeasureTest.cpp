@@ -101,9 +101,8 @@ protected:
 // it renders, and counts its renderings.
 class TestNoteGroup : public CMidiNoteGroup {
 public:
-    explicit TestNoteGroup(int nKind) : m_nKind(nKind) {}
-    int GetKind() const override { return m_nKind; }
-    void RenderInto(CMidiMeasure* pMeasure) override
+    explicit TestNoteGroup(int nKind) : CMidiNoteGroup(nKind, -1) {}
+    void Render(CMidiMeasure* pMeasure) override
     {
         ++m_nRenderings;
         auto pNote = std::make_unique<CMidiNote>(0, 72, 80, 10, 20);
@@ -111,19 +110,25 @@ public:
         pMeasure->AddEvent(std::move(pNote));
     }
 
-    int m_nKind;
     int m_nRenderings = 0;
 };
 
-// A style that only counts its two steps.
+// A style that counts its two steps into the caller's counters and its
+// deletion.
 class TestStyle : public CMidiStyle {
 public:
-    using CMidiStyle::CMidiStyle;
-    void Render(CMidiMeasure*) override { ++m_nRendered; }
-    void EndMeasure(CMidiMeasure*) override { ++m_nEnded; }
+    struct Counts {
+        int nApplied = 0;
+        int nPosted = 0;
+        int nDeleted = 0;
+    };
+    TestStyle(int nKind, Counts& counts) : CMidiStyle(nKind), m_counts(counts) {}
+    ~TestStyle() override { ++m_counts.nDeleted; }
+    void ApplyToMeasure(CMidiMeasure*) override { ++m_counts.nApplied; }
+    void PostRender(CMidiMeasure*) override { ++m_counts.nPosted; }
 
-    int m_nRendered = 0;
-    int m_nEnded = 0;
+private:
+    Counts& m_counts;
 };
 
 TEST_F(MidiMeasureTest, EveryBarHasAMeasureOfEveryTrack)
@@ -316,14 +321,14 @@ TEST_F(MidiMeasureTest, NoteGroupsAndMeasuresListEachOtherOnce)
 {
     TestNoteGroup late(5);
     TestNoteGroup early(2);
-    m_pMeasure->AttachNoteGroup(&late);
-    late.AttachMeasure(m_pMeasure);
-    early.AttachMeasure(m_pMeasure);
+    m_pMeasure->AddNoteGroup(&late);
+    EXPECT_FALSE(late.RegisterMeasure(m_pMeasure));
+    EXPECT_TRUE(early.RegisterMeasure(m_pMeasure));
     ASSERT_EQ(m_pMeasure->GetNoteGroupCount(), 2);
     EXPECT_EQ(m_pMeasure->GetNoteGroup(0), &early);
     EXPECT_EQ(late.GetMeasures(), std::vector<CMidiMeasure*>{m_pMeasure});
 
-    m_pMeasure->DetachNoteGroup(&late);
+    m_pMeasure->RemoveNoteGroup(&late);
     EXPECT_EQ(m_pMeasure->GetNoteGroupCount(), 1);
     EXPECT_TRUE(late.GetMeasures().empty());
     m_pMeasure->DetachAllNoteGroups();
@@ -332,45 +337,78 @@ TEST_F(MidiMeasureTest, NoteGroupsAndMeasuresListEachOtherOnce)
 
 TEST_F(MidiMeasureTest, RenderingRunsStylesAndGroupsAndFlushingEmptiesTheQueue)
 {
-    auto pStyle = std::make_shared<TestStyle>(3);
-    m_pTrack->AddStyle(pStyle);
+    TestStyle::Counts counts;
+    m_pTrack->AddStyle(new TestStyle(CMidiNoteGroup::kindSwing, counts));
     TestNoteGroup group(1);
-    group.AttachMeasure(m_pMeasure);
+    group.RegisterMeasure(m_pMeasure);
 
     m_pMeasure->Invalidate(FALSE);
     EXPECT_TRUE(m_pTrack->HasPendingUpdates());
     m_pTrack->FlushPendingUpdates(FALSE);
     EXPECT_FALSE(m_pTrack->HasPendingUpdates());
     EXPECT_EQ(group.m_nRenderings, 1);
-    EXPECT_GE(pStyle->m_nRendered, 1);
-    EXPECT_EQ(pStyle->m_nEnded, pStyle->m_nRendered);
+    EXPECT_GE(counts.nApplied, 1);
+    EXPECT_EQ(counts.nPosted, counts.nApplied);
     ASSERT_EQ(m_pMeasure->GetEventCount(), 2);
     EXPECT_EQ(m_pMeasure->GetEvent(0)->GetNoteGroup(), &group);
 
     // What a note group made is left out as written.
     EXPECT_TRUE(m_pMeasure->GetEvent(0)->IsIncluded(CMidiTrackEvent::timePlayed));
     EXPECT_FALSE(m_pMeasure->GetEvent(0)->IsIncluded(CMidiTrackEvent::timeWritten));
-    group.DetachMeasure(m_pMeasure);
+    group.UnregisterMeasure(m_pMeasure);
     m_pMeasure->DeleteAllEvents(TRUE);
 
-    m_pTrack->RemoveStyle(3);
+    m_pTrack->RemoveStyle(CMidiNoteGroup::kindSwing);
     EXPECT_EQ(m_pTrack->GetStyles().GetCount(), 0);
+    EXPECT_EQ(counts.nDeleted, 1);
 }
 
-TEST_F(MidiMeasureTest, StylesOfKind21GoLast)
+// Swing goes in front of the styles and the random style last, whichever
+// comes first; a style takes the first style's data.
+TEST_F(MidiMeasureTest, TheRandomStyleGoesLastAndStylesShareTheFirstData)
 {
-    CMidiStylesGroup styles;
-    styles.AddStyle(std::make_shared<CMidiStyle>(CMidiStyle::KIND_LAST));
-    styles.AddStyle(std::make_shared<CMidiStyle>(4));
-    styles.AddStyle(std::make_shared<CMidiStyle>(5));
-    ASSERT_EQ(styles.GetCount(), 3);
-    EXPECT_EQ(styles.GetStyle(0)->GetKind(), 5);
-    EXPECT_EQ(styles.GetStyle(2)->GetKind(), CMidiStyle::KIND_LAST);
-    styles.RemoveStyle(4);
-    styles.RemoveStyle(9);
-    EXPECT_EQ(styles.GetCount(), 2);
-    styles.Clear();
-    EXPECT_EQ(styles.GetCount(), 0);
+    TestStyle::Counts counts;
+    for (const auto& kinds : {std::pair{CMidiNoteGroup::kindSwing, CMidiNoteGroup::kindRandom},
+                              std::pair{CMidiNoteGroup::kindRandom, CMidiNoteGroup::kindSwing}}) {
+        CMidiStylesGroup styles;
+        EXPECT_EQ(styles.GetKind(), CMidiNoteGroup::kindStyles);
+        EXPECT_EQ(styles.GetObjectId(), 0);
+        auto* pFirst = new TestStyle(kinds.first, counts);
+        pFirst->SetData(7);
+        styles.AddStyle(pFirst);
+        styles.AddStyle(new TestStyle(kinds.second, counts));
+        ASSERT_EQ(styles.GetCount(), 2);
+        EXPECT_EQ(styles.GetStyle(0)->GetKind(), CMidiNoteGroup::kindSwing);
+        EXPECT_EQ(styles.GetStyle(1)->GetKind(), CMidiNoteGroup::kindRandom);
+        EXPECT_EQ(styles.FindStyle(kinds.second)->GetData(), 0) << "the first style added took data 0";
+        styles.AddStyle(new TestStyle(CMidiNoteGroup::kindSwing, counts));
+        EXPECT_EQ(styles.GetStyle(0)->GetData(), styles.GetStyle(1)->GetData());
+        styles.RemoveStyle(CMidiNoteGroup::kindTurn);
+        EXPECT_EQ(styles.GetCount(), 3);
+    }
+    EXPECT_EQ(counts.nDeleted, 6);
+}
+
+// A style given to the document reaches its parts and their tracks (a
+// track made later copies it) and is deleted when the last group lets it go.
+TEST_F(MidiMeasureTest, AStyleSharedByDocumentPartAndTrackGoesWithTheLastRelease)
+{
+    TestStyle::Counts counts;
+    auto* pStyle = new TestStyle(CMidiNoteGroup::kindSwing, counts);
+    doc.midi.AddStyle(pStyle);
+    m_pPart->AppendTrack(std::make_unique<CMidiTrack>(doc.midi.NextObjectId(), FALSE));
+    CMidiTrack* pLater = m_pPart->GetTrack(m_pPart->GetTrackCount(FALSE) - 1);
+    ASSERT_NE(pLater, m_pTrack);
+    EXPECT_EQ(pLater->GetStyles().FindStyle(CMidiNoteGroup::kindSwing), pStyle);
+    EXPECT_EQ(m_pPart->GetFirstTrack()->GetStyles().GetCount(), 0);
+    EXPECT_EQ(pStyle->GetRefCount(), 4); // document, part and the two note tracks
+
+    m_pPart->GetStyles().RemoveStyle(CMidiNoteGroup::kindSwing);
+    m_pTrack->GetStyles().RemoveStyle(CMidiNoteGroup::kindSwing);
+    pLater->GetStyles().ReleaseStyles();
+    EXPECT_EQ(counts.nDeleted, 0);
+    doc.midi.GetStyles().ReleaseStyles();
+    EXPECT_EQ(counts.nDeleted, 1);
 }
 
 TEST_F(MidiMeasureTest, GeneratedDuplicateTemposGoAndTheUsersStay)
