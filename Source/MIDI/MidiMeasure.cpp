@@ -386,7 +386,7 @@ void CMidiMeasure::Invalidate(BOOL bNotify)
 {
     if (m_pTrack == nullptr || m_pTrack->GetPart() == nullptr)
         return;
-    m_pTrack->AddPendingUpdate(GetObjectId());
+    m_pTrack->GetPart()->QueueMeasure(this);
     if (!bNotify)
         return;
     m_pTrack->GetStyles().OnMeasureChanged(this);
@@ -413,6 +413,14 @@ void CMidiMeasure::Render()
     if (!m_noteGroups.empty())
         RemoveDuplicateTempos();
     SortEvents();
+}
+
+void CMidiMeasure::RebuildFromScore(BOOL bRender)
+{
+    if (bRender)
+        Render();
+    else
+        SortEvents();
 }
 
 void CMidiMeasure::RemoveDuplicateTempos()

@@ -107,6 +107,9 @@ public:
     void FlushPendingUpdates(BOOL bRender);
     // The styles and note groups make their events anew.
     void Render();
+    // The measure's own events follow the score again; with bRender the
+    // groups render after them, else the events are only re-sorted.
+    void RebuildFromScore(BOOL bRender);
     // Of tempo events sharing an offset, the last and those entered by
     // the user stay.
     void RemoveDuplicateTempos();

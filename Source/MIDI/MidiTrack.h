@@ -174,11 +174,8 @@ public:
     void RemoveStyle(int nKind);
     void Rerender();
 
-    // A measure (by its id) whose events must be made again.
-    void AddPendingUpdate(int nMeasureId);
-    BOOL HasPendingUpdates() const { return !m_pendingMeasureIds.empty(); }
-    // Renders the pending measures, which leaves none; bRegroup lets their
-    // note groups make their events again first.
+    // The part's queue of measures whose events must be made again.
+    BOOL HasPendingUpdates() const;
     void FlushPendingUpdates(BOOL bRegroup = FALSE);
     void UpdateKeyRange();
     int GetLowKey() const { return m_nLowKey; }
@@ -241,7 +238,6 @@ private:
     CMidiMetaEOT* m_pEndOfTrack = nullptr;
     std::map<CMidiInstrument*, int> m_eventUse;
     std::map<CMidiInstrument*, int> m_noteUse;
-    std::vector<int> m_pendingMeasureIds;
 };
 
 } // namespace tv

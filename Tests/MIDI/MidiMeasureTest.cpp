@@ -344,7 +344,7 @@ TEST_F(MidiMeasureTest, RenderingRunsStylesAndGroupsAndFlushingEmptiesTheQueue)
 
     m_pMeasure->Invalidate(FALSE);
     EXPECT_TRUE(m_pTrack->HasPendingUpdates());
-    m_pTrack->FlushPendingUpdates(FALSE);
+    m_pTrack->FlushPendingUpdates(TRUE);
     EXPECT_FALSE(m_pTrack->HasPendingUpdates());
     EXPECT_EQ(group.m_nRenderings, 1);
     EXPECT_GE(counts.nApplied, 1);
@@ -361,6 +361,63 @@ TEST_F(MidiMeasureTest, RenderingRunsStylesAndGroupsAndFlushingEmptiesTheQueue)
     m_pTrack->RemoveStyle(CMidiNoteGroup::kindSwing);
     EXPECT_EQ(m_pTrack->GetStyles().GetCount(), 0);
     EXPECT_EQ(counts.nDeleted, 1);
+}
+
+// A group that logs the bar and track of each measure it renders.
+class LoggingGroup : public CMidiNoteGroup {
+public:
+    explicit LoggingGroup(std::vector<std::string>& log) : CMidiNoteGroup(kindSlur, -1), m_log(log) {}
+    void Render(CMidiMeasure* pMeasure) override
+    {
+        m_log.push_back(std::to_string(pMeasure->GetBar()->GetBarIndex()) + ":"
+                        + std::to_string(pMeasure->GetTrack()->GetIndex()));
+    }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+// The part renders its queue in bar order, later tracks first, and a
+// changed bar also renders its first track's measure; a measure that
+// leaves its track leaves the queue; without regrouping nothing renders.
+TEST_F(MidiMeasureTest, ThePartRendersItsQueueByBarThenLaterTracksFirst)
+{
+    m_pPart->AppendTrack(std::make_unique<CMidiTrack>(doc.midi.NextObjectId(), FALSE));
+    CMidiTrack* pThird = m_pPart->GetTrack(2);
+    for (int i = 0; i < 2; ++i)
+        pThird->AppendMeasure(std::make_unique<CMidiMeasure>(doc.midi.NextObjectId()), m_pPart->GetBarByIndex(i));
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<LoggingGroup>> groups;
+    for (int b = 0; b < 2; ++b) {
+        for (int t = 0; t < 3; ++t) {
+            groups.push_back(std::make_unique<LoggingGroup>(log));
+            groups.back()->RegisterMeasure(m_pPart->GetTrack(t)->GetMeasureByIndex(b));
+        }
+    }
+    m_pPart->FlushPendingUpdates(TRUE);
+    log.clear();
+
+    m_pTrack->GetMeasureByIndex(1)->Invalidate(FALSE);
+    m_pTrack->GetMeasureByIndex(0)->Invalidate(FALSE);
+    pThird->GetMeasureByIndex(0)->Invalidate(FALSE);
+    m_pTrack->GetMeasureByIndex(0)->Invalidate(FALSE);
+    m_pPart->FlushPendingUpdates(FALSE);
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(m_pPart->HasPendingUpdates());
+
+    m_pTrack->GetMeasureByIndex(1)->Invalidate(FALSE);
+    m_pTrack->GetMeasureByIndex(0)->Invalidate(FALSE);
+    pThird->GetMeasureByIndex(0)->Invalidate(FALSE);
+    m_pPart->FlushPendingUpdates(TRUE);
+    EXPECT_EQ(log, (std::vector<std::string>{"0:2", "0:1", "0:0", "1:1", "1:0"}));
+    EXPECT_FALSE(m_pPart->HasPendingUpdates());
+
+    CMidiMeasure* pLeaving = pThird->GetMeasureByIndex(1);
+    pLeaving->Invalidate(FALSE);
+    ASSERT_TRUE(m_pPart->IsQueued(pLeaving));
+    groups[5]->UnregisterMeasure(pLeaving);
+    pThird->RemoveMeasure(pLeaving, TRUE).reset();
+    EXPECT_FALSE(m_pPart->IsQueued(pLeaving));
 }
 
 // Swing goes in front of the styles and the random style last, whichever
