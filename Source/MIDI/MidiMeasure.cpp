@@ -19,6 +19,7 @@
 #include "Undo/OperationManager.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tv {
 
@@ -410,9 +411,88 @@ void CMidiMeasure::Render()
     for (CMidiNoteGroup* pGroup : std::vector<CMidiNoteGroup*>(m_noteGroups))
         pGroup->Render(this);
     styles.PostRender(this);
-    if (!m_noteGroups.empty())
+    if (!m_noteGroups.empty()) {
+        ResolveOverlaps();
         RemoveDuplicateTempos();
+    }
     SortEvents();
+}
+
+namespace {
+
+// The staff voice (0 to 3) whose instrument plays the note; -1 otherwise.
+int StaffVoiceOf(const CMidiNote& note)
+{
+    constexpr int STAFF_VOICES = 4;
+    int nVoice = -1;
+    const CMidiInstrument* pInstrument = note.GetInstrument();
+    if (pInstrument == nullptr || pInstrument->GetStaff(&nVoice) == nullptr)
+        return -1;
+    return nVoice >= 0 && nVoice < STAFF_VOICES ? nVoice : -1;
+}
+
+int PlayedEnd(const CMidiNote& note)
+{
+    return note.GetPlayedOffset() + note.GetPlayedDuration();
+}
+
+BOOL IsGenerated(const CMidiNote& note)
+{
+    return note.GetNoteGroup() != nullptr;
+}
+
+} // namespace
+
+void CMidiMeasure::ResolveOverlaps()
+{
+    std::vector<CMidiNote*> notes;
+    for (const auto& pEvent : m_events) {
+        auto* pNote = EventCast<CMidiNote>(pEvent.get());
+        if (pNote != nullptr && pNote->GetStatus() == CMidiTrackEvent::statusNoteOn
+            && (pNote->GetPrevPiece() == nullptr || pNote->GetPrevPiece()->GetMeasure() != this))
+            notes.push_back(pNote);
+    }
+    // Deletes a generated note and closes its chain over the gap.
+    const auto deleteNote = [this](CMidiNote* pNote) {
+        CMidiNote* pPrev = pNote->GetPrevChained();
+        CMidiNote* pNext = pNote->GetNextChained();
+        RemoveEvent(pNote, TRUE).reset();
+        if (pPrev != nullptr && pNext != nullptr)
+            pPrev->SetNextChained(pNext);
+    };
+    std::array<std::array<CMidiNote*, 128>, 4> last{};
+    for (CMidiNote* pNote : notes) {
+        const int nVoice = StaffVoiceOf(*pNote);
+        if (nVoice < 0)
+            continue;
+        CMidiNote*& pPrevious = last[static_cast<size_t>(nVoice)][static_cast<size_t>(pNote->GetKey() & 0x7F)];
+        CMidiNote* pKept = pNote;
+        if (pPrevious != nullptr && PlayedEnd(*pPrevious) > pNote->GetPlayedOffset()) {
+            const int nBeyond = PlayedEnd(*pNote) - PlayedEnd(*pPrevious);
+            const BOOL bGroupedLastPiece = pPrevious->GetNextPiece() == nullptr
+                                           && !pPrevious->GetFirstTiedPiece()->GetNoteGroups().empty();
+            if (IsGenerated(*pNote)) {
+                if (pNote->GetPrevPiece() != nullptr || nBeyond <= 0) {
+                    deleteNote(pNote);
+                    pKept = nullptr;
+                } else {
+                    pNote->SetPlayedOffset(PlayedEnd(*pPrevious));
+                    pNote->SetPlayedDuration(nBeyond);
+                }
+            } else if (IsGenerated(*pPrevious) || bGroupedLastPiece) {
+                const BOOL bCutAway = IsGenerated(*pPrevious) && pPrevious->GetNextPiece() != nullptr;
+                const int nLength = bCutAway ? 0 : pNote->GetPlayedOffset() - pPrevious->GetPlayedOffset();
+                if (nLength > 0)
+                    pPrevious->SetPlayedDuration(nLength);
+                else if (IsGenerated(*pPrevious))
+                    deleteNote(pPrevious);
+            } else if (!pNote->GetNoteGroups().empty() && pNote->GetPrevPiece() == nullptr && nBeyond > 0) {
+                pNote->SetPlayedOffset(PlayedEnd(*pPrevious));
+                pNote->SetPlayedDuration(nBeyond);
+            }
+        }
+        pPrevious = pKept;
+    }
 }
 
 void CMidiMeasure::RebuildFromScore(BOOL bRender)

@@ -113,6 +113,10 @@ public:
     // Of tempo events sharing an offset, the last and those entered by
     // the user stay.
     void RemoveDuplicateTempos();
+    // Generated notes that overlap a note of the same voice and key are cut
+    // back, moved after it or deleted; a notated note that a generated one
+    // (or a grouped note's last piece) overlaps shortens that one instead.
+    void ResolveOverlaps();
     // -1 before the first scan or without notes.
     int GetLowKey() const { return m_nLowKey; }
     int GetHighKey() const { return m_nHighKey; }

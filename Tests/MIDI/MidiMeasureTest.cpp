@@ -7,6 +7,7 @@
 #include "MIDI/MidiStylesGroup.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
+#include "../Score/ScoreTestModel.h"
 #include "MidiTestDocument.h"
 #include "Score/DrumData.h"
 
@@ -418,6 +419,68 @@ TEST_F(MidiMeasureTest, ThePartRendersItsQueueByBarThenLaterTracksFirst)
     groups[5]->UnregisterMeasure(pLeaving);
     pThird->RemoveMeasure(pLeaving, TRUE).reset();
     EXPECT_FALSE(m_pPart->IsQueued(pLeaving));
+}
+
+// After rendering, a generated note that overlaps the note before it of
+// the same staff voice and key moves after it or goes, a notated note cuts
+// a generated (or grouped last) piece before it short, and a grouped first
+// piece moves after a plain note it overlaps.
+TEST_F(MidiMeasureTest, OverlapsOfOneVoiceAndKeyAreResolved)
+{
+    struct Spec {
+        int nOffset, nLength;
+        int nVoice; // -1: an instrument of no staff
+        char cKind; // 'n' notated, 'g' generated, 'G' notated with a group
+    };
+    struct Case {
+        const char* pName;
+        std::vector<Spec> notes;
+        std::string strExpected; // offset+length of each note, x when deleted
+    };
+    const Case cases[] = {
+        {"generated after notated moves to its end", {{0, 100, 0, 'n'}, {50, 100, 0, 'g'}}, "0+100 100+50 "},
+        {"generated inside notated goes", {{0, 100, 0, 'n'}, {20, 60, 0, 'g'}}, "0+100 x "},
+        {"notated cuts generated short", {{0, 100, 0, 'g'}, {40, 100, 0, 'n'}}, "0+40 40+100 "},
+        {"notated at the generated start deletes it", {{0, 100, 0, 'g'}, {0, 50, 0, 'n'}}, "x 0+50 "},
+        {"notated cuts a grouped note short", {{0, 100, 0, 'G'}, {30, 100, 0, 'n'}}, "0+30 30+100 "},
+        {"grouped moves after plain", {{0, 100, 0, 'n'}, {50, 100, 0, 'G'}}, "0+100 100+50 "},
+        {"plain notes overlap freely", {{0, 100, 0, 'n'}, {50, 100, 0, 'n'}}, "0+100 50+100 "},
+        {"other voices do not meet", {{0, 100, 0, 'n'}, {50, 100, 1, 'g'}}, "0+100 50+100 "},
+        {"notes of no staff take no part", {{0, 100, -1, 'n'}, {50, 100, -1, 'g'}}, "0+100 50+100 "},
+    };
+    scoretest::TestGrid grid(1, 1);
+    std::array<CMidiInstrument*, 3> instruments{};
+    for (int nVoice = -1; nVoice < 2; ++nVoice) {
+        CMidiInstrument* pInstrument = doc.midi.AddInstrument();
+        if (nVoice >= 0)
+            pInstrument->SetStaff(grid.Staff(0), nVoice);
+        instruments[static_cast<size_t>(nVoice + 1)] = pInstrument;
+    }
+    for (const Case& c : cases) {
+        TestNoteGroup group(1);
+        std::vector<int> ids;
+        for (const Spec& spec : c.notes) {
+            auto pMade = std::make_unique<CMidiNote>(doc.midi.NextObjectId(), 60, 80, spec.nOffset, spec.nLength);
+            pMade->SetInstrument(instruments[static_cast<size_t>(spec.nVoice + 1)]);
+            auto* pNote = static_cast<CMidiNote*>(m_pMeasure->AddEvent(std::move(pMade)));
+            if (spec.cKind == 'g')
+                pNote->SetNoteGroup(&group);
+            else if (spec.cKind == 'G')
+                group.AddEvent(pNote);
+            ids.push_back(pNote->GetObjectId());
+        }
+        m_pMeasure->ResolveOverlaps();
+        std::string strActual;
+        for (int nId : ids) {
+            const auto* pNote = static_cast<const CMidiNote*>(m_pMeasure->FindEventById(nId));
+            strActual += pNote == nullptr ? std::string("x ")
+                                          : std::to_string(pNote->GetPlayedOffset()) + "+"
+                                                + std::to_string(pNote->GetPlayedDuration()) + " ";
+        }
+        EXPECT_EQ(strActual, c.strExpected) << c.pName;
+        group.RemoveAllEvents();
+        m_pMeasure->DeleteAllEvents(TRUE);
+    }
 }
 
 // Swing goes in front of the styles and the random style last, whichever
