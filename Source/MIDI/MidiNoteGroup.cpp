@@ -32,11 +32,17 @@ void DeleteEvent(CMidiTrackEvent* pEvent)
         delete pEvent;
 }
 
-// The measure-and-offset order of a group's events.
+// The measure-and-offset order of a group's events; an event that has
+// left its measure since it was attached goes first.
+int BarStartOf(const CMidiTrackEvent* pEvent)
+{
+    return pEvent->GetMeasure() != nullptr ? pEvent->GetMeasure()->GetStartTick() : -1;
+}
+
 BOOL IsBefore(const CMidiTrackEvent* a, const CMidiTrackEvent* b)
 {
-    const int nBarA = a->GetMeasure()->GetStartTick();
-    const int nBarB = b->GetMeasure()->GetStartTick();
+    const int nBarA = BarStartOf(a);
+    const int nBarB = BarStartOf(b);
     if (nBarA != nBarB)
         return nBarA < nBarB;
     return a->GetPlayedOffset() < b->GetPlayedOffset();
@@ -189,7 +195,7 @@ void CMidiNoteGroup::OnMeasureChanged(CMidiMeasure* pMeasure)
 
 int CMidiNoteGroup::GetStartTime() const
 {
-    return m_events.empty() ? 0 : m_events.front()->GetAbsoluteTime();
+    return m_events.empty() || m_events.front()->GetMeasure() == nullptr ? 0 : m_events.front()->GetAbsoluteTime();
 }
 
 BOOL CMidiNoteGroup::RegisterMeasure(CMidiMeasure* pMeasure)
