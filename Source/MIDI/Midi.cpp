@@ -412,7 +412,7 @@ void CMidi::ResortEvents(int nOrder)
         pPart->ResortEvents(nOrder);
 }
 
-void CMidi::AddStyle(const std::shared_ptr<CMidiStyle>& pStyle)
+void CMidi::AddStyle(CMidiStyle* pStyle)
 {
     m_styles.AddStyle(pStyle);
     for (const auto& pPart : m_parts)

@@ -140,7 +140,7 @@ public:
 
     // Playback styles of the whole document, given to every part too.
     CMidiStylesGroup& GetStyles() { return m_styles; }
-    void AddStyle(const std::shared_ptr<CMidiStyle>& pStyle);
+    void AddStyle(CMidiStyle* pStyle);
     void RemoveStyle(int nKind);
     void RerenderAllTracks();
     void FlushPendingUpdates(BOOL bRegroup);

@@ -1,18 +1,16 @@
 #pragma once
 // The playback group of an accelerando line: the notes under it, over
-// whose span it steps the tempo from the line's begin to its end value.
+// whose span it steps the tempo from the line's begin to its end value
+// with tempo events of its own.
 
 #include "MIDI/MidiNoteGroup.h"
 
 namespace tv {
 
-class CMidiAccelerando : public CMidiNoteGroup {
+class CMidiAccelerando : public CMidiNormalEventAddingGroup {
 public:
-    explicit CMidiAccelerando(int nId) : m_nId(nId) {}
-    int GetId() const { return m_nId; }
-
-private:
-    int m_nId;
+    explicit CMidiAccelerando(int nId) : CMidiNormalEventAddingGroup(kindAccelerando, nId) {}
+    void Render(CMidiMeasure* /*pMeasure*/) override {}
 };
 
 } // namespace tv

@@ -9,11 +9,8 @@ namespace tv {
 
 class CMidiCrescendo : public CMidiNoteGroup {
 public:
-    explicit CMidiCrescendo(int nId) : m_nId(nId) {}
-    int GetId() const { return m_nId; }
-
-private:
-    int m_nId;
+    explicit CMidiCrescendo(int nId) : CMidiNoteGroup(kindCrescendo, nId) {}
+    void Render(CMidiMeasure* /*pMeasure*/) override {}
 };
 
 } // namespace tv

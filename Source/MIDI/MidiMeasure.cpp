@@ -19,6 +19,7 @@
 #include "Undo/OperationManager.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tv {
 
@@ -350,35 +351,27 @@ void CMidiMeasure::ForEachEvent(F f) const
         f(*pEvent);
 }
 
-void CMidiMeasure::AttachNoteGroup(CMidiNoteGroup* pGroup)
+void CMidiMeasure::AddNoteGroup(CMidiNoteGroup* pGroup)
 {
-    if (pGroup == nullptr)
+    if (pGroup == nullptr || pGroup->RegisterMeasure(this))
         return;
-    if (!pGroup->HasMeasure(this)) {
-        pGroup->AttachMeasure(this);
-        return;
-    }
     if (std::find(m_noteGroups.begin(), m_noteGroups.end(), pGroup) == m_noteGroups.end()) {
         m_noteGroups.push_back(pGroup);
         SortNoteGroups();
     }
 }
 
-void CMidiMeasure::DetachNoteGroup(CMidiNoteGroup* pGroup)
+void CMidiMeasure::RemoveNoteGroup(CMidiNoteGroup* pGroup)
 {
-    if (pGroup == nullptr)
+    if (pGroup == nullptr || pGroup->UnregisterMeasure(this))
         return;
-    if (pGroup->HasMeasure(this)) {
-        pGroup->DetachMeasure(this);
-        return;
-    }
     m_noteGroups.erase(std::remove(m_noteGroups.begin(), m_noteGroups.end(), pGroup), m_noteGroups.end());
 }
 
 void CMidiMeasure::DetachAllNoteGroups()
 {
     while (!m_noteGroups.empty())
-        DetachNoteGroup(m_noteGroups.front());
+        RemoveNoteGroup(m_noteGroups.front());
 }
 
 void CMidiMeasure::SortNoteGroups()
@@ -386,20 +379,20 @@ void CMidiMeasure::SortNoteGroups()
     std::stable_sort(m_noteGroups.begin(), m_noteGroups.end(), [](const CMidiNoteGroup* a, const CMidiNoteGroup* b) {
         if (a->GetKind() != b->GetKind())
             return a->GetKind() < b->GetKind();
-        return a->GetFirstEventTick() < b->GetFirstEventTick();
+        return a->GetStartTime() < b->GetStartTime();
     });
 }
 
-void CMidiMeasure::Invalidate(BOOL bRender)
+void CMidiMeasure::Invalidate(BOOL bNotify)
 {
     if (m_pTrack == nullptr || m_pTrack->GetPart() == nullptr)
         return;
-    m_pTrack->AddPendingUpdate(GetObjectId());
-    if (!bRender)
+    m_pTrack->GetPart()->QueueMeasure(this);
+    if (!bNotify)
         return;
-    m_pTrack->GetStyles().Render(this);
+    m_pTrack->GetStyles().OnMeasureChanged(this);
     for (CMidiNoteGroup* pGroup : std::vector<CMidiNoteGroup*>(m_noteGroups))
-        pGroup->RerenderMeasure(this);
+        pGroup->OnMeasureChanged(this);
 }
 
 void CMidiMeasure::FlushPendingUpdates(BOOL bRender)
@@ -413,14 +406,101 @@ void CMidiMeasure::Render()
     if (m_pTrack == nullptr)
         return;
     CMidiStylesGroup& styles = m_pTrack->GetStyles();
-    styles.Render(this);
+    styles.ApplyToMeasure(this);
     SortNoteGroups();
     for (CMidiNoteGroup* pGroup : std::vector<CMidiNoteGroup*>(m_noteGroups))
-        pGroup->RenderInto(this);
-    styles.EndMeasure(this);
-    if (!m_noteGroups.empty())
+        pGroup->Render(this);
+    styles.PostRender(this);
+    if (!m_noteGroups.empty()) {
+        ResolveOverlaps();
         RemoveDuplicateTempos();
+    }
     SortEvents();
+}
+
+namespace {
+
+// The staff voice (0 to 3) whose instrument plays the note; -1 otherwise.
+int StaffVoiceOf(const CMidiNote& note)
+{
+    constexpr int STAFF_VOICES = 4;
+    int nVoice = -1;
+    const CMidiInstrument* pInstrument = note.GetInstrument();
+    if (pInstrument == nullptr || pInstrument->GetStaff(&nVoice) == nullptr)
+        return -1;
+    return nVoice >= 0 && nVoice < STAFF_VOICES ? nVoice : -1;
+}
+
+int PlayedEnd(const CMidiNote& note)
+{
+    return note.GetPlayedOffset() + note.GetPlayedDuration();
+}
+
+BOOL IsGenerated(const CMidiNote& note)
+{
+    return note.GetNoteGroup() != nullptr;
+}
+
+} // namespace
+
+void CMidiMeasure::ResolveOverlaps()
+{
+    std::vector<CMidiNote*> notes;
+    for (const auto& pEvent : m_events) {
+        auto* pNote = EventCast<CMidiNote>(pEvent.get());
+        if (pNote != nullptr && pNote->GetStatus() == CMidiTrackEvent::statusNoteOn
+            && (pNote->GetPrevPiece() == nullptr || pNote->GetPrevPiece()->GetMeasure() != this))
+            notes.push_back(pNote);
+    }
+    // Deletes a generated note and closes its chain over the gap.
+    const auto deleteNote = [this](CMidiNote* pNote) {
+        CMidiNote* pPrev = pNote->GetPrevChained();
+        CMidiNote* pNext = pNote->GetNextChained();
+        RemoveEvent(pNote, TRUE).reset();
+        if (pPrev != nullptr && pNext != nullptr)
+            pPrev->SetNextChained(pNext);
+    };
+    std::array<std::array<CMidiNote*, 128>, 4> last{};
+    for (CMidiNote* pNote : notes) {
+        const int nVoice = StaffVoiceOf(*pNote);
+        if (nVoice < 0)
+            continue;
+        CMidiNote*& pPrevious = last[static_cast<size_t>(nVoice)][static_cast<size_t>(pNote->GetKey() & 0x7F)];
+        CMidiNote* pKept = pNote;
+        if (pPrevious != nullptr && PlayedEnd(*pPrevious) > pNote->GetPlayedOffset()) {
+            const int nBeyond = PlayedEnd(*pNote) - PlayedEnd(*pPrevious);
+            const BOOL bGroupedLastPiece = pPrevious->GetNextPiece() == nullptr
+                                           && !pPrevious->GetFirstTiedPiece()->GetNoteGroups().empty();
+            if (IsGenerated(*pNote)) {
+                if (pNote->GetPrevPiece() != nullptr || nBeyond <= 0) {
+                    deleteNote(pNote);
+                    pKept = nullptr;
+                } else {
+                    pNote->SetPlayedOffset(PlayedEnd(*pPrevious));
+                    pNote->SetPlayedDuration(nBeyond);
+                }
+            } else if (IsGenerated(*pPrevious) || bGroupedLastPiece) {
+                const BOOL bCutAway = IsGenerated(*pPrevious) && pPrevious->GetNextPiece() != nullptr;
+                const int nLength = bCutAway ? 0 : pNote->GetPlayedOffset() - pPrevious->GetPlayedOffset();
+                if (nLength > 0)
+                    pPrevious->SetPlayedDuration(nLength);
+                else if (IsGenerated(*pPrevious))
+                    deleteNote(pPrevious);
+            } else if (!pNote->GetNoteGroups().empty() && pNote->GetPrevPiece() == nullptr && nBeyond > 0) {
+                pNote->SetPlayedOffset(PlayedEnd(*pPrevious));
+                pNote->SetPlayedDuration(nBeyond);
+            }
+        }
+        pPrevious = pKept;
+    }
+}
+
+void CMidiMeasure::RebuildFromScore(BOOL bRender)
+{
+    if (bRender)
+        Render();
+    else
+        SortEvents();
 }
 
 void CMidiMeasure::RemoveDuplicateTempos()

@@ -96,19 +96,27 @@ public:
     // Note groups with events here, by kind and first tick.
     int GetNoteGroupCount() const { return static_cast<int>(m_noteGroups.size()); }
     CMidiNoteGroup* GetNoteGroup(int nIndex) const { return m_noteGroups[static_cast<size_t>(nIndex)]; }
-    void AttachNoteGroup(CMidiNoteGroup* pGroup);
-    void DetachNoteGroup(CMidiNoteGroup* pGroup);
+    // Each pairs with the group's RegisterMeasure and UnregisterMeasure.
+    void AddNoteGroup(CMidiNoteGroup* pGroup);
+    void RemoveNoteGroup(CMidiNoteGroup* pGroup);
     void DetachAllNoteGroups();
 
-    // Rendering: queued for the track's next flush, re-rendered at once
-    // with bRender.
-    void Invalidate(BOOL bRender);
+    // Queued for the track's next flush; with bNotify the measure's groups
+    // hear of the change.
+    void Invalidate(BOOL bNotify);
     void FlushPendingUpdates(BOOL bRender);
     // The styles and note groups make their events anew.
     void Render();
+    // The measure's own events follow the score again; with bRender the
+    // groups render after them, else the events are only re-sorted.
+    void RebuildFromScore(BOOL bRender);
     // Of tempo events sharing an offset, the last and those entered by
     // the user stay.
     void RemoveDuplicateTempos();
+    // Generated notes that overlap a note of the same voice and key are cut
+    // back, moved after it or deleted; a notated note that a generated one
+    // (or a grouped note's last piece) overlaps shortens that one instead.
+    void ResolveOverlaps();
     // -1 before the first scan or without notes.
     int GetLowKey() const { return m_nLowKey; }
     int GetHighKey() const { return m_nHighKey; }

@@ -3,6 +3,7 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNoteGroup.h"
 #include "MIDI/MidiByteBuffer.h"
 #include "MIDI/MidiParam.h"
 #include "MIDI/MidiPart.h"
@@ -237,6 +238,9 @@ CMidiNote::CMidiNote(int nId, const CMidiNote& note)
 
 CMidiNote::~CMidiNote()
 {
+    // No group keeps a deleted note.
+    while (!m_noteGroups.empty())
+        RemoveNoteGroup(m_noteGroups.front());
     CMidiNote* pPrev = m_pPrevPiece;
     CMidiNote* pNext = m_pNextPiece;
     if (pPrev != nullptr)
@@ -774,6 +778,30 @@ void CMidiNote::UpdateEndEvent()
     }
     if (bHasLength && pLast->GetEndEvent() == nullptr)
         pLast->SetEndEvent(CreateEndEvent());
+}
+
+BOOL CMidiNote::AddNoteGroup(CMidiNoteGroup* pGroup)
+{
+    if (pGroup == nullptr || std::find(m_noteGroups.begin(), m_noteGroups.end(), pGroup) != m_noteGroups.end())
+        return FALSE;
+    m_noteGroups.push_back(pGroup);
+    pGroup->AddEvent(this);
+    return TRUE;
+}
+
+BOOL CMidiNote::RemoveNoteGroup(CMidiNoteGroup* pGroup)
+{
+    const auto it = std::find(m_noteGroups.begin(), m_noteGroups.end(), pGroup);
+    if (it == m_noteGroups.end())
+        return FALSE;
+    m_noteGroups.erase(it);
+    pGroup->RemoveEvent(this);
+    return TRUE;
+}
+
+BOOL CMidiNote::IsRenderedBy(const CMidiNoteGroup* pGroup) const
+{
+    return GroupRendersNote(m_noteGroups, pGroup);
 }
 
 } // namespace tv

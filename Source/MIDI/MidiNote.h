@@ -7,10 +7,12 @@
 #include "MIDI/MidiEvent.h"
 
 #include <utility>
+#include <vector>
 
 namespace tv {
 
 class CMidiDurationEndEvent;
+class CMidiNoteGroup;
 class CNoteBaseChunk;
 
 class CMidiDurationEvent : public CMidiEvent {
@@ -151,6 +153,14 @@ public:
     std::pair<int, int> GetKeyAndVelocity() const { return {m_nKey, m_nVelocity}; }
     int GetPlayedTotalDuration() const;
 
+    // The groups holding the note, in attach order; each pair keeps the
+    // group's side too. True when the call changed the note's list.
+    BOOL AddNoteGroup(CMidiNoteGroup* pGroup);
+    BOOL RemoveNoteGroup(CMidiNoteGroup* pGroup);
+    const std::vector<CMidiNoteGroup*>& GetNoteGroups() const { return m_noteGroups; }
+    // The rendering rule over the note's groups.
+    BOOL IsRenderedBy(const CMidiNoteGroup* pGroup) const;
+
     // Notes that render one notated note, in time order.
     CMidiNote* GetPrevChained() const { return m_pPrevChained; }
     CMidiNote* GetNextChained() const { return m_pNextChained; }
@@ -244,6 +254,7 @@ private:
     CMidiNote* m_pPrevChained = nullptr;
     CMidiNote* m_pNextChained = nullptr;
     int m_nVoice = -1;
+    std::vector<CMidiNoteGroup*> m_noteGroups;
 };
 
 } // namespace tv

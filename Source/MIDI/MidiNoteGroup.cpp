@@ -1,6 +1,8 @@
 #include "MIDI/MidiNoteGroup.h"
 
 #include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNote.h"
+#include "Score/Measure.h"
 #include "Score/StemChunk.h"
 #include "Score/TabulatureNoteChunk.h"
 #include "Score/TabulatureStemChunk.h"
@@ -11,51 +13,438 @@
 
 namespace tv {
 
-void CMidiNoteGroup::AddNote(const CNoteBaseChunk* pNote)
+namespace {
+
+template <typename List, typename T>
+BOOL Lists(const List& list, const T* pItem)
 {
-    if (pNote != nullptr && !Contains(pNote))
-        m_notes.push_back(pNote);
+    return std::find(list.begin(), list.end(), pItem) != list.end();
 }
 
-void CMidiNoteGroup::RemoveNote(const CNoteBaseChunk* pNote)
+// Deletes an event that sits in a measure, or one that sits nowhere.
+void DeleteEvent(CMidiTrackEvent* pEvent)
 {
-    m_notes.erase(std::remove(m_notes.begin(), m_notes.end(), pNote), m_notes.end());
+    // The deleting group forgets the event itself.
+    pEvent->SetNoteGroup(nullptr);
+    if (CMidiMeasure* pMeasure = pEvent->GetMeasure())
+        pEvent->Detach(pMeasure, TRUE).reset();
+    else
+        delete pEvent;
 }
 
-void CMidiNoteGroup::Clear()
+// The measure-and-offset order of a group's events; an event that has
+// left its measure since it was attached goes first.
+int BarStartOf(const CMidiTrackEvent* pEvent)
 {
-    m_notes.clear();
+    return pEvent->GetMeasure() != nullptr ? pEvent->GetMeasure()->GetStartTick() : -1;
 }
 
-BOOL CMidiNoteGroup::Contains(const CNoteBaseChunk* pNote) const
+BOOL IsBefore(const CMidiTrackEvent* a, const CMidiTrackEvent* b)
 {
-    return std::find(m_notes.begin(), m_notes.end(), pNote) != m_notes.end();
+    const int nBarA = BarStartOf(a);
+    const int nBarB = BarStartOf(b);
+    if (nBarA != nBarB)
+        return nBarA < nBarB;
+    return a->GetPlayedOffset() < b->GetPlayedOffset();
 }
 
-void CMidiNoteGroup::AttachMeasure(CMidiMeasure* pMeasure)
+// The MIDI notes of a chunk's heads in head order, skipping heads without one.
+std::vector<CMidiNote*> CollectHeadNotes(const CDurationChunk& chunk)
 {
-    if (pMeasure == nullptr)
-        return;
-    if (!HasMeasure(pMeasure))
-        m_measures.push_back(pMeasure);
-    pMeasure->AttachNoteGroup(this);
+    std::vector<CNoteBaseChunk*> heads;
+    chunk.CollectNoteHeads(heads);
+    std::vector<CMidiNote*> notes;
+    for (CNoteBaseChunk* pHead : heads)
+        if (auto* pNote = dynamic_cast<CMidiNote*>(pHead->GetSyncPartner()))
+            notes.push_back(pNote);
+    return notes;
 }
 
-void CMidiNoteGroup::DetachMeasure(CMidiMeasure* pMeasure)
+} // namespace
+
+int CMidiNoteGroup::GetRenderClass(int nKind)
 {
-    m_measures.erase(std::remove(m_measures.begin(), m_measures.end(), pMeasure), m_measures.end());
-    if (pMeasure != nullptr)
-        pMeasure->DetachNoteGroup(this);
+    if (nKind <= kindFermata)
+        return 0;
+    if (nKind <= kindAccent)
+        return 1;
+    if (nKind <= kindSlur)
+        return 2;
+    if (nKind == kindArpeggio)
+        return 3;
+    return nKind <= kindStyles ? RENDER_CLASS_ORNAMENT : RENDER_CLASS_STYLE;
+}
+
+CMidiNoteGroup::CMidiNoteGroup(int nKind, int nId) : CMidiObject(nId), m_nKind(nKind) {}
+
+CMidiNoteGroup::~CMidiNoteGroup()
+{
+    // The base protocol whatever a subclass made of it.
+    while (!m_events.empty())
+        CMidiNoteGroup::RemoveEvent(m_events.front());
+    while (!m_measures.empty())
+        UnregisterMeasure(m_measures.front());
 }
 
 BOOL CMidiNoteGroup::HasMeasure(const CMidiMeasure* pMeasure) const
 {
-    return std::find(m_measures.begin(), m_measures.end(), pMeasure) != m_measures.end();
+    return Lists(m_measures, pMeasure);
+}
+
+void CMidiNoteGroup::CollectMeasures(std::vector<CMidiMeasure*>& measures) const
+{
+    measures.clear();
+    CMidiMeasure* pPrevious = nullptr;
+    for (const CMidiTrackEvent* pEvent : m_events) {
+        CMidiMeasure* pMeasure = pEvent->GetMeasure();
+        if (pMeasure != nullptr && pMeasure != pPrevious)
+            measures.push_back(pMeasure);
+        pPrevious = pMeasure;
+    }
+}
+
+void CMidiNoteGroup::Relink()
+{
+    DropStaleMeasures();
+    std::vector<CMidiMeasure*> measures;
+    CollectMeasures(measures);
+    for (CMidiMeasure* pMeasure : measures)
+        RegisterMeasure(pMeasure);
+}
+
+BOOL CMidiNoteGroup::AttachFromNoteSide(CMidiTrackEvent* pEvent, BOOL& bDone)
+{
+    bDone = TRUE;
+    if (pEvent == nullptr)
+        return FALSE;
+    if (auto* pNote = dynamic_cast<CMidiNote*>(pEvent)) {
+        // The note side lists the group and calls back; that call attaches.
+        if (pNote->AddNoteGroup(this))
+            return TRUE;
+    }
+    bDone = FALSE;
+    return FALSE;
+}
+
+BOOL CMidiNoteGroup::DetachFromNoteSide(CMidiTrackEvent* pEvent, BOOL& bDone)
+{
+    bDone = TRUE;
+    if (pEvent == nullptr)
+        return FALSE;
+    if (auto* pNote = dynamic_cast<CMidiNote*>(pEvent)) {
+        if (pNote->RemoveNoteGroup(this))
+            return TRUE;
+    }
+    bDone = FALSE;
+    return FALSE;
+}
+
+BOOL CMidiNoteGroup::AddEvent(CMidiTrackEvent* pEvent)
+{
+    BOOL bDone = FALSE;
+    const BOOL bResult = AttachFromNoteSide(pEvent, bDone);
+    if (bDone || Lists(m_events, pEvent))
+        return bResult;
+    CMidiMeasure* pMeasure = pEvent->GetMeasure();
+    if (pMeasure == nullptr)
+        return FALSE;
+    const BOOL bNewMeasure = !HasEventIn(pMeasure);
+    m_events.push_back(pEvent);
+    SortEvents();
+    if (bNewMeasure)
+        RegisterMeasure(pMeasure);
+    return FALSE;
+}
+
+BOOL CMidiNoteGroup::RemoveEvent(CMidiTrackEvent* pEvent)
+{
+    BOOL bDone = FALSE;
+    const BOOL bResult = DetachFromNoteSide(pEvent, bDone);
+    if (bDone)
+        return bResult;
+    EraseEvent(pEvent);
+    if (CMidiMeasure* pMeasure = pEvent->GetMeasure()) {
+        if (!HasEventIn(pMeasure))
+            UnregisterMeasure(pMeasure);
+    }
+    else {
+        DropStaleMeasures();
+    }
+    return TRUE;
+}
+
+void CMidiNoteGroup::RemoveAllEvents()
+{
+    while (!m_events.empty())
+        RemoveEvent(m_events.front());
+}
+
+void CMidiNoteGroup::InvalidateMeasures()
+{
+    std::vector<CMidiMeasure*> measures;
+    CMidiNoteGroup::CollectMeasures(measures);
+    for (CMidiMeasure* pMeasure : measures)
+        pMeasure->Invalidate(FALSE);
+}
+
+void CMidiNoteGroup::OnMeasureChanged(CMidiMeasure* pMeasure)
+{
+    if (pMeasure != nullptr)
+        pMeasure->Invalidate(FALSE);
+}
+
+int CMidiNoteGroup::GetStartTime() const
+{
+    return m_events.empty() || m_events.front()->GetMeasure() == nullptr ? 0 : m_events.front()->GetAbsoluteTime();
+}
+
+BOOL CMidiNoteGroup::RegisterMeasure(CMidiMeasure* pMeasure)
+{
+    if (pMeasure == nullptr || HasMeasure(pMeasure))
+        return FALSE;
+    m_measures.push_back(pMeasure);
+    pMeasure->AddNoteGroup(this);
+    return TRUE;
+}
+
+BOOL CMidiNoteGroup::UnregisterMeasure(CMidiMeasure* pMeasure)
+{
+    const auto it = std::find(m_measures.begin(), m_measures.end(), pMeasure);
+    if (it == m_measures.end())
+        return FALSE;
+    m_measures.erase(it);
+    pMeasure->RemoveNoteGroup(this);
+    return TRUE;
+}
+
+void CMidiNoteGroup::DropStaleMeasures()
+{
+    std::vector<CMidiMeasure*> kept;
+    CollectMeasures(kept);
+    for (CMidiMeasure* pMeasure : std::vector<CMidiMeasure*>(m_measures))
+        if (!Lists(kept, pMeasure))
+            UnregisterMeasure(pMeasure);
+}
+
+void CMidiNoteGroup::EraseEvent(CMidiTrackEvent* pEvent)
+{
+    m_events.erase(std::remove(m_events.begin(), m_events.end(), pEvent), m_events.end());
+}
+
+BOOL CMidiNoteGroup::HasEventIn(const CMidiMeasure* pMeasure) const
+{
+    return std::any_of(m_events.begin(), m_events.end(),
+                       [pMeasure](const CMidiTrackEvent* pEvent) { return pEvent->GetMeasure() == pMeasure; });
+}
+
+void CMidiNoteGroup::SortEvents()
+{
+    std::stable_sort(m_events.begin(), m_events.end(), IsBefore);
+}
+
+BOOL GroupRendersNote(const std::vector<CMidiNoteGroup*>& noteGroups, const CMidiNoteGroup* pGroup)
+{
+    const int nKind = pGroup->GetKind();
+    if (nKind < CMidiNoteGroup::kindGlissando || nKind > CMidiNoteGroup::kindStyles)
+        return TRUE;
+    for (const CMidiNoteGroup* pListed : noteGroups) {
+        if (pListed == pGroup)
+            return TRUE;
+        const int nClass = CMidiNoteGroup::GetRenderClass(pListed->GetKind());
+        if (nClass == CMidiNoteGroup::RENDER_CLASS_STYLE)
+            return FALSE;
+        if (nClass == CMidiNoteGroup::RENDER_CLASS_ORNAMENT && nKind != CMidiNoteGroup::kindGlissando)
+            return FALSE;
+    }
+    return FALSE;
+}
+
+void CMidiEventAddingGroup::DeleteAll()
+{
+    DeleteRange(m_added.begin(), m_added.end());
+}
+
+void CMidiEventAddingGroup::DeleteRange(List::iterator from, List::iterator to)
+{
+    const List doomed(from, to);
+    m_added.erase(from, to);
+    m_bClearing = TRUE;
+    for (CMidiTrackEvent* pEvent : doomed)
+        DeleteEvent(pEvent);
+    m_bClearing = FALSE;
+}
+
+void CMidiEventAddingGroup::DeleteOutside(const std::vector<CMidiMeasure*>& measures)
+{
+    const auto outside = std::stable_partition(m_added.begin(), m_added.end(), [&measures](const CMidiTrackEvent* pEvent) {
+        return Lists(measures, pEvent->GetMeasure());
+    });
+    DeleteRange(outside, m_added.end());
+}
+
+void CMidiEventAddingGroup::ForgetEvent(CMidiTrackEvent* pEvent)
+{
+    if (!m_bClearing && pEvent != nullptr)
+        m_added.erase(std::remove(m_added.begin(), m_added.end(), pEvent), m_added.end());
+}
+
+void CMidiNoteAddingGroup::DeleteAll(BOOL bTiedPieces)
+{
+    DeleteRange(m_added.begin(), m_added.end(), bTiedPieces);
+}
+
+void CMidiNoteAddingGroup::DeleteRange(List::iterator from, List::iterator to, BOOL bTiedPieces)
+{
+    const List doomed(from, to);
+    m_added.erase(from, to);
+    DeleteNotes(doomed, bTiedPieces);
+}
+
+void CMidiNoteAddingGroup::DeleteInMeasure(const CMidiMeasure* pMeasure, BOOL bTiedPieces)
+{
+    List doomed;
+    for (CMidiNote* pNote : m_added)
+        if (pNote->GetMeasure() == pMeasure)
+            doomed.push_back(pNote);
+    DeleteNotes(doomed, bTiedPieces);
+}
+
+void CMidiNoteAddingGroup::DeleteOutside(const std::vector<CMidiMeasure*>& measures, BOOL bTiedPieces)
+{
+    List doomed;
+    for (CMidiNote* pNote : m_added)
+        if (!Lists(measures, pNote->GetMeasure()))
+            doomed.push_back(pNote);
+    DeleteNotes(doomed, bTiedPieces);
+}
+
+void CMidiNoteAddingGroup::PruneAddedNotes(const CMidiNoteGroup& group, BOOL bTiedPieces)
+{
+    std::vector<CMidiMeasure*> measures;
+    group.CollectMeasures(measures);
+    DeleteOutside(measures, bTiedPieces);
+}
+
+void CMidiNoteAddingGroup::ForgetNote(CMidiTrackEvent* pEvent)
+{
+    if (!m_bClearing && pEvent != nullptr && pEvent->GetStatus() == CMidiTrackEvent::statusNoteOn)
+        Erase(static_cast<const CMidiNote*>(pEvent));
+}
+
+void CMidiNoteAddingGroup::DeleteNotes(const List& notes, BOOL bTiedPieces)
+{
+    m_bClearing = TRUE;
+    List deleted;
+    for (CMidiNote* pNote : notes) {
+        // A piece an earlier chain took along.
+        if (Lists(deleted, pNote))
+            continue;
+        for (CMidiNote* pPiece = pNote; pPiece != nullptr;) {
+            CMidiNote* pNext = bTiedPieces ? pPiece->GetNextPiece() : nullptr;
+            Erase(pPiece);
+            deleted.push_back(pPiece);
+            DeleteEvent(pPiece);
+            pPiece = pNext;
+        }
+    }
+    m_bClearing = FALSE;
+}
+
+void CMidiNoteAddingGroup::Erase(const CMidiNote* pNote)
+{
+    m_added.erase(std::remove(m_added.begin(), m_added.end(), pNote), m_added.end());
+}
+
+CMidiArticulationGroup::~CMidiArticulationGroup()
+{
+    Unbind();
+    RemoveAllEvents();
+}
+
+void CMidiArticulationGroup::SetChunk(CDurationChunk* pChunk)
+{
+    if (pChunk != m_pChunk) {
+        Unbind();
+        m_pChunk = pChunk;
+        RegisterMeasure(GetChunkMeasure());
+        OnChunkChanged();
+    }
+    RemoveAllEvents();
+    if (m_pChunk != nullptr)
+        for (CMidiNote* pNote : CollectHeadNotes(*m_pChunk))
+            AddEvent(pNote);
+}
+
+void CMidiArticulationGroup::Unbind()
+{
+    CMidiMeasure* pMeasure = GetChunkMeasure();
+    m_pChunk = nullptr;
+    if (pMeasure != nullptr)
+        UnregisterMeasure(pMeasure);
+}
+
+CMidiMeasure* CMidiArticulationGroup::GetChunkMeasure() const
+{
+    const CMeasure* pMeasure = m_pChunk != nullptr ? m_pChunk->GetMeasure() : nullptr;
+    return pMeasure != nullptr ? pMeasure->GetMidiMeasure() : nullptr;
+}
+
+void CMidiArticulationGroup::CollectMeasures(std::vector<CMidiMeasure*>& measures) const
+{
+    measures.clear();
+    CMidiMeasure* pMeasure = GetChunkMeasure();
+    if (pMeasure != nullptr && !m_events.empty())
+        measures.push_back(pMeasure);
+}
+
+void CMidiArticulationGroup::Relink()
+{
+    DropStaleMeasures();
+    if (m_pChunk != nullptr && !m_events.empty())
+        RegisterMeasure(m_events.front()->GetMeasure());
+}
+
+BOOL CMidiArticulationGroup::AddEvent(CMidiTrackEvent* pEvent)
+{
+    BOOL bDone = FALSE;
+    const BOOL bResult = AttachFromNoteSide(pEvent, bDone);
+    if (!bDone)
+        m_events.push_back(pEvent);
+    return bResult;
+}
+
+BOOL CMidiArticulationGroup::RemoveEvent(CMidiTrackEvent* pEvent)
+{
+    BOOL bDone = FALSE;
+    const BOOL bResult = DetachFromNoteSide(pEvent, bDone);
+    if (bDone)
+        return bResult;
+    EraseEvent(pEvent);
+    if (m_events.empty() && m_pChunk == nullptr) {
+        if (CMidiMeasure* pMeasure = pEvent->GetMeasure())
+            UnregisterMeasure(pMeasure);
+        else
+            DropStaleMeasures();
+    }
+    return TRUE;
+}
+
+int CMidiArticulationGroup::GetStartTime() const
+{
+    if (m_pChunk == nullptr)
+        return 0;
+    for (const CMidiNote* pNote : CollectHeadNotes(*m_pChunk))
+        if (pNote->GetMeasure() != nullptr)
+            return pNote->GetAbsoluteTime();
+    return 0;
 }
 
 int CMidiArticulationGroup::GetPercent(int nByte) const
 {
-    const BYTE nValue = m_pStem->GetArticulations()[static_cast<size_t>(nByte)];
+    const auto* pStem = TagCast<CStemChunk>(m_pChunk);
+    if (pStem == nullptr)
+        return -1;
+    const BYTE nValue = pStem->GetArticulations()[static_cast<size_t>(nByte)];
     return (nValue & 0x80) != 0 ? -1 : nValue & 0x7F;
 }
 
@@ -63,17 +452,17 @@ int CMidiAccent::GetVelocityRaise() const
 {
     // Sforzato and sforzando always stand out the same.
     constexpr int STRONG_ACCENT_RAISE = 30;
-    if (m_nType == typeSforzato || m_nType == typeSforzando)
+    if (GetKind() == kindSforzato || GetKind() == kindSforzando)
         return STRONG_ACCENT_RAISE;
     return std::max(GetPercent(CStemChunk::artAccentStrength), 0);
 }
 
 int CMidiStaccatoTenuto::GetSoundingLength(int nLength) const
 {
-    const int nPercent = GetPercent(m_bStaccato ? CStemChunk::artStaccatoLength : CStemChunk::artTenutoLengthening);
+    const int nPercent = GetPercent(IsStaccato() ? CStemChunk::artStaccatoLength : CStemChunk::artTenutoLengthening);
     if (nPercent < 0)
         return std::max(nLength, 1);
-    const int nSounding = m_bStaccato ? nLength * nPercent / 100 : nLength + nLength * nPercent / 100;
+    const int nSounding = IsStaccato() ? nLength * nPercent / 100 : nLength + nLength * nPercent / 100;
     return std::max(nSounding, 1);
 }
 
@@ -87,6 +476,15 @@ void CollectChordVelocities(const TChord& chord, std::vector<int>& velocities)
 }
 
 } // namespace
+
+void CMidiVelocityAsMod::SetChunk(const CDurationChunk* pChunk)
+{
+    m_pChunk = pChunk;
+    RemoveAllEvents();
+    if (m_pChunk != nullptr)
+        for (CMidiNote* pNote : CollectHeadNotes(*m_pChunk))
+            AddEvent(pNote);
+}
 
 int CMidiVelocityAsMod::GetControllerValue() const
 {

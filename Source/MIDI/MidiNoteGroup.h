@@ -1,12 +1,14 @@
 #pragma once
-// Playback groups of notes that a score symbol joins: the notes under a
-// slur, the trilled notes, the ends of a glissando or a two-note tremolo,
-// the rolled chord of an arpeggio. Each is the
-// MIDI partner of its symbol and holds the heads whose notes it shapes;
-// what it plays comes with the sequencer.
+// Note groups: the MIDI partners of the notation items that change how
+// notes play (marks of a stem, slurs, hairpins, tempo lines, ornaments,
+// arpeggios, playback styles). A group holds the MIDI notes it acts on,
+// registers with every measure they lie in and renders itself into one
+// measure at a time. Attaching a note and registering a measure are each
+// one link kept on both sides; either side may start it.
 
+#include "MIDI/MidiObject.h"
+#include "MIDI/MidiTrackEvent.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
-#include "Score/MidiSyncObject.h"
 
 #include <vector>
 
@@ -14,151 +16,294 @@ namespace tv {
 
 class CDurationChunk;
 class CMidiMeasure;
+class CMidiNote;
 class CMidiTrackEvent;
-class CNoteBaseChunk;
-class CStemChunk;
 
-class CMidiNoteGroup : public CMidiSyncObject {
+class CMidiNoteGroup : public CMidiObject {
 public:
-    // An event the group produced is being destroyed.
-    virtual void ForgetEvent(CMidiTrackEvent* /*pEvent*/) {}
-    // Orders the groups of a measure.
-    virtual int GetKind() const { return 0; }
-    // Puts the group's events into the measure.
-    virtual void RenderInto(CMidiMeasure* /*pMeasure*/) {}
-    // Makes the group's events of the measure again at once.
-    virtual void RerenderMeasure(CMidiMeasure* pMeasure) { RenderInto(pMeasure); }
-    // The absolute tick of the group's first event; 0 without events.
-    virtual int GetFirstEventTick() const { return 0; }
+    // The kinds in the order a measure renders them.
+    enum Kind {
+        kindVelocityAsMod = 0,
+        kindAccelerando = 1,
+        kindFermata = 2,
+        kindCrescendo = 3,
+        kindSforzato = 4,
+        kindSforzando = 5,
+        kindStrongAccent = 6,
+        kindAccent = 7,
+        kindStaccato = 8,
+        kindTenuto = 9,
+        kindSlur = 10,
+        kindArpeggio = 11,
+        kindGlissando = 12,
+        kindTrill = 13,
+        kindUpperMordent = 14,
+        kindLowerMordent = 15,
+        kindTremolo = 16,
+        kindAltTremolo = 17,
+        kindTurn = 18,
+        kindStyles = 19,
+        kindSwing = 20,
+        kindRandom = 21,
+    };
+    // Render classes: 4 the ornaments and the styles group, 5 the styles.
+    static constexpr int RENDER_CLASS_ORNAMENT = 4;
+    static constexpr int RENDER_CLASS_STYLE = 5;
+    static int GetRenderClass(int nKind);
 
-    // The measures the group's events lie in, kept consistent with the
-    // measures' lists of groups: each side asks the other first.
-    void AttachMeasure(CMidiMeasure* pMeasure);
-    void DetachMeasure(CMidiMeasure* pMeasure);
-    BOOL HasMeasure(const CMidiMeasure* pMeasure) const;
+    CMidiNoteGroup(int nKind, int nId);
+    // Detaches every event and unregisters from every measure.
+    ~CMidiNoteGroup() override;
+    CMidiNoteGroup(const CMidiNoteGroup&) = delete;
+    CMidiNoteGroup& operator=(const CMidiNoteGroup&) = delete;
+
+    int GetKind() const { return m_nKind; }
+    const std::vector<CMidiTrackEvent*>& GetEvents() const { return m_events; }
     const std::vector<CMidiMeasure*>& GetMeasures() const { return m_measures; }
+    BOOL HasMeasure(const CMidiMeasure* pMeasure) const;
 
-    // A head once only.
-    void AddNote(const CNoteBaseChunk* pNote);
-    void RemoveNote(const CNoteBaseChunk* pNote);
-    void Clear();
-    BOOL Contains(const CNoteBaseChunk* pNote) const;
-    const std::vector<const CNoteBaseChunk*>& GetNotes() const { return m_notes; }
-    // The group's events must be made again.
-    void Refresh() { ++m_nRefreshCount; }
-    int GetRefreshCount() const { return m_nRefreshCount; }
+    // The measure of each event in list order, skipping null and a measure
+    // equal to the previous event's.
+    virtual void CollectMeasures(std::vector<CMidiMeasure*>& measures) const;
+    // Registers with exactly the collected measures.
+    virtual void Relink();
+    // Attaches the event; true when the note side started the attach.
+    virtual BOOL AddEvent(CMidiTrackEvent* pEvent);
+    virtual BOOL RemoveEvent(CMidiTrackEvent* pEvent);
+    virtual void RemoveAllEvents();
+    // An event the group produced is being destroyed.
+    virtual void OnEventDeleted(CMidiTrackEvent* /*pEvent*/) {}
+    virtual void Render(CMidiMeasure* pMeasure) = 0;
+    // Queues the measure of each event for re-rendering.
+    virtual void InvalidateMeasures();
+    virtual void OnMeasureChanged(CMidiMeasure* pMeasure);
+    // The absolute tick of the first event; 0 without events.
+    virtual int GetStartTime() const;
 
-private:
-    std::vector<const CNoteBaseChunk*> m_notes;
-    std::vector<CMidiMeasure*> m_measures;
-    int m_nRefreshCount = 0;
-};
-
-// Lengthens its notes by the slur's extend duration.
-class CMidiSlur : public CMidiNoteGroup {
-public:
-    // -1: all voices.
-    explicit CMidiSlur(int nVoice) : m_nVoice(nVoice) {}
-    int GetVoice() const { return m_nVoice; }
-
-private:
-    int m_nVoice;
-};
-
-// Plays its notes as alternations at the trill's permutation level.
-class CMidiTrill : public CMidiNoteGroup {
-public:
-    explicit CMidiTrill(int nVoice) : m_nVoice(nVoice) {}
-    int GetVoice() const { return m_nVoice; }
-
-private:
-    int m_nVoice;
-};
-
-// The group of a spanner that joins notes of one voice (-1: all voices).
-class CMidiVoiceNoteGroup : public CMidiNoteGroup {
-public:
-    explicit CMidiVoiceNoteGroup(int nVoice) : m_nVoice(nVoice) {}
-    int GetVoice() const { return m_nVoice; }
-
-private:
-    int m_nVoice;
-};
-
-// Plays the slide from its first note to its second.
-class CMidiGlissando : public CMidiVoiceNoteGroup {
-public:
-    using CMidiVoiceNoteGroup::CMidiVoiceNoteGroup;
-};
-
-// Plays the two chords of a two-note tremolo in alternation.
-class CMidiAltTremolo : public CMidiVoiceNoteGroup {
-public:
-    using CMidiVoiceNoteGroup::CMidiVoiceNoteGroup;
-};
-
-// A playback group a stem makes for one of its marks. It is bound to the
-// stem and reads the stem's playback percentages when it plays.
-class CMidiArticulationGroup : public CMidiNoteGroup {
-public:
-    explicit CMidiArticulationGroup(const CStemChunk* pStem) : m_pStem(pStem) {}
-    const CStemChunk* GetStem() const { return m_pStem; }
-    int GetId() const { return -1; }
+    // Each pair returns false when the set already holds (or lacks) the
+    // measure; otherwise it links (or unlinks) both sides.
+    BOOL RegisterMeasure(CMidiMeasure* pMeasure);
+    BOOL UnregisterMeasure(CMidiMeasure* pMeasure);
+    // Unregisters from every measure CollectMeasures does not return.
+    void DropStaleMeasures();
 
 protected:
-    // The low 7 bits of a percentage byte; -1 when its bit 7 switches it off.
-    int GetPercent(int nByte) const;
+    // The base protocols, which the articulation groups replace in part.
+    BOOL AttachFromNoteSide(CMidiTrackEvent* pEvent, BOOL& bDone);
+    BOOL DetachFromNoteSide(CMidiTrackEvent* pEvent, BOOL& bDone);
+    void EraseEvent(CMidiTrackEvent* pEvent);
+    BOOL HasEventIn(const CMidiMeasure* pMeasure) const;
+    std::vector<CMidiTrackEvent*> m_events;
 
 private:
-    const CStemChunk* m_pStem;
-};
+    void SortEvents();
 
-class CMidiAccent : public CMidiArticulationGroup {
-public:
-    enum Type { typeSforzato = 4, typeSforzando = 5, typeSoftAccent = 6, typeAccent = 7 };
-    CMidiAccent(const CStemChunk* pStem, int nType) : CMidiArticulationGroup(pStem), m_nType(nType) {}
-    int GetType() const { return m_nType; }
-    // Percent the velocity rises by: the stem's accent strength for accents,
-    // 30 for sforzato and sforzando whatever the stem says.
-    int GetVelocityRaise() const;
-
-private:
-    int m_nType;
-};
-
-class CMidiStaccatoTenuto : public CMidiArticulationGroup {
-public:
-    CMidiStaccatoTenuto(const CStemChunk* pStem, BOOL bStaccato)
-        : CMidiArticulationGroup(pStem), m_bStaccato(bStaccato)
-    {
-    }
-    BOOL IsStaccato() const { return m_bStaccato; }
-    // Staccato: the stem's percent of the length; tenuto: the length plus
-    // its percent. At least 1.
-    int GetSoundingLength(int nLength) const;
-
-private:
-    BOOL m_bStaccato;
-};
-
-class CMidiMordent : public CMidiArticulationGroup {
-public:
-    // 0 mordent, 1 inverted mordent.
-    CMidiMordent(const CStemChunk* pStem, int nKind) : CMidiArticulationGroup(pStem), m_nKind(nKind) {}
-    int GetKind() const { return m_nKind; }
-
-private:
+    std::vector<CMidiMeasure*> m_measures;
     int m_nKind;
 };
 
-class CMidiTremolo : public CMidiArticulationGroup {
+// The rendering rule: whether the group may change a note whose groups,
+// in attach order, are given. The first ornament attached wins, a
+// glissando renders past ornaments, nothing of kinds 12-19 past a style.
+BOOL GroupRendersNote(const std::vector<CMidiNoteGroup*>& noteGroups, const CMidiNoteGroup* pGroup);
+
+// The events a group added and owns, one run per measure in time order.
+// The clearing flag is set while the group deletes them itself, so that
+// OnEventDeleted then forgets nothing.
+class CMidiEventAddingGroup {
 public:
-    using CMidiArticulationGroup::CMidiArticulationGroup;
+    using List = std::vector<CMidiTrackEvent*>;
+    ~CMidiEventAddingGroup() { DeleteAll(); }
+
+    List& GetAdded() { return m_added; }
+    const List& GetAdded() const { return m_added; }
+    BOOL IsClearing() const { return m_bClearing; }
+    void DeleteAll();
+    void DeleteRange(List::iterator from, List::iterator to);
+    void DeleteOutside(const std::vector<CMidiMeasure*>& measures);
+    void ForgetEvent(CMidiTrackEvent* pEvent);
+
+private:
+    List m_added;
+    BOOL m_bClearing = FALSE;
 };
 
-class CMidiTurn : public CMidiArticulationGroup {
+// The notes a group added and owns. A listed note stands for the chain of
+// tied pieces that follows it.
+class CMidiNoteAddingGroup {
+public:
+    using List = std::vector<CMidiNote*>;
+    ~CMidiNoteAddingGroup() { DeleteAll(TRUE); }
+
+    List& GetAdded() { return m_added; }
+    const List& GetAdded() const { return m_added; }
+    BOOL IsClearing() const { return m_bClearing; }
+    void DeleteAll(BOOL bTiedPieces);
+    void DeleteRange(List::iterator from, List::iterator to, BOOL bTiedPieces);
+    void DeleteInMeasure(const CMidiMeasure* pMeasure, BOOL bTiedPieces);
+    void DeleteOutside(const std::vector<CMidiMeasure*>& measures, BOOL bTiedPieces);
+    // DeleteOutside with the measures the group collects.
+    void PruneAddedNotes(const CMidiNoteGroup& group, BOOL bTiedPieces);
+    void ForgetNote(CMidiTrackEvent* pEvent);
+
+private:
+    // Deletes the listed notes (erasing them first) with their pieces.
+    void DeleteNotes(const List& notes, BOOL bTiedPieces);
+    void Erase(const CMidiNote* pNote);
+
+    List m_added;
+    BOOL m_bClearing = FALSE;
+};
+
+// The first item of an added list that lies in the measure, and the item
+// after the first run of such items; both the end when there is none.
+template <typename List>
+typename List::iterator FindFirstAddedInMeasure(List& list, const CMidiMeasure* pMeasure)
+{
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if ((*it)->GetMeasure() == pMeasure)
+            return it;
+    return list.end();
+}
+template <typename List>
+typename List::iterator FindEndOfAddedRun(List& list, const CMidiMeasure* pMeasure)
+{
+    auto it = FindFirstAddedInMeasure(list, pMeasure);
+    while (it != list.end() && (*it)->GetMeasure() == pMeasure)
+        ++it;
+    return it;
+}
+
+class CMidiNormalEventAddingGroup : public CMidiNoteGroup, public CMidiEventAddingGroup {
+public:
+    using CMidiNoteGroup::CMidiNoteGroup;
+    void OnEventDeleted(CMidiTrackEvent* pEvent) override { ForgetEvent(pEvent); }
+};
+
+class CMidiNormalNoteAddingGroup : public CMidiNoteGroup, public CMidiNoteAddingGroup {
+public:
+    using CMidiNoteGroup::CMidiNoteGroup;
+    void OnEventDeleted(CMidiTrackEvent* pEvent) override { ForgetNote(pEvent); }
+};
+
+// A group a duration chunk holds for one of its marks. It holds the MIDI
+// notes of the chunk's heads and registers with the chunk's MIDI measure.
+class CMidiArticulationGroup : public CMidiNoteGroup {
+public:
+    using CMidiNoteGroup::CMidiNoteGroup;
+    ~CMidiArticulationGroup() override;
+
+    CDurationChunk* GetChunk() const { return m_pChunk; }
+    // Binds the chunk (null unbinds) and takes its heads' MIDI notes again.
+    virtual void SetChunk(CDurationChunk* pChunk);
+
+    void CollectMeasures(std::vector<CMidiMeasure*>& measures) const override;
+    void Relink() override;
+    BOOL AddEvent(CMidiTrackEvent* pEvent) override;
+    BOOL RemoveEvent(CMidiTrackEvent* pEvent) override;
+    // Of the MIDI note of the chunk's first head that has one.
+    int GetStartTime() const override;
+
+protected:
+    // The low 7 bits of a percentage byte of the bound stem; -1 when its
+    // bit 7 switches it off, or without a stem.
+    int GetPercent(int nByte) const;
+    // Called when the bound chunk changes, before the notes are taken.
+    virtual void OnChunkChanged() {}
+
+private:
+    CMidiMeasure* GetChunkMeasure() const;
+    void Unbind();
+
+    CDurationChunk* m_pChunk = nullptr;
+};
+
+class CMidiArticulationNoteAddingGroup : public CMidiArticulationGroup, public CMidiNoteAddingGroup {
 public:
     using CMidiArticulationGroup::CMidiArticulationGroup;
+    void OnEventDeleted(CMidiTrackEvent* pEvent) override { ForgetNote(pEvent); }
+};
+
+// Raises the velocity of its notes.
+class CMidiAccent : public CMidiArticulationGroup {
+public:
+    // nKind: kindSforzato to kindAccent.
+    CMidiAccent(int nId, int nKind) : CMidiArticulationGroup(nKind, nId) {}
+    // Percent the velocity rises by: the stem's accent strength for accents,
+    // 30 for sforzato and sforzando whatever the stem says.
+    int GetVelocityRaise() const;
+    void Render(CMidiMeasure* /*pMeasure*/) override {}
+};
+
+class CMidiStaccatoTenuto : public CMidiArticulationNoteAddingGroup {
+public:
+    CMidiStaccatoTenuto(int nId, BOOL bStaccato)
+        : CMidiArticulationNoteAddingGroup(bStaccato ? kindStaccato : kindTenuto, nId)
+    {
+    }
+    BOOL IsStaccato() const { return GetKind() == kindStaccato; }
+    // Staccato: the stem's percent of the length; tenuto: the length plus
+    // its percent. At least 1.
+    int GetSoundingLength(int nLength) const;
+    void Render(CMidiMeasure* /*pMeasure*/) override {}
+};
+
+class CMidiMordent : public CMidiArticulationNoteAddingGroup {
+public:
+    CMidiMordent(int nId, BOOL bLower) : CMidiArticulationNoteAddingGroup(bLower ? kindLowerMordent : kindUpperMordent, nId)
+    {
+    }
+    BOOL IsLower() const { return GetKind() == kindLowerMordent; }
+    void Render(CMidiMeasure* /*pMeasure*/) override {}
+
+protected:
+    void OnChunkChanged() override { DeleteAll(TRUE); }
+};
+
+class CMidiTremolo : public CMidiArticulationNoteAddingGroup {
+public:
+    explicit CMidiTremolo(int nId) : CMidiArticulationNoteAddingGroup(kindTremolo, nId) {}
+    void Render(CMidiMeasure* /*pMeasure*/) override {}
+
+protected:
+    void OnChunkChanged() override { DeleteAll(TRUE); }
+};
+
+class CMidiTurn : public CMidiArticulationNoteAddingGroup {
+public:
+    explicit CMidiTurn(int nId) : CMidiArticulationNoteAddingGroup(kindTurn, nId) {}
+    void Render(CMidiMeasure* /*pMeasure*/) override {}
+
+protected:
+    void OnChunkChanged() override { DeleteAll(TRUE); }
+};
+
+// Lengthens the notes under a slur.
+class CMidiSlur : public CMidiNormalNoteAddingGroup {
+public:
+    explicit CMidiSlur(int nId) : CMidiNormalNoteAddingGroup(kindSlur, nId) {}
+    void Render(CMidiMeasure* /*pMeasure*/) override {}
+};
+
+// Plays its notes as alternations at the trill's interval.
+class CMidiTrill : public CMidiNormalNoteAddingGroup {
+public:
+    explicit CMidiTrill(int nId) : CMidiNormalNoteAddingGroup(kindTrill, nId) {}
+    void Render(CMidiMeasure* /*pMeasure*/) override {}
+};
+
+// Plays the slide from its first note to its second.
+class CMidiGlissando : public CMidiNormalNoteAddingGroup {
+public:
+    explicit CMidiGlissando(int nId) : CMidiNormalNoteAddingGroup(kindGlissando, nId) {}
+    void Render(CMidiMeasure* /*pMeasure*/) override {}
+};
+
+// Plays the two chords of a two-note tremolo in alternation.
+class CMidiAltTremolo : public CMidiNormalNoteAddingGroup {
+public:
+    explicit CMidiAltTremolo(int nId) : CMidiNormalNoteAddingGroup(kindAltTremolo, nId) {}
+    void Render(CMidiMeasure* /*pMeasure*/) override {}
 };
 
 // Sends the mean velocity of a chord's notes as the modulation controller
@@ -167,13 +312,14 @@ public:
 class CMidiVelocityAsMod : public CMidiNoteGroup {
 public:
     static constexpr int CONTROLLER = 1;
-    // The chord it reads; null unbinds it.
-    void SetChunk(const CDurationChunk* pChunk) { m_pChunk = pChunk; }
+    explicit CMidiVelocityAsMod(int nId) : CMidiNoteGroup(kindVelocityAsMod, nId) {}
+    // The chord it reads; null unbinds it. Takes the chord's MIDI notes.
+    void SetChunk(const CDurationChunk* pChunk);
     const CDurationChunk* GetChunk() const { return m_pChunk; }
-    int GetId() const { return -1; }
     // The 14-bit controller value: the mean velocity of the chord's notes
     // x 0x3FFF / 128; -1 when it has none, and nothing is sent.
     int GetControllerValue() const;
+    void Render(CMidiMeasure* /*pMeasure*/) override {}
 
 private:
     const CDurationChunk* m_pChunk = nullptr;
@@ -182,6 +328,9 @@ private:
 // Plays its notes rolled over spread / 128 of the time to the end of the
 // chord's shortest note.
 class CMidiArpeggio : public CMidiNoteGroup {
+public:
+    explicit CMidiArpeggio(int nId) : CMidiNoteGroup(kindArpeggio, nId) {}
+    void Render(CMidiMeasure* /*pMeasure*/) override {}
 };
 
 } // namespace tv

@@ -118,6 +118,7 @@ BOOL CMidiPart::InsertTrack(int nIndex, std::unique_ptr<CMidiTrack> pTrack)
     StopPlayback();
     CMidiTrack* pInserted = pTrack.get();
     pInserted->SetPart(this);
+    pInserted->CopyStyles(m_styles);
     m_tracks.insert(m_tracks.begin() + nIndex, std::move(pTrack));
     RenumberTracksFrom(nIndex);
     RenumberParts();
@@ -649,7 +650,7 @@ void CMidiPart::ResortEvents(int nOrder)
         pTrack->ResortEvents(nOrder);
 }
 
-void CMidiPart::AddStyle(const std::shared_ptr<CMidiStyle>& pStyle)
+void CMidiPart::AddStyle(CMidiStyle* pStyle)
 {
     m_styles.AddStyle(pStyle);
     for (const auto& pTrack : m_tracks)
@@ -669,10 +670,77 @@ void CMidiPart::RerenderTracks()
         pTrack->Rerender();
 }
 
+namespace {
+
+// Bar order, and within a bar the later tracks first.
+BOOL IsQueuedBefore(const CMidiMeasure* a, const CMidiMeasure* b)
+{
+    const int nBarA = a->GetBar() != nullptr ? a->GetBar()->GetBarIndex() : -1;
+    const int nBarB = b->GetBar() != nullptr ? b->GetBar()->GetBarIndex() : -1;
+    if (nBarA != nBarB)
+        return nBarA < nBarB;
+    const int nTrackA = a->GetTrack() != nullptr ? a->GetTrack()->GetGlobalIndex() : -1;
+    const int nTrackB = b->GetTrack() != nullptr ? b->GetTrack()->GetGlobalIndex() : -1;
+    return nTrackA > nTrackB;
+}
+
+} // namespace
+
+BOOL CMidiPart::IsQueued(const CMidiMeasure* pMeasure) const
+{
+    return std::find(m_pending.begin(), m_pending.end(), pMeasure) != m_pending.end();
+}
+
+void CMidiPart::QueueMeasure(CMidiMeasure* pMeasure)
+{
+    if (pMeasure == nullptr || IsQueued(pMeasure))
+        return;
+    const auto it = std::find_if(m_pending.begin(), m_pending.end(),
+                                 [pMeasure](const CMidiMeasure* pQueued) { return !IsQueuedBefore(pQueued, pMeasure); });
+    m_pending.insert(it, pMeasure);
+    m_pendingWork.insert(m_pendingWork.begin(), pMeasure);
+}
+
+void CMidiPart::UnqueueMeasure(CMidiMeasure* pMeasure)
+{
+    m_pending.erase(std::remove(m_pending.begin(), m_pending.end(), pMeasure), m_pending.end());
+    m_pendingWork.erase(std::remove(m_pendingWork.begin(), m_pendingWork.end(), pMeasure), m_pendingWork.end());
+}
+
 void CMidiPart::FlushPendingUpdates(BOOL bRegroup)
 {
-    for (const auto& pTrack : m_tracks)
-        pTrack->FlushPendingUpdates(bRegroup);
+    if (m_pending.empty())
+        return;
+    while (!m_pendingWork.empty()) {
+        std::vector<CMidiMeasure*> work;
+        work.swap(m_pendingWork);
+        for (CMidiMeasure* pMeasure : work) {
+            if (bRegroup)
+                pMeasure->Invalidate(TRUE);
+            if (CMidiSystem* pBar = pMeasure->GetBar())
+                QueueMeasure(pBar->GetFirstMeasure());
+        }
+    }
+    if (m_pMidi != nullptr)
+        m_pMidi->EnsureFirstTempo();
+    // Start ticks follow the first queued bar whose length follows the score.
+    for (const CMidiMeasure* pMeasure : m_pending) {
+        const CMidiSystem* pBar = pMeasure->GetBar();
+        if (pBar != nullptr && !pBar->HasOwnMeter()) {
+            RecomputeStartTicks(pBar->GetBarIndex());
+            break;
+        }
+    }
+    for (CMidiMeasure* pMeasure : m_pending)
+        pMeasure->RebuildFromScore(FALSE);
+    if (bRegroup) {
+        // Rendering may queue measures again; they are current after it.
+        const std::vector<CMidiMeasure*> rendered = m_pending;
+        for (CMidiMeasure* pMeasure : rendered)
+            pMeasure->Render();
+    }
+    m_pending.clear();
+    m_pendingWork.clear();
 }
 
 void CMidiPart::SplitByChannel(BOOL bByChannel)

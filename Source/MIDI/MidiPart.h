@@ -17,6 +17,7 @@ namespace tv {
 
 class CMidi;
 class CMidiInstrument;
+class CMidiMeasure;
 class CMidiProgramChange;
 class CMidiSystem;
 class CMidiTrack;
@@ -136,11 +137,17 @@ public:
 
     // Playback styles of the part, given to each track too.
     CMidiStylesGroup& GetStyles() { return m_styles; }
-    void AddStyle(const std::shared_ptr<CMidiStyle>& pStyle);
+    void AddStyle(CMidiStyle* pStyle);
     void RemoveStyle(int nKind);
     void RerenderTracks();
-    // Renders every track's stale measures; bRegroup lets their note groups
-    // make their events again first.
+    // The measures whose events must be made again: kept in bar order and,
+    // within a bar, later tracks first; each is queued once until the flush.
+    void QueueMeasure(CMidiMeasure* pMeasure);
+    void UnqueueMeasure(CMidiMeasure* pMeasure);
+    BOOL HasPendingUpdates() const { return !m_pending.empty(); }
+    BOOL IsQueued(const CMidiMeasure* pMeasure) const;
+    // Rebuilds the queued measures from the score; bRegroup first lets
+    // their groups hear of the change and renders them after.
     void FlushPendingUpdates(BOOL bRegroup);
     // The first track of a format-0 file hands its channel events to new
     // tracks: one per channel its events use, following it in channel
@@ -166,6 +173,10 @@ private:
     std::vector<std::unique_ptr<CMidiTrack>> m_tracks;
     CMidiTrack* m_pDrumTrack = nullptr;
     CMidiStylesGroup m_styles;
+    // The queue in its order, and the work list of measures whose bars'
+    // first measures are still to be queued.
+    std::vector<CMidiMeasure*> m_pending;
+    std::vector<CMidiMeasure*> m_pendingWork;
     int m_nPartIndex = 0;
     int m_nFirstTrackNumber = 0;
 };

@@ -4,38 +4,73 @@
 
 namespace tv {
 
-void CMidiStylesGroup::AddStyle(std::shared_ptr<CMidiStyle> pStyle)
+void CMidiStylesGroup::AddStyle(CMidiStyle* pStyle)
 {
     if (pStyle == nullptr)
         return;
-    if (pStyle->GetKind() == CMidiStyle::KIND_LAST)
-        m_styles.push_back(std::move(pStyle));
+    pStyle->SetData(m_styles.empty() ? 0 : m_styles.front()->GetData());
+    pStyle->AddRef();
+    if (pStyle->GetKind() == kindRandom)
+        m_styles.push_back(pStyle);
     else
-        m_styles.insert(m_styles.begin(), std::move(pStyle));
+        m_styles.insert(m_styles.begin(), pStyle);
+}
+
+void CMidiStylesGroup::CopyStyles(const CMidiStylesGroup& other)
+{
+    ReleaseStyles();
+    for (CMidiStyle* pStyle : other.m_styles) {
+        pStyle->AddRef();
+        m_styles.push_back(pStyle);
+    }
+}
+
+CMidiStyle* CMidiStylesGroup::FindStyle(int nKind) const
+{
+    const auto it = std::find_if(m_styles.begin(), m_styles.end(),
+                                 [nKind](const CMidiStyle* pStyle) { return pStyle->GetKind() == nKind; });
+    return it != m_styles.end() ? *it : nullptr;
 }
 
 void CMidiStylesGroup::RemoveStyle(int nKind)
 {
-    const auto it = std::find_if(m_styles.begin(), m_styles.end(), [nKind](const auto& pStyle) { return pStyle->GetKind() == nKind; });
-    if (it != m_styles.end())
-        m_styles.erase(it);
+    CMidiStyle* pStyle = FindStyle(nKind);
+    if (pStyle == nullptr)
+        return;
+    m_styles.erase(std::find(m_styles.begin(), m_styles.end(), pStyle));
+    Release(pStyle);
 }
 
-void CMidiStylesGroup::Clear()
+void CMidiStylesGroup::ReleaseStyles()
 {
-    m_styles.clear();
+    std::vector<CMidiStyle*> styles;
+    styles.swap(m_styles);
+    for (CMidiStyle* pStyle : styles)
+        Release(pStyle);
 }
 
-void CMidiStylesGroup::Render(CMidiMeasure* pMeasure) const
+void CMidiStylesGroup::Release(CMidiStyle* pStyle)
 {
-    for (const auto& pStyle : m_styles)
+    if (pStyle->ReleaseRef() < 1)
+        delete pStyle;
+}
+
+void CMidiStylesGroup::Render(CMidiMeasure* pMeasure)
+{
+    for (CMidiStyle* pStyle : m_styles)
         pStyle->Render(pMeasure);
 }
 
-void CMidiStylesGroup::EndMeasure(CMidiMeasure* pMeasure) const
+void CMidiStylesGroup::ApplyToMeasure(CMidiMeasure* pMeasure)
 {
-    for (const auto& pStyle : m_styles)
-        pStyle->EndMeasure(pMeasure);
+    for (CMidiStyle* pStyle : m_styles)
+        pStyle->ApplyToMeasure(pMeasure);
+}
+
+void CMidiStylesGroup::PostRender(CMidiMeasure* pMeasure)
+{
+    for (CMidiStyle* pStyle : m_styles)
+        pStyle->PostRender(pMeasure);
 }
 
 } // namespace tv

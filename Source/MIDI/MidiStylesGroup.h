@@ -1,49 +1,65 @@
 #pragma once
-// Playback styles (swing, random timing and the like) of the document, of a
-// part or of a track. One style may sit in several groups; it lives while
-// any group holds it.
+// Playback styles (swing, random timing and the like) and the styles group
+// that the document, each part and each track own. A style may sit in
+// several groups; each group that lists it holds one count, and the last
+// release deletes it.
 
-#include "Mac/MacMFC/WinApi/WinDef.h"
+#include "MIDI/MidiNoteGroup.h"
 
-#include <memory>
 #include <vector>
 
 namespace tv {
 
-class CMidiMeasure;
-
-class CMidiStyle {
+class CMidiStyle : public CMidiNormalEventAddingGroup {
 public:
-    // Kind 21 goes last in a group; any other first.
-    static constexpr int KIND_LAST = 21;
+    // Kinds from kindSwing on.
+    explicit CMidiStyle(int nKind) : CMidiNormalEventAddingGroup(nKind, 0) {}
 
-    explicit CMidiStyle(int nKind) : m_nKind(nKind) {}
-    virtual ~CMidiStyle() = default;
+    // What the first data field means belongs to the style; the groups
+    // only copy it.
+    int GetData() const { return m_nData; }
+    void SetData(int nData) { m_nData = nData; }
+    void AddRef() { ++m_nRefCount; }
+    // The count left; the caller deletes the style below 1.
+    int ReleaseRef() { return --m_nRefCount; }
+    int GetRefCount() const { return m_nRefCount; }
 
-    int GetKind() const { return m_nKind; }
-    // The render step, before the note groups render the measure.
-    virtual void Render(CMidiMeasure* /*pMeasure*/) {}
-    // Applies the style to the rendered measure.
-    virtual void EndMeasure(CMidiMeasure* /*pMeasure*/) {}
+    void Render(CMidiMeasure* /*pMeasure*/) override {}
+    // Before the measure's groups render, and after them.
+    virtual void ApplyToMeasure(CMidiMeasure* /*pMeasure*/) {}
+    virtual void PostRender(CMidiMeasure* /*pMeasure*/) {}
 
 private:
-    int m_nKind;
+    int m_nData = 0;
+    int m_nRefCount = 0;
 };
 
-class CMidiStylesGroup {
+class CMidiStylesGroup : public CMidiNormalEventAddingGroup {
 public:
-    void AddStyle(std::shared_ptr<CMidiStyle> pStyle);
+    CMidiStylesGroup() : CMidiNormalEventAddingGroup(kindStyles, 0) {}
+    ~CMidiStylesGroup() override { ReleaseStyles(); }
+
+    // Takes a count; the random style goes last, any other first. The
+    // style takes the data of the group's first style.
+    void AddStyle(CMidiStyle* pStyle);
+    // Releases its own styles, then takes every style of the other group.
+    void CopyStyles(const CMidiStylesGroup& other);
+    CMidiStyle* FindStyle(int nKind) const;
     // The first style of the kind leaves; nothing when none has it.
     void RemoveStyle(int nKind);
-    void Clear();
+    void ReleaseStyles();
     int GetCount() const { return static_cast<int>(m_styles.size()); }
-    const CMidiStyle* GetStyle(int nIndex) const { return m_styles[static_cast<size_t>(nIndex)].get(); }
-    // Every style in list order.
-    void Render(CMidiMeasure* pMeasure) const;
-    void EndMeasure(CMidiMeasure* pMeasure) const;
+    CMidiStyle* GetStyle(int nIndex) const { return m_styles[static_cast<size_t>(nIndex)]; }
+
+    // Each runs the same step of every style in list order.
+    void Render(CMidiMeasure* pMeasure) override;
+    void ApplyToMeasure(CMidiMeasure* pMeasure);
+    void PostRender(CMidiMeasure* pMeasure);
 
 private:
-    std::vector<std::shared_ptr<CMidiStyle>> m_styles;
+    static void Release(CMidiStyle* pStyle);
+
+    std::vector<CMidiStyle*> m_styles;
 };
 
 } // namespace tv

@@ -221,8 +221,8 @@ std::unique_ptr<CMidiMeasure> CMidiTrack::RemoveMeasure(CMidiMeasure* pMeasure, 
     std::unique_ptr<CMidiMeasure> pRemoved = std::move(m_measures[static_cast<size_t>(nPosition)]);
     m_measures.erase(m_measures.begin() + nPosition);
     pRemoved->SetTrack(nullptr);
-    m_pendingMeasureIds.erase(std::remove(m_pendingMeasureIds.begin(), m_pendingMeasureIds.end(), pRemoved->GetObjectId()),
-                              m_pendingMeasureIds.end());
+    if (m_pPart != nullptr)
+        m_pPart->UnqueueMeasure(pRemoved.get());
     if (CMidiSystem* pBar = pRemoved->GetBar(); pBar != nullptr && m_nIndex >= 0 && m_nIndex < pBar->GetMeasureCount()
                                                  && pBar->GetMeasure(m_nIndex) == pRemoved.get())
         pBar->SetMeasure(m_nIndex, nullptr);
@@ -832,12 +832,18 @@ void CMidiTrack::InvalidateAll()
         pMeasure->Invalidate(FALSE);
 }
 
-void CMidiTrack::AddStyle(std::shared_ptr<CMidiStyle> pStyle)
+void CMidiTrack::AddStyle(CMidiStyle* pStyle)
 {
     if (!TakesStyles())
         return;
-    m_styles.AddStyle(std::move(pStyle));
+    m_styles.AddStyle(pStyle);
     Rerender();
+}
+
+void CMidiTrack::CopyStyles(const CMidiStylesGroup& styles)
+{
+    if (TakesStyles())
+        m_styles.CopyStyles(styles);
 }
 
 void CMidiTrack::RemoveStyle(int nKind)
@@ -916,28 +922,15 @@ void CMidiTrack::Delete(COperationManager* pManager)
         pManager->EndOperation();
 }
 
-void CMidiTrack::AddPendingUpdate(int nMeasureId)
+BOOL CMidiTrack::HasPendingUpdates() const
 {
-    if (std::find(m_pendingMeasureIds.begin(), m_pendingMeasureIds.end(), nMeasureId) == m_pendingMeasureIds.end())
-        m_pendingMeasureIds.push_back(nMeasureId);
+    return m_pPart != nullptr && m_pPart->HasPendingUpdates();
 }
 
 void CMidiTrack::FlushPendingUpdates(BOOL bRegroup)
 {
-    std::vector<int> ids;
-    ids.swap(m_pendingMeasureIds);
-    for (const int nId : ids) {
-        CMidiMeasure* pMeasure = FindMeasureById(nId);
-        if (pMeasure == nullptr)
-            continue;
-        if (bRegroup) {
-            for (int i = 0; i < pMeasure->GetNoteGroupCount(); ++i)
-                pMeasure->GetNoteGroup(i)->RerenderMeasure(pMeasure);
-        }
-        pMeasure->Render();
-    }
-    // Rendering may queue the measures again; they are current now.
-    m_pendingMeasureIds.clear();
+    if (m_pPart != nullptr)
+        m_pPart->FlushPendingUpdates(bRegroup);
 }
 
 CMidiRangeSelectionObject* CMidiTrack::GetRangeChild(int nIndex) const

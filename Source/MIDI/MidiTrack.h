@@ -168,15 +168,14 @@ public:
 
     // Playback styles; nothing changes on the first or the drum track.
     CMidiStylesGroup& GetStyles() { return m_styles; }
-    void AddStyle(std::shared_ptr<CMidiStyle> pStyle);
+    void AddStyle(CMidiStyle* pStyle);
+    // A new track takes its part's styles.
+    void CopyStyles(const CMidiStylesGroup& styles);
     void RemoveStyle(int nKind);
     void Rerender();
 
-    // A measure (by its id) whose events must be made again.
-    void AddPendingUpdate(int nMeasureId);
-    BOOL HasPendingUpdates() const { return !m_pendingMeasureIds.empty(); }
-    // Renders the pending measures, which leaves none; bRegroup lets their
-    // note groups make their events again first.
+    // The part's queue of measures whose events must be made again.
+    BOOL HasPendingUpdates() const;
     void FlushPendingUpdates(BOOL bRegroup = FALSE);
     void UpdateKeyRange();
     int GetLowKey() const { return m_nLowKey; }
@@ -239,7 +238,6 @@ private:
     CMidiMetaEOT* m_pEndOfTrack = nullptr;
     std::map<CMidiInstrument*, int> m_eventUse;
     std::map<CMidiInstrument*, int> m_noteUse;
-    std::vector<int> m_pendingMeasureIds;
 };
 
 } // namespace tv

@@ -16,7 +16,7 @@ namespace tv {
 CMidiTrackEvent::~CMidiTrackEvent()
 {
     if (m_pNoteGroup != nullptr)
-        m_pNoteGroup->ForgetEvent(this);
+        m_pNoteGroup->OnEventDeleted(this);
 }
 
 int CMidiTrackEvent::GetAbsoluteTime() const

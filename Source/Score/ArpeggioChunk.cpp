@@ -2,6 +2,7 @@
 
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "MIDI/MidiNote.h"
 #include "MIDI/MidiNoteGroup.h"
 #include "Resources/ResourceIds.h"
 #include "Score/Direction.h"
@@ -74,7 +75,7 @@ void ForEachHead(const CVerticalEventChunk* pEvent, Visit visit)
 } // namespace
 
 CArpeggioChunk::CArpeggioChunk(int nId, int nKind)
-    : CChunk(TAG, nId), m_pMidi(std::make_unique<CMidiArpeggio>()), m_nKind(nKind),
+    : CChunk(TAG, nId), m_pMidi(std::make_unique<CMidiArpeggio>(-1)), m_nKind(nKind),
       m_nSpread(static_cast<BYTE>(ReadSpreadSetting()))
 {
     SyncWith(m_pMidi.get());
@@ -389,7 +390,7 @@ void CArpeggioChunk::ChangeRange(COperationManager* pRecorder, int nTop, int nBo
 void CArpeggioChunk::SetSpread(int nSpread)
 {
     ForEachInChain([nSpread](CArpeggioChunk& member) { member.m_nSpread = static_cast<BYTE>(nSpread); });
-    GetFirst()->m_pMidi->Refresh();
+    GetFirst()->m_pMidi->InvalidateMeasures();
 }
 
 void CArpeggioChunk::ChangeSpread(COperationManager* pRecorder, int nSpread)
@@ -423,12 +424,12 @@ void CArpeggioChunk::MoveChainTo(COperationManager* pRecorder, int nPosition, BO
 
 void CArpeggioChunk::RefreshMidi()
 {
-    m_pMidi->Clear();
+    m_pMidi->RemoveAllEvents();
     ForEachHead(m_pVerticalEvent, [this](const CNoteChunk* pHead) {
         if (Covers(pHead->GetPitchPosition()))
-            m_pMidi->AddNote(pHead);
+            m_pMidi->AddEvent(pHead->GetMidiNote());
     });
-    m_pMidi->Refresh();
+    m_pMidi->InvalidateMeasures();
 }
 
 BOOL CArpeggioChunk::Covers(int nPitchPosition) const

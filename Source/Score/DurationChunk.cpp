@@ -466,7 +466,17 @@ CTupletChunkData* CDurationChunk::GetTuplet(int nIndex) const
 
 void CDurationChunk::AddArticulationGroup(std::unique_ptr<CMidiArticulationGroup> pGroup)
 {
-    m_articulationGroups.push_back(std::move(pGroup));
+    if (pGroup == nullptr)
+        return;
+    CMidiArticulationGroup* pAdded = pGroup.get();
+    const auto it = std::upper_bound(m_articulationGroups.begin(), m_articulationGroups.end(), pGroup,
+                                     [](const auto& a, const auto& b) {
+                                         if (a->GetKind() != b->GetKind())
+                                             return a->GetKind() < b->GetKind();
+                                         return a->GetStartTime() < b->GetStartTime();
+                                     });
+    m_articulationGroups.insert(it, std::move(pGroup));
+    pAdded->SetChunk(this);
 }
 
 void CDurationChunk::ClearArticulationGroups()
@@ -485,8 +495,9 @@ void CDurationChunk::UpdateVelocityGroup()
         return;
     }
     if (m_pVelocityGroup == nullptr)
-        SetVelocityModGroup(std::make_unique<CMidiVelocityAsMod>());
-    m_pVelocityGroup->Refresh();
+        SetVelocityModGroup(std::make_unique<CMidiVelocityAsMod>(-1));
+    else
+        m_pVelocityGroup->SetChunk(this);
 }
 
 void CDurationChunk::SetVelocityModGroup(std::unique_ptr<CMidiVelocityAsMod> pGroup)

@@ -175,7 +175,8 @@ public:
     CTupletChunkData* GetTuplet(int nIndex) const;
     int GetTupletCount() const { return static_cast<int>(m_tuplets.size()); }
 
-    // The playback groups of the chunk's marks, owned and destroyed with it.
+    // The playback groups of the chunk's marks, owned and destroyed with it,
+    // by kind; an added group is bound to the chunk.
     void AddArticulationGroup(std::unique_ptr<CMidiArticulationGroup> pGroup);
     void ClearArticulationGroups();
     // The index-th group in the order added, or null.

@@ -3,6 +3,7 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "MIDI/MidiCrescendo.h"
+#include "MIDI/MidiNote.h"
 #include "Resources/ResourceIds.h"
 #include "Score/Layout/DisplayItemPool.h"
 #include "Score/Measure.h"
@@ -98,10 +99,10 @@ void CDynamicCommonChunkData::OnVoiceChanged()
 
 void CDynamicCommonChunkData::RebuildMidiPartner()
 {
-    m_pMidiPartner->Clear();
+    m_pMidiPartner->RemoveAllEvents();
     for (const CStemChunk* pStem : m_stems) {
         for (int i = 0; i < pStem->GetHeadCount(); ++i)
-            m_pMidiPartner->AddNote(pStem->GetHead(i));
+            m_pMidiPartner->AddEvent(pStem->GetHead(i)->GetMidiNote());
     }
     InvalidatePlayback();
 }
@@ -122,7 +123,7 @@ void CDynamicCommonChunkData::AddStem(CStemChunk* pStem)
     if (pStem == nullptr)
         return;
     for (int i = 0; i < pStem->GetHeadCount(); ++i)
-        m_pMidiPartner->AddNote(pStem->GetHead(i));
+        m_pMidiPartner->AddEvent(pStem->GetHead(i)->GetMidiNote());
     if (const CMeasure* pMeasure = pStem->GetMeasure())
         pMeasure->InvalidateMidiMeasure();
 }
@@ -133,21 +134,21 @@ void CDynamicCommonChunkData::RemoveStem(CStemChunk* pStem)
     if (pStem == nullptr)
         return;
     for (int i = 0; i < pStem->GetHeadCount(); ++i)
-        m_pMidiPartner->RemoveNote(pStem->GetHead(i));
+        m_pMidiPartner->RemoveEvent(pStem->GetHead(i)->GetMidiNote());
     if (const CMeasure* pMeasure = pStem->GetMeasure())
         pMeasure->InvalidateMidiMeasure();
 }
 
 void CDynamicCommonChunkData::AddStemHead(const CStemChunk* pStem, const CNoteBaseChunk* pHead)
 {
-    m_pMidiPartner->AddNote(pHead);
+    m_pMidiPartner->AddEvent(pHead->GetMidiNote());
     if (const CMeasure* pMeasure = pStem->GetMeasure())
         pMeasure->InvalidateMidiMeasure();
 }
 
 void CDynamicCommonChunkData::RemoveStemHead(const CStemChunk* pStem, const CNoteBaseChunk* pHead)
 {
-    m_pMidiPartner->RemoveNote(pHead);
+    m_pMidiPartner->RemoveEvent(pHead->GetMidiNote());
     if (const CMeasure* pMeasure = pStem->GetMeasure())
         pMeasure->InvalidateMidiMeasure();
 }

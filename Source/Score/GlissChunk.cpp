@@ -2,6 +2,7 @@
 
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "MIDI/MidiNote.h"
 #include "MIDI/MidiNoteGroup.h"
 #include "Resources/ResourceIds.h"
 #include "Score/Layout/DisplayItem.h"
@@ -106,12 +107,12 @@ CLongChunkData* CGlissChunkData::PasteInto(CStaff* pStaff, COperationManager* pR
 
 void CGlissChunkData::RebuildMidiPartner()
 {
-    m_pMidiGlissando->Clear();
+    m_pMidiGlissando->RemoveAllEvents();
     for (const CNoteChunk* pHead : {m_pFirst, m_pSecond}) {
         if (pHead != nullptr)
-            m_pMidiGlissando->AddNote(pHead);
+            m_pMidiGlissando->AddEvent(pHead->GetMidiNote());
     }
-    m_pMidiGlissando->Refresh();
+    m_pMidiGlissando->InvalidateMeasures();
 }
 
 void CGlissChunkData::AddHead(CNoteChunk* pHead)
@@ -124,7 +125,7 @@ void CGlissChunkData::RemoveHead(CNoteChunk* pHead)
 {
     if (pHead == nullptr)
         return;
-    m_pMidiGlissando->RemoveNote(pHead);
+    m_pMidiGlissando->RemoveEvent(pHead->GetMidiNote());
     if (pHead == m_pFirst) {
         m_pFirst = nullptr;
         if (pHead->GetGlissando(FALSE) == this)
@@ -143,7 +144,7 @@ CMidiGlissando* CGlissChunkData::GetMidiPartner() const
 
 void CGlissChunkData::SetHead(int nIndex, CNoteChunk* pHead)
 {
-    m_pMidiGlissando->AddNote(pHead);
+    m_pMidiGlissando->AddEvent(pHead->GetMidiNote());
     if (nIndex == 0) {
         m_pFirst = pHead;
         pHead->SetGlissandoLink(this, FALSE);

@@ -493,16 +493,9 @@ void CLongChunkData::Destroy(CScoreObjectList* pRemoved)
         m_pStaff->RemoveSpanner(this);
 }
 
-void CLongChunkData::InvalidateNotesOf(const CMidiNoteGroup& group)
+void CLongChunkData::InvalidateNotesOf(CMidiNoteGroup& group)
 {
-    std::set<const CMeasure*> measures;
-    for (const CNoteBaseChunk* pNote : group.GetNotes()) {
-        const CDurationChunk* pStem = pNote->GetStem();
-        if (pStem != nullptr && pStem->GetMeasure() != nullptr)
-            measures.insert(pStem->GetMeasure());
-    }
-    for (const CMeasure* pMeasure : measures)
-        pMeasure->InvalidateMidiMeasure();
+    group.InvalidateMeasures();
     NotifyPlaybackChanged();
 }
 

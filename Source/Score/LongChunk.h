@@ -182,7 +182,7 @@ protected:
     BOOL DeleteWithMarkers(COperationManager* pRecorder, UINT nStepId);
     // The MIDI measures of the group's notes must be made again (each
     // once), then the playback learns of it.
-    void InvalidateNotesOf(const CMidiNoteGroup& group);
+    void InvalidateNotesOf(CMidiNoteGroup& group);
     // The end of a deletion of a kind anchored to notes or stems: each
     // present anchor leaves (recorded with a history, else detached), then
     // the data goes. The result of the data's deletion.

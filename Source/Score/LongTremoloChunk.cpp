@@ -2,6 +2,7 @@
 
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "MIDI/MidiNote.h"
 #include "MIDI/MidiNoteGroup.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BeamChunk.h"
@@ -124,7 +125,7 @@ void CLongTremoloChunkData::SetProperty(int nIndex, int nValue)
         return;
     }
     m_nStrokes = nValue;
-    m_pMidiTremolo->Refresh();
+    m_pMidiTremolo->InvalidateMeasures();
     NotifyPlaybackChanged();
 }
 
@@ -146,14 +147,14 @@ CLongChunkData* CLongTremoloChunkData::PasteInto(CStaff* pStaff, COperationManag
 
 void CLongTremoloChunkData::RebuildMidiPartner()
 {
-    m_pMidiTremolo->Clear();
+    m_pMidiTremolo->RemoveAllEvents();
     if (m_pFirst != nullptr && m_pSecond != nullptr) {
         for (const CStemChunk* pStem : {m_pFirst, m_pSecond}) {
             if (pStem->GetLastHead() != nullptr)
-                m_pMidiTremolo->AddNote(pStem->GetLastHead());
+                m_pMidiTremolo->AddEvent(pStem->GetLastHead()->GetMidiNote());
         }
     }
-    m_pMidiTremolo->Refresh();
+    m_pMidiTremolo->InvalidateMeasures();
 }
 
 void CLongTremoloChunkData::AddStem(CStemChunk* pStem)
@@ -200,8 +201,8 @@ void CLongTremoloChunkData::SetStem(int nIndex, CStemChunk* pStem)
     (nIndex == 0 ? m_pFirst : m_pSecond) = pStem;
     pStem->SetTremolo(this);
     if (pStem->GetLastHead() != nullptr)
-        m_pMidiTremolo->AddNote(pStem->GetLastHead());
-    m_pMidiTremolo->Refresh();
+        m_pMidiTremolo->AddEvent(pStem->GetLastHead()->GetMidiNote());
+    m_pMidiTremolo->InvalidateMeasures();
 }
 
 void CLongTremoloChunkData::ReleaseStem(CStemChunk* pStem)
@@ -210,8 +211,8 @@ void CLongTremoloChunkData::ReleaseStem(CStemChunk* pStem)
     if (pStem->GetTremolo() == this)
         pStem->SetTremolo(nullptr);
     for (int i = 0; i < pStem->GetHeadCount(); ++i)
-        m_pMidiTremolo->RemoveNote(pStem->GetHead(i));
-    m_pMidiTremolo->Refresh();
+        m_pMidiTremolo->RemoveEvent(pStem->GetHead(i)->GetMidiNote());
+    m_pMidiTremolo->InvalidateMeasures();
 }
 
 CLongTremoloChunkData* CreateTwoNoteTremolo(COperationManager* pRecorder, CStemChunk* pFirst, CStemChunk* pSecond)

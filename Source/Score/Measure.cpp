@@ -926,9 +926,8 @@ int CMeasure::GetQuarterDivisions() const
 
 void CMeasure::InvalidateMidiMeasure() const
 {
-    auto* pTrack = m_pStaff != nullptr ? static_cast<CMidiTrack*>(m_pStaff->GetSyncPartner()) : nullptr;
-    if (pTrack != nullptr)
-        pTrack->AddPendingUpdate(GetObjectId());
+    if (CMidiMeasure* pMidiMeasure = GetMidiMeasure())
+        pMidiMeasure->Invalidate(FALSE);
 }
 
 // ---- ZUZ record ----

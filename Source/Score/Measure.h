@@ -733,7 +733,7 @@ public:
     // the least common multiple of what each needs.
     int GetQuarterDivisions() const;
 
-    // The MIDI measure must be made again: the staff's track queues it.
+    // The MIDI measure must be made again: its part queues it.
     void InvalidateMidiMeasure() const;
 
     // ZUZ record.

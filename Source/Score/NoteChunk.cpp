@@ -3,6 +3,7 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "MIDI/MidiNote.h"
 #include "MIDI/PitchSpelling.h"
 #include "Resources/ResourceIds.h"
 #include "Score/ArpeggioChunk.h"
@@ -40,6 +41,11 @@
 #include <utility>
 
 namespace tv {
+
+CMidiNote* CNoteBaseChunk::GetMidiNote() const
+{
+    return dynamic_cast<CMidiNote*>(GetSyncPartner());
+}
 
 namespace {
 

@@ -17,6 +17,7 @@ namespace tv {
 class CClefChunk;
 class CDurationChunk;
 class CGlissChunkData;
+class CMidiNote;
 class CPasteAssociationsMap;
 class CStemChunk;
 struct CPasteOptions;
@@ -44,6 +45,8 @@ public:
     int GetVoice() const override;
 
     CDurationChunk* GetStem() const { return m_pStem; }
+    // The MIDI note that plays the head; null when none is linked.
+    CMidiNote* GetMidiNote() const;
     // The pointer alone, set by the stem that adopts or releases the head.
     void SetStem(CDurationChunk* pStem) { m_pStem = pStem; }
     // The stem lets the head go and the head is destroyed; a head without

@@ -2,6 +2,7 @@
 
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "MIDI/MidiNote.h"
 #include "MIDI/MidiNoteGroup.h"
 #include "Resources/ResourceIds.h"
 #include "Score/Layout/DisplayItem.h"
@@ -178,12 +179,12 @@ void CSlurChunkData::OnVoiceChanged()
 
 void CSlurChunkData::RebuildMidiPartner()
 {
-    m_pMidiSlur->Clear();
+    m_pMidiSlur->RemoveAllEvents();
     for (const CStemChunk* pStem : m_anchors) {
         for (int i = 0; i < pStem->GetHeadCount(); ++i)
-            m_pMidiSlur->AddNote(pStem->GetHead(i));
+            m_pMidiSlur->AddEvent(pStem->GetHead(i)->GetMidiNote());
     }
-    m_pMidiSlur->Refresh();
+    m_pMidiSlur->InvalidateMeasures();
 }
 
 void CSlurChunkData::MarkAnchors(BOOL bFlag)
@@ -199,7 +200,7 @@ void CSlurChunkData::MarkAnchors(BOOL bFlag)
 void CSlurChunkData::SetExtendDurationValue(int nValue, BOOL bOn)
 {
     m_nExtendDuration = bOn ? nValue : nValue | EXTEND_OFF;
-    m_pMidiSlur->Refresh();
+    m_pMidiSlur->InvalidateMeasures();
     NotifyPlaybackChanged();
 }
 
@@ -249,14 +250,14 @@ void CSlurChunkData::AddStem(CStemChunk* pStem)
 {
     m_anchors.push_back(pStem);
     for (int i = 0; i < pStem->GetHeadCount(); ++i)
-        m_pMidiSlur->AddNote(pStem->GetHead(i));
+        m_pMidiSlur->AddEvent(pStem->GetHead(i)->GetMidiNote());
 }
 
 void CSlurChunkData::RemoveStem(CStemChunk* pStem)
 {
     m_anchors.erase(std::remove(m_anchors.begin(), m_anchors.end(), pStem), m_anchors.end());
     for (int i = 0; i < pStem->GetHeadCount(); ++i)
-        m_pMidiSlur->RemoveNote(pStem->GetHead(i));
+        m_pMidiSlur->RemoveEvent(pStem->GetHead(i)->GetMidiNote());
 }
 
 void CSlurChunkData::DetachAllStems()

@@ -1141,25 +1141,25 @@ void CStemChunk::RebuildArticulationGroups()
     ClearArticulationGroups();
     const auto marked = [this](int nByte) { return m_articulations[static_cast<size_t>(nByte)] != 0; };
     if (marked(artAccent))
-        AddArticulationGroup(std::make_unique<CMidiAccent>(this, CMidiAccent::typeAccent));
+        AddArticulationGroup(std::make_unique<CMidiAccent>(-1, CMidiNoteGroup::kindAccent));
     if (marked(artSoftAccent))
-        AddArticulationGroup(std::make_unique<CMidiAccent>(this, CMidiAccent::typeSoftAccent));
+        AddArticulationGroup(std::make_unique<CMidiAccent>(-1, CMidiNoteGroup::kindStrongAccent));
     if (Mark(m_articulations[artSforzato]) == 1)
-        AddArticulationGroup(std::make_unique<CMidiAccent>(this, CMidiAccent::typeSforzato));
+        AddArticulationGroup(std::make_unique<CMidiAccent>(-1, CMidiNoteGroup::kindSforzato));
     else if (Mark(m_articulations[artSforzato]) > 1)
-        AddArticulationGroup(std::make_unique<CMidiAccent>(this, CMidiAccent::typeSforzando));
+        AddArticulationGroup(std::make_unique<CMidiAccent>(-1, CMidiNoteGroup::kindSforzando));
     if (marked(artStaccato))
-        AddArticulationGroup(std::make_unique<CMidiStaccatoTenuto>(this, TRUE));
+        AddArticulationGroup(std::make_unique<CMidiStaccatoTenuto>(-1, TRUE));
     if (marked(artTenuto))
-        AddArticulationGroup(std::make_unique<CMidiStaccatoTenuto>(this, FALSE));
+        AddArticulationGroup(std::make_unique<CMidiStaccatoTenuto>(-1, FALSE));
     if (marked(artMordent))
-        AddArticulationGroup(std::make_unique<CMidiMordent>(this, 0));
+        AddArticulationGroup(std::make_unique<CMidiMordent>(-1, TRUE));
     if (marked(artInvertedMordent))
-        AddArticulationGroup(std::make_unique<CMidiMordent>(this, 1));
+        AddArticulationGroup(std::make_unique<CMidiMordent>(-1, FALSE));
     if (marked(artTremoloStrokes))
-        AddArticulationGroup(std::make_unique<CMidiTremolo>(this));
+        AddArticulationGroup(std::make_unique<CMidiTremolo>(-1));
     if (marked(artTurn))
-        AddArticulationGroup(std::make_unique<CMidiTurn>(this));
+        AddArticulationGroup(std::make_unique<CMidiTurn>(-1));
 }
 
 BOOL CStemChunk::HasZoneAbove() const

@@ -397,12 +397,6 @@ CTabulatureStemChunk* CTabulatureNoteChunk::GetTabStem() const
     return TagCast<CTabulatureStemChunk>(GetStem());
 }
 
-CMidiNote* CTabulatureNoteChunk::GetMidiNote() const
-{
-    // A head's partner is always a note.
-    return static_cast<CMidiNote*>(GetSyncPartner());
-}
-
 void CTabulatureNoteChunk::CreateMidiNote()
 {
     const CMeasure* pMeasure = GetStem() != nullptr ? GetStem()->GetMeasure() : nullptr;

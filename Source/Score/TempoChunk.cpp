@@ -3,6 +3,7 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "MIDI/MidiAccelerando.h"
+#include "MIDI/MidiNote.h"
 #include "MIDI/MidiSystem.h"
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
@@ -33,12 +34,12 @@ BOOL CTempoChunkData::HasBasePitch() const
 
 void CTempoChunkData::RebuildMidiPartner()
 {
-    m_pMidiPartner->Clear();
+    m_pMidiPartner->RemoveAllEvents();
     for (const CVerticalEventChunk* pEvent : m_events) {
         for (int k = 0; k < CVerticalEventChunk::VOICE_SLOTS; ++k) {
             const auto* pStem = TagCast<CStemChunk>(pEvent->GetVoiceChunk(k));
             for (int i = 0; pStem != nullptr && i < pStem->GetHeadCount(); ++i)
-                m_pMidiPartner->AddNote(pStem->GetHead(i));
+                m_pMidiPartner->AddEvent(pStem->GetHead(i)->GetMidiNote());
         }
     }
     InvalidatePlayback();
@@ -80,7 +81,7 @@ void CTempoChunkData::AddEvent(CVerticalEventChunk* pEvent)
     for (int k = 0; k < CVerticalEventChunk::VOICE_SLOTS; ++k) {
         const auto* pStem = TagCast<CStemChunk>(pEvent->GetVoiceChunk(k));
         for (int i = 0; pStem != nullptr && i < pStem->GetHeadCount(); ++i)
-            m_pMidiPartner->AddNote(pStem->GetHead(i));
+            m_pMidiPartner->AddEvent(pStem->GetHead(i)->GetMidiNote());
     }
     if (const CMeasure* pMeasure = pEvent->GetMeasure())
         pMeasure->InvalidateMidiMeasure();
@@ -94,7 +95,7 @@ void CTempoChunkData::RemoveEvent(CVerticalEventChunk* pEvent)
     for (int k = 0; k < CVerticalEventChunk::VOICE_SLOTS; ++k) {
         const auto* pStem = TagCast<CStemChunk>(pEvent->GetVoiceChunk(k));
         for (int i = 0; pStem != nullptr && i < pStem->GetHeadCount(); ++i)
-            m_pMidiPartner->RemoveNote(pStem->GetHead(i));
+            m_pMidiPartner->RemoveEvent(pStem->GetHead(i)->GetMidiNote());
     }
     if (const CMeasure* pMeasure = pEvent->GetMeasure())
         pMeasure->InvalidateMidiMeasure();
@@ -102,12 +103,12 @@ void CTempoChunkData::RemoveEvent(CVerticalEventChunk* pEvent)
 
 void CTempoChunkData::AddStemHead(const CNoteBaseChunk* pHead)
 {
-    m_pMidiPartner->AddNote(pHead);
+    m_pMidiPartner->AddEvent(pHead->GetMidiNote());
 }
 
 void CTempoChunkData::RemoveStemHead(const CNoteBaseChunk* pHead)
 {
-    m_pMidiPartner->RemoveNote(pHead);
+    m_pMidiPartner->RemoveEvent(pHead->GetMidiNote());
 }
 
 void CTempoChunkData::UnlinkAllEvents()

@@ -2,6 +2,7 @@
 
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "MIDI/MidiNote.h"
 #include "MIDI/MidiNoteGroup.h"
 #include "Resources/ResourceIds.h"
 #include "Score/Layout/DisplayItem.h"
@@ -130,12 +131,12 @@ void CTrillChunkData::OnVoiceChanged()
 
 void CTrillChunkData::RebuildMidiPartner()
 {
-    m_pMidiTrill->Clear();
+    m_pMidiTrill->RemoveAllEvents();
     for (const CStemChunk* pStem : m_stems) {
         for (int i = 0; i < pStem->GetHeadCount(); ++i)
-            m_pMidiTrill->AddNote(pStem->GetHead(i));
+            m_pMidiTrill->AddEvent(pStem->GetHead(i)->GetMidiNote());
     }
-    m_pMidiTrill->Refresh();
+    m_pMidiTrill->InvalidateMeasures();
 }
 
 void CTrillChunkData::MarkAnchors(BOOL bFlag)
@@ -151,7 +152,7 @@ void CTrillChunkData::MarkAnchors(BOOL bFlag)
 void CTrillChunkData::SetPermutationLevel(int nLevel)
 {
     m_nPermutationLevel = nLevel;
-    m_pMidiTrill->Refresh();
+    m_pMidiTrill->InvalidateMeasures();
     NotifyPlaybackChanged();
 }
 
@@ -182,14 +183,14 @@ void CTrillChunkData::AddStem(CStemChunk* pStem)
 {
     m_stems.push_back(pStem);
     for (int i = 0; i < pStem->GetHeadCount(); ++i)
-        m_pMidiTrill->AddNote(pStem->GetHead(i));
+        m_pMidiTrill->AddEvent(pStem->GetHead(i)->GetMidiNote());
 }
 
 void CTrillChunkData::RemoveStem(CStemChunk* pStem)
 {
     m_stems.erase(std::remove(m_stems.begin(), m_stems.end(), pStem), m_stems.end());
     for (int i = 0; i < pStem->GetHeadCount(); ++i)
-        m_pMidiTrill->RemoveNote(pStem->GetHead(i));
+        m_pMidiTrill->RemoveEvent(pStem->GetHead(i)->GetMidiNote());
 }
 
 void CTrillChunkData::ClearStems()

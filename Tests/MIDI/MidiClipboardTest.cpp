@@ -129,7 +129,7 @@ class MidiClipboardTest : public ::testing::Test {
 protected:
     CMidiClipboard clipboard;
     // Before the document, whose events tell it when they go.
-    CMidiNoteGroup group;
+    CMidiSlur group{-1};
     ClipboardDocument doc;
 };
 

@@ -7,6 +7,7 @@
 #include "MIDI/MidiStylesGroup.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
+#include "../Score/ScoreTestModel.h"
 #include "MidiTestDocument.h"
 #include "Score/DrumData.h"
 
@@ -101,9 +102,8 @@ protected:
 // it renders, and counts its renderings.
 class TestNoteGroup : public CMidiNoteGroup {
 public:
-    explicit TestNoteGroup(int nKind) : m_nKind(nKind) {}
-    int GetKind() const override { return m_nKind; }
-    void RenderInto(CMidiMeasure* pMeasure) override
+    explicit TestNoteGroup(int nKind) : CMidiNoteGroup(nKind, -1) {}
+    void Render(CMidiMeasure* pMeasure) override
     {
         ++m_nRenderings;
         auto pNote = std::make_unique<CMidiNote>(0, 72, 80, 10, 20);
@@ -111,19 +111,25 @@ public:
         pMeasure->AddEvent(std::move(pNote));
     }
 
-    int m_nKind;
     int m_nRenderings = 0;
 };
 
-// A style that only counts its two steps.
+// A style that counts its two steps into the caller's counters and its
+// deletion.
 class TestStyle : public CMidiStyle {
 public:
-    using CMidiStyle::CMidiStyle;
-    void Render(CMidiMeasure*) override { ++m_nRendered; }
-    void EndMeasure(CMidiMeasure*) override { ++m_nEnded; }
+    struct Counts {
+        int nApplied = 0;
+        int nPosted = 0;
+        int nDeleted = 0;
+    };
+    TestStyle(int nKind, Counts& counts) : CMidiStyle(nKind), m_counts(counts) {}
+    ~TestStyle() override { ++m_counts.nDeleted; }
+    void ApplyToMeasure(CMidiMeasure*) override { ++m_counts.nApplied; }
+    void PostRender(CMidiMeasure*) override { ++m_counts.nPosted; }
 
-    int m_nRendered = 0;
-    int m_nEnded = 0;
+private:
+    Counts& m_counts;
 };
 
 TEST_F(MidiMeasureTest, EveryBarHasAMeasureOfEveryTrack)
@@ -316,14 +322,14 @@ TEST_F(MidiMeasureTest, NoteGroupsAndMeasuresListEachOtherOnce)
 {
     TestNoteGroup late(5);
     TestNoteGroup early(2);
-    m_pMeasure->AttachNoteGroup(&late);
-    late.AttachMeasure(m_pMeasure);
-    early.AttachMeasure(m_pMeasure);
+    m_pMeasure->AddNoteGroup(&late);
+    EXPECT_FALSE(late.RegisterMeasure(m_pMeasure));
+    EXPECT_TRUE(early.RegisterMeasure(m_pMeasure));
     ASSERT_EQ(m_pMeasure->GetNoteGroupCount(), 2);
     EXPECT_EQ(m_pMeasure->GetNoteGroup(0), &early);
     EXPECT_EQ(late.GetMeasures(), std::vector<CMidiMeasure*>{m_pMeasure});
 
-    m_pMeasure->DetachNoteGroup(&late);
+    m_pMeasure->RemoveNoteGroup(&late);
     EXPECT_EQ(m_pMeasure->GetNoteGroupCount(), 1);
     EXPECT_TRUE(late.GetMeasures().empty());
     m_pMeasure->DetachAllNoteGroups();
@@ -332,45 +338,197 @@ TEST_F(MidiMeasureTest, NoteGroupsAndMeasuresListEachOtherOnce)
 
 TEST_F(MidiMeasureTest, RenderingRunsStylesAndGroupsAndFlushingEmptiesTheQueue)
 {
-    auto pStyle = std::make_shared<TestStyle>(3);
-    m_pTrack->AddStyle(pStyle);
+    TestStyle::Counts counts;
+    m_pTrack->AddStyle(new TestStyle(CMidiNoteGroup::kindSwing, counts));
     TestNoteGroup group(1);
-    group.AttachMeasure(m_pMeasure);
+    group.RegisterMeasure(m_pMeasure);
 
     m_pMeasure->Invalidate(FALSE);
     EXPECT_TRUE(m_pTrack->HasPendingUpdates());
-    m_pTrack->FlushPendingUpdates(FALSE);
+    m_pTrack->FlushPendingUpdates(TRUE);
     EXPECT_FALSE(m_pTrack->HasPendingUpdates());
     EXPECT_EQ(group.m_nRenderings, 1);
-    EXPECT_GE(pStyle->m_nRendered, 1);
-    EXPECT_EQ(pStyle->m_nEnded, pStyle->m_nRendered);
+    EXPECT_GE(counts.nApplied, 1);
+    EXPECT_EQ(counts.nPosted, counts.nApplied);
     ASSERT_EQ(m_pMeasure->GetEventCount(), 2);
     EXPECT_EQ(m_pMeasure->GetEvent(0)->GetNoteGroup(), &group);
 
     // What a note group made is left out as written.
     EXPECT_TRUE(m_pMeasure->GetEvent(0)->IsIncluded(CMidiTrackEvent::timePlayed));
     EXPECT_FALSE(m_pMeasure->GetEvent(0)->IsIncluded(CMidiTrackEvent::timeWritten));
-    group.DetachMeasure(m_pMeasure);
+    group.UnregisterMeasure(m_pMeasure);
     m_pMeasure->DeleteAllEvents(TRUE);
 
-    m_pTrack->RemoveStyle(3);
+    m_pTrack->RemoveStyle(CMidiNoteGroup::kindSwing);
     EXPECT_EQ(m_pTrack->GetStyles().GetCount(), 0);
+    EXPECT_EQ(counts.nDeleted, 1);
 }
 
-TEST_F(MidiMeasureTest, StylesOfKind21GoLast)
+// A group that logs the bar and track of each measure it renders.
+class LoggingGroup : public CMidiNoteGroup {
+public:
+    explicit LoggingGroup(std::vector<std::string>& log) : CMidiNoteGroup(kindSlur, -1), m_log(log) {}
+    void Render(CMidiMeasure* pMeasure) override
+    {
+        m_log.push_back(std::to_string(pMeasure->GetBar()->GetBarIndex()) + ":"
+                        + std::to_string(pMeasure->GetTrack()->GetIndex()));
+    }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+// The part renders its queue in bar order, later tracks first, and a
+// changed bar also renders its first track's measure; a measure that
+// leaves its track leaves the queue; without regrouping nothing renders.
+TEST_F(MidiMeasureTest, ThePartRendersItsQueueByBarThenLaterTracksFirst)
 {
-    CMidiStylesGroup styles;
-    styles.AddStyle(std::make_shared<CMidiStyle>(CMidiStyle::KIND_LAST));
-    styles.AddStyle(std::make_shared<CMidiStyle>(4));
-    styles.AddStyle(std::make_shared<CMidiStyle>(5));
-    ASSERT_EQ(styles.GetCount(), 3);
-    EXPECT_EQ(styles.GetStyle(0)->GetKind(), 5);
-    EXPECT_EQ(styles.GetStyle(2)->GetKind(), CMidiStyle::KIND_LAST);
-    styles.RemoveStyle(4);
-    styles.RemoveStyle(9);
-    EXPECT_EQ(styles.GetCount(), 2);
-    styles.Clear();
-    EXPECT_EQ(styles.GetCount(), 0);
+    m_pPart->AppendTrack(std::make_unique<CMidiTrack>(doc.midi.NextObjectId(), FALSE));
+    CMidiTrack* pThird = m_pPart->GetTrack(2);
+    for (int i = 0; i < 2; ++i)
+        pThird->AppendMeasure(std::make_unique<CMidiMeasure>(doc.midi.NextObjectId()), m_pPart->GetBarByIndex(i));
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<LoggingGroup>> groups;
+    for (int b = 0; b < 2; ++b) {
+        for (int t = 0; t < 3; ++t) {
+            groups.push_back(std::make_unique<LoggingGroup>(log));
+            groups.back()->RegisterMeasure(m_pPart->GetTrack(t)->GetMeasureByIndex(b));
+        }
+    }
+    m_pPart->FlushPendingUpdates(TRUE);
+    log.clear();
+
+    m_pTrack->GetMeasureByIndex(1)->Invalidate(FALSE);
+    m_pTrack->GetMeasureByIndex(0)->Invalidate(FALSE);
+    pThird->GetMeasureByIndex(0)->Invalidate(FALSE);
+    m_pTrack->GetMeasureByIndex(0)->Invalidate(FALSE);
+    m_pPart->FlushPendingUpdates(FALSE);
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(m_pPart->HasPendingUpdates());
+
+    m_pTrack->GetMeasureByIndex(1)->Invalidate(FALSE);
+    m_pTrack->GetMeasureByIndex(0)->Invalidate(FALSE);
+    pThird->GetMeasureByIndex(0)->Invalidate(FALSE);
+    m_pPart->FlushPendingUpdates(TRUE);
+    EXPECT_EQ(log, (std::vector<std::string>{"0:2", "0:1", "0:0", "1:1", "1:0"}));
+    EXPECT_FALSE(m_pPart->HasPendingUpdates());
+
+    CMidiMeasure* pLeaving = pThird->GetMeasureByIndex(1);
+    pLeaving->Invalidate(FALSE);
+    ASSERT_TRUE(m_pPart->IsQueued(pLeaving));
+    groups[5]->UnregisterMeasure(pLeaving);
+    pThird->RemoveMeasure(pLeaving, TRUE).reset();
+    EXPECT_FALSE(m_pPart->IsQueued(pLeaving));
+}
+
+// After rendering, a generated note that overlaps the note before it of
+// the same staff voice and key moves after it or goes, a notated note cuts
+// a generated (or grouped last) piece before it short, and a grouped first
+// piece moves after a plain note it overlaps.
+TEST_F(MidiMeasureTest, OverlapsOfOneVoiceAndKeyAreResolved)
+{
+    struct Spec {
+        int nOffset, nLength;
+        int nVoice; // -1: an instrument of no staff
+        char cKind; // 'n' notated, 'g' generated, 'G' notated with a group
+    };
+    struct Case {
+        const char* pName;
+        std::vector<Spec> notes;
+        std::string strExpected; // offset+length of each note, x when deleted
+    };
+    const Case cases[] = {
+        {"generated after notated moves to its end", {{0, 100, 0, 'n'}, {50, 100, 0, 'g'}}, "0+100 100+50 "},
+        {"generated inside notated goes", {{0, 100, 0, 'n'}, {20, 60, 0, 'g'}}, "0+100 x "},
+        {"notated cuts generated short", {{0, 100, 0, 'g'}, {40, 100, 0, 'n'}}, "0+40 40+100 "},
+        {"notated at the generated start deletes it", {{0, 100, 0, 'g'}, {0, 50, 0, 'n'}}, "x 0+50 "},
+        {"notated cuts a grouped note short", {{0, 100, 0, 'G'}, {30, 100, 0, 'n'}}, "0+30 30+100 "},
+        {"grouped moves after plain", {{0, 100, 0, 'n'}, {50, 100, 0, 'G'}}, "0+100 100+50 "},
+        {"plain notes overlap freely", {{0, 100, 0, 'n'}, {50, 100, 0, 'n'}}, "0+100 50+100 "},
+        {"other voices do not meet", {{0, 100, 0, 'n'}, {50, 100, 1, 'g'}}, "0+100 50+100 "},
+        {"notes of no staff take no part", {{0, 100, -1, 'n'}, {50, 100, -1, 'g'}}, "0+100 50+100 "},
+    };
+    scoretest::TestGrid grid(1, 1);
+    std::array<CMidiInstrument*, 3> instruments{};
+    for (int nVoice = -1; nVoice < 2; ++nVoice) {
+        CMidiInstrument* pInstrument = doc.midi.AddInstrument();
+        if (nVoice >= 0)
+            pInstrument->SetStaff(grid.Staff(0), nVoice);
+        instruments[static_cast<size_t>(nVoice + 1)] = pInstrument;
+    }
+    for (const Case& c : cases) {
+        TestNoteGroup group(1);
+        std::vector<int> ids;
+        for (const Spec& spec : c.notes) {
+            auto pMade = std::make_unique<CMidiNote>(doc.midi.NextObjectId(), 60, 80, spec.nOffset, spec.nLength);
+            pMade->SetInstrument(instruments[static_cast<size_t>(spec.nVoice + 1)]);
+            auto* pNote = static_cast<CMidiNote*>(m_pMeasure->AddEvent(std::move(pMade)));
+            if (spec.cKind == 'g')
+                pNote->SetNoteGroup(&group);
+            else if (spec.cKind == 'G')
+                group.AddEvent(pNote);
+            ids.push_back(pNote->GetObjectId());
+        }
+        m_pMeasure->ResolveOverlaps();
+        std::string strActual;
+        for (int nId : ids) {
+            const auto* pNote = static_cast<const CMidiNote*>(m_pMeasure->FindEventById(nId));
+            strActual += pNote == nullptr ? std::string("x ")
+                                          : std::to_string(pNote->GetPlayedOffset()) + "+"
+                                                + std::to_string(pNote->GetPlayedDuration()) + " ";
+        }
+        EXPECT_EQ(strActual, c.strExpected) << c.pName;
+        group.RemoveAllEvents();
+        m_pMeasure->DeleteAllEvents(TRUE);
+    }
+}
+
+// Swing goes in front of the styles and the random style last, whichever
+// comes first; a style takes the first style's data.
+TEST_F(MidiMeasureTest, TheRandomStyleGoesLastAndStylesShareTheFirstData)
+{
+    TestStyle::Counts counts;
+    for (const auto& kinds : {std::pair{CMidiNoteGroup::kindSwing, CMidiNoteGroup::kindRandom},
+                              std::pair{CMidiNoteGroup::kindRandom, CMidiNoteGroup::kindSwing}}) {
+        CMidiStylesGroup styles;
+        EXPECT_EQ(styles.GetKind(), CMidiNoteGroup::kindStyles);
+        EXPECT_EQ(styles.GetObjectId(), 0);
+        auto* pFirst = new TestStyle(kinds.first, counts);
+        pFirst->SetData(7);
+        styles.AddStyle(pFirst);
+        styles.AddStyle(new TestStyle(kinds.second, counts));
+        ASSERT_EQ(styles.GetCount(), 2);
+        EXPECT_EQ(styles.GetStyle(0)->GetKind(), CMidiNoteGroup::kindSwing);
+        EXPECT_EQ(styles.GetStyle(1)->GetKind(), CMidiNoteGroup::kindRandom);
+        EXPECT_EQ(styles.FindStyle(kinds.second)->GetData(), 0) << "the first style added took data 0";
+        styles.AddStyle(new TestStyle(CMidiNoteGroup::kindSwing, counts));
+        EXPECT_EQ(styles.GetStyle(0)->GetData(), styles.GetStyle(1)->GetData());
+        styles.RemoveStyle(CMidiNoteGroup::kindTurn);
+        EXPECT_EQ(styles.GetCount(), 3);
+    }
+    EXPECT_EQ(counts.nDeleted, 6);
+}
+
+// A style given to the document reaches its parts and their tracks (a
+// track made later copies it) and is deleted when the last group lets it go.
+TEST_F(MidiMeasureTest, AStyleSharedByDocumentPartAndTrackGoesWithTheLastRelease)
+{
+    TestStyle::Counts counts;
+    auto* pStyle = new TestStyle(CMidiNoteGroup::kindSwing, counts);
+    doc.midi.AddStyle(pStyle);
+    m_pPart->AppendTrack(std::make_unique<CMidiTrack>(doc.midi.NextObjectId(), FALSE));
+    CMidiTrack* pLater = m_pPart->GetTrack(m_pPart->GetTrackCount(FALSE) - 1);
+    ASSERT_NE(pLater, m_pTrack);
+    EXPECT_EQ(pLater->GetStyles().FindStyle(CMidiNoteGroup::kindSwing), pStyle);
+    EXPECT_EQ(m_pPart->GetFirstTrack()->GetStyles().GetCount(), 0);
+    EXPECT_EQ(pStyle->GetRefCount(), 4); // document, part and the two note tracks
+
+    m_pPart->GetStyles().RemoveStyle(CMidiNoteGroup::kindSwing);
+    m_pTrack->GetStyles().RemoveStyle(CMidiNoteGroup::kindSwing);
+    pLater->GetStyles().ReleaseStyles();
+    EXPECT_EQ(counts.nDeleted, 0);
+    doc.midi.GetStyles().ReleaseStyles();
+    EXPECT_EQ(counts.nDeleted, 1);
 }
 
 TEST_F(MidiMeasureTest, GeneratedDuplicateTemposGoAndTheUsersStay)

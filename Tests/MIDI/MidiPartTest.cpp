@@ -352,13 +352,13 @@ TEST_F(MidiPartContentTest, BarsFindAndHandOverTheirMeasures)
 
 TEST_F(MidiPartContentTest, StylesAndFixedChannelsReachTheTracks)
 {
-    doc.midi.AddStyle(std::make_shared<CMidiStyle>(3));
+    doc.midi.AddStyle(new CMidiStyle(CMidiNoteGroup::kindSwing));
     EXPECT_EQ(doc.midi.GetStyles().GetCount(), 1);
     EXPECT_EQ(m_pPart->GetStyles().GetCount(), 1);
     EXPECT_EQ(m_pPart->GetTrack(1)->GetStyles().GetCount(), 1);
     // The first track plays no styles.
     EXPECT_EQ(m_pPart->GetFirstTrack()->GetStyles().GetCount(), 0);
-    doc.midi.RemoveStyle(3);
+    doc.midi.RemoveStyle(CMidiNoteGroup::kindSwing);
     EXPECT_EQ(m_pPart->GetStyles().GetCount(), 0);
     EXPECT_EQ(m_pPart->GetTrack(2)->GetStyles().GetCount(), 0);
 

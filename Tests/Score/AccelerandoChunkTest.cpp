@@ -1,4 +1,5 @@
 #include "Score/AccelerandoChunk.h"
+#include "MidiShadow.h"
 
 #include "../Undo/UndoTestModel.h"
 #include "MIDI/MidiAccelerando.h"
@@ -113,23 +114,26 @@ TEST_F(AccelerandoTest, TheLineHoldsTheEventsFromItsBeginMarkerToItsEnd)
     EXPECT_TRUE(pFirst->GetTempoLines().empty());
 }
 
-// The line plays the heads of its events' stems: a head or a stem that
-// leaves an event leaves the line, one that joins it joins the line, so
-// the line never holds a head that is gone.
+// The line plays the MIDI notes of its events' heads: a head or a stem
+// that leaves an event leaves the line, so the line never holds the note
+// of a head that is gone.
 TEST_F(AccelerandoTest, TheLinePlaysOnlyTheHeadsItsEventsHold)
 {
     CVerticalEventChunk* pEvent = PlaceEvent(grid.Measure(0, 0), 0x2000, 1, {QUARTER});
     const CNoteChunk* pLow = scoretest::AddHead(pEvent, 0, 11, STAFF_STEP_BOTTOM_LINE + 2);
     CNoteChunk* pHigh = scoretest::AddHead(pEvent, 0, 12, STAFF_STEP_BOTTOM_LINE + 4);
+    scoretest::MidiShadow midi(grid, 1, 3);
+    midi.LinkHeads();
     const CAccelerandoChunkData* pLine = Line(3, 0x1000, 0x5000);
-    const auto notes = [pLine] { return pLine->GetMidiPartner()->GetNotes(); };
+    const auto notes = [pLine] { return scoretest::HeldHeads(*pLine->GetMidiPartner()); };
     ASSERT_EQ(notes().size(), 2u);
     pHigh->DeleteDirect();
     EXPECT_EQ(notes(), std::vector<const CNoteBaseChunk*>{pLow});
     auto* pStem = TagCast<CStemChunk>(pEvent->GetVoiceChunk(0));
     ASSERT_NE(pStem, nullptr);
-    const CNoteChunk* pAdded = pStem->CreateHead(13);
-    EXPECT_EQ(notes(), (std::vector<const CNoteBaseChunk*>{pLow, pAdded}));
+    // A new head joins with its MIDI note; without one it plays nothing.
+    pStem->CreateHead(13);
+    EXPECT_EQ(notes(), std::vector<const CNoteBaseChunk*>{pLow});
     pStem->DetachFromVerticalEvent(TRUE);
     EXPECT_TRUE(notes().empty());
 }

@@ -1,6 +1,7 @@
 #include "Score/DynaSymbolChunk.h"
 
 #include "../Undo/UndoTestModel.h"
+#include "MidiShadow.h"
 #include "MIDI/MidiTrack.h"
 #include "Resources/ResourceIds.h"
 #include "Score/NoteChunk.h"
@@ -134,9 +135,9 @@ TEST_F(DynamicsChainTest, EachMeasureAndEventLearnsTheSymbolInEffect)
     EXPECT_EQ(pMF->GetEvents(), std::vector<CVerticalEventChunk*>({pFourth, pSixth}));
     EXPECT_EQ(pPP->GetMeasures(CDynaSymbolChunk::measuresStarting).size(), 0u);
 
-    // A volume change makes the staff's track make those measures again.
-    CMidiTrack track(1, TRUE);
-    track.SyncWith(grid.Staff(0));
+    // A volume change queues those measures again.
+    scoretest::MidiShadow midi(grid, 1, 7);
+    CMidiTrack& track = *midi.doc.midi.GetPart(0)->GetTrack(1);
     pMF->RecordVolume(nullptr, 95);
     EXPECT_TRUE(track.HasPendingUpdates());
     track.FlushPendingUpdates();

@@ -1,4 +1,5 @@
 #include "Score/GlissChunk.h"
+#include "MidiShadow.h"
 
 #include "../Undo/UndoTestModel.h"
 #include "Resources/ResourceIds.h"
@@ -135,6 +136,8 @@ TEST_F(GlissandoTest, InsertingLinksTheHeadAtTheSameIndexOfTheNextStemOfTheVoice
 {
     CNoteChunk* pFirst = Head(0, 0x1000, 2);
     CNoteChunk* pSecond = Head(0, 0x3000, 6);
+    scoretest::MidiShadow midi(grid, 1, 2);
+    midi.LinkHeads();
     EXPECT_EQ(pFirst->FindGlissandoTarget(), pSecond);
     EXPECT_EQ(pSecond->FindGlissandoTarget(), nullptr);
     EXPECT_EQ(pSecond->InsertGlissandoToNext(&manager), nullptr);
@@ -145,8 +148,8 @@ TEST_F(GlissandoTest, InsertingLinksTheHeadAtTheSameIndexOfTheNextStemOfTheVoice
     EXPECT_EQ(pSecond->GetGlissando(TRUE), pGlissando);
     EXPECT_EQ(pFirst->GetGlissando(TRUE), nullptr);
     EXPECT_TRUE(pGlissando->IsComplete());
-    EXPECT_TRUE(pGlissando->GetMidiPartner()->Contains(pFirst));
-    EXPECT_TRUE(pGlissando->GetMidiPartner()->Contains(pSecond));
+    EXPECT_EQ(scoretest::HeldHeads(*pGlissando->GetMidiPartner()),
+              (std::vector<const CNoteBaseChunk*>{pFirst, pSecond}));
     EXPECT_EQ(pGlissando->GetFirstView()->GetToolId(), 0);
 }
 

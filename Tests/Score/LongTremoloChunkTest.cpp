@@ -1,4 +1,5 @@
 #include "Score/LongTremoloChunk.h"
+#include "MidiShadow.h"
 
 #include "../Undo/UndoTestModel.h"
 #include "Resources/ResourceIds.h"
@@ -56,6 +57,8 @@ TEST_F(TwoNoteTremoloTest, EachStemOfTheTremoloCountsHalfItsLength)
     CStemChunk* pFirst = Stem(0x1000);
     CStemChunk* pSecond = Stem(0x4000);
     const DWORD dwHalf = pFirst->GetDuration(TRUE);
+    scoretest::MidiShadow midi(grid, 1, 2);
+    midi.LinkHeads();
     CLongTremoloChunkData* pTremolo = InsertTwoNoteTremolo(&manager, pFirst, TOOL_TWO_NOTE_TREMOLO_1);
     ASSERT_NE(pTremolo, nullptr);
     for (const CStemChunk* pStem : {pFirst, pSecond}) {
@@ -74,9 +77,9 @@ TEST_F(TwoNoteTremoloTest, EachStemOfTheTremoloCountsHalfItsLength)
     EXPECT_EQ(pSecond->GetTremoloPartner(), pFirst);
     EXPECT_EQ(pTremolo->GetStrokes(), 1);
     // The last head of each chord plays the alternation.
-    EXPECT_TRUE(pTremolo->GetMidiPartner()->Contains(pFirst->GetLastHead()));
-    EXPECT_TRUE(pTremolo->GetMidiPartner()->Contains(pSecond->GetLastHead()));
-    EXPECT_FALSE(pTremolo->GetMidiPartner()->Contains(pFirst->GetFirstHead()));
+    EXPECT_TRUE(scoretest::HoldsHead(*pTremolo->GetMidiPartner(), pFirst->GetLastHead()));
+    EXPECT_TRUE(scoretest::HoldsHead(*pTremolo->GetMidiPartner(), pSecond->GetLastHead()));
+    EXPECT_FALSE(scoretest::HoldsHead(*pTremolo->GetMidiPartner(), pFirst->GetFirstHead()));
 }
 
 TEST_F(TwoNoteTremoloTest, BothStemsTakeANewValueAndDots)
@@ -187,6 +190,8 @@ TEST_F(TwoNoteTremoloTest, AThirdStemReplacesTheSecondWhichLeavesTheTremolo)
     CStemChunk* pFirst = Stem(0x1000);
     CStemChunk* pSecond = Stem(0x4000);
     CStemChunk* pThird = Stem(0x6000);
+    scoretest::MidiShadow midi(grid, 1, 2);
+    midi.LinkHeads();
     CLongTremoloChunkData* pTremolo = InsertTwoNoteTremolo(&manager, pFirst, TOOL_TWO_NOTE_TREMOLO_1);
     ASSERT_NE(pTremolo, nullptr);
     pTremolo->AddStem(pThird);
@@ -196,8 +201,8 @@ TEST_F(TwoNoteTremoloTest, AThirdStemReplacesTheSecondWhichLeavesTheTremolo)
     // the tremolo.
     EXPECT_FALSE(pSecond->HasTremolo());
     EXPECT_EQ(pSecond->GetDuration(TRUE), 2 * 43008u);
-    EXPECT_FALSE(pTremolo->GetMidiPartner()->Contains(pSecond->GetLastHead()));
-    EXPECT_TRUE(pTremolo->GetMidiPartner()->Contains(pThird->GetLastHead()));
+    EXPECT_FALSE(scoretest::HoldsHead(*pTremolo->GetMidiPartner(), pSecond->GetLastHead()));
+    EXPECT_TRUE(scoretest::HoldsHead(*pTremolo->GetMidiPartner(), pThird->GetLastHead()));
 }
 
 TEST_F(TwoNoteTremoloTest, WithoutAHistoryTheTremoloIsMadeAndLinkedDirectly)

@@ -1,4 +1,5 @@
 #include "Score/RelativeDynamicChunk.h"
+#include "MidiShadow.h"
 
 #include "../Undo/UndoTestModel.h"
 #include "MIDI/MidiCrescendo.h"
@@ -170,17 +171,19 @@ TEST_F(DynamicsLineTest, TheLineLinksTheStemsOfItsVoiceBetweenItsMarkers)
     CVerticalEventChunk* pIn = Event(0x1000, {EIGHTH, 0, EIGHTH});
     CVerticalEventChunk* pRest = Event(0x2000, {-EIGHTH, 0, EIGHTH});
     CVerticalEventChunk* pOut = Event(0x5000, {EIGHTH});
+    scoretest::MidiShadow midi(grid, 1, 2);
+    midi.LinkHeads();
     CCrescendoChunkData* pLine = Make<CCrescendoChunkData>(0x0800, 0x3000, 1);
     EXPECT_EQ(pLine->GetStems().size(), 3u);
-    EXPECT_TRUE(pLine->GetMidiPartner()->Contains(Stem(pIn, 2)->GetHead(0)));
-    EXPECT_FALSE(pLine->GetMidiPartner()->Contains(Stem(pOut, 0)->GetHead(0)));
+    EXPECT_TRUE(scoretest::HoldsHead(*pLine->GetMidiPartner(), Stem(pIn, 2)->GetHead(0)));
+    EXPECT_FALSE(scoretest::HoldsHead(*pLine->GetMidiPartner(), Stem(pOut, 0)->GetHead(0)));
     EXPECT_TRUE(pLine->IsFirstStemOf(pIn));
     EXPECT_TRUE(pLine->IsLastStemOf(pRest));
 
     pLine->ChangeVoice(nullptr, 2);
     EXPECT_EQ(pLine->GetStems(), (std::vector<CStemChunk*>{Stem(pIn, 2), Stem(pRest, 2)}));
     EXPECT_TRUE(Stem(pIn, 0)->GetDynamicsLines().empty());
-    EXPECT_FALSE(pLine->GetMidiPartner()->Contains(Stem(pIn, 0)->GetHead(0)));
+    EXPECT_FALSE(scoretest::HoldsHead(*pLine->GetMidiPartner(), Stem(pIn, 0)->GetHead(0)));
     pLine->ChangeVoice(nullptr, -1);
     EXPECT_EQ(pLine->GetStems().size(), 3u);
 

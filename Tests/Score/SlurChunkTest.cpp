@@ -1,4 +1,5 @@
 #include "Score/SlurChunk.h"
+#include "MidiShadow.h"
 
 #include "../Undo/UndoTestModel.h"
 #include "MIDI/MidiNoteGroup.h"
@@ -144,6 +145,8 @@ TEST_F(SlurTest, TheSlurCollectsTheStemsOfItsVoiceAndItsEndFollowsTheLast)
     CStemChunk* pOther = Stem(0, 0x3000, 1);
     CStemChunk* pLast = Stem(1, 0x1000);
     CStemChunk* pAfter = Stem(1, 0x6000);
+    scoretest::MidiShadow midi(grid, 1, 3);
+    midi.LinkHeads();
     CSlurChunkData* pSlur = Slur(0, 0x1000, 1, 0x5000);
     ASSERT_NE(pSlur, nullptr);
     EXPECT_EQ(pSlur->GetAnchors(), (std::vector<CStemChunk*>{pFirst, pOther, pLast}));
@@ -153,14 +156,14 @@ TEST_F(SlurTest, TheSlurCollectsTheStemsOfItsVoiceAndItsEndFollowsTheLast)
     EXPECT_TRUE(pSlur->EndsAtEvent(pLast->GetVerticalEvent()));
     EXPECT_EQ(pFirst->GetSlur(0), pSlur);
     EXPECT_EQ(pAfter->GetSlur(0), nullptr);
-    EXPECT_TRUE(pSlur->GetMidiSlur()->Contains(pFirst->GetHead(0)));
+    EXPECT_TRUE(scoretest::HoldsHead(*pSlur->GetMidiSlur(), pFirst->GetHead(0)));
     EXPECT_EQ(pSlur->GetFirstView()->GetMeasure(), grid.Measure(0, 0));
     EXPECT_EQ(pSlur->GetLastView()->GetMeasure(), grid.Measure(0, 1));
 
     pSlur->ChangeVoice(nullptr, 0);
     EXPECT_EQ(pSlur->GetAnchors(), (std::vector<CStemChunk*>{pFirst, pLast}));
     EXPECT_EQ(pOther->GetSlur(0), nullptr);
-    EXPECT_FALSE(pSlur->GetMidiSlur()->Contains(pOther->GetHead(0)));
+    EXPECT_FALSE(scoretest::HoldsHead(*pSlur->GetMidiSlur(), pOther->GetHead(0)));
 }
 
 // Behind a last stem of an earlier measure the end marker would pass the

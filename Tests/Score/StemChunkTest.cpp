@@ -40,16 +40,16 @@ CStemChunk* StemAt(CVerticalEventChunk* pEvent, int nSlot = 0)
     return dynamic_cast<CStemChunk*>(pEvent->GetVoiceChunk(nSlot));
 }
 
-// The stem's playback groups in order: A7 accent of type 7, S staccato,
-// T tenuto, M0/M1 mordents, R tremolo, U turn.
+// The stem's playback groups in kind order: A7 accent of kind 7, S
+// staccato, T tenuto, M14/M15 upper and lower mordent, R tremolo, U turn.
 std::string Groups(const CStemChunk& stem)
 {
     std::string text;
     for (int i = 0; i < stem.GetArticulationGroupCount(); ++i) {
         const CMidiArticulationGroup* pGroup = stem.GetArticulationGroup(i);
-        EXPECT_EQ(pGroup->GetStem(), &stem);
+        EXPECT_EQ(pGroup->GetChunk(), &stem);
         if (const auto* pAccent = dynamic_cast<const CMidiAccent*>(pGroup))
-            text += "A" + std::to_string(pAccent->GetType());
+            text += "A" + std::to_string(pAccent->GetKind());
         else if (const auto* pLength = dynamic_cast<const CMidiStaccatoTenuto*>(pGroup))
             text += pLength->IsStaccato() ? "S" : "T";
         else if (const auto* pMordent = dynamic_cast<const CMidiMordent*>(pGroup))
@@ -313,9 +313,9 @@ TEST(StemChunk, EveryMarkMakesItsPlaybackGroupInPlaybackOrder)
         const char* pExpected;
     };
     const Case cases[] = {
-        {{-1, 1, -1, 0, 1, 0, 0, 0, 0, 0}, "A7 A6 S T "},
+        {{-1, 1, -1, 0, 1, 0, 0, 0, 0, 0}, "A6 A7 S T "},
         {{0, 0, 0, -1, 0, 0, 0, 2, 255, 1}, "A4 R U "},
-        {{0, 0, 0, 0, 0, 1, -1, 0, 0, 2}, "A5 M0 M1 "},
+        {{0, 0, 0, 0, 0, 1, -1, 0, 0, 2}, "A5 M14 M15 "},
         {{0, 0, 0, 0, 0, 0, 0, 0, 254, 0}, ""}, // bowing plays nothing
     };
     for (const Case& c : cases) {

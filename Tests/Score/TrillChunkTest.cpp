@@ -1,4 +1,5 @@
 #include "Score/TrillChunk.h"
+#include "MidiShadow.h"
 
 #include "../Undo/UndoTestModel.h"
 #include "MIDI/MidiNoteGroup.h"
@@ -94,13 +95,15 @@ TEST_F(TrillTest, TheTrillCollectsTheStemsOfItsVoiceButNoRests)
 {
     CVerticalEventChunk* pFirst = Event(0x1000, {EIGHTH, EIGHTH});
     CVerticalEventChunk* pRest = Event(0x2000, {-EIGHTH});
+    scoretest::MidiShadow midi(grid, 1, 2);
+    midi.LinkHeads();
     CTrillChunkData* pTrill = Trill(0x0FFF, 0x3000);
     ASSERT_NE(pTrill, nullptr);
     EXPECT_EQ(pTrill->GetStems(), std::vector<CStemChunk*>{TagCast<CStemChunk>(pFirst->GetVoiceChunk(0))});
     pTrill->ChangeVoice(nullptr, -1);
     EXPECT_EQ(pTrill->GetStems().size(), 2u);
     EXPECT_EQ(TagCast<CStemChunk>(pFirst->GetVoiceChunk(1))->GetTrillLine(0), pTrill);
-    EXPECT_TRUE(pTrill->GetMidiPartner()->Contains(TagCast<CStemChunk>(pFirst->GetVoiceChunk(1))->GetHead(0)));
+    EXPECT_TRUE(scoretest::HoldsHead(*pTrill->GetMidiPartner(), TagCast<CStemChunk>(pFirst->GetVoiceChunk(1))->GetHead(0)));
     EXPECT_NE(pRest->GetVoiceChunk(0), nullptr);
 }
 

@@ -1,4 +1,5 @@
 #include "Undo/ArpeggioOperations.h"
+#include "../Score/MidiShadow.h"
 
 #include "../Score/ScoreTestModel.h"
 #include "IO/ZuzReader.h"
@@ -60,21 +61,23 @@ protected:
 
 TEST_F(ArpeggioOperationsTest, AChainCutsItsNotesOnlyAtItsEnds)
 {
+    scoretest::MidiShadow midi(grid, 3, 2);
+    midi.LinkHeads();
     Chain();
     ASSERT_NE(arpeggios[2], nullptr);
     EXPECT_EQ(arpeggios[0]->GetTop(), CArpeggioChunk::NEW_TOP);
     EXPECT_EQ(arpeggios[0]->GetBottom(), CArpeggioChunk::NEW_BOTTOM);
-    EXPECT_EQ(arpeggios[0]->GetMidiArpeggio()->GetNotes().size(), 2u);
+    EXPECT_EQ(scoretest::HeldHeads(*arpeggios[0]->GetMidiArpeggio()).size(), 2u);
     // Above the upper head and below the lower one of their own chords.
     const int nMiddle = MakePitchPosition(5);
     arpeggios[0]->SetRange(nMiddle, nMiddle);
     arpeggios[1]->SetRange(nMiddle, nMiddle);
     arpeggios[2]->SetRange(nMiddle, nMiddle);
-    ASSERT_EQ(arpeggios[0]->GetMidiArpeggio()->GetNotes().size(), 1u);
-    EXPECT_EQ(static_cast<const CNoteChunk*>(arpeggios[0]->GetMidiArpeggio()->GetNotes()[0])->GetPitchPosition(), MakePitchPosition(2));
-    EXPECT_EQ(arpeggios[1]->GetMidiArpeggio()->GetNotes().size(), 2u);
-    ASSERT_EQ(arpeggios[2]->GetMidiArpeggio()->GetNotes().size(), 1u);
-    EXPECT_EQ(static_cast<const CNoteChunk*>(arpeggios[2]->GetMidiArpeggio()->GetNotes()[0])->GetPitchPosition(), MakePitchPosition(8));
+    ASSERT_EQ(scoretest::HeldHeads(*arpeggios[0]->GetMidiArpeggio()).size(), 1u);
+    EXPECT_EQ(static_cast<const CNoteChunk*>(scoretest::HeldHeads(*arpeggios[0]->GetMidiArpeggio())[0])->GetPitchPosition(), MakePitchPosition(2));
+    EXPECT_EQ(scoretest::HeldHeads(*arpeggios[1]->GetMidiArpeggio()).size(), 2u);
+    ASSERT_EQ(scoretest::HeldHeads(*arpeggios[2]->GetMidiArpeggio()).size(), 1u);
+    EXPECT_EQ(static_cast<const CNoteChunk*>(scoretest::HeldHeads(*arpeggios[2]->GetMidiArpeggio())[0])->GetPitchPosition(), MakePitchPosition(8));
 
     // Selecting one selects the chain; the spread goes along it.
     arpeggios[1]->Select();

@@ -5,6 +5,7 @@
 
 #include "../IO/ZuzTestBytes.h"
 #include "../Score/GridTestSupport.h"
+#include "../Score/MidiShadow.h"
 #include "../Score/ScoreTestModel.h"
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
@@ -104,7 +105,7 @@ testing::AssertionResult LineNotesAreHeads(const CStaff& staff)
             for (int i = 0; i < pStem->GetHeadCount(); ++i)
                 heads.push_back(pStem->GetHead(i));
         }
-        for (const CNoteBaseChunk* pNote : pLine->GetMidiPartner()->GetNotes()) {
+        for (const CNoteBaseChunk* pNote : scoretest::HeldHeads(*pLine->GetMidiPartner())) {
             if (std::find(heads.begin(), heads.end(), pNote) == heads.end())
                 return testing::AssertionFailure() << "line " << pLine->GetObjectId() << " plays a head it lost";
         }
@@ -288,13 +289,15 @@ void BuildHairpin(RoundTripScore& scene)
     PlaceChord(scene.Measure(0, 0), 0x2000, 900);
     PlaceChord(scene.Measure(0, 0), 0x6000, 901);
     PlaceChord(scene.Measure(0, 1), 0x2000, 902);
+    scoretest::MidiShadow midi(scene, 1, 2);
+    midi.LinkHeads();
     ASSERT_NE(CHairpinChunkData::Create(nullptr, scene.Measure(0, 0), 0x1000, scene.Measure(0, 1), 0x3000,
                                         CDynamicCommonChunkData::kindCrescendo),
               nullptr);
     scene.Manager().GetStaff(0)->RefreshSpanners();
     const auto* pLine = TagCast<CDynamicCommonChunkData>(scene.Manager().GetStaff(0)->GetSpanners().front().get());
     ASSERT_NE(pLine, nullptr);
-    ASSERT_EQ(pLine->GetMidiPartner()->GetNotes().size(), 6u);
+    ASSERT_EQ(scoretest::HeldHeads(*pLine->GetMidiPartner()).size(), 6u);
 }
 
 TEST(EditUndoRoundTrip, ADynamicsLinePlaysOnlyTheHeadsItsStemsStillHave)
