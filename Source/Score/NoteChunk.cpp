@@ -897,6 +897,9 @@ CTieChunkData* CNoteChunk::TieTo(COperationManager* pRecorder, CNoteBaseChunk* p
         // The layout shapes the tie; the step keeps the shape.
         pTie->LayOutRecorded(pRecorder);
     }
+    // Slur ends an earlier edit left unsettled move in this step, not in the
+    // refresh after it, where nothing would record them.
+    pStaff->SettleSlurEnds(pRecorder);
     if (pRecorder != nullptr)
         pRecorder->EndOperation();
     pStaff->RefreshSpanners();
@@ -1019,6 +1022,7 @@ CGlissChunkData* CNoteChunk::InsertGlissandoToNext(COperationManager* pRecorder)
         RecordOrApply(pRecorder, std::make_unique<COpLongChunkAssociate>(pGlissando, this));
         RecordOrApply(pRecorder, std::make_unique<COpLongChunkAssociate>(pGlissando, pTarget));
     }
+    pStaff->SettleSlurEnds(pRecorder);
     if (pRecorder != nullptr)
         pRecorder->EndOperation();
     pStaff->RefreshSpanners();

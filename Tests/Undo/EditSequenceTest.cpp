@@ -450,5 +450,19 @@ TEST(EditSequence, ATremoloMovesTheSlurEndsOfTheNotesItRetimes)
     });
 }
 
+// A slur end that an event's move left short of its last stem is settled
+// by the next step that refreshes the staff's spanners: in that step, so
+// that undo and redo move it too.
+TEST(EditSequence, ASlurEndLeftBehindIsSettledWithinTheNextStep)
+{
+    ExpectSequencesPass({
+        {"score_v520.zuz",
+         {{"delete staff content", 1679793673u},
+          {"slur", 3027202248u},
+          {"move event", 3590231615u},
+          {"glissando to next", 213358101u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
