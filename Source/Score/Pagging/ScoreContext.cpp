@@ -6,6 +6,7 @@
 #include "Resources/ResourceIds.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
+#include "Score/Pagging/EditDialogHooks.h"
 #include "Score/Pagging/PageSetupDialogHook.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Part.h"
@@ -222,6 +223,28 @@ void CScoreContext::ApplyPageSetup(const CScorePageList& pageList, BOOL bAllPart
     if (m_pManager != nullptr)
         m_pManager->EndOperation();
     m_pScore->InvalidateLayout(nullptr);
+}
+
+BOOL CScoreContext::AddEmptyPages()
+{
+    if (m_nRevision != m_pScore->GetLayoutRevision())
+        SyncWithScore();
+    CPart* pPart = GetCurrentPart();
+    if (pPart == nullptr)
+        return FALSE;
+    const CLayoutPage* pPage = GetCurrentPage();
+    const CLayoutLine* pLine = GetCurrentLine();
+    int nSystems = pPage != nullptr ? pPage->GetLineCount() : 1;
+    int nMeasures = pLine != nullptr ? pLine->GetColumnCount() : 1;
+    if (RunAddEmptyPagesDialog(nSystems, nMeasures) != IDOK)
+        return FALSE;
+    if (m_pManager != nullptr)
+        m_pManager->BeginOperation(IDS_ADD_EMPTY_PAGES);
+    pPart->AppendSystems(m_pManager, nSystems, nMeasures);
+    if (m_pManager != nullptr)
+        m_pManager->EndOperation();
+    m_pScore->InvalidateLayout(nullptr);
+    return TRUE;
 }
 
 } // namespace tv

@@ -110,6 +110,11 @@ public:
     // the document busy, and lay the score out again. FALSE after Apply,
     // TRUE otherwise.
     BOOL PageSetup();
+    // Add empty pages: the dialog, preset with the current page's systems
+    // and the current system's measures; OK appends that many systems of
+    // that many empty bars to the current part as one "Add empty pages"
+    // step. FALSE when nothing was added.
+    BOOL AddEmptyPages();
 
 private:
     // The dialog's page list into the score under a progress task.

@@ -1,27 +1,35 @@
 #include "IO/ZuzReader.h"
 #include "Mac/MacMFC/QtDialog.h"
+#include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
 #include "Score/ObjectIdCounter.h"
+#include "Score/Pagging/EditDialogHooks.h"
 #include "Score/Pagging/PageSetupDialogHook.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
 #include "Score/ScoreDocument.h"
 #include "Settings/PropertiesOwner.h"
+#include "UI/AddEmptyPagesDlg.h"
 #include "UI/DialogDocumentPageSetup.h"
 #include "UI/PageLayoutsFile.h"
 #include "Undo/OperationDocument.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
+#include "Undo/OperationNameList.h"
 
 #include "../../Mac/MacMFC/ModalDriver.h"
 #include "../../TestData.h"
+#include "../ScoreFileBytes.h"
 #include "../ScorePageTestSupport.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +163,122 @@ TEST_F(PageSetupCommandTest, CancelAndFitToPageChangeNothing)
     }
     EXPECT_EQ(document.score.GetLayoutRevision(), nRevision);
     EXPECT_FALSE(document.history.CanUndo());
+}
+
+
+// The names of the steps undo would take, newest first.
+class AddEmptyPagesNames : public COperationNameList {
+public:
+    void ResetContent() override { rows.clear(); }
+    int AddString(const CString& strText) override
+    {
+        rows.emplace_back(strText.GetString());
+        return static_cast<int>(rows.size()) - 1;
+    }
+    std::vector<std::string> rows;
+};
+
+class AddEmptyPagesCommandTest : public testing::Test {
+protected:
+    AddEmptyPagesCommandTest() { SetAddEmptyPagesDialogRunner(&CAddEmptyPagesDlg::Run); }
+    ~AddEmptyPagesCommandTest() override { SetAddEmptyPagesDialogRunner({}); }
+
+    // Runs the command with the dialog answered by the step; answers the
+    // command's result.
+    BOOL RunCommand(CScoreContext& context, const std::function<void(TVQtDialog*)>& step)
+    {
+        ModalDriver driver([&step](TVQtDialog* pDialog) {
+            if (pDialog->objectName() != "CAddEmptyPagesDlg")
+                return false;
+            step(pDialog);
+            return true;
+        });
+        ModalFailSafe failSafe(10000);
+        const BOOL bResult = context.AddEmptyPages();
+        EXPECT_FALSE(failSafe.Fired());
+        return bResult;
+    }
+
+    PageSetupTestDocument document;
+};
+
+QSpinBox* AddEmptyPagesSpin(TVQtDialog* pDialog, const char* pszName)
+{
+    auto* pSpin = pDialog->findChild<QSpinBox*>(pszName);
+    EXPECT_NE(pSpin, nullptr) << pszName;
+    return pSpin;
+}
+
+TEST_F(AddEmptyPagesCommandTest, AppendsEqualBarsInNewSystemsAsOneStepThatUndoRemoves)
+{
+    ASSERT_TRUE(document.bLoaded);
+    CScoreContext context(&document.score, &document.manager, nullptr);
+    context.SyncWithScore();
+    CPart* pPart = context.GetCurrentPart();
+    ASSERT_NE(pPart, nullptr);
+    const CSystemManager& systems = *pPart->GetSystemManager();
+    const int nBefore = systems.GetSystemCount();
+    const ZuzBytes before = scoretest::WrittenScore(document.score);
+    const int nPresetSystems = context.GetCurrentPage()->GetLineCount();
+    const int nPresetMeasures = context.GetCurrentLine()->GetColumnCount();
+
+    EXPECT_TRUE(RunCommand(context, [&](TVQtDialog* pDialog) {
+        EXPECT_EQ(AddEmptyPagesSpin(pDialog, "spinBoxNSystems")->value(), std::clamp(nPresetSystems, 1, 100));
+        EXPECT_EQ(AddEmptyPagesSpin(pDialog, "spinBoxNMeasures")->value(), std::clamp(nPresetMeasures, 1, 10));
+        AddEmptyPagesSpin(pDialog, "spinBoxNSystems")->setValue(2);
+        AddEmptyPagesSpin(pDialog, "spinBoxNMeasures")->setValue(4);
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    }));
+    ASSERT_EQ(systems.GetSystemCount(), nBefore + 8);
+    // Two lines of four bars, the bars of a line equally wide.
+    for (int nLine = 0; nLine < 2; ++nLine) {
+        const CSystem* pFirst = systems.GetSystem(nBefore + nLine * 4);
+        EXPECT_GT(pFirst->GetWidth(), 0);
+        for (int k = 1; k < 4; ++k)
+            EXPECT_EQ(systems.GetSystem(nBefore + nLine * 4 + k)->GetWidth(), pFirst->GetWidth()) << nLine << k;
+    }
+    AddEmptyPagesNames names;
+    document.history.FillList(names, COperationHistory::kUndoCommand);
+    ASSERT_FALSE(names.rows.empty());
+    EXPECT_EQ(names.rows[0], "Add empty pages");
+
+    ASSERT_EQ(document.history.Undo(), 1);
+    EXPECT_EQ(systems.GetSystemCount(), nBefore);
+    EXPECT_EQ(scoretest::WrittenScore(document.score), before);
+    EXPECT_FALSE(document.history.CanUndo()) << "the whole change was one step";
+}
+
+TEST_F(AddEmptyPagesCommandTest, CancelAddsNothingAndOpensNoStep)
+{
+    ASSERT_TRUE(document.bLoaded);
+    CScoreContext context(&document.score, &document.manager, nullptr);
+    context.SyncWithScore();
+    const int nBefore = context.GetCurrentPart()->GetSystemManager()->GetSystemCount();
+    EXPECT_FALSE(RunCommand(context, [](TVQtDialog* pDialog) {
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    }));
+    EXPECT_EQ(context.GetCurrentPart()->GetSystemManager()->GetSystemCount(), nBefore);
+    EXPECT_FALSE(document.history.CanUndo());
+}
+
+TEST(AddEmptyPagesDialog, PresetsOutsideTheRangesShowAndAnswerClamped)
+{
+    struct Case {
+        int nSystems, nMeasures, nWantSystems, nWantMeasures;
+    };
+    for (const Case& c : {Case{0, 0, 1, 1}, Case{250, 12, 100, 10}, Case{7, 5, 7, 5}}) {
+        SCOPED_TRACE(c.nSystems);
+        int nSystems = c.nSystems;
+        int nMeasures = c.nMeasures;
+        ModalDriver driver([](TVQtDialog* pDialog) {
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+            return true;
+        });
+        ModalFailSafe failSafe(10000);
+        EXPECT_EQ(CAddEmptyPagesDlg::Run(nSystems, nMeasures), IDOK);
+        EXPECT_EQ(nSystems, c.nWantSystems);
+        EXPECT_EQ(nMeasures, c.nWantMeasures);
+    }
 }
 
 } // namespace
