@@ -6,17 +6,22 @@
 #include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
+#include "Mac/MacMFC/MDIChildWnd.h"
 #include "Mac/MacMFC/QtDialog.h"
 #include "Mac/MacMFC/StartupRegistration.h"
 #include "Score/Pagging/MusicFont.h"
+#include "Score/Pagging/EditDialogHooks.h"
 #include "Score/Pagging/PageSetupDialogHook.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/View/ScrollZoomView.h"
 #include "Mac/MacMFC/View.h"
+#include "Resources/ResourceIds.h"
 #include "Tonvia4.h"
 #include "UI/BlueTabBar.h"
+#include "UI/AddEmptyPagesDlg.h"
 #include "UI/DialogDocumentPageSetup.h"
+#include "UI/NewRirDlg.h"
 #include "UI/PageTemplateSettings.h"
 #include "UI/MainFrame.h"
 #include "UI/MiniConsole.h"
@@ -35,6 +40,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QDir>
 #include <QMouseEvent>
@@ -46,6 +52,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -218,6 +225,79 @@ int SavePageSetup(tv::CMainFrame* pFrame)
     return nFailures;
 }
 
+// Runs the action with a step that drives the named dialog while it runs;
+// the step answers true once it has ended the dialog.
+bool DriveDialogOf(tv::UINT nCommand, const char* pszDialog, const std::function<bool(tv::TVQtDialog*)>& step)
+{
+    bool bDone = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (tv::TVQtDialog* pDialog = ModalDialogNamed(pszDialog); pDialog != nullptr && !bDone)
+            bDone = step(pDialog);
+    });
+    timer.start(100);
+    if (tv::TVQtAction* pAction = tv::TVQtActionManager::Instance()->FindAction(nCommand))
+        pAction->trigger();
+    timer.stop();
+    if (!bDone)
+        std::printf("FAILED %s did not run to its end\n", pszDialog);
+    return bDone;
+}
+
+void SetSpinValue(QWidget* pDialog, const char* pszSpin, int nValue)
+{
+    if (auto* pSpin = pDialog->findChild<QSpinBox*>(pszSpin))
+        pSpin->setValue(nValue);
+}
+
+// File New: the new-score dialog as it opens, on Custom with 3 staves of 2
+// systems of 5 bars, and the score it opens; the dialog in new-part mode;
+// Add empty pages on that score and its result.
+int SaveNewScoreDialogs(tv::CMainFrame* pFrame)
+{
+    int nFailures = 0;
+    const bool bNew = DriveDialogOf(tv::ID_FILE_NEW, "CNewRirDlg", [&](tv::TVQtDialog* pDialog) {
+        nFailures += !Save(pDialog, "new_score.png");
+        ChooseComboText(pDialog, "systemTypeComboBox", "Custom");
+        SetSpinValue(pDialog, "stavesPerSystemSpinBox", 3);
+        SetSpinValue(pDialog, "numOfSystemsSpinBox", 2);
+        SetSpinValue(pDialog, "measuresInSystemSpinBox", 5);
+        nFailures += !Save(pDialog, "new_score_custom.png");
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        return true;
+    });
+    nFailures += !bNew;
+    // The new score's window, maximized, shows its whole first page.
+    if (tv::CMDIChildWnd* pChild = pFrame->MDIGetActive())
+        pFrame->MDIMaximize(pChild);
+    Settle();
+    nFailures += !Save(pFrame, "main_window_new_custom_score.png");
+
+    QTimer partTimer;
+    QObject::connect(&partTimer, &QTimer::timeout, [&] {
+        if (tv::TVQtDialog* pDialog = ModalDialogNamed("CNewRirDlg")) {
+            nFailures += !Save(pDialog, "new_part.png");
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+        }
+    });
+    partTimer.start(100);
+    tv::CNewRirDlg partDlg;
+    partDlg.RunForNewPart(nullptr);
+    partTimer.stop();
+
+    const bool bAdded = DriveDialogOf(tv::ID_ADD_EMPTY_PAGES, "CAddEmptyPagesDlg", [&](tv::TVQtDialog* pDialog) {
+        SetSpinValue(pDialog, "spinBoxNSystems", 2);
+        SetSpinValue(pDialog, "spinBoxNMeasures", 4);
+        nFailures += !Save(pDialog, "add_empty_pages.png");
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        return true;
+    });
+    nFailures += !bAdded;
+    Settle();
+    nFailures += !Save(pFrame, "main_window_empty_pages_added.png");
+    return nFailures;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -237,6 +317,7 @@ int main(int argc, char* argv[])
     tv::InstallStatusBarWidgetMakers();
     tv::SetShowFrameStatusBarHook(&tv::ShowFrameStatusBar);
     tv::SetPageSetupDialogRunner(&tv::CDialogDocumentPageSetup::Run);
+    tv::SetAddEmptyPagesDialogRunner(&tv::CAddEmptyPagesDlg::Run);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
     QCoreApplication::setOrganizationName("Halvorn");
     QCoreApplication::setApplicationName("Tonvia 64");
@@ -307,6 +388,7 @@ int main(int argc, char* argv[])
     nFailures += SaveModeBand(pFrame);
     if (argc > 2)
         nFailures += SavePageSetup(pFrame);
+    nFailures += SaveNewScoreDialogs(pFrame);
     app.CloseAllDocuments(TRUE);
     return nFailures == 0 ? 0 : 1;
 }
