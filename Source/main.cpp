@@ -20,6 +20,7 @@
 #include "Tonvia4.h"
 #include "UI/AddEmptyPagesDlg.h"
 #include "UI/DialogDocumentPageSetup.h"
+#include "UI/FirstPageDlg.h"
 #include "UI/MainFrame.h"
 #include "UI/SliderStyle.h"
 #include "UI/ThemeComboBoxStyle.h"
@@ -38,6 +39,7 @@ int main(int argc, char* argv[])
     tv::SetThresholdQuestion(&tv::CThresholdDlg::Ask);
     tv::SetPageSetupDialogRunner(&tv::CDialogDocumentPageSetup::Run);
     tv::SetAddEmptyPagesDialogRunner(&tv::CAddEmptyPagesDlg::Run);
+    tv::SetHeaderDialogRunner(&tv::CFirstPageDlg::Run);
     tv::SetResolutionCorrectedNotice([] {
         if (tv::CTonvia4App* pApp = tv::CTonvia4App::GetTonvia4App())
             pApp->SetLowResolutionCorrected(TRUE);

@@ -521,6 +521,9 @@ constexpr UINT IDS_TUPLET_NAME_BASE = 25113;   // + notes of the tuplet, 2 to 15
 constexpr UINT IDS_AND = 25129;
 constexpr UINT IDS_MUSICXML_PART_FILES = 24763;   // "%d": the score's part count
 
+// The score view's editing commands.
+constexpr UINT ID_SCORE_HEADER = 32888;
+
 // The application's commands, in the order it registers them.
 constexpr UINT ID_FILE_NEW = 57600;
 constexpr UINT ID_FILE_OPEN = 57601;

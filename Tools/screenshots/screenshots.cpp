@@ -21,6 +21,7 @@
 #include "UI/BlueTabBar.h"
 #include "UI/AddEmptyPagesDlg.h"
 #include "UI/DialogDocumentPageSetup.h"
+#include "UI/FirstPageDlg.h"
 #include "UI/NewRirDlg.h"
 #include "UI/PageTemplateSettings.h"
 #include "UI/MainFrame.h"
@@ -252,7 +253,8 @@ void SetSpinValue(QWidget* pDialog, const char* pszSpin, int nValue)
 
 // File New: the new-score dialog as it opens, on Custom with 3 staves of 2
 // systems of 5 bars, and the score it opens; the dialog in new-part mode;
-// Add empty pages on that score and its result.
+// Add empty pages on that score and its result; Header giving it a
+// composer.
 int SaveNewScoreDialogs(tv::CMainFrame* pFrame)
 {
     int nFailures = 0;
@@ -295,6 +297,17 @@ int SaveNewScoreDialogs(tv::CMainFrame* pFrame)
     nFailures += !bAdded;
     Settle();
     nFailures += !Save(pFrame, "main_window_empty_pages_added.png");
+
+    const bool bHeader = DriveDialogOf(tv::ID_SCORE_HEADER, "CFirstPageDlg", [&](tv::TVQtDialog* pDialog) {
+        if (auto* pComposer = pDialog->findChild<QLineEdit*>("lineEditComposer"))
+            pComposer->setText("J. S. Bach");
+        nFailures += !Save(pDialog, "header.png");
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        return true;
+    });
+    nFailures += !bHeader;
+    Settle();
+    nFailures += !Save(pFrame, "main_window_header_changed.png");
     return nFailures;
 }
 
@@ -318,6 +331,7 @@ int main(int argc, char* argv[])
     tv::SetShowFrameStatusBarHook(&tv::ShowFrameStatusBar);
     tv::SetPageSetupDialogRunner(&tv::CDialogDocumentPageSetup::Run);
     tv::SetAddEmptyPagesDialogRunner(&tv::CAddEmptyPagesDlg::Run);
+    tv::SetHeaderDialogRunner(&tv::CFirstPageDlg::Run);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
     QCoreApplication::setOrganizationName("Halvorn");
     QCoreApplication::setApplicationName("Tonvia 64");

@@ -14,6 +14,12 @@ AddEmptyPagesDialogRunner& AddEmptyPagesRunner()
     return runner;
 }
 
+HeaderDialogRunner& HeaderRunner()
+{
+    static HeaderDialogRunner runner;
+    return runner;
+}
+
 } // namespace
 
 void SetAddEmptyPagesDialogRunner(AddEmptyPagesDialogRunner runner)
@@ -25,6 +31,17 @@ int RunAddEmptyPagesDialog(int& nSystems, int& nMeasures)
 {
     const AddEmptyPagesDialogRunner& runner = AddEmptyPagesRunner();
     return runner ? runner(nSystems, nMeasures) : IDCANCEL;
+}
+
+void SetHeaderDialogRunner(HeaderDialogRunner runner)
+{
+    HeaderRunner() = std::move(runner);
+}
+
+int RunHeaderDialog(tagPageHeader& header)
+{
+    const HeaderDialogRunner& runner = HeaderRunner();
+    return runner ? runner(header) : IDCANCEL;
 }
 
 } // namespace tv

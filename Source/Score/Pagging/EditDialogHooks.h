@@ -3,7 +3,9 @@
 // editing context reaches them through these hooks, which the program's
 // start installs. An empty runner, the start state, answers Cancel.
 
+#include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Mac/MacMFC/WinApi/WinGdi.h"
 
 #include <functional>
 
@@ -15,5 +17,26 @@ using AddEmptyPagesDialogRunner = std::function<int(int& nSystems, int& nMeasure
 
 void SetAddEmptyPagesDialogRunner(AddEmptyPagesDialogRunner runner);
 int RunAddEmptyPagesDialog(int& nSystems, int& nMeasures);
+
+// What the header of a part's first page shows, as the header dialog edits
+// it: the fonts and colours are those of the title and composer styles.
+struct tagPageHeader {
+    CString title;
+    CString composer;
+    CString partName;
+    int showTitle = 0;
+    int showComposer = 0;
+    int showPartName = 1;
+    LOGFONT titleFont{};
+    LOGFONT composerFont{};
+    COLORREF titleColor = 0;
+    COLORREF composerColor = 0;
+};
+
+// Header: runs over the filled record; on OK it holds the answer.
+using HeaderDialogRunner = std::function<int(tagPageHeader& header)>;
+
+void SetHeaderDialogRunner(HeaderDialogRunner runner);
+int RunHeaderDialog(tagPageHeader& header);
 
 } // namespace tv

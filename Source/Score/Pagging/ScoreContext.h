@@ -115,6 +115,11 @@ public:
     // that many empty bars to the current part as one "Add empty pages"
     // step. FALSE when nothing was added.
     BOOL AddEmptyPages();
+    // Header: the dialog over the score's title and composer, the current
+    // part's name and show flags and the title and composer styles; OK
+    // records the changes as one "Change header" step. Either way the
+    // part is laid out again. FALSE on Cancel.
+    BOOL EditHeader();
 
 private:
     // The dialog's page list into the score under a progress task.

@@ -525,6 +525,9 @@ void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
     manager.RegisterCommand<CTonvia4View>(
         kTargetView, static_cast<int>(ID_ADD_EMPTY_PAGES), [](CTonvia4View* pView) { pView->OnAddEmptyPages(); },
         enableWithContext);
+    manager.RegisterCommand<CTonvia4View>(
+        kTargetView, static_cast<int>(ID_SCORE_HEADER), [](CTonvia4View* pView) { pView->OnScoreHeader(); },
+        enableWithContext);
     std::vector<int> windowCommands = {ID_SYMBOL_SELECTION, ID_SHOW_LAST_USED_SYMBOLS};
     for (int nID = ID_SELECTOR_PAGE_FIRST; nID <= ID_SELECTOR_PAGE_LAST; ++nID)
         windowCommands.push_back(nID);
@@ -551,6 +554,11 @@ void CTonvia4View::OnPageSetup()
 void CTonvia4View::OnAddEmptyPages()
 {
     RunLayoutCommand([](CScoreContext& context) { context.AddEmptyPages(); });
+}
+
+void CTonvia4View::OnScoreHeader()
+{
+    RunLayoutCommand([](CScoreContext& context) { context.EditHeader(); });
 }
 
 void CTonvia4View::RunLayoutCommand(const std::function<void(CScoreContext&)>& command)

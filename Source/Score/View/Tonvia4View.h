@@ -76,6 +76,9 @@ public:
     // Add empty pages (906): the editing context's command, then every view
     // of a changed score laid out anew.
     void OnAddEmptyPages();
+    // Score Header (32888): the editing context's header command; every
+    // view lays the score out again.
+    void OnScoreHeader();
     // The editing context goes first; deferred calls still queued find the
     // view gone.
     ~CTonvia4View() override;

@@ -11,9 +11,11 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/ScoreDocument.h"
+#include "Score/ETextStyleMgr.h"
 #include "Settings/PropertiesOwner.h"
 #include "UI/AddEmptyPagesDlg.h"
 #include "UI/DialogDocumentPageSetup.h"
+#include "UI/FirstPageDlg.h"
 #include "UI/PageLayoutsFile.h"
 #include "Undo/OperationDocument.h"
 #include "Undo/OperationHistory.h"
@@ -25,9 +27,12 @@
 #include "../ScoreFileBytes.h"
 #include "../ScorePageTestSupport.h"
 
+#include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -279,6 +284,117 @@ TEST(AddEmptyPagesDialog, PresetsOutsideTheRangesShowAndAnswerClamped)
         EXPECT_EQ(nSystems, c.nWantSystems);
         EXPECT_EQ(nMeasures, c.nWantMeasures);
     }
+}
+
+class HeaderCommandTest : public testing::Test {
+protected:
+    HeaderCommandTest() { SetHeaderDialogRunner(&CFirstPageDlg::Run); }
+    ~HeaderCommandTest() override { SetHeaderDialogRunner({}); }
+
+    BOOL RunCommand(CScoreContext& context, const std::function<void(TVQtDialog*)>& step)
+    {
+        ModalDriver driver([&step](TVQtDialog* pDialog) {
+            if (pDialog->objectName() != "CFirstPageDlg")
+                return false;
+            step(pDialog);
+            return true;
+        });
+        ModalFailSafe failSafe(10000);
+        const BOOL bResult = context.EditHeader();
+        EXPECT_FALSE(failSafe.Fired());
+        return bResult;
+    }
+
+    PageSetupTestDocument document;
+};
+
+TEST_F(HeaderCommandTest, TypingTicksALineAndOKChangesOnlyTheHeaderInOneStep)
+{
+    ASSERT_TRUE(document.bLoaded);
+    CScoreContext context(&document.score, &document.manager, nullptr);
+    context.SyncWithScore();
+    CPart* pPart = context.GetCurrentPart();
+    ASSERT_NE(pPart, nullptr);
+    document.score.GetTextStyles().SetSize(6);
+    document.score.SetTitle("Etude");
+    document.score.SetComposer("");
+    pPart->SetParam(nullptr, 1, 0);
+    const CETextStyleMgr stylesBefore(document.score.GetTextStyles());
+    const ZuzBytes before = scoretest::WrittenScore(document.score);
+    const int nRevision = document.score.GetLayoutRevision();
+
+    EXPECT_TRUE(RunCommand(context, [](TVQtDialog* pDialog) {
+        auto* pComposerBox = pDialog->findChild<QCheckBox*>("checkBoxComposer");
+        EXPECT_FALSE(pComposerBox->isChecked());
+        EXPECT_EQ(pDialog->findChild<QLineEdit*>("lineEditTitle")->text(), "Etude");
+        // Typed one character at a time, as a user types.
+        auto* pComposer = pDialog->findChild<QLineEdit*>("lineEditComposer");
+        pComposer->setText("B");
+        EXPECT_TRUE(pComposerBox->isChecked());
+        pComposerBox->setChecked(false);
+        pComposer->setText("Ba");
+        EXPECT_FALSE(pComposerBox->isChecked()) << "only the first character ticks";
+        pComposerBox->setChecked(true);
+        pComposer->setText("Bach");
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    }));
+    EXPECT_EQ(document.score.GetComposer(), CString("Bach"));
+    EXPECT_EQ(pPart->GetParam(1), 1);
+    EXPECT_NE(document.score.GetLayoutRevision(), nRevision);
+    const CETextStyleMgr& stylesAfter = document.score.GetTextStyles();
+    ASSERT_EQ(stylesAfter.GetSize(), stylesBefore.GetSize());
+    for (int i = 0; i < stylesAfter.GetSize(); ++i)
+        EXPECT_TRUE(IsSameTextStyle(stylesAfter.GetStyle(i), stylesBefore.GetStyle(i))) << i;
+
+    AddEmptyPagesNames names;
+    document.history.FillList(names, COperationHistory::kUndoCommand);
+    ASSERT_FALSE(names.rows.empty());
+    EXPECT_EQ(names.rows[0], "Change header");
+    ASSERT_EQ(document.history.Undo(), 1);
+    EXPECT_EQ(scoretest::WrittenScore(document.score), before);
+    EXPECT_FALSE(document.history.CanUndo()) << "one step";
+}
+
+TEST_F(HeaderCommandTest, FontAndColourChangeOnlyTheTitleAndComposerStyles)
+{
+    ASSERT_TRUE(document.bLoaded);
+    CScoreContext context(&document.score, &document.manager, nullptr);
+    context.SyncWithScore();
+    const CETextStyleMgr stylesBefore(document.score.GetTextStyles());
+    ASSERT_GT(stylesBefore.GetSize(), 3);
+    constexpr COLORREF RED = 0x0000FF;
+    ModalDriverOf<QColorDialog> colour([](QColorDialog* pDialog) {
+        pDialog->setCurrentColor(QColor(255, 0, 0));
+        pDialog->accept();
+        return true;
+    });
+    EXPECT_TRUE(RunCommand(context, [](TVQtDialog* pDialog) {
+        pDialog->findChild<QPushButton*>("btnComposerColor")->click();
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    }));
+    const CETextStyleMgr& stylesAfter = document.score.GetTextStyles();
+    EXPECT_EQ(stylesAfter.GetStyle(3).crColor, RED);
+    for (int i = 0; i < stylesAfter.GetSize(); ++i) {
+        if (i != 3) {
+            EXPECT_TRUE(IsSameTextStyle(stylesAfter.GetStyle(i), stylesBefore.GetStyle(i))) << i;
+        }
+    }
+}
+
+TEST_F(HeaderCommandTest, CancelChangesNothingButLaysThePartOutAgain)
+{
+    ASSERT_TRUE(document.bLoaded);
+    CScoreContext context(&document.score, &document.manager, nullptr);
+    context.SyncWithScore();
+    const ZuzBytes before = scoretest::WrittenScore(document.score);
+    const int nRevision = document.score.GetLayoutRevision();
+    EXPECT_FALSE(RunCommand(context, [](TVQtDialog* pDialog) {
+        pDialog->findChild<QLineEdit*>("lineEditTitle")->setText("Changed");
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    }));
+    EXPECT_EQ(scoretest::WrittenScore(document.score), before);
+    EXPECT_NE(document.score.GetLayoutRevision(), nRevision);
+    EXPECT_FALSE(document.history.CanUndo());
 }
 
 } // namespace
