@@ -22,6 +22,7 @@
 #include "UI/DialogDocumentPageSetup.h"
 #include "UI/FirstPageDlg.h"
 #include "UI/MainFrame.h"
+#include "UI/NewRirDlg.h"
 #include "UI/SliderStyle.h"
 #include "UI/ThemeComboBoxStyle.h"
 #include "UI/WindowStyle.h"
@@ -40,6 +41,7 @@ int main(int argc, char* argv[])
     tv::SetPageSetupDialogRunner(&tv::CDialogDocumentPageSetup::Run);
     tv::SetAddEmptyPagesDialogRunner(&tv::CAddEmptyPagesDlg::Run);
     tv::SetHeaderDialogRunner(&tv::CFirstPageDlg::Run);
+    tv::SetNewPartDialogRunner(&tv::CNewRirDlg::RunNewPart);
     tv::SetResolutionCorrectedNotice([] {
         if (tv::CTonvia4App* pApp = tv::CTonvia4App::GetTonvia4App())
             pApp->SetLowResolutionCorrected(TRUE);

@@ -226,6 +226,18 @@ int CNewRirDlg::RunForNewPart(const CScore* pScore)
     return CDialog::DoModal();
 }
 
+int CNewRirDlg::RunNewPart(CNewRirSettings& settings, CSystemTemplate& lineUp, CScorePageList& pageList)
+{
+    CNewRirDlg dlg;
+    const int nResult = dlg.RunForNewPart(nullptr);
+    if (nResult == IDOK) {
+        settings = dlg.m_settings;
+        lineUp = dlg.m_description;
+        pageList = dlg.m_pageList;
+    }
+    return nResult;
+}
+
 BOOL CNewRirDlg::OnInitDialog()
 {
     m_bShowing = true;

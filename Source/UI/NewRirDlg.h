@@ -51,6 +51,9 @@ public:
     // Insert part: the types offered for parts; title, composer and tempo
     // disabled, showing the score's when one is given.
     int RunForNewPart(const CScore* pScore);
+    // The insert-part commands' run: no score given; on OK the results go
+    // into the three records.
+    static int RunNewPart(CNewRirSettings& settings, CSystemTemplate& lineUp, CScorePageList& pageList);
 
     BOOL OnInitDialog() override;
     void OnOK() override;

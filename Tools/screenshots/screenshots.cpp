@@ -332,6 +332,7 @@ int main(int argc, char* argv[])
     tv::SetPageSetupDialogRunner(&tv::CDialogDocumentPageSetup::Run);
     tv::SetAddEmptyPagesDialogRunner(&tv::CAddEmptyPagesDlg::Run);
     tv::SetHeaderDialogRunner(&tv::CFirstPageDlg::Run);
+    tv::SetNewPartDialogRunner(&tv::CNewRirDlg::RunNewPart);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
     QCoreApplication::setOrganizationName("Halvorn");
     QCoreApplication::setApplicationName("Tonvia 64");

@@ -20,6 +20,12 @@ HeaderDialogRunner& HeaderRunner()
     return runner;
 }
 
+NewPartDialogRunner& NewPartRunner()
+{
+    static NewPartDialogRunner runner;
+    return runner;
+}
+
 } // namespace
 
 void SetAddEmptyPagesDialogRunner(AddEmptyPagesDialogRunner runner)
@@ -42,6 +48,17 @@ int RunHeaderDialog(tagPageHeader& header)
 {
     const HeaderDialogRunner& runner = HeaderRunner();
     return runner ? runner(header) : IDCANCEL;
+}
+
+void SetNewPartDialogRunner(NewPartDialogRunner runner)
+{
+    NewPartRunner() = std::move(runner);
+}
+
+int RunNewPartDialog(CNewRirSettings& settings, CSystemTemplate& lineUp, CScorePageList& pageList)
+{
+    const NewPartDialogRunner& runner = NewPartRunner();
+    return runner ? runner(settings, lineUp, pageList) : IDCANCEL;
 }
 
 } // namespace tv

@@ -6,6 +6,9 @@
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 #include "Mac/MacMFC/WinApi/WinGdi.h"
+#include "Score/NewRirSettings.h"
+#include "Score/ScorePageList.h"
+#include "Score/SystemTemplateList.h"
 
 #include <functional>
 
@@ -38,5 +41,13 @@ using HeaderDialogRunner = std::function<int(tagPageHeader& header)>;
 
 void SetHeaderDialogRunner(HeaderDialogRunner runner);
 int RunHeaderDialog(tagPageHeader& header);
+
+// Insert part: the new-score dialog in its new-part mode; on OK the part's
+// settings, line-up of staves and page layouts.
+using NewPartDialogRunner =
+    std::function<int(CNewRirSettings& settings, CSystemTemplate& lineUp, CScorePageList& pageList)>;
+
+void SetNewPartDialogRunner(NewPartDialogRunner runner);
+int RunNewPartDialog(CNewRirSettings& settings, CSystemTemplate& lineUp, CScorePageList& pageList);
 
 } // namespace tv

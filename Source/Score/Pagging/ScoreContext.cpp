@@ -314,4 +314,20 @@ BOOL CScoreContext::EditHeader()
     return bOK;
 }
 
+BOOL CScoreContext::InsertPart(BOOL bAfter)
+{
+    CNewRirSettings settings;
+    CSystemTemplate lineUp;
+    CScorePageList pageList;
+    if (RunNewPartDialog(settings, lineUp, pageList) != IDOK)
+        return FALSE;
+    const int nIndex = std::clamp(m_nCurrentPart + (bAfter ? 1 : 0), 0, GetPartCount());
+    if (m_pScore->BuildFromSettings(nIndex, m_pManager, settings, lineUp, pageList) == nullptr)
+        return FALSE;
+    m_nCurrentPart = nIndex;
+    m_nCurrentPage = 0;
+    SyncWithScore();
+    return TRUE;
+}
+
 } // namespace tv

@@ -120,6 +120,10 @@ public:
     // records the changes as one "Change header" step. Either way the
     // part is laid out again. FALSE on Cancel.
     BOOL EditHeader();
+    // Insert part above or below the current one: the new-part dialog; OK
+    // builds the part as one "Insert part" step and makes it current.
+    // FALSE when nothing was inserted.
+    BOOL InsertPart(BOOL bAfter);
 
 private:
     // The dialog's page list into the score under a progress task.

@@ -528,6 +528,12 @@ void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
     manager.RegisterCommand<CTonvia4View>(
         kTargetView, static_cast<int>(ID_SCORE_HEADER), [](CTonvia4View* pView) { pView->OnScoreHeader(); },
         enableWithContext);
+    manager.RegisterCommand<CTonvia4View>(
+        kTargetView, static_cast<int>(ID_INSERT_PART_ABOVE), [](CTonvia4View* pView) { pView->OnInsertPart(FALSE); },
+        enableWithContext);
+    manager.RegisterCommand<CTonvia4View>(
+        kTargetView, static_cast<int>(ID_INSERT_PART_BELOW), [](CTonvia4View* pView) { pView->OnInsertPart(TRUE); },
+        enableWithContext);
     std::vector<int> windowCommands = {ID_SYMBOL_SELECTION, ID_SHOW_LAST_USED_SYMBOLS};
     for (int nID = ID_SELECTOR_PAGE_FIRST; nID <= ID_SELECTOR_PAGE_LAST; ++nID)
         windowCommands.push_back(nID);
@@ -559,6 +565,11 @@ void CTonvia4View::OnAddEmptyPages()
 void CTonvia4View::OnScoreHeader()
 {
     RunLayoutCommand([](CScoreContext& context) { context.EditHeader(); });
+}
+
+void CTonvia4View::OnInsertPart(BOOL bAfter)
+{
+    RunLayoutCommand([bAfter](CScoreContext& context) { context.InsertPart(bAfter); });
 }
 
 void CTonvia4View::RunLayoutCommand(const std::function<void(CScoreContext&)>& command)

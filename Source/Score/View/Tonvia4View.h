@@ -79,6 +79,8 @@ public:
     // Score Header (32888): the editing context's header command; every
     // view lays the score out again.
     void OnScoreHeader();
+    // Insert part above (32828) or below (32829) the current one.
+    void OnInsertPart(BOOL bAfter);
     // The editing context goes first; deferred calls still queued find the
     // view gone.
     ~CTonvia4View() override;

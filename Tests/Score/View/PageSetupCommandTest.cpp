@@ -10,12 +10,14 @@
 #include "Score/Score.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/SystemTemplateList.h"
 #include "Score/ScoreDocument.h"
 #include "Score/ETextStyleMgr.h"
 #include "Settings/PropertiesOwner.h"
 #include "UI/AddEmptyPagesDlg.h"
 #include "UI/DialogDocumentPageSetup.h"
 #include "UI/FirstPageDlg.h"
+#include "UI/NewRirDlg.h"
 #include "UI/PageLayoutsFile.h"
 #include "Undo/OperationDocument.h"
 #include "Undo/OperationHistory.h"
@@ -394,6 +396,50 @@ TEST_F(HeaderCommandTest, CancelChangesNothingButLaysThePartOutAgain)
     }));
     EXPECT_EQ(scoretest::WrittenScore(document.score), before);
     EXPECT_NE(document.score.GetLayoutRevision(), nRevision);
+    EXPECT_FALSE(document.history.CanUndo());
+}
+
+class InsertPartCommandTest : public testing::Test {
+protected:
+    InsertPartCommandTest() { SetNewPartDialogRunner(&CNewRirDlg::RunNewPart); }
+    ~InsertPartCommandTest() override { SetNewPartDialogRunner({}); }
+
+    PageSetupTestDocument document;
+};
+
+TEST_F(InsertPartCommandTest, DuetGoesInBelowTheCurrentPartAsOneStepThatUndoRemoves)
+{
+    ASSERT_TRUE(document.bLoaded);
+    CScoreContext context(&document.score, &document.manager, nullptr);
+    context.SyncWithScore();
+    const int nParts = document.score.GetPartCount();
+    const ZuzBytes before = scoretest::WrittenScore(document.score);
+    ModalDriver driver([](TVQtDialog* pDialog) {
+        if (pDialog->objectName() != "CNewRirDlg")
+            return false;
+        // The third of the part types: Duet.
+        pDialog->findChild<QComboBox*>("systemTypeComboBox")->setCurrentIndex(2);
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        return true;
+    });
+    ModalFailSafe failSafe(10000);
+    EXPECT_TRUE(context.InsertPart(TRUE));
+    EXPECT_FALSE(failSafe.Fired());
+    ASSERT_EQ(document.score.GetPartCount(), nParts + 1);
+    EXPECT_EQ(context.GetCurrentPartIndex(), 1);
+    const CSystemTemplateList list;
+    const CSystemTemplate& duet = *list.GetTemplate(10);
+    const CSystemManager& systems = *document.score.GetPart(1)->GetSystemManager();
+    EXPECT_EQ(systems.GetStaffCount(), duet.staffCount);
+    EXPECT_EQ(systems.GetSystemCount(), duet.systems[0] * duet.measures);
+
+    AddEmptyPagesNames names;
+    document.history.FillList(names, COperationHistory::kUndoCommand);
+    ASSERT_FALSE(names.rows.empty());
+    EXPECT_EQ(names.rows[0], "Insert part");
+    ASSERT_EQ(document.history.Undo(), 1);
+    EXPECT_EQ(document.score.GetPartCount(), nParts);
+    EXPECT_EQ(scoretest::WrittenScore(document.score), before);
     EXPECT_FALSE(document.history.CanUndo());
 }
 
