@@ -31,7 +31,7 @@ namespace tv {
 
 namespace {
 
-using D = CDialogDocumentPageSetup;
+using PageSetupDlg = CDialogDocumentPageSetup;
 
 // Texts of the page modes 0 to 5, the papers 0 to 3 and the orientations.
 constexpr std::array<UINT, 6> PAGE_MODE_TEXTS = {IDS_PAGE_MODE_FIRST,     IDS_PAGE_MODE_FIRST + 1,
@@ -107,23 +107,23 @@ TVQtDialog* BuildPageSetupForm(CDialogDocumentPageSetup* pDlg)
     auto* pGrid = new QGridLayout(pForm);
     pGrid->setObjectName("gridLayout");
 
-    QGroupBox* pMode = AddPageSetupGroup(pForm, "groupBoxMargins", "Page Margins", D::IDC_GROUP_MODE);
+    QGroupBox* pMode = AddPageSetupGroup(pForm, "groupBoxMargins", "Page Margins", PageSetupDlg::IDC_GROUP_MODE);
     auto* pModeLayout = new QVBoxLayout(pMode);
-    QObject::connect(AddPageSetupCombo(pMode, pModeLayout, "comboBoxMargins", D::IDC_MODE), &QComboBox::currentIndexChanged,
+    QObject::connect(AddPageSetupCombo(pMode, pModeLayout, "comboBoxMargins", PageSetupDlg::IDC_MODE), &QComboBox::currentIndexChanged,
                      pDlg, [pDlg](int) { pDlg->OnSelchangeMargins(); });
     pGrid->addWidget(pMode, 0, 0);
-    QGroupBox* pPaper = AddPageSetupGroup(pForm, "groupBoxTypes", "Page Types", D::IDC_GROUP_PAPER);
+    QGroupBox* pPaper = AddPageSetupGroup(pForm, "groupBoxTypes", "Page Types", PageSetupDlg::IDC_GROUP_PAPER);
     auto* pPaperLayout = new QVBoxLayout(pPaper);
-    QObject::connect(AddPageSetupCombo(pPaper, pPaperLayout, "comboBoxTypes", D::IDC_PAPER), &QComboBox::currentIndexChanged,
+    QObject::connect(AddPageSetupCombo(pPaper, pPaperLayout, "comboBoxTypes", PageSetupDlg::IDC_PAPER), &QComboBox::currentIndexChanged,
                      pDlg, [pDlg](int) { pDlg->OnSelchangePaper(); });
     pGrid->addWidget(pPaper, 1, 0);
-    QGroupBox* pOrientation = AddPageSetupGroup(pForm, "groupBoxOrientation", "Page Orientation", D::IDC_GROUP_ORIENTATION);
+    QGroupBox* pOrientation = AddPageSetupGroup(pForm, "groupBoxOrientation", "Page Orientation", PageSetupDlg::IDC_GROUP_ORIENTATION);
     auto* pOrientationLayout = new QVBoxLayout(pOrientation);
-    QObject::connect(AddPageSetupCombo(pOrientation, pOrientationLayout, "comboBoxOrientation", D::IDC_ORIENTATION),
+    QObject::connect(AddPageSetupCombo(pOrientation, pOrientationLayout, "comboBoxOrientation", PageSetupDlg::IDC_ORIENTATION),
                      &QComboBox::currentIndexChanged, pDlg, [pDlg](int) { pDlg->OnSelchangePaper(); });
     pGrid->addWidget(pOrientation, 2, 0);
 
-    QGroupBox* pRoles = AddPageSetupGroup(pForm, "groupBoxLayoutsForDocument", "Page Layout", D::IDC_GROUP_ROLES);
+    QGroupBox* pRoles = AddPageSetupGroup(pForm, "groupBoxLayoutsForDocument", "Page Layout", PageSetupDlg::IDC_GROUP_ROLES);
     auto* pRolesLayout = new QVBoxLayout(pRoles);
     struct RoleRow {
         const char* pszLabelName;
@@ -132,10 +132,10 @@ TVQtDialog* BuildPageSetupForm(CDialogDocumentPageSetup* pDlg)
         const char* pszComboName;
         int nComboId;
     };
-    for (const RoleRow& row : {RoleRow{"labelFront", "Front Page", D::IDC_LABEL_FRONT, "comboBoxFront", D::IDC_FRONT},
-                               RoleRow{"labelLeft", "Left Page", D::IDC_LABEL_LEFT, "comboBoxLeft", D::IDC_LEFT},
-                               RoleRow{"labelRight", "Right Page", D::IDC_LABEL_RIGHT, "comboBoxRight", D::IDC_RIGHT},
-                               RoleRow{"labelCenter", "Center Page", D::IDC_LABEL_ALL_PAGES, "comboBoxCenter", D::IDC_ALL_PAGES}}) {
+    for (const RoleRow& row : {RoleRow{"labelFront", "Front Page", PageSetupDlg::IDC_LABEL_FRONT, "comboBoxFront", PageSetupDlg::IDC_FRONT},
+                               RoleRow{"labelLeft", "Left Page", PageSetupDlg::IDC_LABEL_LEFT, "comboBoxLeft", PageSetupDlg::IDC_LEFT},
+                               RoleRow{"labelRight", "Right Page", PageSetupDlg::IDC_LABEL_RIGHT, "comboBoxRight", PageSetupDlg::IDC_RIGHT},
+                               RoleRow{"labelCenter", "Center Page", PageSetupDlg::IDC_LABEL_ALL_PAGES, "comboBoxCenter", PageSetupDlg::IDC_ALL_PAGES}}) {
         auto* pLabel = new QLabel(PageSetupText(row.pszLabel), pRoles);
         pLabel->setObjectName(row.pszLabelName);
         RegisterDialogItem(pLabel, row.nLabelId, CONTROL_KIND_STATIC);
@@ -153,20 +153,20 @@ TVQtDialog* BuildPageSetupForm(CDialogDocumentPageSetup* pDlg)
     pGrid->addWidget(pButtonBox, 5, 0);
     auto* pAllParts = new QCheckBox(PageSetupText("Set these settings in all score-parts"), pForm);
     pAllParts->setObjectName("checkBoxAllParts");
-    RegisterDialogItem(pAllParts, D::IDC_ALL_PARTS, CONTROL_KIND_CHECK_BOX);
+    RegisterDialogItem(pAllParts, PageSetupDlg::IDC_ALL_PARTS, CONTROL_KIND_CHECK_BOX);
     pGrid->addWidget(pAllParts, 7, 0);
 
     QGroupBox* pAvailable = AddPageSetupGroup(pForm, "groupBoxAvailableLayouts", "Available Letter (8.5 x 11in.) Layouts",
-                                              D::IDC_GROUP_AVAILABLE);
+                                              PageSetupDlg::IDC_GROUP_AVAILABLE);
     auto* pAvailableGrid = new QGridLayout(pAvailable);
     auto* pList = new QListWidget(pAvailable);
     pList->setObjectName("listWidget");
-    RegisterDialogItem(pList, D::IDC_LAYOUT_LIST, CONTROL_KIND_LIST_BOX);
+    RegisterDialogItem(pList, PageSetupDlg::IDC_LAYOUT_LIST, CONTROL_KIND_LIST_BOX);
     QObject::connect(pList, &QListWidget::itemSelectionChanged, pDlg, [pDlg] { pDlg->UpdateLayoutButtons(); });
     pAvailableGrid->addWidget(pList, 0, 0, 1, 5);
-    QPushButton* pAdd = AddPageSetupButton(pAvailable, "btnAdd", "Add", D::IDC_ADD);
-    QPushButton* pEdit = AddPageSetupButton(pAvailable, "btnEdit", "Edit", D::IDC_EDIT);
-    QPushButton* pRemove = AddPageSetupButton(pAvailable, "btnRemove", "Remove", D::IDC_REMOVE);
+    QPushButton* pAdd = AddPageSetupButton(pAvailable, "btnAdd", "Add", PageSetupDlg::IDC_ADD);
+    QPushButton* pEdit = AddPageSetupButton(pAvailable, "btnEdit", "Edit", PageSetupDlg::IDC_EDIT);
+    QPushButton* pRemove = AddPageSetupButton(pAvailable, "btnRemove", "Remove", PageSetupDlg::IDC_REMOVE);
     QObject::connect(pAdd, &QPushButton::clicked, pDlg, [pDlg] { pDlg->OnAddLayout(); });
     QObject::connect(pEdit, &QPushButton::clicked, pDlg, [pDlg] { pDlg->OnEditLayout(); });
     QObject::connect(pRemove, &QPushButton::clicked, pDlg, [pDlg] { pDlg->OnRemoveLayout(); });
@@ -178,7 +178,7 @@ TVQtDialog* BuildPageSetupForm(CDialogDocumentPageSetup* pDlg)
     auto* pFollowUps = new QHBoxLayout;
     pFollowUps->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     QPushButton* pFit = AddPageSetupButton(pForm, "btnFitToPage", "Fit to Page", 0);
-    QPushButton* pFormat = AddPageSetupButton(pForm, "btnFormatScore", "Format Score", D::ID_FORMAT_SCORE_BUTTON);
+    QPushButton* pFormat = AddPageSetupButton(pForm, "btnFormatScore", "Format Score", PageSetupDlg::ID_FORMAT_SCORE_BUTTON);
     QObject::connect(pFit, &QPushButton::clicked, pDlg, [pDlg] { pDlg->OnFitToPage(); });
     QObject::connect(pFormat, &QPushButton::clicked, pDlg, [pDlg] { pDlg->OnFormatScore(); });
     pFollowUps->addWidget(pFit);

@@ -34,7 +34,7 @@ namespace tv {
 
 namespace {
 
-using E = CPageTemplateSettings;
+using PageEditor = CPageTemplateSettings;
 
 constexpr int LENGTH_SPIN_WIDTH = 15;
 
@@ -43,9 +43,9 @@ constexpr int SIZE_SPIN_MIN[] = {40, 100};
 constexpr int SIZE_SPIN_MAX[] = {160, 400};
 constexpr int MARGIN_SPIN_MAX[] = {160, 400};
 
-constexpr int PAGE_LENGTH_EDITS[] = {E::IDC_WIDTH, E::IDC_HEIGHT, E::IDC_LEFT, E::IDC_RIGHT, E::IDC_TOP, E::IDC_BOTTOM};
-constexpr int PAGE_UNIT_LABELS[] = {E::IDC_UNIT_TOP,    E::IDC_UNIT_LEFT,  E::IDC_UNIT_BOTTOM,
-                                    E::IDC_UNIT_RIGHT,  E::IDC_UNIT_WIDTH, E::IDC_UNIT_HEIGHT};
+constexpr int PAGE_LENGTH_EDITS[] = {PageEditor::IDC_WIDTH, PageEditor::IDC_HEIGHT, PageEditor::IDC_LEFT, PageEditor::IDC_RIGHT, PageEditor::IDC_TOP, PageEditor::IDC_BOTTOM};
+constexpr int PAGE_UNIT_LABELS[] = {PageEditor::IDC_UNIT_TOP,    PageEditor::IDC_UNIT_LEFT,  PageEditor::IDC_UNIT_BOTTOM,
+                                    PageEditor::IDC_UNIT_RIGHT,  PageEditor::IDC_UNIT_WIDTH, PageEditor::IDC_UNIT_HEIGHT};
 
 QString PageEditorText(const char* pszText)
 {
@@ -54,7 +54,7 @@ QString PageEditorText(const char* pszText)
 
 bool IsSizeEdit(int nEditId)
 {
-    return nEditId == E::IDC_WIDTH || nEditId == E::IDC_HEIGHT;
+    return nEditId == PageEditor::IDC_WIDTH || nEditId == PageEditor::IDC_HEIGHT;
 }
 
 // A line edit, its narrow spin box and its unit label, wired to the editor.
@@ -77,9 +77,9 @@ void AddPageLengthField(CPageTemplateSettings* pDlg, QWidget* pParent, QGridLayo
     pSpin->setObjectName(QStringLiteral("spinBox") + pszName);
     pSpin->setMaximumWidth(LENGTH_SPIN_WIDTH);
     pSpin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    RegisterDialogItem(pSpin, nEditId + E::SPIN_OFFSET, CONTROL_KIND_SPIN);
+    RegisterDialogItem(pSpin, nEditId + PageEditor::SPIN_OFFSET, CONTROL_KIND_SPIN);
     pEdit->installEventFilter(new TVQtStepSpinFilter(pSpin, pEdit));
-    QObject::connect(pSpin, &QSpinBox::valueChanged, pDlg, [pDlg, nEditId](int) { pDlg->OnSpinChange(nEditId + E::SPIN_OFFSET); });
+    QObject::connect(pSpin, &QSpinBox::valueChanged, pDlg, [pDlg, nEditId](int) { pDlg->OnSpinChange(nEditId + PageEditor::SPIN_OFFSET); });
     QObject::connect(pEdit, &QLineEdit::textChanged, pDlg, [pDlg, nEditId](const QString&) { pDlg->OnEditChange(nEditId); });
     pBox->addWidget(pEdit);
     pBox->addWidget(pSpin);
@@ -113,49 +113,49 @@ TVQtDialog* BuildPageTemplateForm(CPageTemplateSettings* pDlg)
     pMargins->setObjectName("groupBoxMargins");
     auto* pMarginGrid = new QGridLayout(pMargins);
     AddPageEditorLabel(pMargins, pMarginGrid, 0, 2, "label", "Top:");
-    AddPageLengthField(pDlg, pMargins, pMarginGrid, {0, 5, 0, 6}, "TopMargin", E::IDC_TOP, E::IDC_UNIT_TOP, "labelUnitTopMargin");
+    AddPageLengthField(pDlg, pMargins, pMarginGrid, {0, 5, 0, 6}, "TopMargin", PageEditor::IDC_TOP, PageEditor::IDC_UNIT_TOP, "labelUnitTopMargin");
     AddPageEditorLabel(pMargins, pMarginGrid, 2, 0, "label_8", "Left:");
-    AddPageLengthField(pDlg, pMargins, pMarginGrid, {3, 0, 5, 0}, "LeftMargin", E::IDC_LEFT, E::IDC_UNIT_LEFT,
+    AddPageLengthField(pDlg, pMargins, pMarginGrid, {3, 0, 5, 0}, "LeftMargin", PageEditor::IDC_LEFT, PageEditor::IDC_UNIT_LEFT,
                        "labelUnitLeftMargin");
     auto* pPreview = new TVQtPaintFrame(pMargins);
     pPreview->setObjectName("framePagePreview");
     pPreview->setFrameShape(QFrame::WinPanel);
     pPreview->setFrameShadow(QFrame::Sunken);
     pPreview->setMinimumSize(200, 200);
-    RegisterDialogItem(pPreview, E::IDC_PREVIEW, CONTROL_KIND_STATIC);
+    RegisterDialogItem(pPreview, PageEditor::IDC_PREVIEW, CONTROL_KIND_STATIC);
     pMarginGrid->addWidget(pPreview, 1, 1, 6, 7);
     AddPageEditorLabel(pMargins, pMarginGrid, 2, 8, "label_5", "Right:");
-    AddPageLengthField(pDlg, pMargins, pMarginGrid, {3, 8, 5, 8}, "RightMargin", E::IDC_RIGHT, E::IDC_UNIT_RIGHT,
+    AddPageLengthField(pDlg, pMargins, pMarginGrid, {3, 8, 5, 8}, "RightMargin", PageEditor::IDC_RIGHT, PageEditor::IDC_UNIT_RIGHT,
                        "labelUnitRightMargin");
     AddPageEditorLabel(pMargins, pMarginGrid, 7, 2, "label_4", "Bottom:");
-    AddPageLengthField(pDlg, pMargins, pMarginGrid, {7, 5, 7, 6}, "BottomMargin", E::IDC_BOTTOM, E::IDC_UNIT_BOTTOM, "labelUnitBottomMargin");
+    AddPageLengthField(pDlg, pMargins, pMarginGrid, {7, 5, 7, 6}, "BottomMargin", PageEditor::IDC_BOTTOM, PageEditor::IDC_UNIT_BOTTOM, "labelUnitBottomMargin");
     pGrid->addWidget(pMargins, 0, 0, 4, 1);
 
     auto* pName = new QLineEdit(PageEditorText("New Layout"), pForm);
     pName->setObjectName("lineEditName");
-    RegisterDialogItem(pName, E::IDC_NAME, CONTROL_KIND_EDIT);
+    RegisterDialogItem(pName, PageEditor::IDC_NAME, CONTROL_KIND_EDIT);
     pGrid->addWidget(pName, 0, 1);
 
     auto* pLayout = new QGroupBox(PageEditorText("Page Layout"), pForm);
     pLayout->setObjectName("groupBoxPageLayout");
     auto* pLayoutGrid = new QGridLayout(pLayout);
     AddPageEditorLabel(pLayout, pLayoutGrid, 0, 0, "label_9", "Page Width:");
-    AddPageLengthField(pDlg, pLayout, pLayoutGrid, {1, 0, 1, 2}, "PageWidth", E::IDC_WIDTH, E::IDC_UNIT_WIDTH, "labelUnitPageWidth");
+    AddPageLengthField(pDlg, pLayout, pLayoutGrid, {1, 0, 1, 2}, "PageWidth", PageEditor::IDC_WIDTH, PageEditor::IDC_UNIT_WIDTH, "labelUnitPageWidth");
     AddPageEditorLabel(pLayout, pLayoutGrid, 2, 0, "label_11", "Page Height:");
-    AddPageLengthField(pDlg, pLayout, pLayoutGrid, {3, 0, 3, 2}, "PageHeight", E::IDC_HEIGHT, E::IDC_UNIT_HEIGHT, "labelUnitPageHeight");
+    AddPageLengthField(pDlg, pLayout, pLayoutGrid, {3, 0, 3, 2}, "PageHeight", PageEditor::IDC_HEIGHT, PageEditor::IDC_UNIT_HEIGHT, "labelUnitPageHeight");
     AddPageEditorLabel(pLayout, pLayoutGrid, 4, 0, "label_13", "Type of Page:");
     auto* pPaper = new QComboBox(pLayout);
     pPaper->setObjectName("comboBoxType");
     for (const char* pszPaper : {"Letter (8.5 x 11 in.)", "A4 (210 x 297 mm)", "Legal (8.5 x 14 in.)", "Custom"})
         pPaper->addItem(PageEditorText(pszPaper));
-    RegisterDialogItem(pPaper, E::IDC_PAPER, CONTROL_KIND_COMBO);
+    RegisterDialogItem(pPaper, PageEditor::IDC_PAPER, CONTROL_KIND_COMBO);
     pLayoutGrid->addWidget(pPaper, 5, 0, 1, 3);
     AddPageEditorLabel(pLayout, pLayoutGrid, 6, 0, "label_14", "Orientation:");
     auto* pOrientation = new QComboBox(pLayout);
     pOrientation->setObjectName("comboBoxOrientation");
     for (const char* pszOrientation : {"Portrait", "Landscape"})
         pOrientation->addItem(PageEditorText(pszOrientation));
-    RegisterDialogItem(pOrientation, E::IDC_ORIENTATION, CONTROL_KIND_COMBO);
+    RegisterDialogItem(pOrientation, PageEditor::IDC_ORIENTATION, CONTROL_KIND_COMBO);
     pLayoutGrid->addWidget(pOrientation, 7, 0, 1, 3);
     QObject::connect(pPaper, &QComboBox::currentIndexChanged, pDlg, [pDlg](int) { pDlg->OnSelchangePaperType(); });
     QObject::connect(pOrientation, &QComboBox::currentIndexChanged, pDlg, [pDlg](int) { pDlg->OnSelchangeOrientation(); });

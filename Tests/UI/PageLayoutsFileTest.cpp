@@ -33,14 +33,14 @@ ZuzBytes ReadLayoutsFile()
 }
 
 // One record as the file stores it.
-ZuzBytes LayoutRecord(int nWidth, const std::string& name, int nRole, int nAdjust)
+ZuzBytes PageLayoutRecordBytes(int nWidth, const std::string& name, int nRole, int nAdjust)
 {
     return Concat({Int32(nWidth), Int32(100000), Int32(1000), Int32(2000), Int32(3000), Int32(4000), Byte(PAPER_CUSTOM),
                    Byte(ORIENTATION_PORTRAIT), String(ZUZ_CURRENT_VERSION, name), Byte(nRole), Int32(nAdjust),
                    Int32(-nAdjust), Int32(nAdjust * 2), Int32(0)});
 }
 
-ZuzBytes LayoutsHeader(const std::string& header, int nCount)
+ZuzBytes PageLayoutsHeaderBytes(const std::string& header, int nCount)
 {
     return Concat({String(ZUZ_CURRENT_VERSION, header), Byte(nCount)});
 }
@@ -86,7 +86,7 @@ TEST_F(PageLayoutsFileTest, TheDefaultLibraryIsWrittenAsElevenHeaderBytesAndTwen
 
 TEST_F(PageLayoutsFileTest, DamagedOrForeignFilesGiveTheBuiltInLayoutsAndNoReadPassesTheData)
 {
-    const ZuzBytes one = LayoutRecord(90000, "Mine", 5, 0);
+    const ZuzBytes one = PageLayoutRecordBytes(90000, "Mine", 5, 0);
     ZuzBytes latin1Header = {TEXT_ENCODING_LATIN1, 0, 7, 'V', 'E', 'R', ' ', '0', '0', '8', 1};
     latin1Header = Concat({latin1Header, one});
     struct Case {
@@ -96,16 +96,16 @@ TEST_F(PageLayoutsFileTest, DamagedOrForeignFilesGiveTheBuiltInLayoutsAndNoReadP
         bool bDefaults;     // the built-in ones
     };
     const Case cases[] = {
-        {"a ninth header character", Concat({LayoutsHeader("VER 0081", 1), one}), 24, true},
-        {"a prefix of the header", Concat({LayoutsHeader("VER 00", 1), one}), 24, true},
+        {"a ninth header character", Concat({PageLayoutsHeaderBytes("VER 0081", 1), one}), 24, true},
+        {"a prefix of the header", Concat({PageLayoutsHeaderBytes("VER 00", 1), one}), 24, true},
         {"a Latin-1 header", latin1Header, 1, false},
-        {"count 0", LayoutsHeader("VER 008", 0), 0, false},
-        {"a file cut inside a record", Concat({LayoutsHeader("VER 008", 1), ZuzBytes(one.begin(), one.begin() + 30)}),
+        {"count 0", PageLayoutsHeaderBytes("VER 008", 0), 0, false},
+        {"a file cut inside a record", Concat({PageLayoutsHeaderBytes("VER 008", 1), ZuzBytes(one.begin(), one.begin() + 30)}),
          24, true},
-        {"a count above the records", Concat({LayoutsHeader("VER 008", 3), one, one}), 24, true},
+        {"a count above the records", Concat({PageLayoutsHeaderBytes("VER 008", 3), one, one}), 24, true},
         {"a header cut short", ZuzBytes{3, 0, 7, 'V', 'E'}, 24, true},
         {"an empty file", ZuzBytes{}, 24, true},
-        {"one good record", Concat({LayoutsHeader("VER 008", 1), one}), 1, false},
+        {"one good record", Concat({PageLayoutsHeaderBytes("VER 008", 1), one}), 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lpszName);

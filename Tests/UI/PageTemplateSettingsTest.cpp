@@ -24,7 +24,7 @@
 namespace tv {
 namespace {
 
-using E = CPageTemplateSettings;
+using PageEditor = CPageTemplateSettings;
 
 // The editor made and shown without a modal run, so that each step can be
 // checked between two user actions.
@@ -43,7 +43,7 @@ protected:
         editor.m_record.orientation = nOrientation;
         editor.SetPaperSize();
         editor.m_record.name = "Mine";
-        ASSERT_TRUE(editor.CreateFromId(E::IDD));
+        ASSERT_TRUE(editor.CreateFromId(PageEditor::IDD));
         editor.m_hWnd->show();
         QApplication::processEvents();
     }
@@ -184,17 +184,17 @@ TEST_F(PageTemplateSettingsTest, HoverBandsReachAnEighthOfThePageWidthAroundEach
         int nFlags;
     };
     const Case cases[] = {
-        {m - t, nMiddleY, E::HOVER_LEFT},          // left edge inside
-        {m + t - 1, nMiddleY, E::HOVER_LEFT},
+        {m - t, nMiddleY, PageEditor::HOVER_LEFT},          // left edge inside
+        {m + t - 1, nMiddleY, PageEditor::HOVER_LEFT},
         {m + t, nMiddleY, 0},                      // right edge outside
-        {nRightLine + t - 1, nMiddleY, E::HOVER_RIGHT},
-        {nMiddleX, m - t, E::HOVER_TOP},
+        {nRightLine + t - 1, nMiddleY, PageEditor::HOVER_RIGHT},
+        {nMiddleX, m - t, PageEditor::HOVER_TOP},
         {nMiddleX, nBottomLine + t, 0},
-        {nMiddleX, nBottomLine + t - 1, E::HOVER_BOTTOM},
-        {m, m, E::HOVER_TOP | E::HOVER_LEFT},
-        {nRightLine, nBottomLine, E::HOVER_BOTTOM | E::HOVER_RIGHT},
-        {m - t, nBottomLine + t - 1, E::HOVER_LEFT | E::HOVER_BOTTOM},
-        {m - t - 1, m, E::HOVER_TOP * 0},          // left of every band
+        {nMiddleX, nBottomLine + t - 1, PageEditor::HOVER_BOTTOM},
+        {m, m, PageEditor::HOVER_TOP | PageEditor::HOVER_LEFT},
+        {nRightLine, nBottomLine, PageEditor::HOVER_BOTTOM | PageEditor::HOVER_RIGHT},
+        {m - t, nBottomLine + t - 1, PageEditor::HOVER_LEFT | PageEditor::HOVER_BOTTOM},
+        {m - t - 1, m, 0},   // left of every band
         {nMiddleX, nMiddleY, 0},
     };
     for (const Case& c : cases) {
@@ -207,7 +207,7 @@ TEST_F(PageTemplateSettingsTest, DraggingTheCornerMovesTopAndLeftTogetherAndStay
 {
     Open(PAPER_LETTER, ORIENTATION_PORTRAIT);
     SendMouse(QEvent::MouseMove, CPoint(4572, 4572), Qt::NoButton);
-    EXPECT_EQ(editor.GetHoverFlags(), E::HOVER_TOP | E::HOVER_LEFT);
+    EXPECT_EQ(editor.GetHoverFlags(), PageEditor::HOVER_TOP | PageEditor::HOVER_LEFT);
     QApplication::processEvents();
     EXPECT_EQ(editor.m_hWnd->cursor().shape(), Qt::SizeFDiagCursor);
 
@@ -263,7 +263,7 @@ TEST_F(PageTemplateSettingsTest, OKRefusesMarginsThatAreNegativeOrLeaveNoRoomToP
 }
 
 // The preview alone, drawn into an image of the client size.
-QImage DrawPreview(const CPagePreviewWnd& preview, int cx, int cy)
+QImage DrawPagePreview(const CPagePreviewWnd& preview, int cx, int cy)
 {
     QImage image(cx, cy, QImage::Format_RGB32);
     image.fill(Qt::black);
@@ -274,7 +274,7 @@ QImage DrawPreview(const CPagePreviewWnd& preview, int cx, int cy)
     return image;
 }
 
-QRect WhiteBox(const QImage& image)
+QRect PagePreviewWhiteBox(const QImage& image)
 {
     QRect box;
     for (int y = 0; y < image.height(); ++y) {
@@ -292,8 +292,8 @@ TEST(PagePreviewWnd, ThePageKeepsItsProportionsInAnyClientAndLeavesFivePercentFr
     preview.SetPage(CSize(LETTER_WIDTH, LETTER_HEIGHT), CRect(4572, 22860, 4572, 4572), 1);
     for (const QSize client : {QSize(400, 300), QSize(200, 600)}) {
         SCOPED_TRACE(client.width());
-        const QImage image = DrawPreview(preview, client.width(), client.height());
-        const QRect box = WhiteBox(image);
+        const QImage image = DrawPagePreview(preview, client.width(), client.height());
+        const QRect box = PagePreviewWhiteBox(image);
         ASSERT_FALSE(box.isEmpty());
         const double dScale = std::min(double(client.width()) / LETTER_WIDTH, double(client.height()) / LETTER_HEIGHT) * 0.95;
         // The white inside of the outlined page: two pixels less each way.
@@ -315,8 +315,8 @@ TEST(PagePreviewWnd, APageWithoutWidthOrHeightDrawsNothing)
     CPagePreviewWnd preview;
     for (const CSize size : {CSize(0, LETTER_HEIGHT), CSize(LETTER_WIDTH, 0), CSize(-5, 100)}) {
         preview.SetPage(size, CRect(4572, 4572, 4572, 4572), 1);
-        const QImage image = DrawPreview(preview, 300, 300);
-        EXPECT_TRUE(WhiteBox(image).isEmpty());
+        const QImage image = DrawPagePreview(preview, 300, 300);
+        EXPECT_TRUE(PagePreviewWhiteBox(image).isEmpty());
         EXPECT_EQ(image.pixel(150, 150), qRgb(0, 0, 0));
         EXPECT_EQ(preview.ClientToPage(CPoint(10, 10)), CPoint(0, 0));
     }
