@@ -34,6 +34,7 @@
 #include "Tonvia4.h"
 #include "UI/ChildFrame.h"
 #include "UI/MiniConsole.h"
+#include "UI/NewRirDlg.h"
 #include "Undo/OperationManager.h"
 
 #include <QLocale>
@@ -170,9 +171,10 @@ BOOL CTonvia4Doc::OnNewDocument()
         pApp->ClearFlag(APP_FLAG_MIDI_DRUM_TRACK | APP_FLAG_DRUM_TEMPLATE);
         return ReportUnavailable("The automatic drum track");
     } else {
-        // The new-score dialog is still to come: a new score takes the
-        // settings the dialog starts with.
-        if (!CreateScoreFromStartingValues(nullptr))
+        CNewRirDlg dlg;
+        if (dlg.DoModal() != IDOK)
+            return FALSE;
+        if (!CreateScoreFromSettings(dlg.m_settings, dlg.m_description, dlg.m_pageList, dlg.m_templates))
             return FALSE;
         TakeStoredProperties();
         tools.SetModeFlags(CToolPaletteState::MODE_MASK | CToolPaletteState::MODE_AUTO_BEAMING, 0);
@@ -196,13 +198,9 @@ BOOL CTonvia4Doc::CreateScoreFromSettings(CNewRirSettings settings, CSystemTempl
 
 BOOL CTonvia4Doc::CreateScoreFromStartingValues(const char* lpszPreset)
 {
-    const CSystemTemplateList list;
-    CNewRirSettings settings;
-    if (lpszPreset != nullptr)
-        settings.systemType = list.Find(lpszPreset);
-    const CSystemTemplate* pCustom = list.GetTemplate(CUSTOM_SYSTEM_TEMPLATE);
-    return CreateScoreFromSettings(settings, pCustom != nullptr ? *pCustom : CSystemTemplate(), CScorePageList(),
-                                   list);
+    CNewRirDlg dlg;
+    dlg.m_settings.systemType = dlg.m_templates.Find(lpszPreset);
+    return CreateScoreFromSettings(dlg.m_settings, dlg.m_description, dlg.m_pageList, dlg.m_templates);
 }
 
 void CTonvia4Doc::TakeStoredProperties()

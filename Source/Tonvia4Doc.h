@@ -181,8 +181,8 @@ public:
 private:
     // The branches of OnNewDocument.
     BOOL OpenRecoveredFile();
-    // The score the new-score dialog makes with its starting values, of the
-    // named preset (null: the dialog's first).
+    // The score of the named preset from the new-score dialog's starting
+    // values, the dialog not shown.
     BOOL CreateScoreFromStartingValues(const char* lpszPreset);
     // Every document property back to its default, then to the value the
     // user stored for it.

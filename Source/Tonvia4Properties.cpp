@@ -9,6 +9,7 @@
 #include "Resources/ResourceIds.h"
 #include "Resources/StartupTables.h"
 #include "Resources/StringTable.h"
+#include "Score/NewRirSettings.h"
 #include "MIDI/MidiParam.h"
 #include "MIDI/MidiPart.h"
 #include "Score/DynaSymbolChunk.h"
@@ -69,8 +70,10 @@ constexpr bool NOT_LOADED = false;
 constexpr tagInternalSetting INTERNAL_SETTINGS[] = {
     {PROPERTY_RECOGNITION_COUNT, I, 0, true}, {145, I, 0, true}, {PROPERTY_LAUNCH_COUNTER, I, 0, true}, {160, D, 1, true},
     {PROPERTY_OPEN_FILE_TYPE, I, 0, true}, {178, D, 0, true}, {96, B, 1, true},
-    {224, I, 0, true}, {225, I, 2, true}, {226, I, 3, true}, {230, I, 4, true},
-    {227, I, 317, true}, {228, I, 400, true}, {229, I, 50, true},
+    {PROPERTY_NEW_SCORE_SYSTEM_TYPE, I, 0, true}, {PROPERTY_NEW_SCORE_STAVES, I, 2, true},
+    {PROPERTY_NEW_SCORE_LINES, I, 3, true}, {PROPERTY_NEW_SCORE_BARS_PER_LINE, I, 4, true},
+    {PROPERTY_NEW_SCORE_LINE_SPACING, I, 317, true}, {PROPERTY_NEW_SCORE_STAFF_SPACING, I, 400, true},
+    {PROPERTY_NEW_SCORE_SYSTEM_SPACING, I, 50, true},
     {193, I, 0, true}, {194, I, 1, true}, {195, I, 1, true}, {197, D, 0, true}, {196, D, 0xCC0020, true},
     {PROPERTY_SCANNING_FLAGS, D, 0x196, true},
     {209, I, 300, true}, {210, I, -25, true}, {213, I, 0, true}, {214, B, 1, true}, {PROPERTY_SELECT_SCANNER_FIRST, B, 1, true},

@@ -13,12 +13,16 @@
 #include "Recognition/ImageToolkit/ToolkitPageDecoder.h"
 #include "Recognition/RecogJob.h"
 #include "Recognition/ocr/LyricText.h"
+#include "Score/Pagging/EditDialogHooks.h"
 #include "Score/Pagging/PageSetupDialogHook.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/View/ScrollZoomView.h"
 #include "Tonvia4.h"
+#include "UI/AddEmptyPagesDlg.h"
 #include "UI/DialogDocumentPageSetup.h"
+#include "UI/FirstPageDlg.h"
 #include "UI/MainFrame.h"
+#include "UI/NewRirDlg.h"
 #include "UI/SliderStyle.h"
 #include "UI/ThemeComboBoxStyle.h"
 #include "UI/WindowStyle.h"
@@ -35,6 +39,9 @@ int main(int argc, char* argv[])
     tv::SetLyricTextRoutines(&lyricTextRoutines);
     tv::SetThresholdQuestion(&tv::CThresholdDlg::Ask);
     tv::SetPageSetupDialogRunner(&tv::CDialogDocumentPageSetup::Run);
+    tv::SetAddEmptyPagesDialogRunner(&tv::CAddEmptyPagesDlg::Run);
+    tv::SetHeaderDialogRunner(&tv::CFirstPageDlg::Run);
+    tv::SetNewPartDialogRunner(&tv::CNewRirDlg::RunNewPart);
     tv::SetResolutionCorrectedNotice([] {
         if (tv::CTonvia4App* pApp = tv::CTonvia4App::GetTonvia4App())
             pApp->SetLowResolutionCorrected(TRUE);

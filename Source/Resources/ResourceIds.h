@@ -67,6 +67,9 @@ constexpr UINT IDS_CHANGE_GUITAR_CHORD = 44188;
 constexpr UINT IDS_DELETE_STAFF = 44004;
 constexpr UINT IDS_CREATE_STAFF = 44112;
 constexpr UINT IDS_INSERT_PART = 44121;
+constexpr UINT IDS_CHANGE_HEADER = 44103;
+constexpr UINT IDS_ADD_EMPTY_PAGES = 44165;
+constexpr UINT IDS_FORMAT_SCORE = 44166;
 constexpr UINT IDS_DELETE_PART = 44124;
 constexpr UINT IDS_UNIFY_SCORE = 44157;
 constexpr UINT IDS_CHANGE_TEXT = 44126;
@@ -524,6 +527,11 @@ constexpr UINT IDS_DOTTED = 25114;
 constexpr UINT IDS_TUPLET_NAME_BASE = 25113;   // + notes of the tuplet, 2 to 15
 constexpr UINT IDS_AND = 25129;
 constexpr UINT IDS_MUSICXML_PART_FILES = 24763;   // "%d": the score's part count
+
+// The score view's editing commands.
+constexpr UINT ID_SCORE_HEADER = 32888;
+constexpr UINT ID_INSERT_PART_ABOVE = 32828;
+constexpr UINT ID_INSERT_PART_BELOW = 32829;
 
 // The application's commands, in the order it registers them.
 constexpr UINT ID_FILE_NEW = 57600;

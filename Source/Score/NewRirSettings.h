@@ -10,6 +10,9 @@
 
 namespace tv {
 
+// The last system type chosen in the dialog, written at every change.
+constexpr UINT PROPERTY_NEW_SCORE_SYSTEM_TYPE = 224;
+constexpr UINT PROPERTY_NEW_SCORE_STAVES = 225;
 constexpr UINT PROPERTY_NEW_SCORE_LINES = 226;
 constexpr UINT PROPERTY_NEW_SCORE_LINE_SPACING = 227;
 constexpr UINT PROPERTY_NEW_SCORE_STAFF_SPACING = 228;

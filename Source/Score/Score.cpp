@@ -326,10 +326,7 @@ BOOL CScore::LoadTemplate(CScoreDocument* pDocument, CNewRirSettings& settings, 
     m_pDocument = pDocument;
     const int nChosen = settings.systemType;
     if (nChosen >= list.GetCount() - 1) {
-        static constexpr const char* BY_STAFF_COUNT[] = {"IDR_ST_SYSTEM_SOLO_PART", "IDR_ST_SYSTEM_PIANO",
-                                                         "IDR_ST_SYSTEM_VOCAL_PIANO", "IDR_ST_SYSTEM_QUARTET"};
-        const bool bListed = custom.staffCount >= 1 && custom.staffCount <= 4;
-        const int nFound = list.Find(bListed ? BY_STAFF_COUNT[custom.staffCount - 1] : "IDR_ST_SYSTEM_ORCHESTRA");
+        const int nFound = list.FindByStaffCount(custom.staffCount);
         if (nFound < 0)
             return FALSE;
         settings.systemType = nFound;

@@ -130,4 +130,37 @@ BOOL ReadLegacySizeTable(tagLegacySizeTable& table, CZuzReader& reader)
     return TRUE;
 }
 
+int CSystemTemplateList::FindByStaffCount(int nStaves) const
+{
+    static constexpr const char* BY_STAFF_COUNT[] = {"IDR_ST_SYSTEM_SOLO_PART", "IDR_ST_SYSTEM_PIANO",
+                                                     "IDR_ST_SYSTEM_VOCAL_PIANO", "IDR_ST_SYSTEM_QUARTET"};
+    const bool bListed = nStaves >= 1 && nStaves <= 4;
+    return Find(bListed ? BY_STAFF_COUNT[nStaves - 1] : "IDR_ST_SYSTEM_ORCHESTRA");
+}
+
+void FillSystemLayout(CSystemTemplate& layout, const CSystemTemplateList& list, int nPreset, int nPaperKind)
+{
+    static constexpr int PAPER_KIND_A4 = 1;
+    const size_t nVariant = nPaperKind == PAPER_KIND_A4 ? 1 : 0;
+    const CSystemTemplate* pPreset = list.GetTemplate(nPreset);
+    layout = pPreset != nullptr ? *pPreset : CSystemTemplate();
+    if (pPreset == nullptr) {
+        layout.staffCount = 1;
+        layout.measures = 3;
+    }
+    layout.systems.fill(layout.systems[nVariant]);
+    const int nUsed = pPreset != nullptr ? std::clamp(layout.staffCount, 0, CSystemTemplate::MAX_STAVES) : 0;
+    for (size_t j = 0; j < layout.staves.size(); ++j) {
+        tagSystemTemplateStaff& entry = layout.staves[j];
+        if (static_cast<int>(j) >= nUsed) {
+            entry = tagSystemTemplateStaff();
+            entry.lineSpacing.fill(100);
+            entry.staffSpacing.fill(200);
+            continue;
+        }
+        entry.lineSpacing.fill(entry.lineSpacing[nVariant]);
+        entry.staffSpacing.fill(entry.staffSpacing[nVariant]);
+    }
+}
+
 } // namespace tv

@@ -61,11 +61,22 @@ public:
     const CSystemTemplate* GetTemplate(int nIndex) const;
     // The first preset whose name is exactly the text; -1 when none is.
     int Find(const CString& strName) const;
+    // The preset a custom line-up of that many staves takes its staff data
+    // from: solo part, piano, vocal and piano, quartet, and the orchestra
+    // for more; -1 when the list lacks it.
+    int FindByStaffCount(int nStaves) const;
 
 private:
     std::array<CSystemTemplate, MAX_TEMPLATES> m_templates;
     int m_nCount = 0;
 };
+
+// The line-up a new score is built from: preset nPreset of the list with
+// the paper's variant (A4 for paper kind 1, the other for any other kind)
+// in both variant slots, and the default entry (line spacing 100, template
+// 0, staff spacing 200, no brackets, clef 1, key 0) past its staves. An
+// index outside the list gives one staff of defaults and 3 measures.
+void FillSystemLayout(CSystemTemplate& layout, const CSystemTemplateList& list, int nPreset, int nPaperKind);
 
 // The staff size table of documents older than version 512: slots of
 // three values, of which files store the first two; the second is a staff

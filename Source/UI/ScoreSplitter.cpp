@@ -7,6 +7,7 @@
 #include "Mac/MacMFC/LambdaEventFilter.h"
 #include "Mac/MacMFC/SplitterHelpers.h"
 #include "Mac/MacMFC/TaskEvent.h"
+#include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Score/View/Tonvia4View.h"
 
 #include <QPointer>

@@ -194,7 +194,19 @@ TEST_F(OpenDocument, FileNewOpensANewScoreInAWindow)
     TVQtAction* pAction = TVQtActionManager::Instance()->FindAction(ID_FILE_NEW);
     ASSERT_NE(pAction, nullptr);
     apptest::ScriptedMessageBoxes boxes;
-    pAction->trigger();
+    // The new-score dialog comes first; Cancel opens nothing, OK the score.
+    for (const auto button : {QDialogButtonBox::Cancel, QDialogButtonBox::Ok}) {
+        ModalDriver answer([button](TVQtDialog* pDialog) {
+            if (pDialog->objectName() != "CNewRirDlg")
+                return false;
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(button)->click();
+            return true;
+        });
+        pAction->trigger();
+        if (button == QDialogButtonBox::Cancel) {
+            EXPECT_TRUE(ScoreDocuments().empty());
+        }
+    }
     EXPECT_TRUE(boxes.Texts().empty());
     const std::vector<CDocument*> documents = ScoreDocuments();
     ASSERT_EQ(documents.size(), 1u);

@@ -7,6 +7,7 @@
 #include "Score/NewRirSettings.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/ScorePage.h"
 #include "Score/ScorePageList.h"
 #include "Score/SystemManager.h"
 #include "Score/SystemTemplateList.h"
@@ -41,6 +42,7 @@
 #include <QFile>
 #include <QXmlStreamReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -482,6 +484,7 @@ TEST(Tonvia4Doc, ANewScoreStartsFromTheNewScoreSettingsAndTheStoredProperties)
          CToolPaletteState::MODE_AUTO_SPACING | CToolPaletteState::MODE_AUTO_BEAMING | NATURAL_STEMS},
     };
     app.SetVisibleInt(8240, 0);
+    app.SetInt(PROPERTY_NEW_SCORE_SYSTEM_TYPE, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dwRequest);
         const ModeWordScope modes(INSERT_MODE | NATURAL_STEMS | CToolPaletteState::MODE_AUTO_BEAMING);
@@ -491,7 +494,16 @@ TEST(Tonvia4Doc, ANewScoreStartsFromTheNewScoreSettingsAndTheStoredProperties)
         document.SetVisibleInt(8240, 3);
         document.SetVisibleBool(8388, true);
         ScriptedMessageBoxes boxes;
+        // A plain new score asks the new-score dialog first; the drum
+        // template's does not.
+        bool bAsked = false;
+        ModalDriver answer([&bAsked](TVQtDialog* pDialog) {
+            bAsked = true;
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+            return true;
+        });
         ASSERT_TRUE(document.OnNewDocument());
+        EXPECT_EQ(bAsked, c.dwRequest == 0);
         EXPECT_TRUE(boxes.Texts().empty());
         EXPECT_EQ(app.GetFlags() & c.dwRequest, 0u);
         EXPECT_TRUE(document.IsReady());
@@ -509,6 +521,68 @@ TEST(Tonvia4Doc, ANewScoreStartsFromTheNewScoreSettingsAndTheStoredProperties)
         EXPECT_EQ(GetToolPaletteState().GetModeFlags(), c.dwModes);
     }
     app.SetVisibleInt(8240, 5);
+}
+
+// File New builds what the new-score dialog was given; Cancel opens nothing.
+TEST(Tonvia4Doc, ANewScoreIsBuiltFromTheNewScoreDialog)
+{
+    CTonvia4App& app = PreparedApp();
+    const int nSavedType = app.GetInt(PROPERTY_NEW_SCORE_SYSTEM_TYPE);
+    const int nSavedPaper = app.GetVisibleInt(PROPERTY_DEFAULT_PAPER);
+    struct Case {
+        const char* pszWhat;
+        int nType;
+        int nPaper;
+        int nStaves;  // 0: Cancel
+        int nSystems;
+        int nMeasures;
+        const char* pszPartName;
+    };
+    const Case cases[] = {
+        {"quartet keeps its part name", 12, PAPER_LETTER, 4, 0, 0, nullptr},
+        {"custom from the fields", CUSTOM_SYSTEM_TEMPLATE, PAPER_LETTER, 3, 2, 5, "Trio"},
+        {"piano on A4", 1, PAPER_A4, 2, 0, 0, nullptr},
+        {"cancel", 0, PAPER_LETTER, 0, 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        app.SetInt(PROPERTY_NEW_SCORE_SYSTEM_TYPE, c.nType);
+        app.SetVisibleInt(PROPERTY_DEFAULT_PAPER, c.nPaper);
+        ModalDriver answer([&c](TVQtDialog* pDialog) {
+            pDialog->findChild<QLineEdit*>("partLineEdit")->setText("Trio");
+            if (c.nSystems != 0) {
+                pDialog->findChild<QSpinBox*>("stavesPerSystemSpinBox")->setValue(c.nStaves);
+                pDialog->findChild<QSpinBox*>("numOfSystemsSpinBox")->setValue(c.nSystems);
+                pDialog->findChild<QSpinBox*>("measuresInSystemSpinBox")->setValue(c.nMeasures);
+            }
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")
+                ->button(c.nStaves != 0 ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
+                ->click();
+            return true;
+        });
+        TestDoc document;
+        const BOOL bMade = document.OnNewDocument();
+        EXPECT_EQ(bMade != FALSE, c.nStaves != 0);
+        if (c.nStaves == 0) {
+            EXPECT_EQ(document.GetScore(), nullptr);
+            continue;
+        }
+        ASSERT_NE(document.GetScore(), nullptr);
+        const CPart& part = *document.GetScore()->GetPart(0);
+        const CSystemManager& systems = *part.GetSystemManager();
+        EXPECT_EQ(systems.GetStaffCount(), c.nStaves);
+        if (c.nSystems != 0) {
+            EXPECT_EQ(systems.GetSystemCount(), c.nSystems * c.nMeasures);
+        }
+        if (c.pszPartName != nullptr) {
+            EXPECT_EQ(part.GetName(), CString(c.pszPartName));
+        } else {
+            EXPECT_NE(part.GetName(), CString("Trio"));
+        }
+        EXPECT_EQ(part.GetPageList().paperKind, c.nPaper);
+    }
+    app.SetInt(PROPERTY_NEW_SCORE_SYSTEM_TYPE, nSavedType);
+    app.SetVisibleInt(PROPERTY_DEFAULT_PAPER, nSavedPaper);
 }
 
 TEST(Tonvia4Doc, ASystemTemplateThatCannotLoadLeavesNoScore)

@@ -1,6 +1,7 @@
 #include "Score/SystemTemplateList.h"
 
 #include "Score/NewRirSettings.h"
+#include "Score/ScorePage.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,24 @@ TEST(NewRirSettings, DefaultsAndStaffTables)
     settings.ResetStaffTables();
     EXPECT_EQ(settings.staffKeys[5], 0);
     EXPECT_EQ(settings.staffClefs[5], 1);
+}
+
+TEST(SystemTemplateLayout, FillsThePapersVariantAndDefaultEntries)
+{
+    const CSystemTemplateList list;
+    CSystemTemplate layout;
+    FillSystemLayout(layout, list, 1, PAPER_A4);
+    EXPECT_EQ(layout.systems[0], 5);
+    EXPECT_EQ(layout.staffCount, 2);
+    EXPECT_EQ(layout.measures, 4);
+    EXPECT_EQ(layout.staves[2].lineSpacing[0], 100);
+    EXPECT_EQ(layout.staves[2].staffSpacing[0], 200);
+    EXPECT_EQ(layout.staves[2].brackets, 0);
+    FillSystemLayout(layout, list, 1, PAPER_LETTER);
+    EXPECT_EQ(layout.systems[0], 4);
+    FillSystemLayout(layout, list, -1, PAPER_LETTER);
+    EXPECT_EQ(layout.staffCount, 1);
+    EXPECT_EQ(layout.measures, 3);
 }
 
 } // namespace

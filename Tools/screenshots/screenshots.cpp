@@ -7,18 +7,24 @@
 #include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
+#include "Mac/MacMFC/MDIChildWnd.h"
 #include "Mac/MacMFC/QtDialog.h"
 #include "Mac/MacMFC/StartupRegistration.h"
 #include "Recognition/ImageToolkit/ToolkitPageDecoder.h"
 #include "Score/Pagging/MusicFont.h"
+#include "Score/Pagging/EditDialogHooks.h"
 #include "Score/Pagging/PageSetupDialogHook.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/View/ScrollZoomView.h"
 #include "Mac/MacMFC/View.h"
+#include "Resources/ResourceIds.h"
 #include "Tonvia4.h"
 #include "UI/BlueTabBar.h"
+#include "UI/AddEmptyPagesDlg.h"
 #include "UI/DialogDocumentPageSetup.h"
+#include "UI/FirstPageDlg.h"
+#include "UI/NewRirDlg.h"
 #include "UI/PageTemplateSettings.h"
 #include "UI/MainFrame.h"
 #include "UI/MiniConsole.h"
@@ -40,6 +46,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QDir>
 #include <QMouseEvent>
@@ -52,6 +59,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -270,6 +278,91 @@ int SavePageSetup(tv::CMainFrame* pFrame)
     return nFailures;
 }
 
+// Runs the action with a step that drives the named dialog while it runs;
+// the step answers true once it has ended the dialog.
+bool DriveDialogOf(tv::UINT nCommand, const char* pszDialog, const std::function<bool(tv::TVQtDialog*)>& step)
+{
+    bool bDone = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (tv::TVQtDialog* pDialog = ModalDialogNamed(pszDialog); pDialog != nullptr && !bDone)
+            bDone = step(pDialog);
+    });
+    timer.start(100);
+    if (tv::TVQtAction* pAction = tv::TVQtActionManager::Instance()->FindAction(nCommand))
+        pAction->trigger();
+    timer.stop();
+    if (!bDone)
+        std::printf("FAILED %s did not run to its end\n", pszDialog);
+    return bDone;
+}
+
+void SetSpinValue(QWidget* pDialog, const char* pszSpin, int nValue)
+{
+    if (auto* pSpin = pDialog->findChild<QSpinBox*>(pszSpin))
+        pSpin->setValue(nValue);
+}
+
+// File New: the new-score dialog as it opens, on Custom with 3 staves of 2
+// systems of 5 bars, and the score it opens; the dialog in new-part mode;
+// Add empty pages on that score and its result; Header giving it a
+// composer.
+int SaveNewScoreDialogs(tv::CMainFrame* pFrame)
+{
+    int nFailures = 0;
+    const bool bNew = DriveDialogOf(tv::ID_FILE_NEW, "CNewRirDlg", [&](tv::TVQtDialog* pDialog) {
+        nFailures += !Save(pDialog, "new_score.png");
+        ChooseComboText(pDialog, "systemTypeComboBox", "Custom");
+        SetSpinValue(pDialog, "stavesPerSystemSpinBox", 3);
+        SetSpinValue(pDialog, "numOfSystemsSpinBox", 2);
+        SetSpinValue(pDialog, "measuresInSystemSpinBox", 5);
+        nFailures += !Save(pDialog, "new_score_custom.png");
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        return true;
+    });
+    nFailures += !bNew;
+    // The new score's window, maximized, shows its whole first page.
+    if (tv::CMDIChildWnd* pChild = pFrame->MDIGetActive())
+        pFrame->MDIMaximize(pChild);
+    Settle();
+    nFailures += !Save(pFrame, "main_window_new_custom_score.png");
+
+    QTimer partTimer;
+    QObject::connect(&partTimer, &QTimer::timeout, [&] {
+        if (tv::TVQtDialog* pDialog = ModalDialogNamed("CNewRirDlg")) {
+            nFailures += !Save(pDialog, "new_part.png");
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+        }
+    });
+    partTimer.start(100);
+    tv::CNewRirDlg partDlg;
+    partDlg.RunForNewPart(nullptr);
+    partTimer.stop();
+
+    const bool bAdded = DriveDialogOf(tv::ID_ADD_EMPTY_PAGES, "CAddEmptyPagesDlg", [&](tv::TVQtDialog* pDialog) {
+        SetSpinValue(pDialog, "spinBoxNSystems", 2);
+        SetSpinValue(pDialog, "spinBoxNMeasures", 4);
+        nFailures += !Save(pDialog, "add_empty_pages.png");
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        return true;
+    });
+    nFailures += !bAdded;
+    Settle();
+    nFailures += !Save(pFrame, "main_window_empty_pages_added.png");
+
+    const bool bHeader = DriveDialogOf(tv::ID_SCORE_HEADER, "CFirstPageDlg", [&](tv::TVQtDialog* pDialog) {
+        if (auto* pComposer = pDialog->findChild<QLineEdit*>("lineEditComposer"))
+            pComposer->setText("J. S. Bach");
+        nFailures += !Save(pDialog, "header.png");
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        return true;
+    });
+    nFailures += !bHeader;
+    Settle();
+    nFailures += !Save(pFrame, "main_window_header_changed.png");
+    return nFailures;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -292,6 +385,9 @@ int main(int argc, char* argv[])
     tv::InstallStatusBarWidgetMakers();
     tv::SetShowFrameStatusBarHook(&tv::ShowFrameStatusBar);
     tv::SetPageSetupDialogRunner(&tv::CDialogDocumentPageSetup::Run);
+    tv::SetAddEmptyPagesDialogRunner(&tv::CAddEmptyPagesDlg::Run);
+    tv::SetHeaderDialogRunner(&tv::CFirstPageDlg::Run);
+    tv::SetNewPartDialogRunner(&tv::CNewRirDlg::RunNewPart);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
     QCoreApplication::setOrganizationName("Halvorn");
     QCoreApplication::setApplicationName("Tonvia 64");
@@ -367,6 +463,7 @@ int main(int argc, char* argv[])
     nFailures += SaveScoreWindowLayouts(pFrame);
     if (argc > 2)
         nFailures += SavePageSetup(pFrame);
+    nFailures += SaveNewScoreDialogs(pFrame);
     app.CloseAllDocuments(TRUE);
     return nFailures == 0 ? 0 : 1;
 }

@@ -4,8 +4,10 @@
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Resources/ResourceIds.h"
+#include "Score/ETextStyleMgr.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
+#include "Score/Pagging/EditDialogHooks.h"
 #include "Score/Pagging/PageSetupDialogHook.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Pagging/RulerMarkers.h"
@@ -16,6 +18,7 @@
 #include "Settings/PropertiesOwner.h"
 #include "Undo/OperationManager.h"
 #include "Undo/PartStaffOperations.h"
+#include "Undo/ScoreSettingsOperations.h"
 
 #include <algorithm>
 
@@ -291,6 +294,109 @@ void CScoreContext::ApplyPageSetup(const CScorePageList& pageList, BOOL bAllPart
     if (m_pManager != nullptr)
         m_pManager->EndOperation();
     m_pScore->InvalidateLayout(nullptr);
+}
+
+BOOL CScoreContext::AddEmptyPages()
+{
+    if (m_nRevision != m_pScore->GetLayoutRevision())
+        SyncWithScore();
+    CPart* pPart = GetCurrentPart();
+    if (pPart == nullptr)
+        return FALSE;
+    const CLayoutPage* pPage = GetCurrentPage();
+    const CLayoutLine* pLine = GetCurrentLine();
+    int nSystems = pPage != nullptr ? pPage->GetLineCount() : 1;
+    int nMeasures = pLine != nullptr ? pLine->GetColumnCount() : 1;
+    if (RunAddEmptyPagesDialog(nSystems, nMeasures) != IDOK)
+        return FALSE;
+    if (m_pManager != nullptr)
+        m_pManager->BeginOperation(IDS_ADD_EMPTY_PAGES);
+    pPart->AppendSystems(m_pManager, nSystems, nMeasures);
+    if (m_pManager != nullptr)
+        m_pManager->EndOperation();
+    m_pScore->InvalidateLayout(nullptr);
+    return TRUE;
+}
+
+namespace {
+
+// The title's style is 2 and the composer's 3; a table too short for one
+// gives style 0 instead.
+constexpr int HEADER_TITLE_STYLE = 2;
+constexpr int HEADER_COMPOSER_STYLE = 3;
+
+int HeaderStyleIndex(const CETextStyleMgr& styles, int nStyle)
+{
+    return styles.GetSize() > nStyle ? nStyle : 0;
+}
+
+} // namespace
+
+BOOL CScoreContext::EditHeader()
+{
+    if (m_nRevision != m_pScore->GetLayoutRevision())
+        SyncWithScore();
+    CPart* pPart = GetCurrentPart();
+    if (pPart == nullptr)
+        return FALSE;
+    const CETextStyleMgr& styles = m_pScore->GetTextStyles();
+    const int nTitleStyle = HeaderStyleIndex(styles, HEADER_TITLE_STYLE);
+    const int nComposerStyle = HeaderStyleIndex(styles, HEADER_COMPOSER_STYLE);
+    tagPageHeader header;
+    header.title = m_pScore->GetTitle();
+    header.composer = m_pScore->GetComposer();
+    header.partName = pPart->GetName();
+    header.showTitle = pPart->GetParam(0);
+    header.showComposer = pPart->GetParam(1);
+    header.titleFont = styles.GetStyle(nTitleStyle).logFont;
+    header.titleColor = styles.GetStyle(nTitleStyle).crColor;
+    header.composerFont = styles.GetStyle(nComposerStyle).logFont;
+    header.composerColor = styles.GetStyle(nComposerStyle).crColor;
+    const BOOL bOK = RunHeaderDialog(header) == IDOK;
+    if (bOK) {
+        if (m_pManager != nullptr)
+            m_pManager->BeginOperation(IDS_CHANGE_HEADER);
+        const auto record = [this](std::unique_ptr<CAtomOperation> pOperation) {
+            if (m_pManager != nullptr)
+                m_pManager->RecordOperation(std::move(pOperation));
+            else
+                pOperation->Apply();
+        };
+        record(std::make_unique<COpScoreTitleComposer>(m_pScore, header.title, header.composer));
+        pPart->SetName(m_pManager, header.partName);
+        pPart->SetParam(m_pManager, 1, header.showComposer != 0 ? 1 : 0);
+        pPart->SetParam(m_pManager, 0, header.showTitle != 0 ? 1 : 0);
+        CETextStyleMgr changed(styles);
+        tagETextStyle title = changed.GetStyle(nTitleStyle);
+        title.logFont = header.titleFont;
+        title.crColor = header.titleColor;
+        changed.SetAt(nTitleStyle, title);
+        tagETextStyle composer = changed.GetStyle(nComposerStyle);
+        composer.logFont = header.composerFont;
+        composer.crColor = header.composerColor;
+        changed.SetAt(nComposerStyle, composer);
+        record(std::make_unique<COpScoreTextStylesChange>(m_pScore, changed));
+        if (m_pManager != nullptr)
+            m_pManager->EndOperation();
+    }
+    m_pScore->InvalidateLayout(nullptr);
+    return bOK;
+}
+
+BOOL CScoreContext::InsertPart(BOOL bAfter)
+{
+    CNewRirSettings settings;
+    CSystemTemplate lineUp;
+    CScorePageList pageList;
+    if (RunNewPartDialog(settings, lineUp, pageList) != IDOK)
+        return FALSE;
+    const int nIndex = std::clamp(m_nCurrentPart + (bAfter ? 1 : 0), 0, GetPartCount());
+    if (m_pScore->BuildFromSettings(nIndex, m_pManager, settings, lineUp, pageList) == nullptr)
+        return FALSE;
+    m_nCurrentPart = nIndex;
+    m_nCurrentPage = 0;
+    SyncWithScore();
+    return TRUE;
 }
 
 } // namespace tv

@@ -126,6 +126,20 @@ public:
     // the document busy, and lay the score out again. FALSE after Apply,
     // TRUE otherwise.
     BOOL PageSetup();
+    // Add empty pages: the dialog, preset with the current page's systems
+    // and the current system's measures; OK appends that many systems of
+    // that many empty bars to the current part as one "Add empty pages"
+    // step. FALSE when nothing was added.
+    BOOL AddEmptyPages();
+    // Header: the dialog over the score's title and composer, the current
+    // part's name and show flags and the title and composer styles; OK
+    // records the changes as one "Change header" step. Either way the
+    // part is laid out again. FALSE on Cancel.
+    BOOL EditHeader();
+    // Insert part above or below the current one: the new-part dialog; OK
+    // builds the part as one "Insert part" step and makes it current.
+    // FALSE when nothing was inserted.
+    BOOL InsertPart(BOOL bAfter);
 
 private:
     // The dialog's page list into the score under a progress task.

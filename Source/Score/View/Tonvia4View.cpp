@@ -31,6 +31,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <functional>
 
 namespace tv {
 
@@ -541,9 +542,24 @@ void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
             kTargetView, nID, [nTool](CTonvia4View* pView) { pView->OnPaletteTool(nTool); },
             [nTool](CTonvia4View*, CCmdUI* pCmdUI) { OnUpdatePaletteTool(nTool, pCmdUI); });
     }
+    const auto enableWithContext = [](CTonvia4View* pView, CCmdUI* pCmdUI) {
+        pCmdUI->Enable(pView->GetContext() != nullptr);
+    };
     manager.RegisterCommand<CTonvia4View>(
         kTargetView, static_cast<int>(ID_PAGE_SETUP), [](CTonvia4View* pView) { pView->OnPageSetup(); },
-        [](CTonvia4View* pView, CCmdUI* pCmdUI) { pCmdUI->Enable(pView->GetContext() != nullptr); });
+        enableWithContext);
+    manager.RegisterCommand<CTonvia4View>(
+        kTargetView, static_cast<int>(ID_ADD_EMPTY_PAGES), [](CTonvia4View* pView) { pView->OnAddEmptyPages(); },
+        enableWithContext);
+    manager.RegisterCommand<CTonvia4View>(
+        kTargetView, static_cast<int>(ID_SCORE_HEADER), [](CTonvia4View* pView) { pView->OnScoreHeader(); },
+        enableWithContext);
+    manager.RegisterCommand<CTonvia4View>(
+        kTargetView, static_cast<int>(ID_INSERT_PART_ABOVE), [](CTonvia4View* pView) { pView->OnInsertPart(FALSE); },
+        enableWithContext);
+    manager.RegisterCommand<CTonvia4View>(
+        kTargetView, static_cast<int>(ID_INSERT_PART_BELOW), [](CTonvia4View* pView) { pView->OnInsertPart(TRUE); },
+        enableWithContext);
     std::vector<int> windowCommands = {ID_SYMBOL_SELECTION, ID_SHOW_LAST_USED_SYMBOLS};
     for (int nID = ID_SELECTOR_PAGE_FIRST; nID <= ID_SELECTOR_PAGE_LAST; ++nID)
         windowCommands.push_back(nID);
@@ -564,13 +580,33 @@ void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
 
 void CTonvia4View::OnPageSetup()
 {
+    RunLayoutCommand([](CScoreContext& context) { context.PageSetup(); });
+}
+
+void CTonvia4View::OnAddEmptyPages()
+{
+    RunLayoutCommand([](CScoreContext& context) { context.AddEmptyPages(); });
+}
+
+void CTonvia4View::OnScoreHeader()
+{
+    RunLayoutCommand([](CScoreContext& context) { context.EditHeader(); });
+}
+
+void CTonvia4View::OnInsertPart(BOOL bAfter)
+{
+    RunLayoutCommand([bAfter](CScoreContext& context) { context.InsertPart(bAfter); });
+}
+
+void CTonvia4View::RunLayoutCommand(const std::function<void(CScoreContext&)>& command)
+{
     CScoreViewDocument* pViewDocument = GetViewDocument();
     CScore* pScore = pViewDocument != nullptr ? pViewDocument->GetScore() : nullptr;
     if (!m_pContext || pScore == nullptr)
         return;
     const int nRevision = pScore->GetLayoutRevision();
-    m_pContext->PageSetup();
-    // Applied settings lay the score out again: every view follows.
+    command(*m_pContext);
+    // A changed score is laid out again: every view follows.
     if (pScore->GetLayoutRevision() != nRevision) {
         if (CDocument* pDocument = GetDocument())
             pDocument->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);

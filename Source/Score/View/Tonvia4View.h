@@ -8,6 +8,7 @@
 #include "Score/View/ScrollZoomView.h"
 #include "Score/View/ViewRuler.h"
 
+#include <functional>
 #include <memory>
 
 class QEvent;
@@ -73,6 +74,14 @@ public:
     // Page Setup (32818): the editing context's page set-up, then every
     // view of a score laid out anew.
     void OnPageSetup();
+    // Add empty pages (906): the editing context's command, then every view
+    // of a changed score laid out anew.
+    void OnAddEmptyPages();
+    // Score Header (32888): the editing context's header command; every
+    // view lays the score out again.
+    void OnScoreHeader();
+    // Insert part above (32828) or below (32829) the current one.
+    void OnInsertPart(BOOL bAfter);
     // The editing context goes first; deferred calls still queued find the
     // view gone.
     ~CTonvia4View() override;
@@ -183,6 +192,9 @@ public:
     bool OnShortcutOverride(QEvent* pEvent);
 
 private:
+    // Runs a command of the editing context; a score it laid out anew is
+    // shown anew in every view.
+    void RunLayoutCommand(const std::function<void(CScoreContext&)>& command);
     CScoreViewDocument* GetViewDocument() const;
     // A score whose every page image loaded shows the panes the user chose.
     void ShowChosenPanes();

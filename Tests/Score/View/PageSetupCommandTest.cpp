@@ -1,27 +1,42 @@
 #include "IO/ZuzReader.h"
 #include "Mac/MacMFC/QtDialog.h"
+#include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
 #include "Score/ObjectIdCounter.h"
+#include "Score/Pagging/EditDialogHooks.h"
 #include "Score/Pagging/PageSetupDialogHook.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/SystemTemplateList.h"
 #include "Score/ScoreDocument.h"
+#include "Score/ETextStyleMgr.h"
 #include "Settings/PropertiesOwner.h"
+#include "UI/AddEmptyPagesDlg.h"
 #include "UI/DialogDocumentPageSetup.h"
+#include "UI/FirstPageDlg.h"
+#include "UI/NewRirDlg.h"
 #include "UI/PageLayoutsFile.h"
 #include "Undo/OperationDocument.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
+#include "Undo/OperationNameList.h"
 
 #include "../../Mac/MacMFC/ModalDriver.h"
 #include "../../TestData.h"
+#include "../ScoreFileBytes.h"
 #include "../ScorePageTestSupport.h"
 
+#include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +169,277 @@ TEST_F(PageSetupCommandTest, CancelAndFitToPageChangeNothing)
         EXPECT_FALSE(failSafe.Fired());
     }
     EXPECT_EQ(document.score.GetLayoutRevision(), nRevision);
+    EXPECT_FALSE(document.history.CanUndo());
+}
+
+
+// The names of the steps undo would take, newest first.
+class AddEmptyPagesNames : public COperationNameList {
+public:
+    void ResetContent() override { rows.clear(); }
+    int AddString(const CString& strText) override
+    {
+        rows.emplace_back(strText.GetString());
+        return static_cast<int>(rows.size()) - 1;
+    }
+    std::vector<std::string> rows;
+};
+
+class AddEmptyPagesCommandTest : public testing::Test {
+protected:
+    AddEmptyPagesCommandTest() { SetAddEmptyPagesDialogRunner(&CAddEmptyPagesDlg::Run); }
+    ~AddEmptyPagesCommandTest() override { SetAddEmptyPagesDialogRunner({}); }
+
+    // Runs the command with the dialog answered by the step; answers the
+    // command's result.
+    BOOL RunCommand(CScoreContext& context, const std::function<void(TVQtDialog*)>& step)
+    {
+        ModalDriver driver([&step](TVQtDialog* pDialog) {
+            if (pDialog->objectName() != "CAddEmptyPagesDlg")
+                return false;
+            step(pDialog);
+            return true;
+        });
+        ModalFailSafe failSafe(10000);
+        const BOOL bResult = context.AddEmptyPages();
+        EXPECT_FALSE(failSafe.Fired());
+        return bResult;
+    }
+
+    PageSetupTestDocument document;
+};
+
+QSpinBox* AddEmptyPagesSpin(TVQtDialog* pDialog, const char* pszName)
+{
+    auto* pSpin = pDialog->findChild<QSpinBox*>(pszName);
+    EXPECT_NE(pSpin, nullptr) << pszName;
+    return pSpin;
+}
+
+TEST_F(AddEmptyPagesCommandTest, AppendsEqualBarsInNewSystemsAsOneStepThatUndoRemoves)
+{
+    ASSERT_TRUE(document.bLoaded);
+    CScoreContext context(&document.score, &document.manager, nullptr);
+    context.SyncWithScore();
+    CPart* pPart = context.GetCurrentPart();
+    ASSERT_NE(pPart, nullptr);
+    const CSystemManager& systems = *pPart->GetSystemManager();
+    const int nBefore = systems.GetSystemCount();
+    const ZuzBytes before = scoretest::WrittenScore(document.score);
+    const int nPresetSystems = context.GetCurrentPage()->GetLineCount();
+    const int nPresetMeasures = context.GetCurrentLine()->GetColumnCount();
+
+    EXPECT_TRUE(RunCommand(context, [&](TVQtDialog* pDialog) {
+        EXPECT_EQ(AddEmptyPagesSpin(pDialog, "spinBoxNSystems")->value(), std::clamp(nPresetSystems, 1, 100));
+        EXPECT_EQ(AddEmptyPagesSpin(pDialog, "spinBoxNMeasures")->value(), std::clamp(nPresetMeasures, 1, 10));
+        AddEmptyPagesSpin(pDialog, "spinBoxNSystems")->setValue(2);
+        AddEmptyPagesSpin(pDialog, "spinBoxNMeasures")->setValue(4);
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    }));
+    ASSERT_EQ(systems.GetSystemCount(), nBefore + 8);
+    // Two lines of four bars, the bars of a line equally wide.
+    for (int nLine = 0; nLine < 2; ++nLine) {
+        const CSystem* pFirst = systems.GetSystem(nBefore + nLine * 4);
+        EXPECT_GT(pFirst->GetWidth(), 0);
+        for (int k = 1; k < 4; ++k)
+            EXPECT_EQ(systems.GetSystem(nBefore + nLine * 4 + k)->GetWidth(), pFirst->GetWidth()) << nLine << k;
+    }
+    AddEmptyPagesNames names;
+    document.history.FillList(names, COperationHistory::kUndoCommand);
+    ASSERT_FALSE(names.rows.empty());
+    EXPECT_EQ(names.rows[0], "Add empty pages");
+
+    ASSERT_EQ(document.history.Undo(), 1);
+    EXPECT_EQ(systems.GetSystemCount(), nBefore);
+    EXPECT_EQ(scoretest::WrittenScore(document.score), before);
+    EXPECT_FALSE(document.history.CanUndo()) << "the whole change was one step";
+}
+
+TEST_F(AddEmptyPagesCommandTest, CancelAddsNothingAndOpensNoStep)
+{
+    ASSERT_TRUE(document.bLoaded);
+    CScoreContext context(&document.score, &document.manager, nullptr);
+    context.SyncWithScore();
+    const int nBefore = context.GetCurrentPart()->GetSystemManager()->GetSystemCount();
+    EXPECT_FALSE(RunCommand(context, [](TVQtDialog* pDialog) {
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    }));
+    EXPECT_EQ(context.GetCurrentPart()->GetSystemManager()->GetSystemCount(), nBefore);
+    EXPECT_FALSE(document.history.CanUndo());
+}
+
+TEST(AddEmptyPagesDialog, PresetsOutsideTheRangesShowAndAnswerClamped)
+{
+    struct Case {
+        int nSystems, nMeasures, nWantSystems, nWantMeasures;
+    };
+    for (const Case& c : {Case{0, 0, 1, 1}, Case{250, 12, 100, 10}, Case{7, 5, 7, 5}}) {
+        SCOPED_TRACE(c.nSystems);
+        int nSystems = c.nSystems;
+        int nMeasures = c.nMeasures;
+        ModalDriver driver([](TVQtDialog* pDialog) {
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+            return true;
+        });
+        ModalFailSafe failSafe(10000);
+        EXPECT_EQ(CAddEmptyPagesDlg::Run(nSystems, nMeasures), IDOK);
+        EXPECT_EQ(nSystems, c.nWantSystems);
+        EXPECT_EQ(nMeasures, c.nWantMeasures);
+    }
+}
+
+class HeaderCommandTest : public testing::Test {
+protected:
+    HeaderCommandTest() { SetHeaderDialogRunner(&CFirstPageDlg::Run); }
+    ~HeaderCommandTest() override { SetHeaderDialogRunner({}); }
+
+    BOOL RunCommand(CScoreContext& context, const std::function<void(TVQtDialog*)>& step)
+    {
+        ModalDriver driver([&step](TVQtDialog* pDialog) {
+            if (pDialog->objectName() != "CFirstPageDlg")
+                return false;
+            step(pDialog);
+            return true;
+        });
+        ModalFailSafe failSafe(10000);
+        const BOOL bResult = context.EditHeader();
+        EXPECT_FALSE(failSafe.Fired());
+        return bResult;
+    }
+
+    PageSetupTestDocument document;
+};
+
+TEST_F(HeaderCommandTest, TypingTicksALineAndOKChangesOnlyTheHeaderInOneStep)
+{
+    ASSERT_TRUE(document.bLoaded);
+    CScoreContext context(&document.score, &document.manager, nullptr);
+    context.SyncWithScore();
+    CPart* pPart = context.GetCurrentPart();
+    ASSERT_NE(pPart, nullptr);
+    document.score.GetTextStyles().SetSize(6);
+    document.score.SetTitle("Etude");
+    document.score.SetComposer("");
+    pPart->SetParam(nullptr, 1, 0);
+    const CETextStyleMgr stylesBefore(document.score.GetTextStyles());
+    const ZuzBytes before = scoretest::WrittenScore(document.score);
+    const int nRevision = document.score.GetLayoutRevision();
+
+    EXPECT_TRUE(RunCommand(context, [](TVQtDialog* pDialog) {
+        auto* pComposerBox = pDialog->findChild<QCheckBox*>("checkBoxComposer");
+        EXPECT_FALSE(pComposerBox->isChecked());
+        EXPECT_EQ(pDialog->findChild<QLineEdit*>("lineEditTitle")->text(), "Etude");
+        // Typed one character at a time, as a user types.
+        auto* pComposer = pDialog->findChild<QLineEdit*>("lineEditComposer");
+        pComposer->setText("B");
+        EXPECT_TRUE(pComposerBox->isChecked());
+        pComposerBox->setChecked(false);
+        pComposer->setText("Ba");
+        EXPECT_FALSE(pComposerBox->isChecked()) << "only the first character ticks";
+        pComposerBox->setChecked(true);
+        pComposer->setText("Bach");
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    }));
+    EXPECT_EQ(document.score.GetComposer(), CString("Bach"));
+    EXPECT_EQ(pPart->GetParam(1), 1);
+    EXPECT_NE(document.score.GetLayoutRevision(), nRevision);
+    const CETextStyleMgr& stylesAfter = document.score.GetTextStyles();
+    ASSERT_EQ(stylesAfter.GetSize(), stylesBefore.GetSize());
+    for (int i = 0; i < stylesAfter.GetSize(); ++i)
+        EXPECT_TRUE(IsSameTextStyle(stylesAfter.GetStyle(i), stylesBefore.GetStyle(i))) << i;
+
+    AddEmptyPagesNames names;
+    document.history.FillList(names, COperationHistory::kUndoCommand);
+    ASSERT_FALSE(names.rows.empty());
+    EXPECT_EQ(names.rows[0], "Change header");
+    ASSERT_EQ(document.history.Undo(), 1);
+    EXPECT_EQ(scoretest::WrittenScore(document.score), before);
+    EXPECT_FALSE(document.history.CanUndo()) << "one step";
+}
+
+TEST_F(HeaderCommandTest, FontAndColourChangeOnlyTheTitleAndComposerStyles)
+{
+    ASSERT_TRUE(document.bLoaded);
+    CScoreContext context(&document.score, &document.manager, nullptr);
+    context.SyncWithScore();
+    const CETextStyleMgr stylesBefore(document.score.GetTextStyles());
+    ASSERT_GT(stylesBefore.GetSize(), 3);
+    constexpr COLORREF RED = 0x0000FF;
+    ModalDriverOf<QColorDialog> colour([](QColorDialog* pDialog) {
+        pDialog->setCurrentColor(QColor(255, 0, 0));
+        pDialog->accept();
+        return true;
+    });
+    EXPECT_TRUE(RunCommand(context, [](TVQtDialog* pDialog) {
+        pDialog->findChild<QPushButton*>("btnComposerColor")->click();
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    }));
+    const CETextStyleMgr& stylesAfter = document.score.GetTextStyles();
+    EXPECT_EQ(stylesAfter.GetStyle(3).crColor, RED);
+    for (int i = 0; i < stylesAfter.GetSize(); ++i) {
+        if (i != 3) {
+            EXPECT_TRUE(IsSameTextStyle(stylesAfter.GetStyle(i), stylesBefore.GetStyle(i))) << i;
+        }
+    }
+}
+
+TEST_F(HeaderCommandTest, CancelChangesNothingButLaysThePartOutAgain)
+{
+    ASSERT_TRUE(document.bLoaded);
+    CScoreContext context(&document.score, &document.manager, nullptr);
+    context.SyncWithScore();
+    const ZuzBytes before = scoretest::WrittenScore(document.score);
+    const int nRevision = document.score.GetLayoutRevision();
+    EXPECT_FALSE(RunCommand(context, [](TVQtDialog* pDialog) {
+        pDialog->findChild<QLineEdit*>("lineEditTitle")->setText("Changed");
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    }));
+    EXPECT_EQ(scoretest::WrittenScore(document.score), before);
+    EXPECT_NE(document.score.GetLayoutRevision(), nRevision);
+    EXPECT_FALSE(document.history.CanUndo());
+}
+
+class InsertPartCommandTest : public testing::Test {
+protected:
+    InsertPartCommandTest() { SetNewPartDialogRunner(&CNewRirDlg::RunNewPart); }
+    ~InsertPartCommandTest() override { SetNewPartDialogRunner({}); }
+
+    PageSetupTestDocument document;
+};
+
+TEST_F(InsertPartCommandTest, DuetGoesInBelowTheCurrentPartAsOneStepThatUndoRemoves)
+{
+    ASSERT_TRUE(document.bLoaded);
+    CScoreContext context(&document.score, &document.manager, nullptr);
+    context.SyncWithScore();
+    const int nParts = document.score.GetPartCount();
+    const ZuzBytes before = scoretest::WrittenScore(document.score);
+    ModalDriver driver([](TVQtDialog* pDialog) {
+        if (pDialog->objectName() != "CNewRirDlg")
+            return false;
+        // The third of the part types: Duet.
+        pDialog->findChild<QComboBox*>("systemTypeComboBox")->setCurrentIndex(2);
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        return true;
+    });
+    ModalFailSafe failSafe(10000);
+    EXPECT_TRUE(context.InsertPart(TRUE));
+    EXPECT_FALSE(failSafe.Fired());
+    ASSERT_EQ(document.score.GetPartCount(), nParts + 1);
+    EXPECT_EQ(context.GetCurrentPartIndex(), 1);
+    const CSystemTemplateList list;
+    const CSystemTemplate& duet = *list.GetTemplate(10);
+    const CSystemManager& systems = *document.score.GetPart(1)->GetSystemManager();
+    EXPECT_EQ(systems.GetStaffCount(), duet.staffCount);
+    EXPECT_EQ(systems.GetSystemCount(), duet.systems[0] * duet.measures);
+
+    AddEmptyPagesNames names;
+    document.history.FillList(names, COperationHistory::kUndoCommand);
+    ASSERT_FALSE(names.rows.empty());
+    EXPECT_EQ(names.rows[0], "Insert part");
+    ASSERT_EQ(document.history.Undo(), 1);
+    EXPECT_EQ(document.score.GetPartCount(), nParts);
+    EXPECT_EQ(scoretest::WrittenScore(document.score), before);
     EXPECT_FALSE(document.history.CanUndo());
 }
 

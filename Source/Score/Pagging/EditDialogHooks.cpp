@@ -1,0 +1,64 @@
+#include "Score/Pagging/EditDialogHooks.h"
+
+#include "Mac/MacMFC/WinApi/MessageBox.h"
+
+#include <utility>
+
+namespace tv {
+
+namespace {
+
+AddEmptyPagesDialogRunner& AddEmptyPagesRunner()
+{
+    static AddEmptyPagesDialogRunner runner;
+    return runner;
+}
+
+HeaderDialogRunner& HeaderRunner()
+{
+    static HeaderDialogRunner runner;
+    return runner;
+}
+
+NewPartDialogRunner& NewPartRunner()
+{
+    static NewPartDialogRunner runner;
+    return runner;
+}
+
+} // namespace
+
+void SetAddEmptyPagesDialogRunner(AddEmptyPagesDialogRunner runner)
+{
+    AddEmptyPagesRunner() = std::move(runner);
+}
+
+int RunAddEmptyPagesDialog(int& nSystems, int& nMeasures)
+{
+    const AddEmptyPagesDialogRunner& runner = AddEmptyPagesRunner();
+    return runner ? runner(nSystems, nMeasures) : IDCANCEL;
+}
+
+void SetHeaderDialogRunner(HeaderDialogRunner runner)
+{
+    HeaderRunner() = std::move(runner);
+}
+
+int RunHeaderDialog(tagPageHeader& header)
+{
+    const HeaderDialogRunner& runner = HeaderRunner();
+    return runner ? runner(header) : IDCANCEL;
+}
+
+void SetNewPartDialogRunner(NewPartDialogRunner runner)
+{
+    NewPartRunner() = std::move(runner);
+}
+
+int RunNewPartDialog(CNewRirSettings& settings, CSystemTemplate& lineUp, CScorePageList& pageList)
+{
+    const NewPartDialogRunner& runner = NewPartRunner();
+    return runner ? runner(settings, lineUp, pageList) : IDCANCEL;
+}
+
+} // namespace tv

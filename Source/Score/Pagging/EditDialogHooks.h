@@ -1,0 +1,53 @@
+#pragma once
+// The editing commands' dialogs are made above the score library; the
+// editing context reaches them through these hooks, which the program's
+// start installs. An empty runner, the start state, answers Cancel.
+
+#include "Mac/MacMFC/String.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Mac/MacMFC/WinApi/WinGdi.h"
+#include "Score/NewRirSettings.h"
+#include "Score/ScorePageList.h"
+#include "Score/SystemTemplateList.h"
+
+#include <functional>
+
+namespace tv {
+
+// Add empty pages: runs over the preset systems and measures per system;
+// on OK they hold the answer.
+using AddEmptyPagesDialogRunner = std::function<int(int& nSystems, int& nMeasures)>;
+
+void SetAddEmptyPagesDialogRunner(AddEmptyPagesDialogRunner runner);
+int RunAddEmptyPagesDialog(int& nSystems, int& nMeasures);
+
+// What the header of a part's first page shows, as the header dialog edits
+// it: the fonts and colours are those of the title and composer styles.
+struct tagPageHeader {
+    CString title;
+    CString composer;
+    CString partName;
+    int showTitle = 0;
+    int showComposer = 0;
+    int showPartName = 1;
+    LOGFONT titleFont{};
+    LOGFONT composerFont{};
+    COLORREF titleColor = 0;
+    COLORREF composerColor = 0;
+};
+
+// Header: runs over the filled record; on OK it holds the answer.
+using HeaderDialogRunner = std::function<int(tagPageHeader& header)>;
+
+void SetHeaderDialogRunner(HeaderDialogRunner runner);
+int RunHeaderDialog(tagPageHeader& header);
+
+// Insert part: the new-score dialog in its new-part mode; on OK the part's
+// settings, line-up of staves and page layouts.
+using NewPartDialogRunner =
+    std::function<int(CNewRirSettings& settings, CSystemTemplate& lineUp, CScorePageList& pageList)>;
+
+void SetNewPartDialogRunner(NewPartDialogRunner runner);
+int RunNewPartDialog(CNewRirSettings& settings, CSystemTemplate& lineUp, CScorePageList& pageList);
+
+} // namespace tv
