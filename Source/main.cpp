@@ -19,6 +19,7 @@
 #include "Score/View/ScrollZoomView.h"
 #include "Tonvia4.h"
 #include "UI/AddEmptyPagesDlg.h"
+#include "UI/FormatScoreDlg.h"
 #include "UI/DialogDocumentPageSetup.h"
 #include "UI/FirstPageDlg.h"
 #include "UI/MainFrame.h"
@@ -40,6 +41,7 @@ int main(int argc, char* argv[])
     tv::SetThresholdQuestion(&tv::CThresholdDlg::Ask);
     tv::SetPageSetupDialogRunner(&tv::CDialogDocumentPageSetup::Run);
     tv::SetAddEmptyPagesDialogRunner(&tv::CAddEmptyPagesDlg::Run);
+    tv::SetFormatScoreDialogRunner(&tv::CFormatScoreDlg::Run);
     tv::SetHeaderDialogRunner(&tv::CFirstPageDlg::Run);
     tv::SetNewPartDialogRunner(&tv::CNewRirDlg::RunNewPart);
     tv::SetResolutionCorrectedNotice([] {

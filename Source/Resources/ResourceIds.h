@@ -530,6 +530,7 @@ constexpr UINT IDS_MUSICXML_PART_FILES = 24763;   // "%d": the score's part coun
 
 // The score view's editing commands.
 constexpr UINT ID_SCORE_HEADER = 32888;
+constexpr UINT ID_FORMAT_SCORE_COMMAND = 32947;
 constexpr UINT ID_INSERT_PART_ABOVE = 32828;
 constexpr UINT ID_INSERT_PART_BELOW = 32829;
 

@@ -9,6 +9,7 @@
 #include "Mac/MacMFC/MDIFrameWnd.h"
 #include "Mac/MacMFC/View.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
+#include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Resources/ResourceIds.h"
 #include "Score/ScoreDocument.h"
 #include "Score/View/Tonvia4View.h"

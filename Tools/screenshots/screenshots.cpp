@@ -24,6 +24,7 @@
 #include "UI/AddEmptyPagesDlg.h"
 #include "UI/DialogDocumentPageSetup.h"
 #include "UI/FirstPageDlg.h"
+#include "UI/FormatScoreDlg.h"
 #include "UI/NewRirDlg.h"
 #include "UI/PageTemplateSettings.h"
 #include "UI/MainFrame.h"
@@ -41,6 +42,7 @@
 #include <QAbstractScrollArea>
 #include <QCompleter>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -360,6 +362,17 @@ int SaveNewScoreDialogs(tv::CMainFrame* pFrame)
     nFailures += !bHeader;
     Settle();
     nFailures += !Save(pFrame, "main_window_header_changed.png");
+
+    const bool bFormat = DriveDialogOf(tv::ID_FORMAT_SCORE_COMMAND, "CFormatScoreDlg", [&](tv::TVQtDialog* pDialog) {
+        pDialog->findChild<QCheckBox*>("checkBoxScaleScore")->setChecked(true);
+        pDialog->findChild<QCheckBox*>("checkBoxSetupSpacing")->setChecked(true);
+        if (auto* pOptimal = pDialog->findChild<QPushButton*>("btnFingOptimal"))
+            pOptimal->click();
+        nFailures += !Save(pDialog, "format_score.png");
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+        return true;
+    });
+    nFailures += !bFormat;
     return nFailures;
 }
 
@@ -387,6 +400,7 @@ int main(int argc, char* argv[])
     tv::SetPageSetupDialogRunner(&tv::CDialogDocumentPageSetup::Run);
     tv::SetAddEmptyPagesDialogRunner(&tv::CAddEmptyPagesDlg::Run);
     tv::SetHeaderDialogRunner(&tv::CFirstPageDlg::Run);
+    tv::SetFormatScoreDialogRunner(&tv::CFormatScoreDlg::Run);
     tv::SetNewPartDialogRunner(&tv::CNewRirDlg::RunNewPart);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
     QCoreApplication::setOrganizationName("Halvorn");

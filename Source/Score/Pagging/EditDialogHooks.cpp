@@ -20,6 +20,12 @@ HeaderDialogRunner& HeaderRunner()
     return runner;
 }
 
+FormatScoreDialogRunner& FormatScoreRunner()
+{
+    static FormatScoreDialogRunner runner;
+    return runner;
+}
+
 NewPartDialogRunner& NewPartRunner()
 {
     static NewPartDialogRunner runner;
@@ -48,6 +54,17 @@ int RunHeaderDialog(tagPageHeader& header)
 {
     const HeaderDialogRunner& runner = HeaderRunner();
     return runner ? runner(header) : IDCANCEL;
+}
+
+void SetFormatScoreDialogRunner(FormatScoreDialogRunner runner)
+{
+    FormatScoreRunner() = std::move(runner);
+}
+
+int RunFormatScoreDialog(tagFormatScore& format, BOOL bFit)
+{
+    const FormatScoreDialogRunner& runner = FormatScoreRunner();
+    return runner ? runner(format, bFit) : IDCANCEL;
 }
 
 void SetNewPartDialogRunner(NewPartDialogRunner runner)

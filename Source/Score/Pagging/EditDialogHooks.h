@@ -42,6 +42,34 @@ using HeaderDialogRunner = std::function<int(tagPageHeader& header)>;
 void SetHeaderDialogRunner(HeaderDialogRunner runner);
 int RunHeaderDialog(tagPageHeader& header);
 
+// Format score: what the dialog shows and answers. Lengths are in the
+// unit's own measure; the scale and the optimal scale in percent.
+struct tagFormatScore {
+    int measuresPerLine = 0;
+    int setMeasures = 0;
+    int applyPunctuation = 0;
+    int setupIndents = 0;
+    int setupSpacing = 0;
+    int scaleScore = 0;
+    CString unit = "mm";
+    double betweenSystems = 0;
+    double belowStaff = 0;
+    double overStaff = 0;
+    double indent = 0;
+    int scale = 100;
+    int optimalScale = 100;
+};
+
+// The format dialog's answer for "Fit to page".
+constexpr int FORMAT_SCORE_RESULT_FIT_TO_PAGE = 10;
+
+// Format score: runs over the filled record (with bFit unseen, the optimal
+// scale chosen); on OK it holds the answer. 10 asks for fit to page.
+using FormatScoreDialogRunner = std::function<int(tagFormatScore& format, BOOL bFit)>;
+
+void SetFormatScoreDialogRunner(FormatScoreDialogRunner runner);
+int RunFormatScoreDialog(tagFormatScore& format, BOOL bFit);
+
 // Insert part: the new-score dialog in its new-part mode; on OK the part's
 // settings, line-up of staves and page layouts.
 using NewPartDialogRunner =

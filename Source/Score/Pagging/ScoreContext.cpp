@@ -1,5 +1,6 @@
 #include "Score/Pagging/ScoreContext.h"
 
+#include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/ProgressInterface.h"
@@ -7,6 +8,7 @@
 #include "Score/ETextStyleMgr.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
+#include "Score/Layout/LayoutStaffRow.h"
 #include "Score/Pagging/EditDialogHooks.h"
 #include "Score/Pagging/PageSetupDialogHook.h"
 #include "Score/Pagging/PaintContext.h"
@@ -14,13 +16,17 @@
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/ScoreDocument.h"
+#include "Score/ScorePage.h"
 #include "Score/ScorePageList.h"
+#include "Score/System.h"
+#include "Score/Measure.h"
 #include "Settings/PropertiesOwner.h"
 #include "Undo/OperationManager.h"
 #include "Undo/PartStaffOperations.h"
 #include "Undo/ScoreSettingsOperations.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace tv {
 
@@ -261,8 +267,8 @@ BOOL CScoreContext::PageSetup()
     CScorePageList pageList = pPart->GetPageList();
     BOOL bAllParts = FALSE;
     const int nResult = RunPageSetupDialog(pageList, GetPartCount(), bAllParts);
-    // PAGE_SETUP_RESULT_FIT_TO_PAGE is where the view's fit-to-page
-    // follow-up will run; it comes with the score formatting.
+    if (nResult == PAGE_SETUP_RESULT_FIT_TO_PAGE)
+        FormatScore(TRUE);
     if (nResult != IDOK && nResult != PAGE_SETUP_RESULT_APPLY)
         return TRUE;
     ApplyPageSetup(pageList, bAllParts);
@@ -397,6 +403,130 @@ BOOL CScoreContext::InsertPart(BOOL bAfter)
     m_nCurrentPage = 0;
     SyncWithScore();
     return TRUE;
+}
+
+
+namespace {
+
+// The printable area at 100 percent: 190 mm by 10 inches.
+constexpr int OPTIMAL_AREA_WIDTH = 68400;
+constexpr int OPTIMAL_AREA_HEIGHT = 91440;
+constexpr int FORMAT_UNITS_PER_INCH = 9144;
+constexpr int FORMAT_UNITS_PER_CM = 3600;
+constexpr int FORMAT_MIN_SCALE = 10;
+constexpr int FORMAT_PROGRESS_STEPS = 5;
+
+// Units shown in the dialog's unit, to three decimals.
+double ToFormatUnit(int nValue, int nUnitsPerUnit)
+{
+    return static_cast<int>(nValue * 1000.0 / nUnitsPerUnit + 0.5) / 1000.0;
+}
+
+int FromFormatUnit(double dValue, int nUnitsPerUnit)
+{
+    return static_cast<int>(dValue * nUnitsPerUnit);
+}
+
+} // namespace
+
+int CScoreContext::GetOptimalScale() const
+{
+    int nWidth = 0;
+    int nHeight = 0;
+    for (const CLayoutPage* pPage : m_pScore->GetLayoutPages()) {
+        if (pPage->GetUsableWidth() <= 0 || pPage->GetUsableHeight() <= 0)
+            continue;
+        nWidth = std::max(nWidth, pPage->GetUsableWidth());
+        nHeight = std::max(nHeight, pPage->GetUsableHeight());
+    }
+    if (nWidth <= 0 || nHeight <= 0)
+        return 100;
+    return std::min(OPTIMAL_AREA_WIDTH * 100 / nWidth, OPTIMAL_AREA_HEIGHT * 100 / nHeight);
+}
+
+BOOL CScoreContext::FormatScore(BOOL bFit)
+{
+    if (m_nRevision != m_pScore->GetLayoutRevision())
+        SyncWithScore();
+    CPart* pPart = GetCurrentPart();
+    if (pPart == nullptr)
+        return FALSE;
+    const int nUnitsPerUnit = GetSettingIntOr(PROPERTY_PAGE_UNITS, 0) != 0 ? FORMAT_UNITS_PER_CM
+                                                                          : FORMAT_UNITS_PER_INCH;
+    tagFormatScore format;
+    format.unit.LoadString(nUnitsPerUnit == FORMAT_UNITS_PER_CM ? IDS_PAGE_UNIT_CM : IDS_PAGE_UNIT_INCHES);
+    const CLayoutPage* pFirstPage = pPart->GetLayoutPage(0);
+    const CLayoutLine* pFirstLine = pFirstPage != nullptr ? pFirstPage->GetFirstLine() : nullptr;
+    if (const CSystem* pSystem = pFirstLine != nullptr ? pFirstLine->GetFirstSystem() : nullptr)
+        format.indent = ToFormatUnit(pSystem->GetLayoutParam(CSystem::paramLeftIndent), nUnitsPerUnit);
+    if (const CLayoutLine* pLine = GetCurrentLine()) {
+        format.measuresPerLine = pLine->GetColumnCount();
+        if (const CSystem* pSystem = pLine->GetFirstSystem())
+            format.betweenSystems = ToFormatUnit(pSystem->GetLayoutParam(CSystem::paramVerticalGap), nUnitsPerUnit);
+    }
+    const CLayoutStaffRow* pRow = GetCurrentRow();
+    if (const CMeasure* pMeasure = pRow != nullptr ? pRow->GetFirstMeasure() : nullptr) {
+        format.overStaff = ToFormatUnit(pMeasure->GetParam(CMeasure::paramLayoutLength0), nUnitsPerUnit);
+        format.belowStaff = ToFormatUnit(pMeasure->GetParam(CMeasure::paramLayoutLength1), nUnitsPerUnit);
+    }
+    format.optimalScale = GetOptimalScale();
+
+    const int nResult = RunFormatScoreDialog(format, bFit);
+    if (nResult == FORMAT_SCORE_RESULT_FIT_TO_PAGE && !bFit)
+        return FormatScore(TRUE);
+    if (nResult != IDOK) {
+        m_pScore->InvalidateLayout(pPart);
+        return FALSE;
+    }
+    CScoreDocument* pDocument = m_pScore->GetDocument();
+    const BOOL bWasBusy = pDocument != nullptr ? pDocument->SetBusy(TRUE) : FALSE;
+    TVQtActionManager* pActions = TVQtActionManager::FindInstance();
+    const BOOL bUpdates = pActions != nullptr ? pActions->m_bUpdatesEnabled : TRUE;
+    if (pActions != nullptr)
+        pActions->m_bUpdatesEnabled = FALSE;
+    CProgressInterface progress([&](CProgressInterface* pProgress) {
+        ApplyFormat(format, nUnitsPerUnit, pProgress);
+        return true;
+    });
+    progress.RunTask();
+    if (pActions != nullptr)
+        pActions->m_bUpdatesEnabled = bUpdates;
+    if (pDocument != nullptr)
+        pDocument->SetBusy(bWasBusy);
+    m_pScore->InvalidateLayout(pPart);
+    SyncWithScore();
+    return TRUE;
+}
+
+void CScoreContext::ApplyFormat(const tagFormatScore& format, int nUnitsPerUnit, CProgressInterface* pProgress)
+{
+    CPart* pPart = GetCurrentPart();
+    if (m_pManager != nullptr)
+        m_pManager->BeginOperation(IDS_FORMAT_SCORE);
+    pProgress->BeginSubRange(FORMAT_PROGRESS_STEPS);
+    pProgress->SetStatusText(IDS_FORMAT_SCORE);
+    if (format.setupIndents != 0)
+        pPart->SetFirstSystemIndent(m_pManager, FromFormatUnit(format.indent, nUnitsPerUnit));
+    pProgress->AdvanceStep(1);
+    if (format.setMeasures != 0)
+        pPart->SpreadSystemWidths(m_pManager, 0, INT_MAX, format.measuresPerLine);
+    pProgress->AdvanceStep(1);
+    if (format.setupSpacing != 0)
+        pPart->SetSystemGapAndMeasureLengths(m_pManager, FromFormatUnit(format.betweenSystems, nUnitsPerUnit),
+                                             FromFormatUnit(format.overStaff, nUnitsPerUnit),
+                                             FromFormatUnit(format.belowStaff, nUnitsPerUnit));
+    pProgress->AdvanceStep(1);
+    if (format.scaleScore != 0)
+        m_pScore->ScaleTextStyles(m_pManager, std::max(format.scale, FORMAT_MIN_SCALE));
+    pProgress->AdvanceStep(1);
+    if (format.applyPunctuation != 0)
+        pPart->UpdateSpacing(m_pManager);
+    pProgress->AdvanceStep(1);
+    if (m_pScore->GetParam(0) != 0)
+        m_pScore->SetParam(m_pManager, 0, 0);
+    pProgress->EndSubRange();
+    if (m_pManager != nullptr)
+        m_pManager->EndOperation();
 }
 
 } // namespace tv

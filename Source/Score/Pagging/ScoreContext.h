@@ -16,6 +16,7 @@
 namespace tv {
 
 class CDC;
+class CProgressInterface;
 class COperationManager;
 class CPaintContext;
 class CPart;
@@ -23,6 +24,7 @@ class CScore;
 class CScorePageList;
 class CTonvia4View;
 class IRulerMarkers;
+struct tagFormatScore;
 
 class CScoreContext : public ILayoutContext {
 public:
@@ -140,8 +142,20 @@ public:
     // builds the part as one "Insert part" step and makes it current.
     // FALSE when nothing was inserted.
     BOOL InsertPart(BOOL bAfter);
+    // Format score: the dialog over the current line's bars and spacing,
+    // the part's first indent and the optimal scale (with bFit unseen, the
+    // optimal scale chosen); OK applies the checked groups as one "Format
+    // score" step with the document busy. "Fit to page" reruns it with
+    // bFit. Either way the part is laid out again. FALSE when nothing was
+    // applied.
+    BOOL FormatScore(BOOL bFit);
+    // The percentage at which the largest printable page area of the score
+    // fits 68400 x 91440 units; 100 when no page has a printable area.
+    int GetOptimalScale() const;
 
 private:
+    // The dialog's checked groups into the score as one step.
+    void ApplyFormat(const tagFormatScore& format, int nUnitsPerUnit, CProgressInterface* pProgress);
     // The dialog's page list into the score under a progress task.
     void ApplyPageSetup(const CScorePageList& pageList, BOOL bAllParts);
 

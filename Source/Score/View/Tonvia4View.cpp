@@ -552,6 +552,9 @@ void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
         kTargetView, static_cast<int>(ID_ADD_EMPTY_PAGES), [](CTonvia4View* pView) { pView->OnAddEmptyPages(); },
         enableWithContext);
     manager.RegisterCommand<CTonvia4View>(
+        kTargetView, static_cast<int>(ID_FORMAT_SCORE_COMMAND), [](CTonvia4View* pView) { pView->OnFormatScore(); },
+        enableWithContext);
+    manager.RegisterCommand<CTonvia4View>(
         kTargetView, static_cast<int>(ID_SCORE_HEADER), [](CTonvia4View* pView) { pView->OnScoreHeader(); },
         enableWithContext);
     manager.RegisterCommand<CTonvia4View>(
@@ -586,6 +589,11 @@ void CTonvia4View::OnPageSetup()
 void CTonvia4View::OnAddEmptyPages()
 {
     RunLayoutCommand([](CScoreContext& context) { context.AddEmptyPages(); });
+}
+
+void CTonvia4View::OnFormatScore()
+{
+    RunLayoutCommand([](CScoreContext& context) { context.FormatScore(FALSE); });
 }
 
 void CTonvia4View::OnScoreHeader()

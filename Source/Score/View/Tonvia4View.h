@@ -77,6 +77,8 @@ public:
     // Add empty pages (906): the editing context's command, then every view
     // of a changed score laid out anew.
     void OnAddEmptyPages();
+    // Format Score (32947): the editing context's format command.
+    void OnFormatScore();
     // Score Header (32888): the editing context's header command; every
     // view lays the score out again.
     void OnScoreHeader();

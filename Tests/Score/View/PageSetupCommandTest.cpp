@@ -8,6 +8,7 @@
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/Measure.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/SystemTemplateList.h"
@@ -17,6 +18,7 @@
 #include "UI/AddEmptyPagesDlg.h"
 #include "UI/DialogDocumentPageSetup.h"
 #include "UI/FirstPageDlg.h"
+#include "UI/FormatScoreDlg.h"
 #include "UI/NewRirDlg.h"
 #include "UI/PageLayoutsFile.h"
 #include "Undo/OperationDocument.h"
@@ -33,6 +35,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -79,6 +82,18 @@ public:
 private:
     IPropertiesOwner m_properties;
     CObjectIdCounter m_counter{100};
+};
+
+// The names of the steps undo would take, newest first.
+class AddEmptyPagesNames : public COperationNameList {
+public:
+    void ResetContent() override { rows.clear(); }
+    int AddString(const CString& strText) override
+    {
+        rows.emplace_back(strText.GetString());
+        return static_cast<int>(rows.size()) - 1;
+    }
+    std::vector<std::string> rows;
 };
 
 class PageSetupCommandTest : public testing::Test {
@@ -148,42 +163,50 @@ TEST_F(PageSetupCommandTest, OKAppliesALandscapeA4PageListAsOneUndoStepThatUndoR
     EXPECT_EQ(document.history.Undo(), 0) << "the whole change was one step";
 }
 
-TEST_F(PageSetupCommandTest, CancelAndFitToPageChangeNothing)
+TEST_F(PageSetupCommandTest, CancelChangesNothing)
 {
     CScoreContext context(&document.score, &document.manager, nullptr);
     context.SyncWithScore();
     const int nRevision = document.score.GetLayoutRevision();
-    for (const char* pszButton : {"cancel", "btnFitToPage"}) {
-        SCOPED_TRACE(pszButton);
-        ModalDriver driver([pszButton](TVQtDialog* pDialog) {
-            if (pDialog->objectName() != "CDialogDocumentPageSetup")
-                return false;
-            if (QString(pszButton) == "cancel")
-                pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
-            else
-                pDialog->findChild<QPushButton*>(pszButton)->click();
-            return true;
-        });
-        ModalFailSafe failSafe(10000);
-        EXPECT_TRUE(context.PageSetup());
-        EXPECT_FALSE(failSafe.Fired());
-    }
+    ModalDriver driver([](TVQtDialog* pDialog) {
+        if (pDialog->objectName() != "CDialogDocumentPageSetup")
+            return false;
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+        return true;
+    });
+    ModalFailSafe failSafe(10000);
+    EXPECT_TRUE(context.PageSetup());
+    EXPECT_FALSE(failSafe.Fired());
     EXPECT_EQ(document.score.GetLayoutRevision(), nRevision);
     EXPECT_FALSE(document.history.CanUndo());
 }
 
+TEST_F(PageSetupCommandTest, FitToPageScalesTheScoreUnseenAsOneFormatStep)
+{
+    ASSERT_TRUE(document.bLoaded);
+    SetFormatScoreDialogRunner(&CFormatScoreDlg::Run);
+    CScoreContext context(&document.score, &document.manager, nullptr);
+    context.SyncWithScore();
+    const CSystem* pFirst = document.score.GetPart(0)->GetSystemManager()->GetSystem(0);
+    const int nWidth = pFirst->GetWidth();
+    const int nScale = context.GetOptimalScale();
+    ModalDriver driver([](TVQtDialog* pDialog) {
+        if (pDialog->objectName() != "CDialogDocumentPageSetup")
+            return false;
+        pDialog->findChild<QPushButton*>("btnFitToPage")->click();
+        return true;
+    });
+    ModalFailSafe failSafe(10000);
+    EXPECT_TRUE(context.PageSetup());
+    EXPECT_FALSE(failSafe.Fired()) << "the format dialog stays hidden";
+    SetFormatScoreDialogRunner({});
+    EXPECT_NEAR(pFirst->GetWidth(), nWidth * nScale / 100.0, 1);
+    AddEmptyPagesNames names;
+    document.history.FillList(names, COperationHistory::kUndoCommand);
+    ASSERT_EQ(names.rows.size(), 1U);
+    EXPECT_EQ(names.rows[0], "Format score");
+}
 
-// The names of the steps undo would take, newest first.
-class AddEmptyPagesNames : public COperationNameList {
-public:
-    void ResetContent() override { rows.clear(); }
-    int AddString(const CString& strText) override
-    {
-        rows.emplace_back(strText.GetString());
-        return static_cast<int>(rows.size()) - 1;
-    }
-    std::vector<std::string> rows;
-};
 
 class AddEmptyPagesCommandTest : public testing::Test {
 protected:
@@ -439,6 +462,264 @@ TEST_F(InsertPartCommandTest, DuetGoesInBelowTheCurrentPartAsOneStepThatUndoRemo
     EXPECT_EQ(names.rows[0], "Insert part");
     ASSERT_EQ(document.history.Undo(), 1);
     EXPECT_EQ(document.score.GetPartCount(), nParts);
+    EXPECT_EQ(scoretest::WrittenScore(document.score), before);
+    EXPECT_FALSE(document.history.CanUndo());
+}
+
+class FormatScoreCommandTest : public testing::Test {
+protected:
+    FormatScoreCommandTest()
+    {
+        settings.SetInt(PROPERTY_PAGE_UNITS, 0);
+        SetFormatScoreDialogRunner(&CFormatScoreDlg::Run);
+    }
+    ~FormatScoreCommandTest() override { SetFormatScoreDialogRunner({}); }
+
+    // Runs the command with the format dialog answered by the step; any
+    // other dialog, or one in fit mode, fails the test by its time limit.
+    BOOL RunCommand(CScoreContext& context, const std::function<void(TVQtDialog*)>& step, BOOL bFit = FALSE)
+    {
+        ModalDriver driver([&step](TVQtDialog* pDialog) {
+            if (pDialog->objectName() != "CFormatScoreDlg")
+                return false;
+            step(pDialog);
+            return true;
+        });
+        ModalFailSafe failSafe(10000);
+        const BOOL bResult = context.FormatScore(bFit);
+        EXPECT_FALSE(failSafe.Fired());
+        return bResult;
+    }
+
+    // Every page of the score laid out on the paper with even margins.
+    void SetAllPages(int nWidth, int nHeight, int nMargin)
+    {
+        for (CLayoutPage* pPage : document.score.GetLayoutPages()) {
+            tagScorePage& page = pPage->GetPageRecord();
+            page.width = nWidth;
+            page.height = nHeight;
+            page.leftMargin = page.rightMargin = page.topMargin = page.bottomMargin = nMargin;
+        }
+    }
+
+    page_test::SettingsScope settings;
+    PageSetupTestDocument document;
+};
+
+void ClickOK(TVQtDialog* pDialog)
+{
+    pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+}
+
+TEST_F(FormatScoreCommandTest, LengthsShowInThePageUnitRoundedToThreeDecimals)
+{
+    ASSERT_TRUE(document.bLoaded);
+    struct Case {
+        int nUnits;
+        const char* pszUnit;
+        double dIndent;
+        const char* pszShown;
+    };
+    for (const Case& c : {Case{0, "inches", 0.733, "0.73"}, Case{1, "cm", 1.863, "1.86"}}) {
+        SCOPED_TRACE(c.pszUnit);
+        settings.SetInt(PROPERTY_PAGE_UNITS, c.nUnits);
+        CScoreContext context(&document.score, &document.manager, nullptr);
+        document.score.GetPart(0)->SetFirstSystemIndent(nullptr, 6705);
+        document.score.InvalidateLayout(nullptr);
+        context.SyncWithScore();
+        tagFormatScore seen;
+        SetFormatScoreDialogRunner([&seen](tagFormatScore& format, BOOL bFit) {
+            seen = format;
+            return CFormatScoreDlg::Run(format, bFit);
+        });
+        EXPECT_FALSE(RunCommand(context, [&](TVQtDialog* pDialog) {
+            EXPECT_EQ(pDialog->findChild<QLineEdit*>("lineEditIndent")->text(), c.pszShown);
+            EXPECT_EQ(pDialog->findChild<QLabel*>("labelUnitIndent")->text(), c.pszUnit);
+            EXPECT_EQ(pDialog->findChild<QLabel*>("labelUnitBetweenSystems")->text(), c.pszUnit);
+            EXPECT_FALSE(pDialog->findChild<QLineEdit*>("lineEditIndent")->isEnabled());
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+        }));
+        EXPECT_DOUBLE_EQ(seen.indent, c.dIndent);
+        EXPECT_EQ(seen.measuresPerLine, context.GetCurrentLine()->GetColumnCount());
+    }
+    EXPECT_FALSE(document.history.CanUndo()) << "Cancel records nothing";
+}
+
+TEST_F(FormatScoreCommandTest, SetupIndentsAppliesTheShownValueAsOneStepThatUndoRestores)
+{
+    ASSERT_TRUE(document.bLoaded);
+    CPart* pPart = document.score.GetPart(0);
+    pPart->SetFirstSystemIndent(nullptr, 6705);
+    document.score.SetParam(nullptr, 0, 1);
+    document.score.InvalidateLayout(nullptr);
+    CScoreContext context(&document.score, &document.manager, nullptr);
+    context.SyncWithScore();
+    const ZuzBytes before = scoretest::WrittenScore(document.score);
+    const int nWidth = pPart->GetSystemManager()->GetSystem(0)->GetWidth();
+
+    EXPECT_TRUE(RunCommand(context, [](TVQtDialog* pDialog) {
+        pDialog->findChild<QCheckBox*>("checkBoxSetupIndents")->setChecked(true);
+        EXPECT_TRUE(pDialog->findChild<QLineEdit*>("lineEditIndent")->isEnabled());
+        ClickOK(pDialog);
+    }));
+    // The edit showed 0.73: 0.73 x 9144, truncated.
+    EXPECT_EQ(pPart->GetSystemManager()->GetSystem(0)->GetLayoutParam(CSystem::paramLeftIndent), 6675);
+    EXPECT_EQ(pPart->GetSystemManager()->GetSystem(0)->GetWidth(), nWidth) << "the scale was not checked";
+    EXPECT_EQ(document.score.GetParam(0), 0);
+    EXPECT_TRUE(document.bWasEverBusy);
+    EXPECT_FALSE(document.bBusyNow);
+
+    AddEmptyPagesNames names;
+    document.history.FillList(names, COperationHistory::kUndoCommand);
+    ASSERT_FALSE(names.rows.empty());
+    EXPECT_EQ(names.rows[0], "Format score");
+    ASSERT_EQ(document.history.Undo(), 1);
+    EXPECT_EQ(scoretest::WrittenScore(document.score), before);
+    EXPECT_FALSE(document.history.CanUndo()) << "the whole change was one step";
+}
+
+// The layout values the dialog's groups may change, of every system and
+// measure of the score, and of the page lists.
+std::vector<int> FormatSensitiveValues(const CScore& score)
+{
+    std::vector<int> values;
+    for (int p = 0; p < score.GetPartCount(); ++p) {
+        const CSystemManager& systems = *score.GetPart(p)->GetSystemManager();
+        for (int k = 0; k < systems.GetSystemCount(); ++k) {
+            const CSystem* pSystem = systems.GetSystem(k);
+            values.push_back(pSystem->GetWidth());
+            for (int nKind = CSystem::paramVerticalGap; nKind <= CSystem::paramSpaceAbove; ++nKind)
+                values.push_back(pSystem->GetLayoutParam(nKind));
+            for (int s = 0; s < pSystem->GetMeasureCount(); ++s) {
+                if (const CMeasure* pMeasure = pSystem->GetMeasure(s)) {
+                    values.push_back(pMeasure->GetParam(CMeasure::paramLayoutLength0));
+                    values.push_back(pMeasure->GetParam(CMeasure::paramLayoutLength1));
+                    values.push_back(pMeasure->GetParam(CMeasure::paramLayoutLength2));
+                }
+            }
+        }
+        values.push_back(score.GetPart(p)->GetPageList().GetDefault(PAGE_ROLE_REGULAR).width);
+    }
+    return values;
+}
+
+TEST_F(FormatScoreCommandTest, OnlyTheCheckedGroupsChangeTheScore)
+{
+    ASSERT_TRUE(document.bLoaded);
+    CScoreContext context(&document.score, &document.manager, nullptr);
+    context.SyncWithScore();
+    const std::vector<int> before = FormatSensitiveValues(document.score);
+    const CSystem* pFirst = document.score.GetPart(0)->GetSystemManager()->GetSystem(0);
+    const int nWidth = pFirst->GetWidth();
+
+    // Punctuation alone spaces the notes and leaves the layout values.
+    SetFormatScoreDialogRunner([](tagFormatScore& format, BOOL) {
+        format.applyPunctuation = 1;
+        return IDOK;
+    });
+    EXPECT_TRUE(context.FormatScore(FALSE));
+    EXPECT_EQ(FormatSensitiveValues(document.score), before);
+    EXPECT_TRUE(document.history.CanUndo());
+
+    // A scale below the least is applied as the least.
+    SetFormatScoreDialogRunner([](tagFormatScore& format, BOOL) {
+        format.scaleScore = 1;
+        format.scale = 5;
+        return IDOK;
+    });
+    EXPECT_TRUE(context.FormatScore(FALSE));
+    EXPECT_NEAR(pFirst->GetWidth(), nWidth * 10 / 100.0, 1);
+}
+
+TEST_F(FormatScoreCommandTest, OptimalScaleFitsTheLargestPrintableArea)
+{
+    ASSERT_TRUE(document.bLoaded);
+    CScoreContext context(&document.score, &document.manager, nullptr);
+    context.SyncWithScore();
+    ASSERT_FALSE(document.score.GetLayoutPages().empty());
+    struct Case {
+        int nWidth, nHeight, nMargin, nScale;
+    };
+    // Letter with half-inch margins: 68580 x 91440 printable, min(99, 100).
+    // A4 with 1 cm margins: 68400 x 99720, min(100, 91). No printable area:
+    // no scale is defined, and 100 stands in.
+    for (const Case& c : {Case{77724, 100584, 4572, 99}, Case{75600, 106920, 3600, 91}, Case{9000, 9000, 4572, 100}}) {
+        SCOPED_TRACE(c.nWidth);
+        SetAllPages(c.nWidth, c.nHeight, c.nMargin);
+        EXPECT_EQ(context.GetOptimalScale(), c.nScale);
+    }
+    // The largest page decides.
+    SetAllPages(77724, 100584, 4572);
+    tagScorePage& page = document.score.GetLayoutPages().front()->GetPageRecord();
+    page.width = 77724 * 2;
+    EXPECT_EQ(context.GetOptimalScale(), 6840000 / (77724 * 2 - 2 * 4572));
+}
+
+TEST_F(FormatScoreCommandTest, FindOptimalAndFitToPageTakeTheOptimalScale)
+{
+    ASSERT_TRUE(document.bLoaded);
+    CScoreContext context(&document.score, &document.manager, nullptr);
+    context.SyncWithScore();
+    SetAllPages(77724, 100584, 4572);
+    const CSystem* pFirst = document.score.GetPart(0)->GetSystemManager()->GetSystem(0);
+    const int nWidth = pFirst->GetWidth();
+
+    // "Find Optimal" fills the spin box only; "Fit to page" then applies the
+    // optimal scale without showing the dialog again (the driver answers
+    // one dialog only).
+    int nShown = 0;
+    EXPECT_TRUE(RunCommand(context, [&nShown](TVQtDialog* pDialog) {
+        ++nShown;
+        auto* pScale = pDialog->findChild<QSpinBox*>("spinBoxScale");
+        EXPECT_EQ(pScale->value(), 100);
+        EXPECT_FALSE(pScale->isEnabled());
+        pDialog->findChild<QCheckBox*>("checkBoxScaleScore")->setChecked(true);
+        EXPECT_TRUE(pScale->isEnabled());
+        pDialog->findChild<QPushButton*>("btnFingOptimal")->click();
+        EXPECT_EQ(pScale->value(), 99);
+        pDialog->findChild<QPushButton*>("btnFitToPage")->click();
+    }));
+    EXPECT_EQ(nShown, 1);
+    EXPECT_NEAR(pFirst->GetWidth(), nWidth * 99 / 100.0, 1);
+    AddEmptyPagesNames names;
+    document.history.FillList(names, COperationHistory::kUndoCommand);
+    ASSERT_EQ(names.rows.size(), 1U);
+    EXPECT_EQ(names.rows[0], "Format score");
+}
+
+TEST_F(FormatScoreCommandTest, FitModeShowsNoDialogAndScalesOnly)
+{
+    ASSERT_TRUE(document.bLoaded);
+    CScoreContext context(&document.score, &document.manager, nullptr);
+    context.SyncWithScore();
+    SetAllPages(77724, 100584, 4572);
+    CPart* pPart = document.score.GetPart(0);
+    const CSystem* pFirst = pPart->GetSystemManager()->GetSystem(0);
+    const int nWidth = pFirst->GetWidth();
+    const int nIndent = pFirst->GetLayoutParam(CSystem::paramLeftIndent);
+    bool bShown = false;
+    EXPECT_TRUE(RunCommand(
+        context, [&bShown](TVQtDialog* pDialog) {
+            bShown = true;
+            ClickOK(pDialog);
+        },
+        TRUE));
+    EXPECT_FALSE(bShown);
+    EXPECT_NEAR(pFirst->GetWidth(), nWidth * 99 / 100.0, 1);
+    EXPECT_NEAR(pFirst->GetLayoutParam(CSystem::paramLeftIndent), nIndent * 99 / 100.0, 1)
+        << "the indent is only scaled, not set";
+}
+
+TEST_F(FormatScoreCommandTest, OpenPageSetupClosesTheDialogWithoutChanges)
+{
+    ASSERT_TRUE(document.bLoaded);
+    CScoreContext context(&document.score, &document.manager, nullptr);
+    context.SyncWithScore();
+    const ZuzBytes before = scoretest::WrittenScore(document.score);
+    EXPECT_FALSE(RunCommand(context, [](TVQtDialog* pDialog) {
+        pDialog->findChild<QCheckBox*>("checkBoxSetupSpacing")->setChecked(true);
+        pDialog->findChild<QPushButton*>("btnOpenPageSetup")->click();
+    }));
     EXPECT_EQ(scoretest::WrittenScore(document.score), before);
     EXPECT_FALSE(document.history.CanUndo());
 }
