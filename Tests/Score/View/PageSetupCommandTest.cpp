@@ -552,30 +552,34 @@ TEST_F(FormatScoreCommandTest, SetupIndentsAppliesTheShownValueAsOneStepThatUndo
     pPart->SetFirstSystemIndent(nullptr, 6705);
     document.score.SetParam(nullptr, 0, 1);
     document.score.InvalidateLayout(nullptr);
-    CScoreContext context(&document.score, &document.manager, nullptr);
-    context.SyncWithScore();
     const ZuzBytes before = scoretest::WrittenScore(document.score);
     const int nWidth = pPart->GetSystemManager()->GetSystem(0)->GetWidth();
+    // The edit shows 0.73 in or 1.86 cm, put back as 0.73 x 9144 or
+    // 1.86 x 3600, truncated.
+    for (const auto& [nUnits, nIndent] : {std::pair{0, 6675}, std::pair{1, 6696}}) {
+        SCOPED_TRACE(nUnits);
+        settings.SetInt(PROPERTY_PAGE_UNITS, nUnits);
+        CScoreContext context(&document.score, &document.manager, nullptr);
+        context.SyncWithScore();
+        EXPECT_TRUE(RunCommand(context, [](TVQtDialog* pDialog) {
+            pDialog->findChild<QCheckBox*>("checkBoxSetupIndents")->setChecked(true);
+            EXPECT_TRUE(pDialog->findChild<QLineEdit*>("lineEditIndent")->isEnabled());
+            ClickOK(pDialog);
+        }));
+        EXPECT_EQ(pPart->GetSystemManager()->GetSystem(0)->GetLayoutParam(CSystem::paramLeftIndent), nIndent);
+        EXPECT_EQ(pPart->GetSystemManager()->GetSystem(0)->GetWidth(), nWidth) << "the scale was not checked";
+        EXPECT_EQ(document.score.GetParam(0), 0);
+        EXPECT_TRUE(document.bWasEverBusy);
+        EXPECT_FALSE(document.bBusyNow);
 
-    EXPECT_TRUE(RunCommand(context, [](TVQtDialog* pDialog) {
-        pDialog->findChild<QCheckBox*>("checkBoxSetupIndents")->setChecked(true);
-        EXPECT_TRUE(pDialog->findChild<QLineEdit*>("lineEditIndent")->isEnabled());
-        ClickOK(pDialog);
-    }));
-    // The edit showed 0.73: 0.73 x 9144, truncated.
-    EXPECT_EQ(pPart->GetSystemManager()->GetSystem(0)->GetLayoutParam(CSystem::paramLeftIndent), 6675);
-    EXPECT_EQ(pPart->GetSystemManager()->GetSystem(0)->GetWidth(), nWidth) << "the scale was not checked";
-    EXPECT_EQ(document.score.GetParam(0), 0);
-    EXPECT_TRUE(document.bWasEverBusy);
-    EXPECT_FALSE(document.bBusyNow);
-
-    AddEmptyPagesNames names;
-    document.history.FillList(names, COperationHistory::kUndoCommand);
-    ASSERT_FALSE(names.rows.empty());
-    EXPECT_EQ(names.rows[0], "Format score");
-    ASSERT_EQ(document.history.Undo(), 1);
-    EXPECT_EQ(scoretest::WrittenScore(document.score), before);
-    EXPECT_FALSE(document.history.CanUndo()) << "the whole change was one step";
+        AddEmptyPagesNames names;
+        document.history.FillList(names, COperationHistory::kUndoCommand);
+        ASSERT_FALSE(names.rows.empty());
+        EXPECT_EQ(names.rows[0], "Format score");
+        ASSERT_EQ(document.history.Undo(), 1);
+        EXPECT_EQ(scoretest::WrittenScore(document.score), before);
+        EXPECT_FALSE(document.history.CanUndo()) << "the whole change was one step";
+    }
 }
 
 // The layout values the dialog's groups may change, of every system and
