@@ -196,12 +196,19 @@ CDialogDocumentPageSetup::CDialogDocumentPageSetup(CWnd* pParent) : CDialog(IDD,
 
 CDialogDocumentPageSetup::~CDialogDocumentPageSetup() = default;
 
-int CDialogDocumentPageSetup::Run(CScorePageList& pageList, int nPartCount, BOOL& bAllParts)
+int CDialogDocumentPageSetup::Run(CScorePageList& pageList, int nPartCount, BOOL& bAllParts, BOOL bAutomatic)
 {
     CDialogDocumentPageSetup dialog;
     dialog.m_pageList = pageList;
     dialog.m_nPartCount = nPartCount;
-    const int nResult = static_cast<int>(dialog.DoModal());
+    int nResult = IDCANCEL;
+    if (!bAutomatic) {
+        nResult = static_cast<int>(dialog.DoModal());
+    } else if (dialog.GetRecognizedPageState() == 2 && pageList.mode == PAGE_MODE_FROM_RECOGNITION &&
+               dialog.CreateFromId(IDD)) {
+        nResult = dialog.ApplyCenterOnPage();
+        dialog.DestroyWindow();
+    }
     if (nResult == IDOK || nResult == RESULT_APPLY) {
         pageList = dialog.m_pageList;
         bAllParts = dialog.m_bAllParts != 0;

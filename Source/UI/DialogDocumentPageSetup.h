@@ -54,8 +54,11 @@ public:
 
     // Runs the dialog over the page list of a score of nPartCount parts.
     // On OK or Apply the list holds the choices and bAllParts the check
-    // box; otherwise both stay as they were. Answers the result.
-    static int Run(CScorePageList& pageList, int nPartCount, BOOL& bAllParts);
+    // box; otherwise both stay as they were. Answers the result. With
+    // bAutomatic the dialog stays hidden and centres a list of recognised
+    // pages in the recognition mode on its paper (OK); it answers Cancel for
+    // any other list.
+    static int Run(CScorePageList& pageList, int nPartCount, BOOL& bAllParts, BOOL bAutomatic = FALSE);
 
     // 2 when the page list holds recognised page records, else 1.
     int GetRecognizedPageState() const;

@@ -21,10 +21,10 @@ void SetPageSetupDialogRunner(PageSetupDialogRunner runner)
     PageSetupRunner() = std::move(runner);
 }
 
-int RunPageSetupDialog(CScorePageList& pageList, int nPartCount, BOOL& bAllParts)
+int RunPageSetupDialog(CScorePageList& pageList, int nPartCount, BOOL& bAllParts, BOOL bAutomatic)
 {
     const PageSetupDialogRunner& runner = PageSetupRunner();
-    return runner ? runner(pageList, nPartCount, bAllParts) : IDCANCEL;
+    return runner ? runner(pageList, nPartCount, bAllParts, bAutomatic) : IDCANCEL;
 }
 
 } // namespace tv

@@ -18,10 +18,13 @@ constexpr int PAGE_SETUP_RESULT_FIT_TO_PAGE = 10;
 // Runs the dialog over a copy of a part's page list for a score of
 // nPartCount parts and answers its result. On OK (1) or Apply (20900) the
 // list holds the choices and bAllParts whether they go to every part.
-using PageSetupDialogRunner = std::function<int(CScorePageList& pageList, int nPartCount, BOOL& bAllParts)>;
+// bAutomatic runs it unseen: a list of recognised pages in the recognition
+// mode is centred on its paper, and any other list answers Cancel.
+using PageSetupDialogRunner =
+    std::function<int(CScorePageList& pageList, int nPartCount, BOOL& bAllParts, BOOL bAutomatic)>;
 
 // An empty runner, the start state, answers Cancel.
 void SetPageSetupDialogRunner(PageSetupDialogRunner runner);
-int RunPageSetupDialog(CScorePageList& pageList, int nPartCount, BOOL& bAllParts);
+int RunPageSetupDialog(CScorePageList& pageList, int nPartCount, BOOL& bAllParts, BOOL bAutomatic = FALSE);
 
 } // namespace tv

@@ -268,11 +268,24 @@ BOOL CScoreContext::PageSetup()
     BOOL bAllParts = FALSE;
     const int nResult = RunPageSetupDialog(pageList, GetPartCount(), bAllParts);
     if (nResult == PAGE_SETUP_RESULT_FIT_TO_PAGE)
-        FormatScore(TRUE);
+        FitToPage();
     if (nResult != IDOK && nResult != PAGE_SETUP_RESULT_APPLY)
         return TRUE;
     ApplyPageSetup(pageList, bAllParts);
     return nResult != PAGE_SETUP_RESULT_APPLY;
+}
+
+BOOL CScoreContext::FitToPage()
+{
+    if (CPart* pPart = GetCurrentPart()) {
+        CScorePageList pageList = pPart->GetPageList();
+        BOOL bAllParts = FALSE;
+        if (RunPageSetupDialog(pageList, GetPartCount(), bAllParts, TRUE) == IDOK) {
+            ApplyPageSetup(pageList, bAllParts);
+            SyncWithScore();
+        }
+    }
+    return FormatScore(TRUE);
 }
 
 void CScoreContext::ApplyPageSetup(const CScorePageList& pageList, BOOL bAllParts)
@@ -473,7 +486,7 @@ BOOL CScoreContext::FormatScore(BOOL bFit)
 
     const int nResult = RunFormatScoreDialog(format, bFit);
     if (nResult == FORMAT_SCORE_RESULT_FIT_TO_PAGE && !bFit)
-        return FormatScore(TRUE);
+        return FitToPage();
     if (nResult != IDOK) {
         m_pScore->InvalidateLayout(pPart);
         return FALSE;

@@ -149,6 +149,9 @@ public:
     // bFit. Either way the part is laid out again. FALSE when nothing was
     // applied.
     BOOL FormatScore(BOOL bFit);
+    // Fit to page: recognised pages centred on their paper by the unseen
+    // page setup, then the score scaled by the unseen format command.
+    BOOL FitToPage();
     // The percentage at which the largest printable page area of the score
     // fits 68400 x 91440 units; 100 when no page has a printable area.
     int GetOptimalScale() const;

@@ -208,6 +208,35 @@ TEST_F(PageSetupCommandTest, FitToPageScalesTheScoreUnseenAsOneFormatStep)
 }
 
 
+TEST_F(PageSetupCommandTest, FitToPageCentresRecognisedPagesUnseenBeforeScaling)
+{
+    ASSERT_TRUE(document.bLoaded);
+    SetFormatScoreDialogRunner(&CFormatScoreDlg::Run);
+    CPart* pPart = document.score.GetPart(0);
+    CScorePageList& pages = pPart->GetPageList();
+    pages.mode = PAGE_MODE_FROM_RECOGNITION;
+    pages.pages.assign(1, pages.GetDefault(PAGE_ROLE_REGULAR));
+    document.score.InvalidateLayout(nullptr);
+    CScoreContext context(&document.score, &document.manager, nullptr);
+    context.SyncWithScore();
+    ModalDriver driver([](TVQtDialog* pDialog) {
+        if (pDialog->objectName() != "CDialogDocumentPageSetup")
+            return false;
+        pDialog->findChild<QPushButton*>("btnFitToPage")->click();
+        return true;
+    });
+    ModalFailSafe failSafe(10000);
+    EXPECT_TRUE(context.PageSetup());
+    EXPECT_FALSE(failSafe.Fired()) << "neither follow-up shows its dialog";
+    SetFormatScoreDialogRunner({});
+    EXPECT_EQ(pPart->GetPageList().mode, PAGE_MODE_FITTED);
+    AddEmptyPagesNames names;
+    document.history.FillList(names, COperationHistory::kUndoCommand);
+    ASSERT_EQ(names.rows.size(), 2U);
+    EXPECT_EQ(names.rows[0], "Format score");
+    EXPECT_EQ(names.rows[1], "Page settings");
+}
+
 class AddEmptyPagesCommandTest : public testing::Test {
 protected:
     AddEmptyPagesCommandTest() { SetAddEmptyPagesDialogRunner(&CAddEmptyPagesDlg::Run); }
