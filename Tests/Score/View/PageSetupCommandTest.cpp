@@ -85,7 +85,7 @@ private:
 };
 
 // The names of the steps undo would take, newest first.
-class AddEmptyPagesNames : public COperationNameList {
+class UndoStepNames : public COperationNameList {
 public:
     void ResetContent() override { rows.clear(); }
     int AddString(const CString& strText) override
@@ -95,6 +95,23 @@ public:
     }
     std::vector<std::string> rows;
 };
+
+// Runs the command with the named dialog answered by the step; any other
+// dialog fails the test by its time limit. Answers the command's result.
+BOOL RunAnswering(const char* pszDialog, const std::function<void(TVQtDialog*)>& step,
+                  const std::function<BOOL()>& command)
+{
+    ModalDriver driver([pszDialog, &step](TVQtDialog* pDialog) {
+        if (pDialog->objectName() != pszDialog)
+            return false;
+        step(pDialog);
+        return true;
+    });
+    ModalFailSafe failSafe(10000);
+    const BOOL bResult = command();
+    EXPECT_FALSE(failSafe.Fired());
+    return bResult;
+}
 
 class PageSetupCommandTest : public testing::Test {
 protected:
@@ -201,7 +218,7 @@ TEST_F(PageSetupCommandTest, FitToPageScalesTheScoreUnseenAsOneFormatStep)
     EXPECT_FALSE(failSafe.Fired()) << "the format dialog stays hidden";
     SetFormatScoreDialogRunner({});
     EXPECT_NEAR(pFirst->GetWidth(), nWidth * nScale / 100.0, 1);
-    AddEmptyPagesNames names;
+    UndoStepNames names;
     document.history.FillList(names, COperationHistory::kUndoCommand);
     ASSERT_EQ(names.rows.size(), 1U);
     EXPECT_EQ(names.rows[0], "Format score");
@@ -230,7 +247,7 @@ TEST_F(PageSetupCommandTest, FitToPageCentresRecognisedPagesUnseenBeforeScaling)
     EXPECT_FALSE(failSafe.Fired()) << "neither follow-up shows its dialog";
     SetFormatScoreDialogRunner({});
     EXPECT_EQ(pPart->GetPageList().mode, PAGE_MODE_FITTED);
-    AddEmptyPagesNames names;
+    UndoStepNames names;
     document.history.FillList(names, COperationHistory::kUndoCommand);
     ASSERT_EQ(names.rows.size(), 2U);
     EXPECT_EQ(names.rows[0], "Format score");
@@ -246,16 +263,7 @@ protected:
     // command's result.
     BOOL RunCommand(CScoreContext& context, const std::function<void(TVQtDialog*)>& step)
     {
-        ModalDriver driver([&step](TVQtDialog* pDialog) {
-            if (pDialog->objectName() != "CAddEmptyPagesDlg")
-                return false;
-            step(pDialog);
-            return true;
-        });
-        ModalFailSafe failSafe(10000);
-        const BOOL bResult = context.AddEmptyPages();
-        EXPECT_FALSE(failSafe.Fired());
-        return bResult;
+        return RunAnswering("CAddEmptyPagesDlg", step, [&context] { return context.AddEmptyPages(); });
     }
 
     PageSetupTestDocument document;
@@ -296,7 +304,7 @@ TEST_F(AddEmptyPagesCommandTest, AppendsEqualBarsInNewSystemsAsOneStepThatUndoRe
         for (int k = 1; k < 4; ++k)
             EXPECT_EQ(systems.GetSystem(nBefore + nLine * 4 + k)->GetWidth(), pFirst->GetWidth()) << nLine << k;
     }
-    AddEmptyPagesNames names;
+    UndoStepNames names;
     document.history.FillList(names, COperationHistory::kUndoCommand);
     ASSERT_FALSE(names.rows.empty());
     EXPECT_EQ(names.rows[0], "Add empty pages");
@@ -347,16 +355,7 @@ protected:
 
     BOOL RunCommand(CScoreContext& context, const std::function<void(TVQtDialog*)>& step)
     {
-        ModalDriver driver([&step](TVQtDialog* pDialog) {
-            if (pDialog->objectName() != "CFirstPageDlg")
-                return false;
-            step(pDialog);
-            return true;
-        });
-        ModalFailSafe failSafe(10000);
-        const BOOL bResult = context.EditHeader();
-        EXPECT_FALSE(failSafe.Fired());
-        return bResult;
+        return RunAnswering("CFirstPageDlg", step, [&context] { return context.EditHeader(); });
     }
 
     PageSetupTestDocument document;
@@ -400,7 +399,7 @@ TEST_F(HeaderCommandTest, TypingTicksALineAndOKChangesOnlyTheHeaderInOneStep)
     for (int i = 0; i < stylesAfter.GetSize(); ++i)
         EXPECT_TRUE(IsSameTextStyle(stylesAfter.GetStyle(i), stylesBefore.GetStyle(i))) << i;
 
-    AddEmptyPagesNames names;
+    UndoStepNames names;
     document.history.FillList(names, COperationHistory::kUndoCommand);
     ASSERT_FALSE(names.rows.empty());
     EXPECT_EQ(names.rows[0], "Change header");
@@ -485,7 +484,7 @@ TEST_F(InsertPartCommandTest, DuetGoesInBelowTheCurrentPartAsOneStepThatUndoRemo
     EXPECT_EQ(systems.GetStaffCount(), duet.staffCount);
     EXPECT_EQ(systems.GetSystemCount(), duet.systems[0] * duet.measures);
 
-    AddEmptyPagesNames names;
+    UndoStepNames names;
     document.history.FillList(names, COperationHistory::kUndoCommand);
     ASSERT_FALSE(names.rows.empty());
     EXPECT_EQ(names.rows[0], "Insert part");
@@ -508,16 +507,7 @@ protected:
     // other dialog, or one in fit mode, fails the test by its time limit.
     BOOL RunCommand(CScoreContext& context, const std::function<void(TVQtDialog*)>& step, BOOL bFit = FALSE)
     {
-        ModalDriver driver([&step](TVQtDialog* pDialog) {
-            if (pDialog->objectName() != "CFormatScoreDlg")
-                return false;
-            step(pDialog);
-            return true;
-        });
-        ModalFailSafe failSafe(10000);
-        const BOOL bResult = context.FormatScore(bFit);
-        EXPECT_FALSE(failSafe.Fired());
-        return bResult;
+        return RunAnswering("CFormatScoreDlg", step, [&context, bFit] { return context.FormatScore(bFit); });
     }
 
     // Every page of the score laid out on the paper with even margins.
@@ -601,7 +591,7 @@ TEST_F(FormatScoreCommandTest, SetupIndentsAppliesTheShownValueAsOneStepThatUndo
         EXPECT_TRUE(document.bWasEverBusy);
         EXPECT_FALSE(document.bBusyNow);
 
-        AddEmptyPagesNames names;
+        UndoStepNames names;
         document.history.FillList(names, COperationHistory::kUndoCommand);
         ASSERT_FALSE(names.rows.empty());
         EXPECT_EQ(names.rows[0], "Format score");
@@ -714,7 +704,7 @@ TEST_F(FormatScoreCommandTest, FindOptimalAndFitToPageTakeTheOptimalScale)
     }));
     EXPECT_EQ(nShown, 1);
     EXPECT_NEAR(pFirst->GetWidth(), nWidth * 99 / 100.0, 1);
-    AddEmptyPagesNames names;
+    UndoStepNames names;
     document.history.FillList(names, COperationHistory::kUndoCommand);
     ASSERT_EQ(names.rows.size(), 1U);
     EXPECT_EQ(names.rows[0], "Format score");
