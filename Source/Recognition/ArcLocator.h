@@ -222,7 +222,8 @@ public:
     bool FindEndNotes(const CRect& runBox, const POINT& EL, const POINT& ER, bool bOver, CRect& left,
                       CRect& right) const;
     // The stroke pieces met in the box (x, y, width, height), its columns
-    // walked in direction nDir, into pieces.
+    // walked in direction nDir, into pieces: those followed past their
+    // first column to a staff line or something tall.
     void CollectEndPieces(const CRect& box, int nDir, std::vector<TArcPiece>& pieces);
     // Follows the stroke from the interval of column x in direction nDir;
     // the stop reason (0 the stroke ended, 2 a staff line, 3 something
@@ -364,8 +365,8 @@ private:
     bool HasStrokeInsideHooks(const CRect& rect, const TStaveParams& params) const;
     // Whether the box meets the lines of a staff of the page.
     bool MeetsStaffLines(const CRect& box) const;
-    // Whether arc i is to be left out: a tuplet claims it, it sits on a
-    // stem or rest, or it is a duplicate hairpin.
+    // Whether arc i is to be left out: a tuplet claims it, it is the arch
+    // of a fermata, or it is a duplicate hairpin.
     bool IsArcSkipped(int i) const;
     // Whether the run's row lies strictly between the current staff's top
     // and bottom lines.

@@ -157,7 +157,9 @@ void CArcLocator::CollectEndPieces(const CRect& box, int nDir, std::vector<TArcP
                 continue;
             TArcPiece piece;
             const int reason = TraceRunComponent(y0, y1, x, nDir, false, piece);
-            if (reason == 2 || reason == 3)
+            // One that stopped in its first column (a stem, a head, a line)
+            // followed no stroke: it has no slope to fit an arc's end by.
+            if ((reason == 2 || reason == 3) && piece.lastX != piece.firstX)
                 pieces.push_back(piece);
         }
     }

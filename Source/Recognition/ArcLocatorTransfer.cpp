@@ -80,7 +80,7 @@ bool CArcLocator::IsArcSkipped(int i) const
         if (pTuplet->IsCompleteAround(span))
             return true;
     }
-    return m_pSet->IsOccupied(span) || IsDuplicateHairpin(i);
+    return m_pSet->IsFermataAt(span) || IsDuplicateHairpin(i);
 }
 
 void CArcLocator::TransferToBuilder(CPageScoreBuilder* pBuilder, int nCursor, CLocMgrSet* pSet)

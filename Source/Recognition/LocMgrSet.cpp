@@ -293,26 +293,14 @@ int CLocMgrSet::FindDigitAt(CRect& rect) const
     return -1;
 }
 
-bool CLocMgrSet::IsOccupied(const CRect& rect) const
+bool CLocMgrSet::IsFermataAt(const CRect& rect) const
 {
-    // A box grown by half its size on every side around both corners.
-    const auto holds = [&rect](const CRect& box) {
-        CRect grown = box;
-        grown.InflateRect(box.Width() / 2, box.Height() / 2);
-        return grown.PtInRect(rect.TopLeft()) && grown.PtInRect(rect.BottomRight());
-    };
-    for (int s = 0; s < GetStaveCount(); ++s) {
-        const CLocStaveData& data = *m_staves[static_cast<size_t>(s)];
-        for (int i = 0; i < data.stemCount; ++i) {
-            if (holds(data.stems[i].stemRect))
-                return true;
-        }
-    }
-    for (int i = 0; i < m_rest.GetCount(); ++i) {
-        if (holds(m_rest.GetAt(i).m_rc))
+    for (int s = 0; s < m_nStaves; ++s) {
+        CLocStaveData* pData = m_staves[static_cast<size_t>(s)].get();
+        if (pData != nullptr && pData->AnyFermataAround(rect))
             return true;
     }
-    return false;
+    return m_rest.ZoneContains(rect);
 }
 
 bool CLocMgrSet::IsDynamicOrPedal(CRect& rect) const

@@ -139,9 +139,10 @@ public:
     // mille of the smaller of its box and the rectangle, which becomes the
     // record's box; -1 when none.
     int FindDigitAt(CRect& rect) const;
-    // Whether both corners of the rectangle lie in a stem's or a rest's
-    // box grown by half its width and height on every side.
-    bool IsOccupied(const CRect& rect) const;
+    // Whether a fermata arches over the rectangle: both its corners lie in
+    // a note group's fermata box or a rest's fermata zone, grown by half
+    // its width and height on every side.
+    bool IsFermataAt(const CRect& rect) const;
     // A pedal or dynamics mark at the rectangle.
     bool IsDynamicOrPedal(CRect& rect) const;
     // Whether text read at the rectangle is a pedal or dynamics mark: a

@@ -80,17 +80,25 @@ TEST(ArcFilters, TracedEndsAtTheStaffLinesMoveOntoTheStrokesBesideTheNotes)
 {
     // Two heads between the lines at 340 and 360; the tie over them rises
     // from beside each head to the line at 320, where its trace stopped.
-    ArcFilterPage page([](StaffPage& p) {
-        p.Beam(455, 336, 481, 320, 2);
-        p.Beam(599, 320, 625, 336, 2);
-    });
-    page.AddNote(CRect(630, 341, 652, 359), 131);
-    page.AddNote(CRect(430, 341, 452, 359), 131);
-    POINT EL{478, 322};
-    POINT ER{602, 322};
-    page.Locator().SnapArcEnds(CRect(500, 305, 580, 306), EL, ER, true);
-    EXPECT_EQ(CPoint(EL), CPoint(455, 337));
-    EXPECT_EQ(CPoint(ER), CPoint(624, 336));
+    // The left head's stem, through the lines up to 295, is no stroke
+    // beside it: its column is too tall from the start, and the tie's end
+    // stays off the stem's foot.
+    for (const bool bStem : {false, true}) {
+        SCOPED_TRACE(bStem);
+        ArcFilterPage page([bStem](StaffPage& p) {
+            p.Beam(455, 336, 481, 320, 2);
+            p.Beam(599, 320, 625, 336, 2);
+            if (bStem)
+                p.Fill(CRect(451, 295, 453, 350));
+        });
+        page.AddNote(CRect(630, 341, 652, 359), 131);
+        page.AddNote(CRect(430, 341, 452, 359), 131);
+        POINT EL{478, 322};
+        POINT ER{602, 322};
+        page.Locator().SnapArcEnds(CRect(500, 305, 580, 306), EL, ER, true);
+        EXPECT_EQ(CPoint(EL), CPoint(455, 337));
+        EXPECT_EQ(CPoint(ER), CPoint(624, 336));
+    }
 }
 
 TEST(ArcFilters, AFlatStrokeInTheStaffIsABeamUnlessItJoinsNotesOfOnePitch)

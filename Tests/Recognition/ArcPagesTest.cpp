@@ -66,12 +66,16 @@ std::vector<TSpanner> EngravedSpanners(const QJsonObject& facts)
 }
 
 // The locator's records as spanners: an arc by its ends, a hairpin by its
-// bounds' left and right at their middle row.
-std::vector<TSpanner> FoundSpanners(const CArcLocator& locator)
+// bounds' left and right at their middle row. The arches of the notes'
+// fermatas, which the transfer leaves out, are left out here too.
+std::vector<TSpanner> FoundSpanners(const CLocMgrSet& set)
 {
+    const CArcLocator& locator = set.m_arcs;
     std::vector<TSpanner> found;
     for (int i = 0; i < locator.GetArcCount(); ++i) {
         const CArcheInfo& arc = locator.GetArc(i);
+        if (set.IsFermataAt(CRect(arc.m_span)))
+            continue;
         if (arc.IsHairpin()) {
             const double y = (arc.m_bounds.top + arc.m_bounds.bottom) / 2.0;
             found.push_back({KindName(arc.m_nKind), arc.m_nStaff, double(arc.m_bounds.left), y,
@@ -149,7 +153,7 @@ TPageTally Tally(const std::vector<TSpanner>& engraved, const std::vector<TSpann
 void LocateOnPage(const QString& piece, std::vector<TSpanner>& found, std::vector<int>& spacings)
 {
     test::ObserveSnippetPass(piece, "AddFingeringsFromNumbers", [&](CLocMgrSet& set) {
-        found = FoundSpanners(set.m_arcs);
+        found = FoundSpanners(set);
         const TStaffTable& table = **set.GetStaffTableRef();
         for (int s = 0; s < table.staffCount(); ++s)
             spacings.push_back(table.records[s].lineSpacing());
@@ -166,12 +170,12 @@ TEST(ArcPages, GeneratedPiecesGiveTheirTiesSlursAndHairpins)
     //   all but one of piano's, and takes piano's short slur between two
     //   heads of one pitch for a tie;
     // - slurs whose ends lie less than T apart in height, which are ties
-    //   by their ends (piano 2, four 7);
-    // - the fermata over each staff's last note, an arch read as a tie
-    //   (single 1, piano 2, four 4 of the extra arcs);
-    // - a tie of a chord whose left end snaps onto its head's middle row
-    //   and so reads as a slur (single), and a slur whose right end snaps
-    //   short of its note (piano): each a miss and an extra;
+    //   by their ends (piano 2, four 7); the transfer makes them slurs
+    //   again where their notes differ in pitch;
+    // - piano's slur whose right end crosses a staff line steeply: the
+    //   straightening over the line leaves the stroke, and its notes
+    //   differ in pitch, so the end stays at the line, level with the left
+    //   one: a tie, a miss and an extra;
     // - four's decrescendo in the middle of the gap under staff 0, nearer
     //   staff 1, which takes it.
     struct Expected {
@@ -184,9 +188,9 @@ TEST(ArcPages, GeneratedPiecesGiveTheirTiesSlursAndHairpins)
         int nMaxExtra;
     };
     const std::vector<Case> cases = {
-        {"single-1-00-clean-300", {{"tie", {10, 0}}, {"slur", {3, 0}}, {"crescendo", {2, 0}}}, 2},
-        {"piano-1-00-clean-300", {{"tie", {11, 0}}, {"slur", {3, 3}}, {"decrescendo", {2, 0}}}, 3},
-        {"four-1-00-clean-300", {{"tie", {17, 0}}, {"slur", {5, 7}}, {"decrescendo", {0, 1}}}, 4},
+        {"single-1-00-clean-300", {{"tie", {11, 0}}, {"slur", {3, 0}}, {"crescendo", {2, 0}}}, 0},
+        {"piano-1-00-clean-300", {{"tie", {11, 0}}, {"slur", {3, 3}}, {"decrescendo", {2, 0}}}, 1},
+        {"four-1-00-clean-300", {{"tie", {17, 0}}, {"slur", {5, 7}}, {"decrescendo", {0, 1}}}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
@@ -238,9 +242,9 @@ TEST(ArcPages, TheTiesSlursAndHairpinsFoundReachThePageScore)
     // The score holds what the locator found (above) where it joins notes:
     // a tie needs a head of one pitch at each end (or a line's end), a
     // slur any note at its ends, so the slurs read as ties between heads
-    // of different pitches become slurs again. Beyond the engraved ones
-    // the score holds the extra arcs above (fermatas as ties, the short
-    // pieces of a slur as slurs).
+    // of different pitches become slurs again, and a slur between two
+    // heads of one pitch becomes a tie (piano 2, four 2). The fermatas'
+    // arches stay out.
     struct Bound {
         int nLeast;
         int nMost;
@@ -250,9 +254,9 @@ TEST(ArcPages, TheTiesSlursAndHairpinsFoundReachThePageScore)
         std::map<std::string, Bound> kinds;
     };
     const std::vector<Case> cases = {
-        {"single-1-00-clean-300", {{"tie", {11, 11}}, {"slur", {3, 4}}, {"crescendo", {2, 2}}}},
-        {"piano-1-00-clean-300", {{"tie", {12, 13}}, {"slur", {7, 7}}, {"decrescendo", {2, 2}}}},
-        {"four-1-00-clean-300", {{"tie", {17, 19}}, {"slur", {12, 14}}, {"decrescendo", {1, 1}}}},
+        {"single-1-00-clean-300", {{"tie", {11, 11}}, {"slur", {3, 3}}, {"crescendo", {2, 2}}}},
+        {"piano-1-00-clean-300", {{"tie", {13, 13}}, {"slur", {5, 5}}, {"decrescendo", {2, 2}}}},
+        {"four-1-00-clean-300", {{"tie", {19, 19}}, {"slur", {10, 10}}, {"decrescendo", {1, 1}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);

@@ -1,6 +1,7 @@
 #include "Recognition/ArcLocator.h"
 
 #include "Recognition/LocMgrSet.h"
+#include "Recognition/LocStaveData.h"
 #include "Recognition/PageScoreBuilder.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
@@ -117,22 +118,33 @@ TEST(ArcTransfer, TiesComeFirstThenSlursUnlessTwoTiesEncloseThem)
     EXPECT_EQ(page.CountSpanners<CTieChunkData>(), 2);
 }
 
-TEST(ArcTransfer, ArcsUnderATupletOnAStemOrDuplicatingAHairpinAreLeftOut)
+TEST(ArcTransfer, ArcsUnderATupletUnderAFermataOrDuplicatingAHairpinAreLeftOut)
 {
     TransferPage page;
     page.AddChord(1010, {{640, 132}});
     page.AddChord(1210, {{650, 131}});
     page.AddChord(1610, {{650, 131}});
     page.AddChord(1810, {{640, 132}});
+    page.AddChord(2010, {{650, 131}});
+    page.AddChord(2210, {{640, 132}});
     // A complete bracket over the first pair, its hooks down to 600,
     // claims the arc inside it.
     page.Locator().StoreTuplet(
         Bracket(page.Set(), CRect(1000, 560, 1090, 600), CRect(1130, 560, 1220, 600), tupletBracket));
     CArcheInfo& claimed = page.AddArc({1015, 598}, {1185, 608}, RECT{1015, 585, 1185, 608});
-    // The second pair's arc lies within a stem's box grown by half its
-    // size (1698 .. 1706, 520 .. 680).
-    page.set.AddGroup(0, CRect(1700, 560, 1704, 640));
-    CArcheInfo& onStem = page.AddArc({1615, 628}, {1785, 628}, RECT{1698, 600, 1705, 620});
+    // A group's fermata, grown by half its size (1580 .. 1820, 568 ..
+    // 648), holds the second pair's arc: the arc is the fermata's arch.
+    CLocStem& held = page.set.AddGroup(0, CRect(1700, 560, 1704, 640));
+    held.marks = 1 << CLocStem::markFermataAbove;
+    held.markBoxes[CLocStem::markFermataAbove] = CRect(1640, 590, 1760, 630);
+    CArcheInfo& arch = page.AddArc({1615, 628}, {1785, 628}, RECT{1615, 600, 1785, 628});
+    // A rest's fermata zone (1980 .. 2240, 573 .. 643) holds the third
+    // pair's arc; the zone stays empty until the rest is emitted.
+    page.Set().m_rest.AddEntry(0, CRect(2090, 640, 2130, 680), 4);
+    static_cast<CLocMgrRest::TRestData&>(page.Set().m_rest.GetAt(0)).m_rcZone = CRect(2045, 590, 2175, 625);
+    CArcheInfo& restArch = page.AddArc({2015, 628}, {2185, 628}, RECT{2015, 600, 2185, 628});
+    // An arc reaching past the group's grown fermata box is placed.
+    CArcheInfo& past = page.AddArc({1575, 628}, {1785, 628}, RECT{1575, 600, 1785, 628});
 
     struct Case {
         const char* what;
@@ -160,8 +172,10 @@ TEST(ArcTransfer, ArcsUnderATupletOnAStemOrDuplicatingAHairpinAreLeftOut)
 
     page.Transfer();
     EXPECT_EQ(claimed.m_nEmitted, 0);
-    EXPECT_EQ(onStem.m_nEmitted, 0);
-    EXPECT_EQ(page.CountSpanners<CSlurChunkData>(), 0);
+    EXPECT_EQ(arch.m_nEmitted, 0);
+    EXPECT_EQ(restArch.m_nEmitted, 0);
+    EXPECT_EQ(past.m_nEmitted, 1);
+    EXPECT_EQ(page.CountSpanners<CSlurChunkData>(), 1);
     EXPECT_EQ(page.CountSpanners<CTupletChunkData>(), 1);
 }
 
