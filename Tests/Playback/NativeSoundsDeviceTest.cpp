@@ -5,8 +5,12 @@
 #include "MIDI/NativeSounds/NativeSoundsPlayer.h"
 
 #include "Mac/MacMFC/String.h"
+#include "Mac/MacMFC/WinApi/WindowFunctions.h"
+#include "Mac/MacMFC/Wnd.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -218,4 +222,65 @@ TEST_F(NativeSoundsTable, ASoundFontSlotOpensIntoItsSlotAndAFailedOpenLeavesTheS
     EXPECT_EQ(NativeSoundsGetVolume(pSecond, &dwVolume), MMSYSERR_NOTSUPPORTED);
     EXPECT_EQ(NativeSoundsClose(pSecond), MMSYSERR_NOERROR);
     EXPECT_EQ(GetNativeSoundsDevice(0), nullptr);
+}
+
+namespace {
+
+// An editor window over a top-level widget of its own.
+class NativeEditorWindow : public CWnd {
+public:
+    NativeEditorWindow() : m_pWidget(new QWidget)
+    {
+        m_pWidget->resize(200, 100);
+        Attach(m_pWidget);
+    }
+    ~NativeEditorWindow() override { m_pWidget->deleteLater(); }
+
+private:
+    QWidget* m_pWidget;
+};
+
+// Key 1 has an editor with a widget, key 2 one without, others none.
+class EditorNativeDevice : public RecordingNativeDevice {
+public:
+    using RecordingNativeDevice::RecordingNativeDevice;
+
+    std::unique_ptr<CWnd> CreateEditorWindow(uint32_t nKey) override
+    {
+        ++nMade;
+        if (nKey == 1)
+            return std::make_unique<NativeEditorWindow>();
+        return nKey == 2 ? std::make_unique<CWnd>() : nullptr;
+    }
+
+    int nMade = 0;
+};
+
+} // namespace
+
+TEST(NativeSoundsDevice, AnEditorShowsAtTheScreensRightEdgeAndIsMadeOnce)
+{
+    EditorNativeDevice device(4);
+    ASSERT_TRUE(device.ShowEditor(1, 50));
+    EXPECT_TRUE(device.IsEditorVisible(1));
+    QWidget* pShown = nullptr;
+    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+        if (pWidget->isVisible() && pWidget->size() == QSize(200, 100))
+            pShown = pWidget;
+    }
+    ASSERT_NE(pShown, nullptr);
+    EXPECT_EQ(pShown->x() + pShown->width(), GetPrimaryScreenArea().right);
+    EXPECT_EQ(pShown->y(), 50);
+    EXPECT_TRUE(device.HideEditor(1));
+    EXPECT_FALSE(device.IsEditorVisible(1));
+    ASSERT_TRUE(device.ShowEditor(1));
+    EXPECT_EQ(device.nMade, 1);
+    // Without a widget, or without a window, nothing is kept.
+    EXPECT_FALSE(device.ShowEditor(2));
+    EXPECT_FALSE(device.ShowEditor(3));
+    EXPECT_FALSE(device.HideEditor(2));
+    EXPECT_FALSE(device.IsEditorVisible(3));
+    device.CloseEditors();
+    EXPECT_FALSE(device.IsEditorVisible(1));
+    EXPECT_FALSE(device.HideEditor(1));
 }
