@@ -1,4 +1,5 @@
 #include "SoundFontTestSupport.h"
+#include "../ScopedEnv.h"
 
 #include "MIDI/NativeSounds/AudioExport.h"
 #include "MIDI/NativeSounds/FluidSynthDevice.h"
@@ -8,6 +9,7 @@
 #include "Mac/MacMFC/Paths.h"
 #include "Mac/MacMFC/ProgressInterface.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -138,6 +140,51 @@ TEST_F(FluidSynthFileWriterTest, PrepareNamesATemporaryMidiFileThatGoesWithTheWr
         EXPECT_TRUE(writer.Finish(nullptr));
     }
     EXPECT_FALSE(QFile::exists(strMidi));
+}
+
+// The temporary folder's length decides: a name that leaves no room for
+// ".mid" within 260 characters is used as it is, and a folder too long for
+// any name gives none.
+TEST_F(FluidSynthFileWriterTest, ATemporaryNameTooLongForItsExtensionIsUsedWithoutIt)
+{
+    SmfBuilder smf;
+    ASSERT_TRUE(smf.Save(Path("t.mid"), SECOND));
+    // "<folder>/Tonvia 64/mid<n>_<m>": the folder is grown a character at a
+    // time from where the name nears the limit.
+    const QString strRoot = folder.path() + "/";
+    const int nNameRoom = static_cast<int>(std::string("/Tonvia 64/mid1_1234567890").size());
+    bool bWithExtension = false;
+    bool bWithout = false;
+    bool bNone = false;
+    for (int nLength = 259 - nNameRoom - 12; nLength < 262; ++nLength) {
+        SCOPED_TRACE(nLength);
+        QString strFolder = strRoot;
+        while (strFolder.size() < nLength)
+            strFolder += strFolder.size() % 100 == 99 ? QChar('/') : QChar('d');
+        // Qt takes the temporary folder only when it exists.
+        ASSERT_TRUE(QDir().mkpath(strFolder));
+        ScopedEnv tmp("TMPDIR", strFolder.toUtf8().constData());
+        CopyingMidiWriter midiWriter(Path("t.mid"));
+        CFluidSynthFileWriter writer(8364, 8363, CString(Path("t.raw")));
+        if (!writer.Prepare(nullptr)) {
+            EXPECT_TRUE(midiWriter.writtenPaths.empty());
+            bNone = true;
+            continue;
+        }
+        const QString strPath = writer.GetMidiPath().ToQString();
+        ASSERT_TRUE(strPath.startsWith(strFolder + "/Tonvia 64/mid"));
+        if (strPath.endsWith(".mid")) {
+            EXPECT_LT(strPath.toUtf8().size() - 4 + 5, 260);
+            bWithExtension = true;
+        } else {
+            EXPECT_GE(strPath.toUtf8().size() + 5, 260);
+            bWithout = true;
+        }
+        EXPECT_TRUE(QFile::exists(strPath));
+    }
+    EXPECT_TRUE(bWithExtension);
+    EXPECT_TRUE(bWithout);
+    EXPECT_TRUE(bNone);
 }
 
 TEST_F(FluidSynthFileWriterTest, WithoutADocumentWriterOrPrepareNothingIsRendered)

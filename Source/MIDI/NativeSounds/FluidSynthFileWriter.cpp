@@ -41,7 +41,9 @@ bool CFluidSynthFileWriter::Prepare(CDocument* pDocument)
     if (GetTempPathA(static_cast<DWORD>(folder.size()), folder.data()) == 0)
         return false;
     std::array<char, TEMP_PATH_SIZE> name{};
-    GetTempFileNameA(folder.data(), "mid", 0, name.data());
+    // A folder too long for any name leaves none to write to.
+    if (GetTempFileNameA(folder.data(), "mid", 0, name.data()) == 0)
+        return false;
     CString path(name.data());
     if (std::strlen(name.data()) + 5 < TEMP_PATH_SIZE)
         path += ".mid";
