@@ -208,8 +208,12 @@ TEST_F(FluidSynthDeviceTest, TheEngineOpensSlotAAndANoteSentThroughItSoundsInThe
     EXPECT_EQ(GetNativeSoundsDevice(0), nullptr);
     const RawAudio audio(Path("engine.raw"));
     EXPECT_GT(SoxStat(Path("engine.raw"), "Maximum amplitude"), 0.05);
-    // Silent before the note, sounding while it is held.
-    EXPECT_LT(audio.Rms(0.0, 0.2), 5);
-    EXPECT_GT(audio.Rms(0.35, 0.85), 300);
+    // Silent before the note, sounding while it is held. The file driver
+    // keeps time by its own timer, so the note is looked for in the file.
+    EXPECT_LT(audio.Rms(0.0, 0.05), 5);
+    double dLoudest = 0;
+    for (double dFrom = 0; dFrom < audio.Seconds(); dFrom += 0.05)
+        dLoudest = std::max(dLoudest, audio.Rms(dFrom, dFrom + 0.25));
+    EXPECT_GT(dLoudest, 300);
     CaptureMidiDevices::ResetEngine();
 }

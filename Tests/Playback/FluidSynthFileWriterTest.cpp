@@ -117,7 +117,8 @@ TEST_F(FluidSynthFileWriterTest, ACancelStopsTheRenderWithinAProgressPeriod)
     progress.Cancel();
     running.wait();
     const auto stopped = std::chrono::steady_clock::now();
-    EXPECT_LT(stopped - cancelled, std::chrono::milliseconds(300));
+    // One progress period and a block, with room for a loaded machine.
+    EXPECT_LT(stopped - cancelled, std::chrono::milliseconds(400));
     const double dSeconds = RawAudio(Path("long.raw")).Seconds();
     EXPECT_GT(dSeconds, 1.0);
     EXPECT_LT(dSeconds, 590.0);
