@@ -188,6 +188,28 @@ TEST_F(FluidSynthFileWriterTest, ATemporaryNameTooLongForItsExtensionIsUsedWitho
     EXPECT_TRUE(bNone);
 }
 
+TEST_F(FluidSynthFileWriterTest, AFailedWriteAndAnEarlierPrepareLeaveNoTemporaryFile)
+{
+    std::vector<QString> paths;
+    bool bSucceeds = false;
+    SetTemporaryMidiWriter([&](CDocument*, const CString& strPath) {
+        paths.push_back(strPath.ToQString());
+        QFile file(strPath.ToQString());
+        return file.open(QIODevice::WriteOnly) && file.write("MThd", 4) == 4 && bSucceeds;
+    });
+    CFluidSynthFileWriter writer(8364, 8363, CString(Path("x.raw")));
+    EXPECT_FALSE(writer.Prepare(nullptr));
+    bSucceeds = true;
+    EXPECT_TRUE(writer.Prepare(nullptr));
+    EXPECT_TRUE(writer.Prepare(nullptr));
+    SetTemporaryMidiWriter(nullptr);
+    ASSERT_EQ(paths.size(), 3u);
+    EXPECT_FALSE(QFile::exists(paths[0]));
+    EXPECT_FALSE(QFile::exists(paths[1]));
+    EXPECT_TRUE(QFile::exists(paths[2]));
+    EXPECT_EQ(writer.GetMidiPath().ToQString(), paths[2]);
+}
+
 TEST_F(FluidSynthFileWriterTest, WithoutADocumentWriterOrPrepareNothingIsRendered)
 {
     CFluidSynthFileWriter refused(8364, 8363, CString(Path("refused.raw")));

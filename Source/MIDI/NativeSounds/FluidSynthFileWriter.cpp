@@ -18,6 +18,12 @@ namespace {
 
 constexpr size_t TEMP_PATH_SIZE = 260;
 
+void RemoveTemporaryFile(const CString& path)
+{
+    std::error_code error;
+    std::filesystem::remove(std::filesystem::u8path(path.ToStdString()), error);
+}
+
 } // namespace
 
 CFluidSynthFileWriter::CFluidSynthFileWriter(int settingsProperty, int soundfontsProperty, const CString& outputPath)
@@ -29,10 +35,8 @@ CFluidSynthFileWriter::CFluidSynthFileWriter(int settingsProperty, int soundfont
 
 CFluidSynthFileWriter::~CFluidSynthFileWriter()
 {
-    if (!midiPath.IsEmpty()) {
-        std::error_code error;
-        std::filesystem::remove(std::filesystem::u8path(midiPath.ToStdString()), error);
-    }
+    if (!midiPath.IsEmpty())
+        RemoveTemporaryFile(midiPath);
 }
 
 bool CFluidSynthFileWriter::Prepare(CDocument* pDocument)
@@ -47,8 +51,13 @@ bool CFluidSynthFileWriter::Prepare(CDocument* pDocument)
     CString path(name.data());
     if (std::strlen(name.data()) + 5 < TEMP_PATH_SIZE)
         path += ".mid";
-    if (!WriteTemporaryMidi(pDocument, path))
+    // A write that failed half-way leaves nothing behind either.
+    if (!WriteTemporaryMidi(pDocument, path)) {
+        RemoveTemporaryFile(path);
         return false;
+    }
+    if (!midiPath.IsEmpty())
+        RemoveTemporaryFile(midiPath);
     midiPath = path;
     return true;
 }
