@@ -21,6 +21,7 @@
 #include "Mac/MacMFC/WinApi/WinUser.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "MIDI/MidiClipboard.h"
+#include "MIDI/NativeSounds/NativeSoundsDevice.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 #include "Score/Pagging/MusicFont.h"
@@ -165,6 +166,7 @@ int CTonvia4App::ExitInstance()
     // From here on a posted task is dropped unrun.
     m_bRunningTasks = false;
     RemoveTaskFilter();
+    ShutdownNativeSoundsDevices();
     return CWinApp::ExitInstance();
 }
 

@@ -519,6 +519,33 @@ BOOL CTonvia4Doc::WriteFile(const CString& strPath, int nFormat, bool bSilent)
     }
 }
 
+bool CTonvia4Doc::WriteAudioExportMidi(CDocument* pDocument, const CString& strPath)
+{
+    CTonvia4App* pApp = CTonvia4App::GetTonvia4App();
+    auto* pDoc = dynamic_cast<CTonvia4Doc*>(pDocument);
+    if (pApp == nullptr || pDoc == nullptr)
+        return false;
+    // The flag keeps the file out of the recent-file list; the folder, the
+    // path and the modified flag that a MIDI save sets would otherwise name
+    // the temporary file.
+    const bool bFlagWasClear = !pApp->HasFlag(APP_FLAG_NO_IMAGE_ASSOCIATION);
+    pApp->SetFlag(APP_FLAG_NO_IMAGE_ASSOCIATION);
+    const CString strLastFolder = pApp->GetString(PROPERTY_LAST_MIDI_FOLDER);
+    const CString strPathName = pDoc->GetPathName();
+    const CString strTitle = pDoc->GetTitle();
+    const BOOL bModified = pDoc->IsModified();
+    const BOOL bWritten = pDoc->WriteFile(strPath, SAVE_FORMAT_SMF1, true);
+    pApp->SetString(PROPERTY_LAST_MIDI_FOLDER, strLastFolder);
+    if (pDoc->m_strPathName != strPathName) {
+        pDoc->m_strPathName = strPathName;
+        pDoc->SetTitle(strTitle);
+    }
+    pDoc->SetModifiedFlag(bModified);
+    if (bFlagWasClear)
+        pApp->ClearFlag(APP_FLAG_NO_IMAGE_ASSOCIATION);
+    return bWritten != FALSE;
+}
+
 BOOL CTonvia4Doc::SaveZuz(const CString& strPath)
 {
     CZuzWriter writer(strPath);

@@ -123,6 +123,11 @@ public:
     // leave its path and modified flag alone. bSilent keeps articulations.
     // FALSE, with the user told, when nothing was written.
     BOOL WriteFile(const CString& strPath, int nFormat, bool bSilent);
+    // The temporary MIDI file of an audio export: format 1, quiet, and
+    // nothing of the document, the recent-file list or the last MIDI
+    // folder changed by it. False for no document of this class, outside
+    // the program's application or when the write fails.
+    static bool WriteAudioExportMidi(CDocument* pDocument, const CString& strPath);
     // The name Save As proposes, without extension: the path, or for an
     // untitled score the last ZUZ folder with the score's title.
     CString MakeSaveName(const CString& strPath, const CString& strExtension) const;

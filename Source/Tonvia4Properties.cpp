@@ -12,6 +12,7 @@
 #include "Score/NewRirSettings.h"
 #include "MIDI/MidiParam.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/NativeSounds/SoundFontSlots.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/InstrumentTemplateSet.h"
 #include "Score/Pagging/PaintContext.h"
@@ -108,9 +109,9 @@ constexpr tagInternalSetting INTERNAL_SETTINGS[] = {
 // Strings and byte strings that start empty.
 constexpr UINT INTERNAL_EMPTY_STRINGS[] = {PROPERTY_INSTRUMENT_NAME_FILE, 8344, 8389, 8390, PROPERTY_LAST_FILE};
 constexpr UINT INTERNAL_EMPTY_BINARIES[] = {PROPERTY_MAIN_WINDOW_GEOMETRY, 8361, 8378};
-// The playback settings whose defaults the synthesizer supplies once it is
-// built: empty until then.
-constexpr UINT PLAYBACK_STRINGS[] = {1824, 8374, 8364, 8380, 8382, 8384};
+// The VST plug-in lists, empty until the plug-in host supplies their
+// defaults.
+constexpr UINT PLAYBACK_STRINGS[] = {1824, 8374};
 
 void DeclareUserInterfacePage(IPropertiesOwner& owner)
 {
@@ -412,6 +413,7 @@ void CTonvia4App::RegisterMoreProperties()
     CToolPaletteState::DeclareRecentToolsProperty(*this);
     for (const UINT nId : PLAYBACK_STRINGS)
         DeclareStringProperty(nId, true, CString(), false);
+    DeclareSoundFontProperties(*this, true);
 }
 
 } // namespace tv

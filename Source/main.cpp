@@ -9,6 +9,7 @@
 #include "Mac/MacMFC/Menu.h"
 #include "Mac/MacMFC/Paths.h"
 #include "Mac/MacMFC/StartupRegistration.h"
+#include "MIDI/NativeSounds/AudioFileWriter.h"
 #include "Recognition/ImageToolkit/TiffFile.h"
 #include "Recognition/ImageToolkit/ToolkitPageDecoder.h"
 #include "Recognition/RecogJob.h"
@@ -18,6 +19,7 @@
 #include "Score/ScoreObjectFactory.h"
 #include "Score/View/ScrollZoomView.h"
 #include "Tonvia4.h"
+#include "Tonvia4Doc.h"
 #include "UI/AddEmptyPagesDlg.h"
 #include "UI/FormatScoreDlg.h"
 #include "UI/DialogDocumentPageSetup.h"
@@ -44,6 +46,7 @@ int main(int argc, char* argv[])
     tv::SetFormatScoreDialogRunner(&tv::CFormatScoreDlg::Run);
     tv::SetHeaderDialogRunner(&tv::CFirstPageDlg::Run);
     tv::SetNewPartDialogRunner(&tv::CNewRirDlg::RunNewPart);
+    tv::SetTemporaryMidiWriter(&tv::CTonvia4Doc::WriteAudioExportMidi);
     tv::SetResolutionCorrectedNotice([] {
         if (tv::CTonvia4App* pApp = tv::CTonvia4App::GetTonvia4App())
             pApp->SetLowResolutionCorrected(TRUE);

@@ -20,6 +20,9 @@ packages=(
   libtiff-dev
   # the MusicXML reader's XML parser
   libexpat1-dev
+  # the SoundFont synthesizer and its built-in SoundFont; the tests render
+  # through a second, small one and measure the sound with sox
+  libfluidsynth-dev fluid-soundfont-gm timgm6mb-soundfont sox
   # PDF pages rendered by the converter program
   libpoppler-cpp-dev
   # tests and benchmarks

@@ -3,18 +3,13 @@
 #include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/WinApi/MidiPorts.h"
 #include "Mac/MacMFC/WinApp.h"
+#include "MIDI/NativeSounds/NativeSoundsDevice.h"
 #include "MIDI/Timer/MidiEngine.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace tv {
-
-namespace {
-
-const char* const DEFAULT_OUTPUT_PORT_NAMES[] = {"Soundfont A", "Soundfont B"};
-
-} // namespace
 
 CMidiOutPort::CMidiOutPort(int nDevice) : m_nDevice(nDevice)
 {
@@ -92,9 +87,9 @@ DWORD ReadEnabledPortMask(const std::vector<CMidiOutPort>& ports, const CString&
     std::string names(static_cast<const char*>(strStoredNames));
     if (names.empty()) {
         for (const CMidiOutPort& port : ports) {
-            for (const char* lpszDefault : DEFAULT_OUTPUT_PORT_NAMES) {
-                if (port.GetName() == lpszDefault)
-                    names += std::string(lpszDefault) + "\n";
+            for (const CString& strDefault : GetSoundFontDeviceNames()) {
+                if (port.GetName() == strDefault)
+                    names += strDefault.ToStdString() + "\n";
             }
         }
     }

@@ -9,6 +9,7 @@
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -82,6 +83,10 @@ TEST(Tonvia4PropertiesDeathTest, AFreshStoreGivesEverySettingItsDefault)
     ExpectInFreshStore([](CTonvia4App& app) {
         const std::string strDocuments =
             QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0).toStdString();
+        const std::string strResources = QCoreApplication::applicationDirPath().toStdString() + "/resources/";
+        const std::string strSynthSettings =
+            "synth.chorus.active:1;synth.chorus.depth:8.000000;synth.chorus.level:2.000000;synth.chorus.nr:3;"
+            "synth.chorus.speed:0.300000;synth.gain:1.000000;synth.midi-bank-select:gs";
         const std::pair<UINT, std::string> cases[] = {
             // visible: user interface, page type, units, tabulature
             {83, "bool false"}, {8366, "bool false"}, {8372, "int 1"}, {8373, "int 0"}, {65, "bool false"},
@@ -122,8 +127,16 @@ TEST(Tonvia4PropertiesDeathTest, AFreshStoreGivesEverySettingItsDefault)
             {269, "string " + strDocuments + "/Tonvia Sample Files"}, {1809, "bool true"}, {8345, "bool true"},
             {8346, "binary 0"}, {8347, "bool true"}, {8348, "bool true"}, {8349, "binary 48"},
             {8350, "bool false"}, {8376, "int 0"}, {8360, "bool true"}, {8361, "binary 0"}, {8362, "bool false"},
-            {8365, "bool true"}, {8378, "binary 0"}, {1824, "string "}, {8374, "string "}, {8364, "string "},
+            {8365, "bool true"}, {8378, "binary 0"}, {1824, "string "}, {8374, "string "},
             {1825, "bool false"}, {1827, "bool true"},
+            // the SoundFont synthesizers: settings, lists and the library
+            {8364, "string " + strSynthSettings}, {8380, "string " + strSynthSettings},
+            {8382, "string " + strSynthSettings}, {8384, "string " + strSynthSettings},
+            {8363, "string " + strResources + "FluidR3_GM.sf2"},
+            {8379, "string " + strResources + "SGM-v2.01-YamahaGrand-Guit-Bass-v2.7.sf2"},
+            {8381, "string " + strResources + "GeneralUser_GS_v1.442.sf2"},
+            {8383, "string " + strResources + "FluidR3_GM.sf2"},
+            {8392, "string FluidR3_GM.sf2;SGM-v2.01-YamahaGrand-Guit-Bass-v2.7.sf2;GeneralUser_GS_v1.442.sf2"},
         };
         int nWrong = 0;
         for (const auto& [nId, strExpected] : cases) {

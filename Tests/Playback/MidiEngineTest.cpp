@@ -63,14 +63,16 @@ TEST(MidiEngineStartUpTest, StartsWithoutASequencerAndTakesTheLockFromThenOn)
     }
     ASSERT_TRUE(InitMidiEngine(nullptr));
     ASSERT_NE(CSystemMidiPorts::GetInstance(), nullptr);
-    // Without an ALSA sequencer (containers, CI) there are no system ports,
-    // and no native device is registered yet.
+    // Without an ALSA sequencer (containers, CI) there are no system ports;
+    // the five native sounds devices come first.
     if (!QFile::exists("/dev/snd/seq")) {
         EXPECT_EQ(midiOutGetNumDevs(), 0u);
     }
-    EXPECT_EQ(MidiOutGetNumDevs16(), midiOutGetNumDevs());
+    EXPECT_EQ(MidiOutGetNumDevs16(), midiOutGetNumDevs() + 5);
     MIDIOUTCAPSA caps{};
-    EXPECT_EQ(MidiOutGetDevCapsA16(midiOutGetNumDevs(), &caps, sizeof(caps)), MMSYSERR_BADDEVICEID);
+    EXPECT_EQ(MidiOutGetDevCapsA16(0, &caps, sizeof(caps)), MMSYSERR_NOERROR);
+    EXPECT_STREQ(caps.szPname, "Soundfont A");
+    EXPECT_EQ(MidiOutGetDevCapsA16(midiOutGetNumDevs() + 5, &caps, sizeof(caps)), MMSYSERR_BADDEVICEID);
     EXPECT_FALSE(EngineState().bSoundEnabled);
 
     // The lock is recursive, and the tick's try fails while another thread

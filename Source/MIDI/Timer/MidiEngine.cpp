@@ -2,6 +2,7 @@
 
 #include "Mac/MacMFC/Threads/SyncObject.h"
 #include "Mac/MacMFC/WinApi/SystemMidiPorts.h"
+#include "MIDI/NativeSounds/NativeSoundsPlayer.h"
 
 #include <atomic>
 #include <memory>
@@ -29,40 +30,6 @@ public:
 CEngineSink g_engineSink;
 IMidiEngineSink* g_pMidiEngineSink = &g_engineSink;
 
-// The native sounds devices' procedures while there are none: no device,
-// and any call naming one is refused.
-UINT CountNoNativeDevices()
-{
-    return 0;
-}
-
-MMRESULT NoNativeDeviceCaps(UINT, MIDIOUTCAPSA*, UINT)
-{
-    return MMSYSERR_BADDEVICEID;
-}
-
-MMRESULT OpenNoNativeDevice(CNativeSoundsDevice** ppDevice, UINT, UINT_PTR, UINT_PTR, DWORD)
-{
-    if (ppDevice != nullptr)
-        *ppDevice = nullptr;
-    return MMSYSERR_BADDEVICEID;
-}
-
-MMRESULT CallNoNativeDevice(CNativeSoundsDevice*)
-{
-    return MMSYSERR_INVALHANDLE;
-}
-
-MMRESULT SendToNoNativeDevice(CNativeSoundsDevice*, DWORD)
-{
-    return MMSYSERR_INVALHANDLE;
-}
-
-MMRESULT GetNoNativeDeviceVolume(CNativeSoundsDevice*, DWORD*)
-{
-    return MMSYSERR_INVALHANDLE;
-}
-
 } // namespace
 
 bool InitMidiEngine(HWND hNotificationWindow)
@@ -78,14 +45,7 @@ bool InitMidiEngine(HWND hNotificationWindow)
         g_pEngineLockOwner = std::make_unique<CCriticalSection>();
         g_pEngineLock = g_pEngineLockOwner.get();
     }
-    RegisterCustomMidiOutGetNumDevsProc16(CountNoNativeDevices);
-    RegisterCustomMidiOutGetDevCapsAProc16(NoNativeDeviceCaps);
-    RegisterCustomMidiOutOpenProc16(OpenNoNativeDevice);
-    RegisterCustomMidiOutCloseProc16(CallNoNativeDevice);
-    RegisterCustomMidiOutResetProc16(CallNoNativeDevice);
-    RegisterCustomMidiOutShortMsgProc16(SendToNoNativeDevice);
-    RegisterCustomMidiOutGetVolumeProc16(GetNoNativeDeviceVolume);
-    RegisterCustomMidiOutSetVolumeProc16(SendToNoNativeDevice);
+    RegisterNativeSoundsProcedures();
     return InitializeDll16(hNotificationWindow) == 1;
 }
 

@@ -14,6 +14,12 @@ constexpr MMRESULT MMSYSERR_INVALHANDLE = 5;
 constexpr MMRESULT MMSYSERR_NOMEM = 7;
 constexpr MMRESULT MMSYSERR_NOTSUPPORTED = 8;
 constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
+// A device refused to close.
+constexpr MMRESULT MIDIERR_STILLPLAYING = 65;
+// A message was not delivered.
+constexpr MMRESULT MIDIERR_NOTREADY = 67;
+// A device failed to open.
+constexpr MMRESULT MIDIERR_NODEVICE = 68;
 // Answered for a short MIDI message without a valid status byte.
 constexpr MMRESULT MIDIERR_BADOPENMODE = 70;
 
