@@ -44,6 +44,13 @@ std::string TrimTessBlanks(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
+// Whether Tesseract reports the current word as italic.
+bool IsItalicTessWord(const ITessIterator& it)
+{
+    bool bItalic = false;
+    return it.WordFontAttributes(bItalic) && bItalic;
+}
+
 // The image with a white frame inside its four borders; a new image.
 TVPix FrameTessImage(const TVPix& image)
 {
@@ -196,7 +203,6 @@ void RecognitionAPI::CollectWords(COcrResultStore& store)
     while (!it.Empty(levelTextLine)) {
         const TBox word = PageBox(it, levelWord);
         if (!IsInsideRegion(word)) {
-            it.GetUTF8Text(levelWord);
             if (!it.Next(levelWord))
                 break;
             continue;
@@ -209,8 +215,7 @@ void RecognitionAPI::CollectWords(COcrResultStore& store)
             line = word;
         }
         const std::string text = it.GetUTF8Text(levelWord);
-        bool bItalic = false;
-        bItalic = it.WordFontAttributes(bItalic) && bItalic;
+        const bool bItalic = IsItalicTessWord(it);
         COcrSymbolResult record;
         record.Rect = RectFromXYWH(word);
         const std::string trimmed = TrimTessBlanks(text);
@@ -237,9 +242,7 @@ void RecognitionAPI::CollectWordsPlain(COcrResultStore& store)
     while (!it.Empty(levelTextLine)) {
         if (nLine == 0 || it.IsAtBeginningOf(levelTextLine))
             ++nLine;
-        bool bItalic = false;
-        bItalic = it.WordFontAttributes(bItalic) && bItalic;
-        CollectSymbols(it, store, nLine, bItalic ? 1 : 0);
+        CollectSymbols(it, store, nLine, IsItalicTessWord(it) ? 1 : 0);
     }
 }
 
@@ -250,10 +253,8 @@ void RecognitionAPI::CollectSymbols(ITessIterator& it, COcrResultStore& store, i
         symbol.Rect = RectFromXYWH(PageBox(it, levelSymbol));
         const std::string text = it.GetUTF8Text(levelSymbol);
         symbol.Recognized = CString(text.data(), static_cast<int>(text.size()));
-        symbol.Alternative = "";
         symbol.Group = 1;
         symbol.Line = nLine;
-        symbol.sLine = 0;
         symbol.iItalic = nItalic;
         symbol.countBlack = 0;
         store.GetSymbols().Append(symbol);
