@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
 #include "Mac/MacMFC/Menu.h"
 #include "Mac/MacMFC/Paths.h"
+#include "Mac/MacMFC/ProcessEnvironment.h"
 #include "Mac/MacMFC/StartupRegistration.h"
 #include "MIDI/NativeSounds/AudioFileWriter.h"
 #include "Recognition/ImageToolkit/TiffFile.h"
@@ -34,6 +35,7 @@
 
 int main(int argc, char* argv[])
 {
+    tv::ApplyRecognitionEnvironment(argv);
     tv::RunStartupRegistration();
     tv::RegisterScoreObjectCreators(tv::CScoreObjectFactory::Global());
     static tv::CToolkitPageDecoder pageDecoder;

@@ -1,4 +1,5 @@
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
+#include "Mac/MacMFC/ProcessEnvironment.h"
 #include "Mac/MacMFC/StartupRegistration.h"
 #include "TestWinApp.h"
 #ifdef TV_TEST_APP_LIBRARY
@@ -17,6 +18,7 @@
 
 int main(int argc, char** argv)
 {
+    tv::ApplyRecognitionEnvironment(argv);
     tv::RunStartupRegistration();
     tv::RecordMainThreadId();
 #ifdef TV_TEST_SCORE_LIBRARY

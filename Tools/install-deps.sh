@@ -18,6 +18,8 @@ packages=(
   cimg-dev
   # TIFF page images
   libtiff-dev
+  # the Tesseract text engine, its page images and its English and German data
+  libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-deu
   # the MusicXML reader's XML parser
   libexpat1-dev
   # the SoundFont synthesizer and its built-in SoundFont; the tests render

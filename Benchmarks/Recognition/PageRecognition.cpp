@@ -7,12 +7,15 @@
 // job, over the resident size before it); per kind: note precision, recall
 // and F1 (staff, measure, onset, pitch and duration all right), pitch-only
 // and rhythm-only F1, the share of staves whose clef, key, time and measure
-// count are right and of pages whose staves and systems are counted right.
+// count are right and of pages whose staves and systems are counted right,
+// and the share of the truth's text items (title, tempo words, lyric
+// syllables) whose words the recognised score holds.
 // After Google Benchmark's own report it prints one table and writes it, with
 // each page's figures, as JSON.
 //
 //   page_recognition [--pages FILE_OR_FOLDER...] [--save FOLDER] [--json FILE]
-//                    [--workers N] [--note-figures] [--benchmark_...]
+//                    [--workers N] [--note-figures] [--text-engine N]
+//                    [--benchmark_...]
 //
 // --pages: TIFF or BMP pages, or folders of them (the committed pieces of
 // Tests/data/pages/pieces without it); a page's truth is the JSON file of its
@@ -27,16 +30,20 @@
 // at their staff, measure and onset, and over those the shares with the right
 // staff position, dot count (of all and of the dotted ones), written value
 // and with duration, dots, staff position and alteration all right.
+// --text-engine: the text engine setting the pages are read with (0 the
+// program's default; 2 Tesseract).
 
 #include "../PeakMemory.h"
 #include "IO/ZuzWriter.h"
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
+#include "Mac/MacMFC/ProcessEnvironment.h"
 #include "Mac/MacMFC/StartupRegistration.h"
 #include "Mac/MacMFC/TaskEvent.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Mac/MacMFC/WinApp.h"
 #include "Recognition/CapturedMessageBoxes.h"
 #include "Recognition/PageRecognizer.h"
+#include "Recognition/ocr/TextOcr.h"
 #include "Recognition/PageTruth.h"
 #include "Recognition/RecogJob.h"
 #include "Score/Score.h"
@@ -98,12 +105,15 @@ struct TBenchOptions {
     std::string strJson = "page_recognition.json";
     int nWorkers = 0;
     bool bNoteFigures = false;
+    int nTextEngine = 0;
 };
 
 cpu_set_t g_processCpus;
 // By "one/GROUP" and "one/page/PATH" for the runs of one worker, "all/GROUP"
 // for those on all cores.
 std::map<std::string, TBenchRow> g_rows;
+// The text engine setting of every run.
+int g_nTextEngine = 0;
 
 std::vector<int> ProcessCpus()
 {
@@ -208,6 +218,7 @@ public:
         m_settings.SetInt(SETTING_RECOGNIZE_OSSIAS, 0);
         m_settings.SetBool(SETTING_RECOGNIZE_TEXT, true);
         m_settings.SetBool(SETTING_RECOGNIZE_TUPLETS, true);
+        m_settings.SetInt(PROPERTY_OCR_ENGINE, g_nTextEngine);
     }
 
 private:
@@ -289,6 +300,8 @@ bool ParseOptions(int argc, char** argv, TBenchOptions& options)
             options.strSave = argv[++i];
         } else if (argument == "--json" && bHasValue) {
             options.strJson = argv[++i];
+        } else if (argument == "--text-engine" && bHasValue) {
+            options.nTextEngine = std::atoi(argv[++i]);
         } else if (argument == "--note-figures") {
             options.bNoteFigures = true;
         } else if (argument == "--workers" && bHasValue) {
@@ -360,9 +373,9 @@ void PrintNoteFigures(QJsonArray& rowsJson)
 void PrintAndWriteTable(const std::string& strJson, bool bNoteFigures)
 {
     std::printf("\n| workers | pages of | pages | note P | note R | note F1 | pitch F1 | rhythm F1 | clef | key | "
-                "time | measures | staves | systems | ms per page | CPU ms per page | MB |\n");
+                "time | measures | staves | systems | texts | ms per page | CPU ms per page | MB |\n");
     std::printf("| ---: | --- |");
-    for (int i = 0; i < 15; ++i)
+    for (int i = 0; i < 16; ++i)
         std::printf(" ---: |");
     std::printf("\n");
     QJsonArray rowsJson;
@@ -391,10 +404,11 @@ void PrintAndWriteTable(const std::string& strJson, bool bNoteFigures)
                                      test::PageRatio(a.nTimesRight, a.nStaves),
                                      test::PageRatio(a.nMeasureCountsRight, a.nStaves),
                                      test::PageRatio(a.nStaffCountsRight, a.nPages),
-                                     test::PageRatio(a.nSystemCountsRight, a.nPages)};
+                                     test::PageRatio(a.nSystemCountsRight, a.nPages),
+                                     test::PageRatio(a.nTextsRead, a.nTexts)};
             const char* names[] = {"note_precision", "note_recall", "note_F1", "pitch_F1", "rhythm_F1",
                                    "clef_accuracy", "key_accuracy", "time_accuracy", "measure_count_accuracy",
-                                   "staff_count_accuracy", "system_count_accuracy"};
+                                   "staff_count_accuracy", "system_count_accuracy", "text_share"};
             for (size_t i = 0; i < std::size(values); ++i) {
                 cells << Figure(values[i], 3);
                 json[names[i]] = values[i];
@@ -402,7 +416,7 @@ void PrintAndWriteTable(const std::string& strJson, bool bNoteFigures)
             json["true_symbols"] = a.nTruth;
             json["found_symbols"] = a.nFound;
         } else {
-            for (int i = 0; i < 11; ++i)
+            for (int i = 0; i < 12; ++i)
                 cells << "-";
         }
         cells << Figure(dMsPerPage, 0) << Figure(dCpuPerPage, 0) << Figure(pRow->dPeakMb, 1);
@@ -425,6 +439,7 @@ void PrintAndWriteTable(const std::string& strJson, bool bNoteFigures)
                                      {"true_symbols", a.nTruth},
                                      {"found_symbols", a.nFound},
                                      {"note_F1", test::PageF1(a.nMatched, a.nTruth, a.nFound)},
+                                     {"text_share", test::PageRatio(a.nTextsRead, a.nTexts)},
                                      {"staff_count_right", a.nStaffCountsRight == 1},
                                      {"system_count_right", a.nSystemCountsRight == 1}});
     }
@@ -442,6 +457,7 @@ void PrintAndWriteTable(const std::string& strJson, bool bNoteFigures)
 int main(int argc, char** argv)
 {
     using namespace tv;
+    ApplyRecognitionEnvironment(argv);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The application's thread part reports itself as unported; the table
@@ -458,6 +474,7 @@ int main(int argc, char** argv)
     TBenchOptions options;
     if (!ParseOptions(argc, argv, options))
         return 2;
+    g_nTextEngine = options.nTextEngine;
     if (options.pages.empty())
         options.pages.emplace_back(TV_TEST_DATA "/pages/pieces");
     sched_getaffinity(0, sizeof g_processCpus, &g_processCpus);

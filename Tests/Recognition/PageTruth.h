@@ -21,6 +21,8 @@
 #include "Score/Staff.h"
 #include "Score/StemChunk.h"
 #include "Score/System.h"
+#include "Score/TempoSymbolChunk.h"
+#include "Score/TextChunk.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/VerticalEventChunk.h"
@@ -30,6 +32,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +89,9 @@ struct TPageContent {
     int nSystems = 0;   // lines of the page
     std::vector<TPageStaff> staves;
     std::vector<TPageSymbol> symbols;
+    // A truth's text items (title, tempo words, lyric syllables); of a
+    // recognised page every word its texts, tempo words and lyrics hold.
+    std::vector<std::string> texts;
 };
 
 // A generated page's truth file.
@@ -155,6 +161,7 @@ struct TPageAgreement {
     int nRhythmMatched = 0;                     // on staff, measure, onset and duration
     int nStaves = 0, nClefsRight = 0, nKeysRight = 0, nTimesRight = 0, nMeasureCountsRight = 0;
     int nPages = 0, nStaffCountsRight = 0, nSystemCountsRight = 0;
+    int nTexts = 0, nTextsRead = 0;   // true text items, and those whose words were all read
     TNoteFigures notes;
 
     TPageAgreement& operator+=(const TPageAgreement& other)
@@ -172,6 +179,8 @@ struct TPageAgreement {
         nPages += other.nPages;
         nStaffCountsRight += other.nStaffCountsRight;
         nSystemCountsRight += other.nSystemCountsRight;
+        nTexts += other.nTexts;
+        nTextsRead += other.nTextsRead;
         notes += other.notes;
         return *this;
     }
@@ -253,6 +262,8 @@ inline TPageTruth ReadPageTruth(const QString& path)
         }
         content.symbols.push_back(symbol);
     }
+    for (const QJsonValue& value : root[QLatin1String("texts")].toArray())
+        content.texts.push_back(value.toObject()[QLatin1String("text")].toString().toStdString());
     truth.bValid = true;
     return truth;
 }
@@ -293,6 +304,32 @@ inline void AddMeasureSymbols(const CMeasure& measure, int nStaff, int nMeasure,
                     symbol.nAlter = pHead->GetAlteration();
                     page.symbols.push_back(symbol);
                 }
+            }
+        }
+    }
+}
+
+// The words of one measure's texts, tempo words and lyrics, added to the
+// page.
+inline void AddMeasureWords(const CMeasure& measure, TPageContent& page)
+{
+    const auto addWords = [&page](const std::string& text) {
+        const QStringList words = QString::fromStdString(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString& word : words)
+            page.texts.push_back(word.toStdString());
+    };
+    for (const auto& pChunk : measure.GetChunks()) {
+        if (const auto* pText = TagCast<CTextChunk>(pChunk.get())) {
+            for (int i = 0; i < pText->GetText().GetCount(); ++i)
+                addWords(QString::fromStdU32String(pText->GetText().GetItem(i)).toStdString());
+        } else if (const auto* pTempo = TagCast<CTempoSymbolChunk>(pChunk.get())) {
+            addWords(pTempo->HasText() ? std::string(pTempo->GetUncommonName().GetString())
+                                       : std::string(CTempoSymbolChunk::GetWord(pTempo->GetKind())));
+        } else if (const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get())) {
+            for (int i = 0; i < pEvent->GetLyricCount(); ++i) {
+                const tagLyric lyric = pEvent->GetLyric(i);
+                if (!lyric.empty)
+                    addWords(lyric.text.GetString());
             }
         }
     }
@@ -342,6 +379,7 @@ inline std::map<std::string, TPageContent> SummarizeRecognizedPages(const CScore
                     }
                 }
                 AddMeasureSymbols(*pMeasure, nStaff, nMeasure, page);
+                AddMeasureWords(*pMeasure, page);
                 ++nStaff;
             }
         }
@@ -469,6 +507,13 @@ inline TPageAgreement ComparePage(const TPageContent& truth, const TPageContent&
     a.nStaffCountsRight = truth.staves.size() == found.staves.size() ? 1 : 0;
     a.nSystemCountsRight = truth.nSystems == found.nSystems ? 1 : 0;
     a.notes = CompareNoteFigures(truth, found);
+    a.nTexts = static_cast<int>(truth.texts.size());
+    for (const std::string& text : truth.texts) {
+        const QStringList words = QString::fromStdString(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        a.nTextsRead += std::all_of(words.begin(), words.end(), [&found](const QString& word) {
+            return std::find(found.texts.begin(), found.texts.end(), word.toStdString()) != found.texts.end();
+        }) ? 1 : 0;
+    }
     return a;
 }
 

@@ -8,6 +8,7 @@
 #include "PageTruth.h"
 #include "Recognition/PageRecognizer.h"
 #include "Recognition/PageScoreBuilder.h"
+#include "Recognition/ocr/TextOcr.h"
 #include "Score/BarlineChunk.h"
 #include "../Score/ScorePageTestSupport.h"
 #include "../Score/SettingsDocument.h"
@@ -95,6 +96,61 @@ TEST(RecogJobPage, GeneratedPiecesBecomeScoresWithTheirStavesAndSystems)
         const CSystemManager& systems = *target.GetPart(0)->GetSystemManager();
         EXPECT_EQ(systems.GetSystem(systems.GetSystemCount() - 1)->GetRightBarline()->GetKind(),
                   CBarlineChunk::kindFinal);
+    }
+}
+
+// With Tesseract chosen, the page's title and tempo word reach the score;
+// without a text engine no text is read.
+TEST(RecogJobPage, TesseractReadsThePageTitleAndTempoWord)
+{
+    const QString base = QStringLiteral("pages/pieces/single-1-00-clean-300");
+    const test::TPageTruth truth = test::ReadPageTruth(TestDataPath(base + QStringLiteral(".json")));
+    ASSERT_TRUE(truth.bValid);
+    const std::vector<std::string> title = {"Dance No. 1", "Lento"};
+    for (const std::string& text : title)
+        ASSERT_NE(std::find(truth.content.texts.begin(), truth.content.texts.end(), text), truth.content.texts.end());
+    const std::string imagePath = TestDataPath(base + QStringLiteral(".tif")).toStdString();
+    for (const int nEngine : {2, 3}) {
+        SCOPED_TRACE(nEngine);
+        page_test::SettingsScope settings;
+        settings.SetInt(SETTING_PART_LINKING, 1);
+        settings.SetInt(SETTING_RECOGNIZE_OSSIAS, 0);
+        settings.SetBool(SETTING_RECOGNIZE_TEXT, true);
+        settings.SetInt(PROPERTY_OCR_ENGINE, nEngine);
+        scoretest::FirstBarDocument document(1);
+        CScore target;
+        target.SetDocument(&document);
+        CRecogList list;
+        auto* pItem = new CRecogItem(imagePath.c_str(), 1, nullptr);
+        list.AddTail(pItem);
+        ASSERT_TRUE(pItem->LoadImages(true));
+
+        test::CapturedMessageBoxes boxes;
+        CRecogJob job(&target, &list, nullptr);
+        std::atomic<int> nResult{-1};
+        std::thread runner([&] { nResult = job.Run(nullptr); });
+        const bool bEnded = ProcessEventsUntil([&] { return nResult.load() >= 0; }, 120000);
+        runner.join();
+        ASSERT_TRUE(bEnded);
+        ASSERT_EQ(nResult, 1);
+
+        const std::map<std::string, test::TPageContent> pages = test::SummarizeRecognizedPages(target);
+        ASSERT_EQ(pages.size(), 1u);
+        const std::vector<std::string>& words = pages.begin()->second.texts;
+        std::string listed;
+        for (const std::string& word : words)
+            listed += word + " ";
+        const auto has = [&words](const char* pszWord) {
+            return std::find(words.begin(), words.end(), pszWord) != words.end();
+        };
+        EXPECT_EQ(has("Dance"), nEngine == 2) << listed;
+        EXPECT_EQ(has("Lento"), nEngine == 2) << listed;
+        const test::TPageAgreement a = test::ComparePage(truth.content, pages.begin()->second);
+        EXPECT_EQ(a.nTexts, static_cast<int>(truth.content.texts.size()));
+        if (nEngine == 2)
+            EXPECT_GE(a.nTextsRead, 2) << listed;
+        else
+            EXPECT_EQ(a.nTextsRead, 0) << listed;
     }
 }
 

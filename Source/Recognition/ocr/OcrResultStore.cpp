@@ -216,4 +216,150 @@ void COcrLineInfo::Dump(std::ostream& os, int nDepth, bool bLineFeeds) const
     field("AnchorPoint: ", AnchorPoint);
 }
 
+namespace {
+
+bool OcrLineOrderLess(const COcrSymbolResult& a, const COcrSymbolResult& b)
+{
+    if (a.Line != b.Line)
+        return a.Line < b.Line;
+    if (a.Rect.left != b.Rect.left)
+        return a.Rect.left < b.Rect.left;
+    return a.Rect.right < b.Rect.right;
+}
+
+void OffsetOcrLines(COcrSymbolList& list, int nOffset)
+{
+    for (COcrSymbolResult& result : list) {
+        result.Line += nOffset;
+        result.sLine += nOffset;
+    }
+}
+
+} // namespace
+
+void COcrResultStore::RemoveEmptySymbols()
+{
+    m_symbols.RemoveIf([](const COcrSymbolResult& symbol) { return symbol.Rect.IsRectEmpty(); });
+}
+
+void COcrResultStore::RemoveWordsWithoutSymbols()
+{
+    std::vector<int> lines;
+    for (const COcrSymbolResult& symbol : m_symbols)
+        lines.push_back(symbol.Line);
+    std::sort(lines.begin(), lines.end());
+    m_words.RemoveIf(
+        [&lines](const COcrSymbolResult& word) { return !std::binary_search(lines.begin(), lines.end(), word.Line); });
+}
+
+void COcrResultStore::SortSymbols()
+{
+    m_symbols.StableSort(OcrLineOrderLess);
+}
+
+void COcrResultStore::SortWords()
+{
+    m_words.StableSort(OcrLineOrderLess);
+}
+
+void COcrResultStore::BuildLineInfos()
+{
+    std::vector<COcrLineStats> lines;
+    for (int i = 0; i < m_symbols.GetCount(); ++i) {
+        COcrSymbolResult& symbol = m_symbols[i];
+        if (i == 0 || symbol.Line != m_symbols[i - 1].Line) {
+            COcrLineStats& stats = lines.emplace_back(symbol);
+            stats.nLine = symbol.Line;
+            stats.nChar = 1;
+        } else {
+            lines.back().AddGlyph(symbol);
+        }
+        symbol.sLine = lines.back().nLine + 100;
+    }
+    m_lineInfos.clear();
+    for (const COcrLineStats& stats : lines)
+        m_lineInfos.emplace_back(stats, stats.LineHeight());
+}
+
+void COcrResultStore::RemoveOverlappingSymbols()
+{
+    int i = 0;
+    while (i + 1 < m_symbols.GetCount()) {
+        const COcrSymbolResult& a = m_symbols[i];
+        const COcrSymbolResult& b = m_symbols[i + 1];
+        const int nOverlap = a.Rect.right - b.Rect.left;
+        if (a.Line == b.Line && nOverlap > 0 && a.IsRetried() && 2 * nOverlap >= b.Rect.Width()) {
+            m_symbols.RemoveAt(i + 1);
+        } else if (a.Line == b.Line && nOverlap > 0 && b.IsRetried() && 2 * nOverlap >= a.Rect.Width()) {
+            // B now stands at i; its follower is the next A.
+            m_symbols.RemoveAt(i);
+            ++i;
+        } else {
+            ++i;
+        }
+    }
+}
+
+void COcrResultStore::BuildLineResults()
+{
+    for (int i = 0; i < m_words.GetCount(); ++i) {
+        if (i == 0 || m_words[i].Line != m_words[i - 1].Line)
+            m_lineResults.emplace_back();
+        m_lineResults.back().Append(m_words[i]);
+    }
+}
+
+int COcrResultStore::MaxLineNumber() const
+{
+    int nMax = -1;
+    for (const COcrLineInfo& info : m_lineInfos)
+        nMax = std::max(nMax, info.nLine);
+    return nMax;
+}
+
+void COcrResultStore::OffsetLineNumbers(int nOffset)
+{
+    OffsetOcrLines(m_symbols, nOffset);
+    OffsetOcrLines(m_words, nOffset);
+    for (COcrSymbolList& line : m_lineResults)
+        OffsetOcrLines(line, nOffset);
+    for (COcrLineInfo& info : m_lineInfos)
+        info.nLine += nOffset;
+}
+
+void COcrResultStore::Append(const COcrResultStore& other)
+{
+    for (const COcrSymbolResult& symbol : other.m_symbols)
+        m_symbols.Append(symbol);
+    for (const COcrSymbolResult& word : other.m_words)
+        m_words.Append(word);
+    m_lineResults.insert(m_lineResults.end(), other.m_lineResults.begin(), other.m_lineResults.end());
+    m_lineInfos.insert(m_lineInfos.end(), other.m_lineInfos.begin(), other.m_lineInfos.end());
+}
+
+void COcrResultStore::AppendRegion(COcrResultStore fresh)
+{
+    fresh.RemoveEmptySymbols();
+    fresh.RemoveWordsWithoutSymbols();
+    fresh.SortSymbols();
+    fresh.SortWords();
+    fresh.BuildLineInfos();
+    fresh.RemoveOverlappingSymbols();
+    fresh.BuildLineResults();
+    const int nMax = MaxLineNumber();
+    if (nMax > 0)
+        fresh.OffsetLineNumbers(nMax);
+    Append(fresh);
+}
+
+std::vector<COcrSymbolResult*> COcrResultStore::GetSymbolsOfLine(int nLine)
+{
+    std::vector<COcrSymbolResult*> symbols;
+    for (COcrSymbolResult& symbol : m_symbols) {
+        if (symbol.Line == nLine)
+            symbols.push_back(&symbol);
+    }
+    return symbols;
+}
+
 } // namespace tv

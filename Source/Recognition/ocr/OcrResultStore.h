@@ -10,6 +10,7 @@
 #include "Mac/MacMFC/Rect.h"
 #include "Mac/MacMFC/String.h"
 
+#include <algorithm>
 #include <iosfwd>
 #include <vector>
 
@@ -75,6 +76,16 @@ public:
         m_results.insert(m_results.begin() + nIndex, result);
     }
     void RemoveAt(int nIndex) { m_results.erase(m_results.begin() + nIndex); }
+    template <class Predicate>
+    void RemoveIf(Predicate predicate)
+    {
+        std::erase_if(m_results, predicate);
+    }
+    template <class Less>
+    void StableSort(Less less)
+    {
+        std::stable_sort(m_results.begin(), m_results.end(), less);
+    }
     void Clear() { m_results.clear(); }
     // Clear, giving the memory back as well.
     void Free();
@@ -134,9 +145,45 @@ using COcrLineResults = std::vector<COcrSymbolList>;
 using COcrLineInfos = std::vector<COcrLineInfo>;
 
 // One engine's results; the lists are handed out to be read and changed in
-// place and only ever grow over the engine's calls.
+// place and only ever grow over the engine's calls. Line numbers tie the
+// lists together: each symbol and word carries its line's Line, each line
+// info that number as nLine.
+//
+// An engine that reads region by region tidies each region's fresh set and
+// merges it into its own with AppendRegion; the steps are public for the
+// engines that need one of them.
 class COcrResultStore {
 public:
+    // Removes the symbols with an empty rectangle.
+    void RemoveEmptySymbols();
+    // Removes the words whose Line no symbol has.
+    void RemoveWordsWithoutSymbols();
+    // Stable sorts by Line, then left edge, then right edge.
+    void SortSymbols();
+    void SortWords();
+    // The line infos anew from the sorted symbols, one per run of equal
+    // Line, through the line statistics; each symbol's sLine becomes its
+    // line's number + 100.
+    void BuildLineInfos();
+    // Of two neighbouring symbols of a line that overlap by at least half
+    // the width of one, the one not read on retry (Group 3) goes.
+    void RemoveOverlappingSymbols();
+    // Appends one list per run of words with equal Line.
+    void BuildLineResults();
+    // The greatest nLine of the line infos, -1 without any.
+    int MaxLineNumber() const;
+    // Adds the offset to every line number of the four lists.
+    void OffsetLineNumbers(int nOffset);
+    // Copies of the other set's entries after this set's, list by list.
+    void Append(const COcrResultStore& other);
+    // Tidies the fresh set of one region (empty symbols and their words
+    // out, sorted, line infos, overlaps out, line results), numbers its
+    // lines after this set's greatest line number when that is above 0, and
+    // appends it.
+    void AppendRegion(COcrResultStore fresh);
+    // The symbols with that Line, in list order.
+    std::vector<COcrSymbolResult*> GetSymbolsOfLine(int nLine);
+
     COcrSymbolList& GetSymbols() { return m_symbols; }
     const COcrSymbolList& GetSymbols() const { return m_symbols; }
     COcrSymbolList& GetWords() { return m_words; }

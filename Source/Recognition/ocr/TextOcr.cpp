@@ -1,7 +1,9 @@
 #include "Recognition/ocr/TextOcr.h"
 
 #include "Mac/MacMFC/Logging/Logging.h"
+#include "Mac/MacMFC/Paths.h"
 #include "Recognition/ocr/DummyOcr.h"
+#include "Recognition/ocr/TesseractOcr.h"
 #include "Settings/PropertiesOwner.h"
 
 #include <cstdlib>
@@ -29,11 +31,18 @@ std::unique_ptr<CTextOcr> CTextOcr::Create(ordivo::Ordivo* pOrdivo, CPageScoreBu
     if (const TextOcrFactory& factory = TextOcrFactorySlot())
         return factory(pOrdivo, pBuilder);
     const int nChoice = GetSettingIntOr(PROPERTY_OCR_ENGINE, 0);
+    if (nChoice == 1 || nChoice == 2)
+        return std::make_unique<CTesseractOcr>(TesseractDataPath(), nChoice == 2, pBuilder);
     if (nChoice < 0 || nChoice > 3)
         LOG(WARNING) << "unknown OCR engine option: " << nChoice;
-    // The own engine and the Tesseract engine are not part of the program
-    // yet: every choice reads no text.
+    // The own engine is not part of the program yet: its choice reads no
+    // text.
     return std::make_unique<DummyOcr>();
+}
+
+CString CTextOcr::TesseractDataPath()
+{
+    return GetResourcesDir() + "/tesseract";
 }
 
 CString CTextOcr::Dump() const

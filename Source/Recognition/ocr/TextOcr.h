@@ -73,6 +73,10 @@ public:
     // The line infos, line results and symbols as text.
     virtual CString Dump() const;
 
+    // Tesseract's language data: "tesseract" in the program's resources
+    // folder.
+    static CString TesseractDataPath();
+
     // The number a recognised text gives: its atoi value, -1 when that is 0
     // and the text does not begin with '0' (a letter, an empty text).
     static int NumberFromText(const CString& text);

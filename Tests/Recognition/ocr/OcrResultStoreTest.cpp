@@ -251,5 +251,222 @@ TEST(OcrResultStoreTest, SymbolListUnionAndJoinedText)
     EXPECT_EQ(copy.GetCount(), 0);
 }
 
+// The texts of a list, joined by '|'.
+std::string OcrTexts(const COcrSymbolList& list)
+{
+    std::string texts;
+    for (const COcrSymbolResult& result : list) {
+        if (!texts.empty())
+            texts += '|';
+        texts += result.Recognized.GetString();
+    }
+    return texts;
+}
+
+TEST(OcrResultSetTest, EmptySymbolsGoAndTakeTheWordsOfTheirLinesAlong)
+{
+    COcrResultStore store;
+    store.GetSymbols().Append(OcrGlyph("a", CRect(10, 10, 10, 20), 1, 1));
+    store.GetSymbols().Append(OcrGlyph("b", CRect(10, 10, 20, 10), 1, 1));
+    store.GetSymbols().Append(OcrGlyph("c", CRect(30, 10, 40, 20), 1, 2));
+    store.GetWords().Append(OcrGlyph("ab", CRect(10, 10, 20, 20), 1, 1));
+    store.GetWords().Append(OcrGlyph("c", CRect(30, 10, 40, 20), 1, 2));
+    store.GetWords().Append(OcrGlyph("d", CRect(50, 10, 60, 20), 1, 2));
+    store.RemoveEmptySymbols();
+    store.RemoveWordsWithoutSymbols();
+    EXPECT_EQ(OcrTexts(store.GetSymbols()), "c");
+    EXPECT_EQ(OcrTexts(store.GetWords()), "c|d");
+}
+
+TEST(OcrResultSetTest, SortsByLineThenLeftThenRightAndKeepsTiesInOrder)
+{
+    COcrResultStore store;
+    const COcrSymbolResult entries[] = {
+        OcrGlyph("late", CRect(5, 0, 9, 9), 1, 2),   OcrGlyph("wide", CRect(10, 0, 30, 9), 1, 1),
+        OcrGlyph("tie1", CRect(10, 0, 20, 9), 1, 1), OcrGlyph("left", CRect(2, 0, 40, 9), 1, 1),
+        OcrGlyph("tie2", CRect(10, 5, 20, 30), 1, 1),
+    };
+    for (const COcrSymbolResult& entry : entries) {
+        store.GetSymbols().Append(entry);
+        store.GetWords().Append(entry);
+    }
+    store.SortSymbols();
+    store.SortWords();
+    EXPECT_EQ(OcrTexts(store.GetSymbols()), "left|tie1|tie2|wide|late");
+    EXPECT_EQ(OcrTexts(store.GetWords()), "left|tie1|tie2|wide|late");
+}
+
+TEST(OcrResultSetTest, LineInfosFollowTheRunsOfEqualLineNumbers)
+{
+    COcrResultStore store;
+    COcrLineInfo stale;
+    stale.nLine = 9;
+    store.GetLineInfos().push_back(stale);
+    store.GetSymbols().Append(OcrGlyph("A", CRect(10, 10, 22, 30), 1, 3));
+    store.GetSymbols().Append(OcrGlyph("n", CRect(24, 16, 34, 30), 1, 3));
+    store.GetSymbols().Append(OcrGlyph("B", CRect(40, 60, 52, 80), 1, 5));
+    store.BuildLineInfos();
+
+    const COcrLineInfos& infos = store.GetLineInfos();
+    ASSERT_EQ(infos.size(), 2u);
+    EXPECT_EQ(infos[0].nLine, 3);
+    EXPECT_EQ(infos[0].rcLine.left, 10);
+    EXPECT_EQ(infos[0].rcLine.right, 34);
+    EXPECT_EQ(infos[0].nChar, 2);
+    EXPECT_EQ(infos[0].lineHeight, 20);   // the capital's height
+    EXPECT_EQ(infos[1].nLine, 5);
+    EXPECT_EQ(infos[1].nChar, 1);
+    EXPECT_EQ(infos[1].rcLine, CRect(40, 60, 52, 80));
+    const int sLines[] = {103, 103, 105};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(store.GetSymbols()[i].sLine, sLines[i]) << i;
+}
+
+TEST(OcrResultSetTest, OverlappingNeighboursLoseTheOneNotReadOnRetry)
+{
+    struct Entry {
+        const char* text;
+        int left;
+        int right;
+        int nGroup;
+        int nLine;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Entry> entries;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"three retried with one rectangle reduce to the first",
+         {{"a", 0, 10, 3, 1}, {"b", 0, 10, 3, 1}, {"c", 0, 10, 3, 1}}, "a"},
+        {"a retried glyph removes a follower it covers by half", {{"a", 0, 10, 3, 1}, {"b", 6, 14, 1, 1}}, "a"},
+        {"less than half of the follower stays", {{"a", 0, 10, 3, 1}, {"b", 7, 15, 1, 1}}, "a|b"},
+        {"a retried follower removes the glyph before it, then skips ahead",
+         {{"a", 0, 10, 1, 1}, {"b", 5, 15, 3, 1}, {"c", 5, 15, 3, 1}}, "b|c"},
+        {"touching edges do not overlap", {{"a", 0, 10, 3, 1}, {"b", 10, 20, 3, 1}}, "a|b"},
+        {"neighbours on two lines stay", {{"a", 0, 10, 3, 1}, {"b", 0, 10, 3, 2}}, "a|b"},
+        {"without a retried glyph both stay", {{"a", 0, 10, 1, 1}, {"b", 0, 10, 1, 1}}, "a|b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        COcrResultStore store;
+        for (const Entry& e : c.entries)
+            store.GetSymbols().Append(OcrGlyph(e.text, CRect(e.left, 0, e.right, 20), e.nGroup, e.nLine));
+        store.RemoveOverlappingSymbols();
+        EXPECT_EQ(OcrTexts(store.GetSymbols()), c.kept);
+    }
+}
+
+TEST(OcrResultSetTest, LineResultsAreRunsOfWordsAppendedAfterThePresentOnes)
+{
+    COcrResultStore store;
+    store.GetLineResults().emplace_back();
+    for (const auto& [text, nLine] : {std::pair{"one", 1}, {"two", 1}, {"three", 2}, {"four", 5}, {"five", 1}})
+        store.GetWords().Append(OcrGlyph(text, CRect(0, 0, 10, 10), 1, nLine));
+    store.BuildLineResults();
+    const COcrLineResults& lines = store.GetLineResults();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_TRUE(lines[0].IsEmpty());
+    EXPECT_EQ(OcrTexts(lines[1]), "one|two");
+    EXPECT_EQ(OcrTexts(lines[2]), "three");
+    EXPECT_EQ(OcrTexts(lines[3]), "four");
+    EXPECT_EQ(OcrTexts(lines[4]), "five");
+}
+
+TEST(OcrResultSetTest, OffsetAndAppendCarryEveryList)
+{
+    COcrResultStore fresh;
+    fresh.GetSymbols().Append(OcrGlyph("x", CRect(0, 0, 10, 10), 1, 2));
+    fresh.GetSymbols()[0].sLine = 102;
+    fresh.GetWords().Append(OcrGlyph("x", CRect(0, 0, 10, 10), 1, 2));
+    fresh.BuildLineResults();
+    COcrLineInfo info;
+    info.nLine = 2;
+    fresh.GetLineInfos().push_back(info);
+    EXPECT_EQ(fresh.MaxLineNumber(), 2);
+    fresh.OffsetLineNumbers(4);
+    EXPECT_EQ(fresh.GetSymbols()[0].Line, 6);
+    EXPECT_EQ(fresh.GetSymbols()[0].sLine, 106);
+    EXPECT_EQ(fresh.GetWords()[0].Line, 6);
+    EXPECT_EQ(fresh.GetLineResults()[0][0].Line, 6);
+    EXPECT_EQ(fresh.GetLineInfos()[0].nLine, 6);
+
+    COcrResultStore store;
+    EXPECT_EQ(store.MaxLineNumber(), -1);
+    store.GetSymbols().Append(OcrGlyph("old", CRect(0, 0, 10, 10), 1, 1));
+    store.Append(fresh);
+    store.Append(fresh);
+    EXPECT_EQ(OcrTexts(store.GetSymbols()), "old|x|x");
+    EXPECT_EQ(store.GetWords().GetCount(), 2);
+    EXPECT_EQ(store.GetLineResults().size(), 2u);
+    EXPECT_EQ(store.GetLineInfos().size(), 2u);
+    // Copies: the fresh set stays as it was.
+    store.GetLineResults()[0][0].Recognized = "changed";
+    EXPECT_EQ(fresh.GetLineResults()[0][0].Recognized, "x");
+}
+
+TEST(OcrResultSetTest, AppendRegionNumbersNewLinesAfterTheGreatestAboveZero)
+{
+    // A fresh region: two lines read out of order, one empty glyph and a
+    // word left without symbols by it.
+    auto freshRegion = [] {
+        COcrResultStore fresh;
+        fresh.GetSymbols().Append(OcrGlyph("d", CRect(30, 50, 40, 60), 1, 2));
+        fresh.GetSymbols().Append(OcrGlyph("b", CRect(20, 10, 30, 20), 1, 1));
+        fresh.GetSymbols().Append(OcrGlyph("a", CRect(10, 10, 20, 20), 1, 1));
+        fresh.GetSymbols().Append(OcrGlyph("e", CRect(10, 90, 10, 90), 1, 3));
+        fresh.GetWords().Append(OcrGlyph("d", CRect(30, 50, 40, 60), 1, 2));
+        fresh.GetWords().Append(OcrGlyph("ab", CRect(10, 10, 30, 20), 1, 1));
+        fresh.GetWords().Append(OcrGlyph("e", CRect(10, 90, 10, 90), 1, 3));
+        return fresh;
+    };
+    struct Case {
+        const char* name;
+        int nPresentLine;   // -1: no line present
+        int nFirstLine;     // the fresh first line's number after the merge
+    };
+    const Case cases[] = {
+        {"an empty engine set keeps the numbers", -1, 1},
+        {"a greatest line 0 keeps them, so 0 can be shared", 0, 1},
+        {"a greatest line 1 moves them by 1", 1, 2},
+        {"a greatest line 7 moves them by 7", 7, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        COcrResultStore store;
+        if (c.nPresentLine >= 0) {
+            COcrLineInfo present;
+            present.nLine = c.nPresentLine;
+            store.GetLineInfos().push_back(present);
+            store.GetLineResults().emplace_back();
+        }
+        const size_t nPresent = store.GetLineInfos().size();
+        store.AppendRegion(freshRegion());
+        EXPECT_EQ(OcrTexts(store.GetSymbols()), "a|b|d");
+        EXPECT_EQ(OcrTexts(store.GetWords()), "ab|d");
+        ASSERT_EQ(store.GetLineInfos().size(), nPresent + 2);
+        ASSERT_EQ(store.GetLineResults().size(), nPresent + 2);
+        EXPECT_EQ(store.GetLineInfos()[nPresent].nLine, c.nFirstLine);
+        EXPECT_EQ(store.GetLineInfos()[nPresent + 1].nLine, c.nFirstLine + 1);
+        EXPECT_EQ(OcrTexts(store.GetLineResults()[nPresent]), "ab");
+        EXPECT_EQ(store.GetLineResults()[nPresent][0].Line, c.nFirstLine);
+        EXPECT_EQ(store.GetSymbols()[0].Line, c.nFirstLine);
+        EXPECT_EQ(store.GetSymbols()[0].sLine, c.nFirstLine + 100);
+        EXPECT_EQ(store.GetSymbols()[2].Line, c.nFirstLine + 1);
+    }
+}
+
+TEST(OcrResultSetTest, SymbolsOfALineArePointersIntoTheList)
+{
+    COcrResultStore store;
+    for (const auto& [text, nLine] : {std::pair{"a", 1}, {"b", 2}, {"c", 1}})
+        store.GetSymbols().Append(OcrGlyph(text, CRect(0, 0, 10, 10), 1, nLine));
+    std::vector<COcrSymbolResult*> line = store.GetSymbolsOfLine(1);
+    ASSERT_EQ(line.size(), 2u);
+    EXPECT_EQ(line[0], &store.GetSymbols()[0]);
+    EXPECT_EQ(line[1], &store.GetSymbols()[2]);
+    EXPECT_TRUE(store.GetSymbolsOfLine(4).empty());
+}
+
 } // namespace
 } // namespace tv

@@ -4,6 +4,7 @@
 #include "Recognition/StaffTable.h"
 #include "Recognition/ocr/DummyOcr.h"
 #include "Recognition/ocr/OcrPageImages.h"
+#include "Recognition/ocr/TesseractOcr.h"
 #include "../../Score/ScorePageTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -28,11 +29,13 @@ TEST(TextOcrTest, FactoryFollowsTheEngineSetting)
 {
     struct Case {
         int nSetting;
+        bool bTesseract;
         bool bWarning;
     };
-    // Until the own and the Tesseract engines exist, every choice reads no
-    // text; only a value outside 0..3 is reported.
-    const Case cases[] = {{0, false}, {1, false}, {2, false}, {3, false}, {7, true}, {-1, true}};
+    // 1 and 2 read with Tesseract; until the own engine exists, every other
+    // choice reads no text, and only a value outside 0..3 is reported.
+    const Case cases[] = {{0, false, false}, {1, true, false}, {2, true, false},
+                          {3, false, false}, {7, false, true},  {-1, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nSetting);
         page_test::SettingsScope settings;
@@ -41,8 +44,11 @@ TEST(TextOcrTest, FactoryFollowsTheEngineSetting)
         std::unique_ptr<CTextOcr> pEngine = CTextOcr::Create(nullptr, nullptr);
         const std::string log = ::testing::internal::GetCapturedStderr();
         ASSERT_NE(pEngine, nullptr);
-        EXPECT_NE(dynamic_cast<DummyOcr*>(pEngine.get()), nullptr);
+        EXPECT_EQ(dynamic_cast<CTesseractOcr*>(pEngine.get()) != nullptr, c.bTesseract);
+        EXPECT_EQ(dynamic_cast<DummyOcr*>(pEngine.get()) != nullptr, !c.bTesseract);
         EXPECT_EQ(pEngine->GetBuilder(), nullptr);
+        if (c.bTesseract)
+            continue;
         const std::string warning = "unknown OCR engine option: " + std::to_string(c.nSetting);
         EXPECT_EQ(log.find(warning) != std::string::npos, c.bWarning) << log;
         EXPECT_EQ(log.find("WARNING") != std::string::npos, c.bWarning) << log;
