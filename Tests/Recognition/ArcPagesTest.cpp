@@ -445,10 +445,9 @@ TEST(ArcPages, EndingsCarryTheirNumbersAndClosingsToTheirBarlines)
     }));
     ASSERT_EQ(spacings.size(), 2u);
 
-    // Every bracket is found once from each of the first two rows of its
-    // line, whose ends run out a column apart; both copies say the same.
+    // Every bracket is found once, with its hooks and numbers.
     const QJsonArray endings = page.Facts("endings");
-    EXPECT_LE(found.size(), 2u * endings.size());
+    EXPECT_EQ(found.size(), static_cast<size_t>(endings.size()));
     for (const QJsonValue value : endings) {
         const QJsonObject ending = value.toObject();
         const int nStaff = ending[QStringLiteral("staff")].toInt();
@@ -468,7 +467,7 @@ TEST(ArcPages, EndingsCarryTheirNumbersAndClosingsToTheirBarlines)
             EXPECT_EQ(e.opens != 0, ending[QStringLiteral("opens")].toBool());
             EXPECT_EQ(e.closes != 0, ending[QStringLiteral("closes")].toBool());
         }
-        EXPECT_GE(nCopies, 1);
+        EXPECT_EQ(nCopies, 1);
     }
 
     // In the score the numbers and stops lie on the barlines in the order
