@@ -17,8 +17,9 @@ Group 4 TIFF as the other pages are:
   drawn as bars (expand-limit 1).
 
 Beside each TIFF, NAME-300.json holds the staff lines as the other pages'
-facts do (pagegen.measure_staves) and the marks, each measured on an
-engraving in which only its grobs are drawn (the layout stays the same):
+facts do (pagegen.measure_staves) and the marks, each with its kind (tie,
+ending, tuplet, pedal or rest) and measured on an engraving in which only
+its grobs are drawn (the layout stays the same):
 
 - ties: staff (page staff), left and right end [x, y] (the outermost
   column, the middle of the rows two columns in) and bows (up or down);
@@ -164,7 +165,8 @@ def measure_ties(staves, pgm):
     for runs in pagegen.line_components(*pagegen.read_pgm(pgm)):
         facts = pieces.spanner_facts(runs)
         staff = pagegen.nearest_staff(staves, round((facts['left'][1] + facts['right'][1]) / 2))
-        ties.append({'staff': staff, 'left': facts['left'], 'right': facts['right'], 'bows': facts['bows']})
+        ties.append({'kind': 'tie', 'staff': staff, 'left': facts['left'], 'right': facts['right'],
+                     'bows': facts['bows']})
     ties.sort(key=lambda t: (t['staff'], t['left'][0]))
     return ties
 
@@ -191,7 +193,7 @@ def measure_endings(staves, pgm):
         staff = pagegen.nearest_staff(staves, box[3])
         if staves[staff]['system'] != system:
             sys.exit('endings: the bracket at x %d stands over system %d' % (left, staves[staff]['system']))
-        endings.append({'staff': staff, 'system': system, 'first': first, 'last': last,
+        endings.append({'kind': 'ending', 'staff': staff, 'system': system, 'first': first, 'last': last,
                         'numbers': [int(d) for d in digits], 'opens': depth[0] >= spacing,
                         'closes': depth[1] >= spacing, 'box': box, 'left': [left, middle], 'right': [right, middle],
                         'digits': [{'text': d, 'box': b} for d, b in zip(digits, written)]})
@@ -241,8 +243,8 @@ def measure_tuplets(staves, numbers_pgm, brackets_pgm, beams_pgm):
         # The line's rows a little inside each end, clear of a hook.
         left, right = box_of(runs)[0], box_of(runs)[2]
         ends = [[x, sum(rows_at(runs, x + inward)) / 2] for x, inward in ((left, 4), (right, -4))]
-        tuplets.append({'staff': staff, 'number': number, 'bracket': bracketed, 'placement': placement,
-                        'left': ends[0], 'right': ends[1], 'number_box': box})
+        tuplets.append({'kind': 'tuplet', 'staff': staff, 'number': number, 'bracket': bracketed,
+                        'placement': placement, 'left': ends[0], 'right': ends[1], 'number_box': box})
     return tuplets
 
 
@@ -268,8 +270,8 @@ def measure_pedals(staves, pgm):
             apexes.append((at_top[0] + at_top[-1]) / 2)
         if len(apexes) != count:
             sys.exit('pedals: %d notches in the bracket at x %d, %d expected' % (len(apexes), left, count))
-        pedals.append({'staff': pagegen.nearest_staff(staves, top), 'left': [left, middle], 'right': [right, middle],
-                       'notches': apexes})
+        pedals.append({'kind': 'pedal', 'staff': pagegen.nearest_staff(staves, top), 'left': [left, middle],
+                       'right': [right, middle], 'notches': apexes})
     return pedals
 
 
@@ -284,7 +286,7 @@ def measure_rests(staves, rests_pgm, numbers_pgm):
         staff = pagegen.nearest_staff(staves, (box[1] + box[3]) // 2)
         if staves[staff]['system'] != system:
             sys.exit('rests: the rest at x %d stands in system %d' % (box[0], staves[staff]['system']))
-        rests.append({'staff': staff, 'system': system, 'measure': measure, 'count': count, 'box': box,
+        rests.append({'kind': 'rest', 'staff': staff, 'system': system, 'measure': measure, 'count': count, 'box': box,
                       'number_box': number})
     return rests
 
