@@ -511,7 +511,7 @@ TEST(ArcPages, TupletsOnBeamsReachThePageScoreAndBracketHalvesWaitForTheirMerge)
         }
     }));
     std::map<std::string, TTally> tally;
-    std::multiset<std::pair<int, int>> engravedInScore;   // (number, below) of the tuplets that reach it
+    std::multiset<std::pair<int, int>> engravedInScore;   // (number, below) of those on beams
     for (const QJsonValue value : page.Facts("tuplets")) {
         const QJsonObject tuplet = value.toObject();
         const bool bBracket = tuplet[QStringLiteral("bracket")].toBool();
@@ -531,10 +531,10 @@ TEST(ArcPages, TupletsOnBeamsReachThePageScoreAndBracketHalvesWaitForTheirMerge)
             ++t.nFound;
         else
             ++t.nWrong;
-        if (!bBracket)
+        if (!bBracket) {
             engravedInScore.insert({nNumber, nPlacement > 0 ? 1 : 0});
-        if (!bBracket)
             continue;
+        }
         // Its line's two halves, the number's gap between them.
         const QJsonArray left = tuplet[QStringLiteral("left")].toArray();
         const QJsonArray right = tuplet[QStringLiteral("right")].toArray();
@@ -553,12 +553,15 @@ TEST(ArcPages, TupletsOnBeamsReachThePageScoreAndBracketHalvesWaitForTheirMerge)
     }
     for (const auto& [kind, t] : tally)
         std::printf("tuplets %s: found %d, wrong %d, missed %d\n", kind.c_str(), t.nFound, t.nWrong, t.nMissed);
+    // One quintuplet's 5 is among the page's digits as a 3. A bracket is
+    // emittable only once its halves have merged with the number between
+    // them.
     EXPECT_GE(tally["beam"].nFound, 5);
     EXPECT_LE(tally["beam"].nWrong, 1);
-    EXPECT_EQ(tally["bracket"].nFound + tally["bracket"].nWrong, 0);
+    EXPECT_EQ(tally["bracket"].nWrong, 0);
 
-    // The score: one tuplet per number found, on its side. The misread
-    // quintuplet comes as a triplet.
+    // The score: a tuplet for each emittable one, its number and side as
+    // engraved but for the misread quintuplet, which comes as a triplet.
     std::multiset<std::pair<int, int>> inScore;
     const CSystemManager& systems = *page.Score().GetPart(0)->GetSystemManager();
     for (int i = 0; i < systems.GetStaffCount(); ++i)
