@@ -151,9 +151,14 @@ bool CArcLocator::FindEnding(const CRect& run)
     }
     if (rect.Width() < 5 * L)
         return false;
+    // A stored bracket holds it, or the run is the next row of a stored
+    // bracket's line, whose ends may reach a column further than the row
+    // the bracket was found from.
     for (const auto& pEnding : m_endings) {
         const CRect& e = pEnding->rect;
         if (rect.left >= e.left && rect.right <= e.right && rect.top >= e.top && rect.bottom <= e.bottom)
+            return false;
+        if (row >= e.top && row <= e.top + T && run.left < e.right && e.left < run.right)
             return false;
     }
     const int th = std::min(static_cast<int>(std::lround(thickness)), T);

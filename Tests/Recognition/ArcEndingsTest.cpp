@@ -101,6 +101,23 @@ TEST(ArcEndings, ABracketBelowAStaffBelongsToTheNextStaffAndBelowTheLastToNone)
     EXPECT_EQ(one.Locator().GetEndingCount(), 0);
 }
 
+TEST(ArcEndings, ABracketWhoseLineRowsEndAColumnApartIsStoredOnce)
+{
+    // The line's top row stops a column short of the hooks, whose corners
+    // the rows below reach: the rows give rectangles a column apart, neither
+    // inside the other.
+    EndingPage page({300}, [](StaffPage& p) {
+        p.Line(401, 799, 240, 1);
+        p.Line(400, 800, 241, 2);
+        p.Fill(CRect(400, 241, 403, 276));
+        p.Fill(CRect(797, 241, 800, 276));
+    });
+    const CArcLocator& locator = page.Search();
+    ASSERT_EQ(locator.GetEndingCount(), 1);
+    EXPECT_EQ(locator.GetEnding(0).rect.top, 240);
+    EXPECT_EQ(locator.GetEnding(0).closes, 1);
+}
+
 TEST(ArcEndings, NumbersInsideTheOpeningHookAreReadWhileEachStartsWithin2SpacesOfTheLast)
 {
     struct Case {
