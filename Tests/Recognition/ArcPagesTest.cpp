@@ -352,7 +352,7 @@ TEST(ArcPages, ShortTiesBetweenNeighbouringNotesAreFoundAndTied)
     std::vector<TSpanner> found;
     std::vector<int> spacings;
     ASSERT_TRUE(page.Recognize([&](CLocMgrSet& set) {
-        found = FoundSpanners(set.m_arcs);
+        found = FoundSpanners(set);
         const TStaffTable& table = **set.GetStaffTableRef();
         for (int s = 0; s < table.staffCount(); ++s)
             spacings.push_back(table.records[s].lineSpacing());
