@@ -10,11 +10,13 @@
 #include "Recognition/ImageToolkit/BilevelPixels.h"
 #include "Recognition/ImageToolkit/ImageConversions.h"
 #include "Recognition/InkComponentFinder.h"
+#include "Recognition/LocStaveData.h"
 #include "Recognition/MeasureAreas.h"
 #include "Recognition/MultiRestDetector.h"
 #include "Recognition/Ordivo/Image.h"
 #include "Recognition/Ordivo/Ordivo.h"
 #include "Recognition/PageScoreBuilder.h"
+#include "Recognition/PedalLineProbe.h"
 #include "Recognition/SegnoCoda.h"
 #include "Recognition/SymbolBoxRouter.h"
 #include "Recognition/ocr/TextOcr.h"
@@ -41,6 +43,21 @@ constexpr int PIPELINE_STAFF_PROFILE_VALUES = 1024;
 constexpr int PIPELINE_PROFILE_STAVES = 100;
 // The per-staff areas of blocks 8 and 9 open with this value.
 constexpr int16_t PIPELINE_STAFF_AREA_MARK = 4;
+
+// The spanner locator's pedal-line probe.
+void InstallSpannerPasses(CLocMgrSet& set)
+{
+    set.m_arcs.SetPedalLineProbe([&set](const CRect& box, int nStaff, CRect& line, std::vector<CPoint>& notches) {
+        if (nStaff < 0 || nStaff >= set.GetStaveCount())
+            return false;
+        CPedalLineProbe probe(set.GetRunImage(), &set.GetStaveData(nStaff)->params);
+        if (!probe.IsPedalLine(box))
+            return false;
+        line = probe.m_line;
+        notches = probe.NotchPoints();
+        return true;
+    });
+}
 
 } // namespace
 
@@ -320,6 +337,7 @@ int16_t CPageRecognizer::RunSymbolPipeline(TStaffTable& table, BYTE* pBarlineTab
 {
     SymbolPage page(*this, pProgress);
     page.MakeEngine(pInfo);
+    InstallSpannerPasses(m_locMgrs);
     if (table.staffCount() <= 0 || pBarlineTable == nullptr)
         return 0;
     page.BeginSubRange();
