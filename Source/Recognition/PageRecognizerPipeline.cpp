@@ -231,9 +231,9 @@ public:
             SetShortRect(opening.m_below, left, bottom, right, bottom + 1);
             set.RunStrokeFinders(table, neighbours, m_profiles.data(), opening, i);
         }
+        CMultiRestDetector detector(set.GetRunImage(), &staff, set.GetNetEngine());
         for (const TMeasureAreas& areas : measures) {
             set.NotePass("DetectMultiMeasureRest");
-            CMultiRestDetector detector(&set, &staff);
             const TShortRect& band = areas.m_band;
             if (detector.Detect(CRect(band.left, band.top, band.right, band.bottom)))
                 set.m_multiMeasureRests.AddEntry(i, detector.bar, detector.number);
