@@ -19,6 +19,7 @@
 #include "Recognition/PedalLineProbe.h"
 #include "Recognition/SegnoCoda.h"
 #include "Recognition/SymbolBoxRouter.h"
+#include "Recognition/TupletNumberReader.h"
 #include "Recognition/ocr/TextOcr.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
@@ -44,10 +45,12 @@ constexpr int PIPELINE_PROFILE_STAVES = 100;
 // The per-staff areas of blocks 8 and 9 open with this value.
 constexpr int16_t PIPELINE_STAFF_AREA_MARK = 4;
 
-// The spanner locator's pedal-line probe.
+// The spanner locator's pedal-line probe and its tuplet passes: the
+// records' merge and completion and the tuplet number reader.
 void InstallSpannerPasses(CLocMgrSet& set)
 {
-    set.m_arcs.SetPedalLineProbe([&set](const CRect& box, int nStaff, CRect& line, std::vector<CPoint>& notches) {
+    CArcLocator& arcs = set.m_arcs;
+    arcs.SetPedalLineProbe([&set](const CRect& box, int nStaff, CRect& line, std::vector<CPoint>& notches) {
         if (nStaff < 0 || nStaff >= set.GetStaveCount())
             return false;
         CPedalLineProbe probe(set.GetRunImage(), &set.GetStaveData(nStaff)->params);
@@ -57,6 +60,15 @@ void InstallSpannerPasses(CLocMgrSet& set)
         notches = probe.NotchPoints();
         return true;
     });
+    CArcLocator::TTupletPasses passes;
+    passes.merge = [](CTuplet& stored, const CTuplet& candidate, const TStaveParams& params, int& nNumber,
+                      CRect& numberBox) { return stored.MergeHalf(candidate, params, nNumber, numberBox); };
+    passes.complete = [&arcs](CTuplet& tuplet, const TStaveParams& params) { tuplet.FindOtherHalf(arcs, params); };
+    passes.readNumber = [&set](CRect& result, const CRect& box, const TStaveParams& params) {
+        CTupletNumberReader reader(&set, set.GetRunImage(), params, set.m_arcs.GetPageImages());
+        return reader.ReadNumber(result, box, false);
+    };
+    arcs.SetTupletPasses(std::move(passes));
 }
 
 } // namespace
