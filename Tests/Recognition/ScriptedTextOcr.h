@@ -10,6 +10,7 @@
 #include "Recognition/ocr/DummyOcr.h"
 #include "Recognition/ocr/TextOcr.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,16 +46,14 @@ public:
     // The characters a region read gives, those inside the region in order.
     void ScriptCharacters(const std::vector<ScriptedWord>& characters) { m_characters = characters; }
 
-    void RecognizeRegion(const TOcrPageImages&, const CRect& rect) override
+    void RecognizeRegion(const TOcrPageImages& images, const CRect& rect) override
     {
         regionsRead.push_back(rect);
+        if (onRegion)
+            onRegion(images, rect);
         ReadCharacters(rect);
     }
-    void RecognizeWord(const TOcrPageImages&, const CRect& rect) override
-    {
-        wordsRead.push_back(rect);
-        ReadCharacters(rect);
-    }
+    void RecognizeWord(const TOcrPageImages&, const CRect& rect) override { ReadCharacters(rect); }
 
     void RecognizePage(const TRecogPageInfo&, const TStaffTable&, CProgressInterface*) override { ++nPagesRead; }
     int ReadNumber(const TOcrPageImages&, const CRect& rect) override
@@ -69,7 +68,9 @@ public:
     int nPagesRead = 0;
     int nInterpreted = 0;
     std::vector<CRect> regionsRead;
-    std::vector<CRect> wordsRead;
+    // Told of every region read with the page it was read on; the engine
+    // may go before the test looks.
+    std::function<void(const TOcrPageImages&, const CRect&)> onRegion;
 
 private:
     using RectKey = std::tuple<int, int, int, int>;
