@@ -17,6 +17,7 @@
 #include "Recognition/Ordivo/Ordivo.h"
 #include "Recognition/PageScoreBuilder.h"
 #include "Recognition/PedalLineProbe.h"
+#include "Recognition/RecogList.h"
 #include "Recognition/SegnoCoda.h"
 #include "Recognition/SymbolBoxRouter.h"
 #include "Recognition/TupletNumberReader.h"
@@ -138,6 +139,8 @@ public:
             m_pEngine = factory();
         if (!m_pEngine)
             m_pEngine = std::make_unique<ordivo::Ordivo>();
+        if (pInfo != nullptr)
+            m_pageImages = PageImagesOf(*pInfo);
         if (pInfo != nullptr && pInfo->pBitmapHeader != nullptr)
             m_pPageCopy = MakeEightBitPageCopy(m_recognizer.bitmap, PageBitsOf(*pInfo->pBitmapHeader));
         LendComponentFinder();
@@ -243,7 +246,7 @@ public:
             SetShortRect(opening.m_below, left, bottom, right, bottom + 1);
             set.RunStrokeFinders(table, neighbours, m_profiles.data(), opening, i);
         }
-        CMultiRestDetector detector(set.GetRunImage(), &staff, set.GetNetEngine());
+        CMultiRestDetector detector(set.GetRunImage(), &staff, set.GetNetEngine(), m_pageImages);
         for (const TMeasureAreas& areas : measures) {
             set.NotePass("DetectMultiMeasureRest");
             const TShortRect& band = areas.m_band;
@@ -336,6 +339,8 @@ private:
     bool m_bSubRange = false;
     std::unique_ptr<ordivo::Ordivo> m_pEngine;
     std::unique_ptr<ordivo::Image> m_pPageCopy;
+    // The page as the text engines read it.
+    TOcrPageImages m_pageImages;
     std::unique_ptr<CInkComponentFinder> m_pInkComponents;
     CGlobalBlock m_measureTable;
     TMeasureColumn* m_pColumns = nullptr;
