@@ -101,40 +101,43 @@ TEST(TupletRecord, TheNumberIsSoughtInTheGapOrBesideTheOnlyHalfAtTheBoxsOuterEdg
 
 TEST(TupletRecord, AHalfMergesWithTheMatchingHalfOnItsSideWhenTheNumberBetweenThemIsRead)
 {
-    // The record holds a right half at 300 .. 380 on rows 240 .. 251.
+    // The record holds a right half (or a left one) at 300 .. 380 on rows
+    // 240 .. 251.
     const CRect stored(300, 240, 380, 252);
     struct Case {
         const char* what;
+        bool bStoredLeft;
         CRect left, right;   // the candidate's halves
         int nPlacement;
         int nRead;
         bool bMerged;
     };
     const Case cases[] = {
-        {"a left half before it", CRect(200, 240, 280, 252), CRect(), 1, 5, true},
-        {"two right halves", CRect(), CRect(200, 240, 280, 252), 1, 5, false},
-        {"a left half after it", CRect(400, 240, 480, 252), CRect(), 1, 5, false},
-        {"placed the other way", CRect(200, 240, 280, 252), CRect(), -1, 5, false},
+        {"a left half before it", false, CRect(200, 240, 280, 252), CRect(), 1, 5, true},
+        {"two right halves", false, CRect(), CRect(200, 240, 280, 252), 1, 5, false},
+        {"two left halves", true, CRect(200, 240, 280, 252), CRect(), 1, 5, false},
+        {"a left half after it", false, CRect(400, 240, 480, 252), CRect(), 1, 5, false},
+        {"placed the other way", false, CRect(200, 240, 280, 252), CRect(), -1, 5, false},
         // Centres less than twice the beam thickness (8) apart.
-        {"centres 15 rows apart", CRect(200, 255, 280, 267), CRect(), 1, 5, true},
-        {"centres 16 rows apart", CRect(200, 256, 280, 268), CRect(), 1, 5, false},
+        {"centres 15 rows apart", false, CRect(200, 255, 280, 267), CRect(), 1, 5, true},
+        {"centres 16 rows apart", false, CRect(200, 256, 280, 268), CRect(), 1, 5, false},
         // A gap below three plain-head widths (22).
-        {"a gap of 65", CRect(155, 240, 235, 252), CRect(), 1, 5, true},
-        {"a gap of 66", CRect(154, 240, 234, 252), CRect(), 1, 5, false},
-        {"no number read", CRect(200, 240, 280, 252), CRect(), 1, -1, false},
+        {"a gap of 65", false, CRect(155, 240, 235, 252), CRect(), 1, 5, true},
+        {"a gap of 66", false, CRect(154, 240, 234, 252), CRect(), 1, 5, false},
+        {"no number read", false, CRect(200, 240, 280, 252), CRect(), 1, -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TupletRecordPage page;
         page.nNumber = c.nRead;
-        CTuplet tuplet = page.Make(1, CRect(), stored);
+        CTuplet tuplet = c.bStoredLeft ? page.Make(1, stored, CRect()) : page.Make(1, CRect(), stored);
         const CTuplet candidate = page.Make(c.nPlacement, c.left, c.right);
         int nNumber = 0;
         CRect numberBox;
         EXPECT_EQ(tuplet.MergeHalf(candidate, page.Params(), nNumber, numberBox), c.bMerged);
         if (!c.bMerged) {
             // Nothing taken, or the half given back.
-            EXPECT_TRUE(tuplet.leftHalf.IsRectEmpty());
+            EXPECT_FALSE(tuplet.HasBothHalves());
             EXPECT_EQ(tuplet.box, stored);
             continue;
         }
