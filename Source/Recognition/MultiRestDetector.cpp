@@ -70,7 +70,15 @@ bool CMultiRestDetector::IsCapColumn(int x) const
         return false;
     const int y1 = lines.lineY(1);
     const int y3 = lines.lineY(3);
-    return start >= y1 - m_u && start <= y1 + m_u && end >= y3 - m_u && end <= y3 + m_u + 2;
+    if (start < y1 - m_u || start > y1 + m_u || end < y3 - m_u || end > y3 + m_u + 2)
+        return false;
+    // Beside a column running on past the second or the fourth line it is
+    // a piece of a stem, cut there where the stem slants across columns.
+    for (const int neighbour : {x - 1, x + 1}) {
+        if (MiddleRun(neighbour, start, end) && (start < y1 - m_u || end > y3 + m_u + 2))
+            return false;
+    }
+    return true;
 }
 
 int CMultiRestDetector::RowInk(int y, int left, int right) const

@@ -52,6 +52,8 @@ public:
 private:
     // The black run of column x through the middle line.
     bool MiddleRun(int x, int& start, int& end) const;
+    // A column of an end stroke: its run from the second line to the
+    // fourth, beside no column running on beyond them.
     bool IsCapColumn(int x) const;
     // The black pixels of row y between left and right.
     int RowInk(int y, int left, int right) const;

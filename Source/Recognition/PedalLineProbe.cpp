@@ -17,6 +17,9 @@ namespace {
 constexpr double PEDAL_LINE_MIN_GRADE = 0.875;
 // A segment past a notch that is no line itself still joins above this.
 constexpr double PEDAL_SEGMENT_MIN_MEASURE = 0.2;
+// A notch spans at most this many line spacings; a longer stroke leaving
+// the line and coming back to it is a slur's curve.
+constexpr int PEDAL_NOTCH_MAX_SPACINGS = 2;
 
 } // namespace
 
@@ -145,7 +148,8 @@ int CPedalLineProbe::ProbeEnd(int& endX, int& kind, int dir)
     }
     endX -= dir;
     const int height = bottom - top;
-    if (endX == e - dir && top < my && bottom + m_maxThickness >= my && height > m_maxThickness)
+    if (endX == e - dir && top < my && bottom + m_maxThickness >= my && height > m_maxThickness &&
+        std::abs(e - d) <= PEDAL_NOTCH_MAX_SPACINGS * Spacing())
         kind = endNotch;
     else if (std::abs(endX - d) >= m_maxThickness || height <= m_maxThickness)
         return 0;

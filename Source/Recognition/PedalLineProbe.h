@@ -7,8 +7,8 @@
 //
 // Sizes of the staff: s its line spacing, T its line thickness (column
 // ink per line of its first knot). A column of the line is thin up to
-// trunc(2.5 T) rows. The probe reads the page only through its run lists
-// and keeps no state beyond its members.
+// trunc(2.5 T) rows, and a notch spans at most 2 s. The probe reads the
+// page only through its run lists and keeps no state beyond its members.
 
 #include "Mac/MacMFC/Point.h"
 #include "Mac/MacMFC/Rect.h"

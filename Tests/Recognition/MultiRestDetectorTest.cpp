@@ -67,6 +67,17 @@ TEST(MultiRestDetector, ABarOnTheMiddleLineClosedByStrokesFromTheSecondToTheFour
              p.Fill(CRect(596, 300, 600, 382));
          },
          5, false},
+        // Two beamed notes whose slanted stems leave a column at the fourth
+        // line: no end stroke.
+        {"a stem's column cut at the fourth line",
+         [](StaffPage& p) {
+             p.Fill(CRect(500, 320, 501, 362));
+             p.Fill(CRect(501, 320, 503, 400));
+             p.Fill(CRect(503, 334, 597, 347));
+             p.Fill(CRect(597, 320, 598, 362));
+             p.Fill(CRect(598, 320, 600, 400));
+         },
+         5, false},
         {"a four-line staff", rest(92), 4, false},
         {"a six-line staff", rest(92), 6, false},
     };

@@ -129,6 +129,17 @@ TEST(PedalLineProbe, ANotchJoinsTheSegmentBeyondItWhenThatMeasuresMoreThanAFifth
         {"a short plain segment", 645, false, first, CRect(500, 449, 645, 462), 1},
         {"a segment too short", 635, false, first, CRect(500, 449, 621, 462), 0},
     };
+    // A bump 3 spacings wide is a slur's curve, no notch: the line it
+    // leaves ends in neither a tick nor a notch.
+    {
+        ProbePage page([](StaffPage& p) {
+            DrawPedalLine(p, 500, 600, 460, 2, 5, true, false);
+            DrawNotch(p, 600, 460, 30);
+            DrawPedalLine(p, 660, 760, 460, 2, 5, false, true);
+        });
+        CPedalLineProbe probe = page.Probe();
+        EXPECT_FALSE(probe.IsPedalLine(first));
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ProbePage page([&](StaffPage& p) {
