@@ -17,19 +17,11 @@ namespace {
 constexpr int TUPLET_CLAIM_MARGIN = 10;
 // The number box covers a rectangle beyond this share of its area.
 constexpr int TUPLET_NUMBER_COVER_PER_MILLE = 649;
-// The numbers a tuplet may carry.
-constexpr int TUPLET_LEAST_NUMBER = 2;
-constexpr int TUPLET_MOST_NUMBER = 10;
 // A run seeds the missing half within this many plain-head widths of the
 // half, and the two halves are in proportion when the outer reach is at
 // most this many times the smaller of the gap and the new half's width.
 constexpr int TUPLET_HALF_SEARCH_WIDTHS = 10;
 constexpr int TUPLET_HALF_PROPORTION = 5;
-
-bool IsTupletNumber(int n)
-{
-    return n >= TUPLET_LEAST_NUMBER && n <= TUPLET_MOST_NUMBER;
-}
 
 } // namespace
 
@@ -146,9 +138,10 @@ bool CTuplet::MergeHalf(const CTuplet& other, const TStaveParams& params, int& n
         SetRightHalf(other.rightHalf);
     else
         return false;
+    // The locator reads only the numbers a tuplet may carry, 2 to 10.
     CRect result;
     const int n = locator->ReadTupletNumber(result, GetNumberSearchBox(0), params);
-    if (IsTupletNumber(n)) {
+    if (n >= 0) {
         nNumber = n;
         rcNumber = result;
         return true;
@@ -182,7 +175,7 @@ void CTuplet::FindOtherHalf(CArcLocator& arcs, const TStaveParams& params)
             trial.SetLeftHalf(piece);
         CRect result;
         const int n = arcs.ReadTupletNumber(result, trial.GetNumberSearchBox(0), params);
-        if (!IsTupletNumber(n))
+        if (n < 0)
             return false;
         const int gap = bHasLeft ? piece.left - half.right : half.left - piece.right;
         const int width = piece.Width();
