@@ -1,7 +1,8 @@
 // The spanner locator on generated pages: the ties, slurs and hairpins it
 // finds on the page of stage 14, with the note groups the pipeline found
-// there, against the ones engraved; the short ties, endings and tuplets of
-// the small spanner-mark pages, found and in the page score.
+// there, against the ones engraved; the short ties, endings, tuplets, pedal
+// brackets and multi-measure rests of the small spanner-mark pages, found
+// and in the page score.
 
 #include "Recognition/ArcLocator.h"
 #include "Recognition/LocMgrSet.h"
