@@ -1,13 +1,15 @@
 // The spanner locator on generated pages: the ties, slurs and hairpins it
 // finds on the page of stage 14, with the note groups the pipeline found
-// there, against the ones engraved; the short ties, endings and tuplets of
-// the small spanner-mark pages, found and in the page score.
+// there, against the ones engraved; the short ties, endings, tuplets, pedal
+// brackets and multi-measure rests of the small spanner-mark pages, found
+// and in the page score.
 
 #include "Recognition/ArcLocator.h"
 #include "Recognition/LocMgrSet.h"
 #include "Recognition/PageRecognizer.h"
 #include "Recognition/RecogList.h"
 #include "Score/BarlineChunk.h"
+#include "Score/LongPedalChunk.h"
 #include "Score/Part.h"
 #include "Score/RelativeDynamicChunk.h"
 #include "Score/Score.h"
@@ -492,92 +494,254 @@ TEST(ArcPages, EndingsCarryTheirNumbersAndClosingsToTheirBarlines)
     }
 }
 
-TEST(ArcPages, TupletsOnBeamsReachThePageScoreAndBracketHalvesWaitForTheirMerge)
+TEST(ArcPages, TupletsOnBeamsAndBracketsReachThePageScoreWithTheirNumbers)
 {
-    // A number over or under a beamed group is read from the page's digits
-    // and reaches the score with its side; each bracket is found as its
-    // two halves (the number in the gap), on its own staff and side, and
-    // stays out of the score until the halves merge. Per engraved tuplet:
-    // found (staff, kind and number), wrong (the number misread) or missed.
-    SpanMarkPage page("tuplets");
-    page.Worker().m_settings.SetInt(SETTING_RECOGNIZE_TUPLETS, 1);
-    page.Worker().m_settings.SetInt(SETTING_RECOGNIZE_TEXT, 1);
-    page.Worker().m_settings.SetInt(SETTING_LIMIT_TO_TRIPLETS, 0);
-    std::vector<CTuplet> emittable;
-    std::vector<CTuplet> halves;
-    ASSERT_TRUE(page.Recognize([&](CLocMgrSet& set) {
-        for (int i = 0; i < set.m_arcs.GetTupletCount(); ++i) {
-            const CTuplet& t = set.m_arcs.GetTuplet(i);
-            if (set.m_arcs.IsTupletEmittable(i))
-                emittable.push_back(t);
-            else if (!t.HasBothHalves() && t.numberBox.IsRectEmpty())
-                halves.push_back(t);
-        }
-    }));
-    std::map<std::string, TTally> tally;
-    std::multiset<std::pair<int, int>> engravedInScore;   // (number, below) of those on beams
-    for (const QJsonValue value : page.Facts("tuplets")) {
-        const QJsonObject tuplet = value.toObject();
-        const bool bBracket = tuplet[QStringLiteral("bracket")].toBool();
-        const int nStaff = tuplet[QStringLiteral("staff")].toInt();
-        const int nNumber = tuplet[QStringLiteral("number")].toInt();
-        const int nPlacement = tuplet[QStringLiteral("placement")].toString() == QStringLiteral("below") ? 1 : -1;
-        const CRect numberBox = FactsBox(tuplet[QStringLiteral("number_box")]);
-        TTally& t = tally[bBracket ? "bracket" : "beam"];
-        const auto match = std::find_if(emittable.begin(), emittable.end(), [&](const CTuplet& f) {
-            CRect common;
-            return f.staff == nStaff && common.IntersectRect(f.numberBox, numberBox);
+    // A number over or under a beamed group reaches the score with its
+    // side; a bracket's two halves, found beside the staff with the number
+    // in their gap, merge into one tuplet over the bracket's span. The
+    // numbers come from the page's digits, or first from the page's text
+    // when the text engine reads them. Per engraved tuplet: found (staff,
+    // kind, number, side and, for a bracket, its span within a line
+    // spacing), wrong (something else) or missed; each wrong or missed one
+    // is printed.
+    struct Case {
+        const char* what;
+        bool bTextRead;
+        int nBeamsFound;   // of 6
+    };
+    // The digits net reads one quintuplet on a beam as a triplet.
+    const Case cases[] = {{"the page's digits", false, 5}, {"the page's text", true, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpanMarkPage page("tuplets", [&](test::ScriptedTextOcr& ocr, const QJsonObject& facts) {
+            if (!c.bTextRead)
+                return;
+            std::vector<test::ScriptedWord> numbers;
+            for (const QJsonValue value : facts[QStringLiteral("tuplets")].toArray()) {
+                const QJsonObject tuplet = value.toObject();
+                numbers.push_back({std::to_string(tuplet[QStringLiteral("number")].toInt()),
+                                   FactsBox(tuplet[QStringLiteral("number_box")])});
+            }
+            ocr.AddLine(numbers);
+            ocr.ScriptCharacters(numbers);
         });
-        if (match == emittable.end())
-            ++t.nMissed;
-        else if (match->number == nNumber && match->state == (bBracket ? tupletBracket : tupletOnBeam) &&
-                 match->placement == nPlacement)
-            ++t.nFound;
-        else
-            ++t.nWrong;
-        if (!bBracket) {
+        page.Worker().m_settings.SetInt(SETTING_RECOGNIZE_TUPLETS, 1);
+        page.Worker().m_settings.SetInt(SETTING_RECOGNIZE_TEXT, 1);
+        page.Worker().m_settings.SetInt(SETTING_LIMIT_TO_TRIPLETS, 0);
+        std::vector<CTuplet> emittable;
+        std::vector<int> spacings;
+        ASSERT_TRUE(page.Recognize([&](CLocMgrSet& set) {
+            for (int i = 0; i < set.m_arcs.GetTupletCount(); ++i) {
+                if (set.m_arcs.IsTupletEmittable(i))
+                    emittable.push_back(set.m_arcs.GetTuplet(i));
+            }
+            const TStaffTable& table = **set.GetStaffTableRef();
+            for (int s = 0; s < table.staffCount(); ++s)
+                spacings.push_back(table.records[s].lineSpacing());
+        }));
+        ASSERT_EQ(spacings.size(), 3u);
+        std::map<std::string, TTally> tally;
+        std::multiset<std::pair<int, int>> engravedInScore;   // (number, below)
+        for (const QJsonValue value : page.Facts("tuplets")) {
+            const QJsonObject tuplet = value.toObject();
+            const bool bBracket = tuplet[QStringLiteral("bracket")].toBool();
+            const int nStaff = tuplet[QStringLiteral("staff")].toInt();
+            const int nNumber = tuplet[QStringLiteral("number")].toInt();
+            const int nPlacement = tuplet[QStringLiteral("placement")].toString() == QStringLiteral("below") ? 1 : -1;
+            const CRect numberBox = FactsBox(tuplet[QStringLiteral("number_box")]);
+            const double left = tuplet[QStringLiteral("left")].toArray()[0].toDouble();
+            const double right = tuplet[QStringLiteral("right")].toArray()[0].toDouble();
+            const char* pszKind = bBracket ? "bracket" : "beam";
+            TTally& t = tally[pszKind];
             engravedInScore.insert({nNumber, nPlacement > 0 ? 1 : 0});
+            const auto match = std::find_if(emittable.begin(), emittable.end(), [&](const CTuplet& f) {
+                CRect common;
+                return f.staff == nStaff && common.IntersectRect(f.numberBox, numberBox);
+            });
+            if (match == emittable.end()) {
+                ++t.nMissed;
+                std::printf("tuplets: missed %s %d on staff %d at x %.0f\n", pszKind, nNumber, nStaff, left);
+                continue;
+            }
+            const double reach = spacings[size_t(nStaff)];
+            const bool bSpan = !bBracket || (std::abs(match->box.left - left) <= reach &&
+                                             std::abs(match->box.right - 1 - right) <= reach);
+            if (match->number == nNumber && match->state == (bBracket ? tupletBracket : tupletOnBeam) &&
+                match->placement == nPlacement && bSpan) {
+                ++t.nFound;
+                continue;
+            }
+            ++t.nWrong;
+            std::printf("tuplets: %s %d on staff %d over %.0f .. %.0f read as %d of kind %d, side %d, over %d .. %d\n",
+                        pszKind, nNumber, nStaff, left, right, match->number, match->state, match->placement,
+                        int(match->box.left), int(match->box.right - 1));
+        }
+        for (const auto& [kind, t] : tally)
+            std::printf("tuplets %s, %s: found %d, wrong %d, missed %d\n", c.what, kind.c_str(), t.nFound, t.nWrong,
+                        t.nMissed);
+        EXPECT_EQ(tally["beam"].nFound, c.nBeamsFound);
+        EXPECT_EQ(tally["bracket"].nFound, 5);
+        EXPECT_EQ(emittable.size(), size_t(tally["beam"].nFound + tally["beam"].nWrong + tally["bracket"].nFound));
+
+        // The score: one tuplet per number found, on its side.
+        std::multiset<std::pair<int, int>> inScore;
+        const CSystemManager& systems = *page.Score().GetPart(0)->GetSystemManager();
+        for (int i = 0; i < systems.GetStaffCount(); ++i)
+            for (const auto& pSpanner : systems.GetStaff(i)->GetSpanners())
+                if (const auto* pTuplet = TagCast<CTupletChunkData>(pSpanner.get()))
+                    inScore.insert({pTuplet->GetActual(), pTuplet->IsBelow() ? 1 : 0});
+        std::printf("tuplets: %zu in the score of %zu engraved\n", inScore.size(), engravedInScore.size());
+        EXPECT_EQ(inScore.size(), emittable.size());
+        size_t nAsEngraved = 0;
+        for (const auto& tuplet : std::set<std::pair<int, int>>(inScore.begin(), inScore.end()))
+            nAsEngraved += std::min(inScore.count(tuplet), engravedInScore.count(tuplet));
+        EXPECT_EQ(nAsEngraved, size_t(tally["beam"].nFound + tally["bracket"].nFound));
+    }
+}
+
+TEST(ArcPages, PedalBracketsReachThePageScoreWithTheirChanges)
+{
+    // Every bracket under the bass staves is filed as a long pedal on its
+    // staff over its span, with a notch near each change (within a line
+    // spacing), and reaches the score as a pedal line with a step at each
+    // end and at each change.
+    SpanMarkPage page("pedals");
+    struct TFound {
+        int nStaff;
+        CRect rect;
+        std::vector<int> notches;
+    };
+    std::vector<TFound> found;
+    std::vector<int> spacings;
+    ASSERT_TRUE(page.Recognize([&](CLocMgrSet& set) {
+        for (int i = 0; i < set.m_longPedal.GetCount(); ++i) {
+            const auto& entry = static_cast<const CLocMgrLongPedal::TLongPedalData&>(set.m_longPedal.GetAt(i));
+            std::vector<int> notches;
+            for (const CPoint& point : entry.m_points)
+                notches.push_back(point.x);
+            std::sort(notches.begin(), notches.end());
+            found.push_back({entry.m_staff, entry.m_rc, notches});
+        }
+        const TStaffTable& table = **set.GetStaffTableRef();
+        for (int s = 0; s < table.staffCount(); ++s)
+            spacings.push_back(table.records[s].lineSpacing());
+    }));
+    const QJsonArray pedals = page.Facts("pedals");
+    EXPECT_EQ(found.size(), size_t(pedals.size()));
+    size_t nChanges = 0;
+    for (const QJsonValue value : pedals) {
+        const QJsonObject pedal = value.toObject();
+        const int nStaff = pedal[QStringLiteral("staff")].toInt();
+        const double left = pedal[QStringLiteral("left")].toArray()[0].toDouble();
+        const double right = pedal[QStringLiteral("right")].toArray()[0].toDouble();
+        const double y = pedal[QStringLiteral("left")].toArray()[1].toDouble();
+        const double reach = spacings[size_t(nStaff)];
+        SCOPED_TRACE(testing::Message() << "pedal under staff " << nStaff << " at x " << left);
+        const auto match = std::find_if(found.begin(), found.end(), [&](const TFound& f) {
+            return f.nStaff == nStaff && std::abs(f.rect.left - left) <= reach &&
+                   std::abs(f.rect.right - 1 - right) <= reach && f.rect.top <= y && y <= f.rect.bottom;
+        });
+        if (match == found.end()) {
+            std::printf("pedals: missed the bracket under staff %d at x %.0f .. %.0f\n", nStaff, left, right);
+            ADD_FAILURE();
             continue;
         }
-        // Its line's two halves, the number's gap between them.
-        const QJsonArray left = tuplet[QStringLiteral("left")].toArray();
-        const QJsonArray right = tuplet[QStringLiteral("right")].toArray();
-        const double top = std::min(left[1].toDouble(), right[1].toDouble()) - numberBox.Height();
-        const double bottom = std::max(left[1].toDouble(), right[1].toDouble()) + numberBox.Height();
-        int nHalves = 0;
-        for (const CTuplet& half : halves) {
-            if (half.box.left < left[0].toDouble() - 2 || half.box.right > right[0].toDouble() + 2 ||
-                half.box.bottom < top || half.box.top > bottom)
-                continue;
-            ++nHalves;
-            EXPECT_EQ(half.staff, nStaff) << "half at x " << half.box.left;
-            EXPECT_EQ(half.placement, nPlacement) << "half at x " << half.box.left;
+        const QJsonArray notches = pedal[QStringLiteral("notches")].toArray();
+        nChanges += size_t(notches.size());
+        ASSERT_EQ(match->notches.size(), size_t(notches.size()));
+        for (qsizetype k = 0; k < notches.size(); ++k) {
+            std::printf("pedals: change at x %.1f found at %d\n", notches[k].toDouble(), match->notches[size_t(k)]);
+            EXPECT_LE(std::abs(match->notches[size_t(k)] - notches[k].toDouble()), reach) << "change " << k;
         }
-        EXPECT_EQ(nHalves, 2) << "bracket at x " << left[0].toDouble();
     }
-    for (const auto& [kind, t] : tally)
-        std::printf("tuplets %s: found %d, wrong %d, missed %d\n", kind.c_str(), t.nFound, t.nWrong, t.nMissed);
-    // One quintuplet's 5 is among the page's digits as a 3. A bracket is
-    // emittable only once its halves have merged with the number between
-    // them.
-    EXPECT_GE(tally["beam"].nFound, 5);
-    EXPECT_LE(tally["beam"].nWrong, 1);
-    EXPECT_EQ(tally["bracket"].nWrong, 0);
 
-    // The score: a tuplet for each emittable one, its number and side as
-    // engraved but for the misread quintuplet, which comes as a triplet.
-    std::multiset<std::pair<int, int>> inScore;
+    // In the score: a marked pedal line per bracket, two steps at its ends
+    // and one per change.
+    size_t nLines = 0;
+    size_t nSteps = 0;
     const CSystemManager& systems = *page.Score().GetPart(0)->GetSystemManager();
     for (int i = 0; i < systems.GetStaffCount(); ++i)
         for (const auto& pSpanner : systems.GetStaff(i)->GetSpanners())
-            if (const auto* pTuplet = TagCast<CTupletChunkData>(pSpanner.get()))
-                inScore.insert({pTuplet->GetActual(), pTuplet->IsBelow() ? 1 : 0});
-    std::printf("tuplets: %zu in the score of %zu on beams\n", inScore.size(), engravedInScore.size());
-    EXPECT_EQ(inScore.size(), emittable.size());
-    size_t nAsEngraved = 0;
-    for (const auto& tuplet : std::set<std::pair<int, int>>(inScore.begin(), inScore.end()))
-        nAsEngraved += std::min(inScore.count(tuplet), engravedInScore.count(tuplet));
-    EXPECT_GE(nAsEngraved, 5u);
+            if (const auto* pLine = TagCast<CLongPedalChunkData>(pSpanner.get())) {
+                ++nLines;
+                nSteps += pLine->GetSteps().size();
+                EXPECT_EQ(pLine->GetCreateParam(), CLongPedalChunkData::KIND_MARKED);
+            }
+    std::printf("pedals: %zu lines with %zu steps in the score, %lld engraved with %zu changes\n", nLines, nSteps,
+                static_cast<long long>(pedals.size()), nChanges);
+    EXPECT_EQ(nLines, size_t(pedals.size()));
+    EXPECT_EQ(nSteps, 2 * size_t(pedals.size()) + nChanges);
+}
+
+TEST(ArcPages, MultiMeasureRestsReachThePageScoreWithTheirCounts)
+{
+    // The text engine reads each count's digits where they are written:
+    // the number's box shared out among its digits.
+    std::vector<TOcrPageImages> pagesRead;
+    SpanMarkPage page("rests", [&](test::ScriptedTextOcr& ocr, const QJsonObject& facts) {
+        std::vector<test::ScriptedWord> digits;
+        for (const QJsonValue value : facts[QStringLiteral("rests")].toArray()) {
+            const QJsonObject rest = value.toObject();
+            const std::string count = std::to_string(rest[QStringLiteral("count")].toInt());
+            const CRect box = FactsBox(rest[QStringLiteral("number_box")]);
+            const int w = box.Width() / int(count.size());
+            for (size_t k = 0; k < count.size(); ++k) {
+                const int x = box.left + int(k) * w;
+                digits.push_back({count.substr(k, 1), CRect(x, box.top, x + w, box.bottom)});
+            }
+        }
+        ocr.ScriptCharacters(digits);
+        ocr.onRegion = [&](const TOcrPageImages& images, const CRect&) { pagesRead.push_back(images); };
+    });
+    struct TFound {
+        int nStaff;
+        CRect rect;
+        int nCount;
+    };
+    std::vector<TFound> found;
+    ASSERT_TRUE(page.Recognize([&](CLocMgrSet& set) {
+        for (int i = 0; i < set.m_multiMeasureRests.GetCount(); ++i) {
+            const CLocMgr::TLocMgrData& entry = set.m_multiMeasureRests.GetAt(i);
+            found.push_back({entry.m_staff, entry.m_rc, entry.m_value});
+        }
+    }));
+    const QJsonArray rests = page.Facts("rests");
+    EXPECT_EQ(found.size(), size_t(rests.size()));
+    for (const QJsonValue value : rests) {
+        const QJsonObject rest = value.toObject();
+        const int nStaff = rest[QStringLiteral("staff")].toInt();
+        const CRect box = FactsBox(rest[QStringLiteral("box")]);
+        const auto match = std::find_if(found.begin(), found.end(), [&](const TFound& f) {
+            CRect common;
+            return f.nStaff == nStaff && common.IntersectRect(f.rect, box);
+        });
+        ASSERT_NE(match, found.end()) << "rest on staff " << nStaff << " at x " << box.left;
+        std::printf("rests: %d measures over %d .. %d on staff %d found over %d .. %d counting %d\n",
+                    rest[QStringLiteral("count")].toInt(), int(box.left), int(box.right), nStaff,
+                    int(match->rect.left), int(match->rect.right), match->nCount);
+        EXPECT_EQ(match->nCount, rest[QStringLiteral("count")].toInt());
+        // Between its end strokes, within a few pixels.
+        EXPECT_LE(std::abs(match->rect.left - box.left), 4);
+        EXPECT_LE(std::abs(match->rect.right - box.right), 4);
+    }
+
+    // In the score each count stands on the measure column it fills.
+    std::multiset<int> engraved;
+    for (const QJsonValue value : rests)
+        engraved.insert(value.toObject()[QStringLiteral("count")].toInt());
+    std::multiset<int> inScore;
+    const CSystemManager& systems = *page.Score().GetPart(0)->GetSystemManager();
+    for (int k = 0; k < systems.GetSystemCount(); ++k)
+        if (systems.GetSystem(k)->GetMultiRest() != 0)
+            inScore.insert(systems.GetSystem(k)->GetMultiRest());
+    EXPECT_EQ(inScore, engraved);
+
+    // Each count was read on the page handed over.
+    EXPECT_EQ(pagesRead.size(), engraved.size());
+    for (const TOcrPageImages& images : pagesRead) {
+        EXPECT_EQ(images.pPackedDib, page.Info().pBitmapHeader);
+        EXPECT_EQ(images.pImage, page.Info().pItem->m_pageImage.m_pImage);
+    }
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // The location test kit: a text engine that answers from a script. Its
-// line results are the words the test adds (AddLine), ReadNumber answers
-// the number scripted for the rectangle (else -1), and what the pipeline
-// asked is counted. ScriptedTextOcrScope makes it the engine every
+// line results are the words the test adds (AddLine), a region or a word
+// read gives the scripted characters that meet it, ReadNumber answers the
+// number scripted for the rectangle (else -1), and what the pipeline asked
+// is counted. ScriptedTextOcrScope makes it the engine every
 // pipeline of the scope gets (through CTextOcr::Create's test hook) and
 // keeps the last one made for the test to read.
 
@@ -22,6 +23,8 @@ namespace tv::test {
 struct ScriptedWord {
     std::string text;
     CRect rect;
+    // The engine's second reading.
+    std::string alternative = {};
 };
 
 class ScriptedTextOcr : public DummyOcr {
@@ -48,18 +51,9 @@ public:
         regionsRead.push_back(rect);
         if (onRegion)
             onRegion(images, rect);
-        GetSymbolResults().Clear();
-        for (const ScriptedWord& character : m_characters) {
-            CRect common;
-            if (!common.IntersectRect(character.rect, rect))
-                continue;
-            COcrSymbolResult result;
-            result.Rect = character.rect;
-            result.Recognized = CString(character.text.c_str());
-            result.Group = 1;
-            GetSymbolResults().Append(result);
-        }
+        ReadCharacters(rect);
     }
+    void RecognizeWord(const TOcrPageImages&, const CRect& rect) override { ReadCharacters(rect); }
 
     void RecognizePage(const TRecogPageInfo&, const TStaffTable&, CProgressInterface*) override { ++nPagesRead; }
     int ReadNumber(const TOcrPageImages&, const CRect& rect) override
@@ -81,6 +75,23 @@ public:
 private:
     using RectKey = std::tuple<int, int, int, int>;
     static RectKey Key(const CRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+    // The scripted characters that meet the rectangle, in order.
+    void ReadCharacters(const CRect& rect)
+    {
+        GetSymbolResults().Clear();
+        for (const ScriptedWord& character : m_characters) {
+            CRect common;
+            if (!common.IntersectRect(character.rect, rect))
+                continue;
+            COcrSymbolResult result;
+            result.Rect = character.rect;
+            result.Recognized = CString(character.text.c_str());
+            result.Alternative = CString(character.alternative.c_str());
+            result.Group = 1;
+            GetSymbolResults().Append(result);
+        }
+    }
+
     std::map<RectKey, int> m_numbers;
     std::vector<ScriptedWord> m_characters;
 };
