@@ -48,21 +48,11 @@ int BracketPlacement(bool bHooksUp)
 
 int CArcLocator::MeasureBracketHook(int x0, int x1, int row, bool& bUp) const
 {
-    int best = 0;
-    bUp = false;
-    for (int x = std::max(x0, 0); x < std::min(x1, PageWidth()); ++x) {
-        int y = row;
-        int end = 0;
-        if (m_pRunImage->GetColumnRunAt(x, y, end) != RUN_BLACK)
-            continue;
-        const int up = row - y;
-        const int down = end - 1 - row;
-        if (std::max(up, down) > best) {
-            best = std::max(up, down);
-            bUp = up > down;
-        }
-    }
-    return best;
+    int nLongest = 0;
+    int nDir = 1;
+    m_pRunImage->FindLongestVerticalRun(std::max(x0, 0), std::min(x1, PageWidth()), row, nLongest, nDir);
+    bUp = nDir == 0;
+    return nLongest;
 }
 
 void CArcLocator::FindTupletBracket(const CRect& run)

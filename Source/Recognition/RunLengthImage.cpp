@@ -274,6 +274,41 @@ int CRunLengthImage::GetColumnRunAt(int x, int& y, int& end) const
     return run.kind;
 }
 
+int CRunLengthImage::FindLongestVerticalRun(int a, int end, int y, int& nLongest, int& nDir) const
+{
+    nLongest = 0;
+    nDir = 1;
+    int result = a;
+    for (int x = a; x < end; ++x) {
+        int start = y;
+        int stop = 0;
+        if (GetColumnRunAt(x, start, stop) != RUN_BLACK)
+            continue;
+        // A hook drawn a little slanted continues in a neighbouring column.
+        const int row = nDir == 0 ? start - 1 : stop;
+        for (const int neighbour : {x - 1, x + 1}) {
+            int nStart = row;
+            int nStop = 0;
+            if (GetColumnRunAt(neighbour, nStart, nStop) == RUN_BLACK) {
+                start = std::min(start, nStart);
+                stop = std::max(stop, nStop);
+            }
+        }
+        const int down = stop - y;
+        const int up = y - start;
+        if (down < up && up > nLongest) {
+            nLongest = up;
+            nDir = 0;
+            result = x;
+        } else if (down > nLongest) {
+            nLongest = down;
+            nDir = 1;
+            result = x;
+        }
+    }
+    return result;
+}
+
 int CRunLengthImage::CountBlackInRange(const TRunRecord* pRecord, int a, int b)
 {
     if (pRecord == nullptr || a >= b)

@@ -95,6 +95,11 @@ public:
     int GetRowRunAt(int& x, int& end, int y) const;
     // The run of column x holding y: y becomes its start.
     int GetColumnRunAt(int x, int& y, int& end) const;
+    // The column of [a, end) whose black run through row y, widened by its
+    // neighbours' runs at its far end, reaches farthest from y; nLongest is
+    // that reach and nDir its direction (0 up, 1 down). a when no column
+    // has black at y.
+    int FindLongestVerticalRun(int a, int end, int y, int& nLongest, int& nDir) const;
 
     // Black pixels of [a, b) in the record's line.
     static int CountBlackInRange(const TRunRecord* pRecord, int a, int b);

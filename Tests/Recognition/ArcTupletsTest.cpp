@@ -52,14 +52,14 @@ public:
 };
 
 // A bracket line 2 rows thick over x0 .. x1 - 1 from row y, with hooks 3
-// columns wide reaching nHook rows below its top row (above it when
+// columns wide and nHook rows long from its top row down (up from it when
 // negative); 0 for none.
 void DrawBracketLine(StaffPage& p, int x0, int x1, int y, int nLeftHook, int nRightHook)
 {
     p.Line(x0, x1, y, 2);
     const auto hook = [&](int x, int n) {
         if (n > 0)
-            p.Fill(CRect(x, y, x + 3, y + n + 1));
+            p.Fill(CRect(x, y, x + 3, y + n));
         else if (n < 0)
             p.Fill(CRect(x, y + n, x + 3, y + 2));
     };

@@ -715,6 +715,37 @@ TEST(RunLengthImage, LineTracingBridgesGapsAndFollowsSteps)
     }
 }
 
+TEST(RunLengthImage, TheLongestVerticalRunFromARowFollowsANeighbouringColumn)
+{
+    // A line 2 rows thick from row 20 with a straight hook down, a hook
+    // that steps into the next column on its way down, and a hook up.
+    RunListPage page(100, 50);
+    page.Fill(10, 20, 60, 21);
+    page.Fill(10, 20, 11, 29);
+    page.Fill(40, 20, 40, 27);
+    page.Fill(41, 27, 41, 35);
+    page.Fill(55, 8, 55, 21);
+    const struct {
+        const char* name;
+        int a, end;
+        int column, longest, dir;
+    } cases[] = {
+        {"straight hook down", 5, 20, 10, 10, 1},
+        {"stepping hook", 35, 50, 40, 16, 1},
+        {"hook up", 50, 61, 55, 12, 0},
+        {"no ink at the row", 70, 80, 70, 0, 1},
+    };
+    BuiltRunLists built(page);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int longest = -1;
+        int dir = -1;
+        EXPECT_EQ(built.image.FindLongestVerticalRun(c.a, c.end, 20, longest, dir), c.column);
+        EXPECT_EQ(longest, c.longest);
+        EXPECT_EQ(dir, c.dir);
+    }
+}
+
 TEST(RunLengthImage, LineTracingStepsTwoRowsOverAShortRun)
 {
     // The row above the line's end holds only a short run; the row two
