@@ -177,7 +177,8 @@ public:
     // the measure search's; block 4 serves as the row buffer.
     void SearchOssia(const TStaffNeighbours& neighbours, BYTE* const* ppBlocks, TShortRect box, int d,
                      int16_t& lastRight, TStaffTable& table, int nInsert);
-    // Ossia staves are told by this detector; without one none is found.
+    // Ossia staves are told by this detector, DetectOssiaStaff unless
+    // another is set; with an empty one none is found.
     void SetOssiaDetector(OssiaDetector detector) { m_ossiaDetector = std::move(detector); }
 
     CPageRecognizer* GetRecognizer() const { return m_pRecognizer; }
