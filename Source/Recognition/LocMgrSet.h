@@ -182,6 +182,9 @@ public:
     void SetOssiaDetector(OssiaDetector detector) { m_ossiaDetector = std::move(detector); }
 
     CPageRecognizer* GetRecognizer() const { return m_pRecognizer; }
+    // The page views the passes' own text engines read: those of the
+    // recogniser's current page, none without one.
+    TOcrPageImages GetOcrPageImages() const;
     CRunLengthImage* GetRunImage() const { return m_pRunImage; }
     TStaffTable* const* GetStaffTableRef() const { return m_ppStaffTable; }
 
