@@ -20,7 +20,7 @@
 #include "Recognition/PageEraser.h"
 #include "Recognition/PedalSymbol.h"
 #include "Recognition/SingleDigits.h"
-#include "Recognition/TabFretReader.h"
+#include "Recognition/TabNumberReader.h"
 #include "Recognition/VerticalStrokeFinder.h"
 
 #include <array>
@@ -394,7 +394,7 @@ public:
     CArcLocator m_arcs;
     CSingleDigits m_singleDigits{this};
     COttavaLocator m_ottavas;
-    CTabFretReader m_tabFrets;
+    CTabNumberReader m_tabFrets;
     CPageEraser m_eraser;
     // The spare page bitmap the eraser swaps in; freed after each page.
     std::unique_ptr<BYTE[]> m_pSpareBitmap;

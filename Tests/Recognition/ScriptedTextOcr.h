@@ -1,7 +1,8 @@
 #pragma once
 // The location test kit: a text engine that answers from a script. Its
 // line results are the words the test adds (AddLine), ReadNumber answers
-// the number scripted for the rectangle (else -1), and what the pipeline
+// the number scripted for the rectangle, or for a box holding its centre
+// (else -1), and what the pipeline
 // asked is counted. ScriptedTextOcrScope makes it the engine every
 // pipeline of the scope gets (through CTextOcr::Create's test hook) and
 // keeps the last one made for the test to read.
@@ -39,6 +40,8 @@ public:
         GetLineResults().push_back(line);
     }
     void ScriptNumber(const CRect& rect, int nNumber) { m_numbers[Key(rect)] = nNumber; }
+    // The number read for any rectangle whose centre lies in the box.
+    void ScriptNumberAround(const CRect& box, int nNumber) { m_numbersAround.emplace_back(box, nNumber); }
     // The characters a region read gives, those inside the region in order.
     void ScriptCharacters(const std::vector<ScriptedWord>& characters) { m_characters = characters; }
 
@@ -62,7 +65,13 @@ public:
     int ReadNumber(const TOcrPageImages&, const CRect& rect) override
     {
         const auto found = m_numbers.find(Key(rect));
-        return found != m_numbers.end() ? found->second : -1;
+        if (found != m_numbers.end())
+            return found->second;
+        const POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+        for (const auto& [box, nNumber] : m_numbersAround)
+            if (box.PtInRect(centre))
+                return nNumber;
+        return -1;
     }
     void Interpret(CLocMgrSet*) override { ++nInterpreted; }
     // Its words stand for text read.
@@ -76,6 +85,7 @@ private:
     using RectKey = std::tuple<int, int, int, int>;
     static RectKey Key(const CRect& r) { return {r.left, r.top, r.right, r.bottom}; }
     std::map<RectKey, int> m_numbers;
+    std::vector<std::pair<CRect, int>> m_numbersAround;
     std::vector<ScriptedWord> m_characters;
 };
 
