@@ -344,7 +344,9 @@ TStringRing FindOpenStringRing(const CRunLengthImage& image, int u, const TShort
     if (endRow < 0)
         return ring;
     TGridRun run = GridRowRun(image, innerLeft < innerRight ? (innerLeft + innerRight) >> 1 : last.start, endRow);
-    if (run.bWhite || ((run.start < outerLeft || run.start > innerLeft) && run.Width() <= innerRight - innerLeft))
+    // A round ring's upper stroke starts inside its hole's widest row; a
+    // run less than half the hole wide there is something else.
+    if (run.bWhite || ((run.start < outerLeft || run.start > innerLeft) && 2 * run.Width() <= innerRight - innerLeft))
         return ring;
     int climbed = 0;
     int yy = endRow;

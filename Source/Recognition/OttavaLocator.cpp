@@ -232,8 +232,24 @@ void COttavaLocator::ReadClusters()
 int COttavaLocator::FindHook(const std::vector<CRect>& cluster)
 {
     const int s = m_params.pStaff->lineSpacing();
-    const int r = cluster.back().right;
     const CRect& m = cluster.size() < 3 ? cluster.back() : cluster[cluster.size() - 2];
+    // The line ends where its ink does: a last dash joined to the hook is
+    // no component of the cluster but carries the line on within a gap.
+    int r = cluster.back().right;
+    const int row = (cluster.back().top + cluster.back().bottom) / 2;
+    for (int x = r; x < r + 2 * s && x < m_pRunImage->GetWidth();) {
+        int start = x;
+        int end = 0;
+        const int kind = m_pRunImage->GetRowRunAt(start, end, row);
+        if (end <= x)
+            break;
+        if (kind == RUN_BLACK) {
+            if (start >= cluster.back().right + 2 * s)
+                break;
+            r = end;
+        }
+        x = end;
+    }
     const auto largestCount = [this](int left, int top, int right, int bottom) {
         TShortRect box{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
                        static_cast<int16_t>(bottom)};

@@ -1,8 +1,9 @@
 #pragma once
 // The location test kit: a text engine that answers from a script. Its
 // line results are the words the test adds (AddLine), ReadNumber answers
-// the number scripted for the rectangle, or for a box holding its centre
-// (else -1), and what the pipeline
+// the number scripted for the rectangle, else the digits scripted whose
+// boxes have their centres in it, left to right (else -1), and what the
+// pipeline
 // asked is counted. ScriptedTextOcrScope makes it the engine every
 // pipeline of the scope gets (through CTextOcr::Create's test hook) and
 // keeps the last one made for the test to read.
@@ -10,6 +11,7 @@
 #include "Recognition/ocr/DummyOcr.h"
 #include "Recognition/ocr/TextOcr.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,8 +42,9 @@ public:
         GetLineResults().push_back(line);
     }
     void ScriptNumber(const CRect& rect, int nNumber) { m_numbers[Key(rect)] = nNumber; }
-    // The number read for any rectangle whose centre lies in the box.
-    void ScriptNumberAround(const CRect& box, int nNumber) { m_numbersAround.emplace_back(box, nNumber); }
+    // A digit printed in the box: read as part of the number of any
+    // rectangle that holds the box's centre.
+    void ScriptDigit(const CRect& box, int nDigit) { m_digits.emplace_back(box, nDigit); }
     // The characters a region read gives, those inside the region in order.
     void ScriptCharacters(const std::vector<ScriptedWord>& characters) { m_characters = characters; }
 
@@ -67,11 +70,17 @@ public:
         const auto found = m_numbers.find(Key(rect));
         if (found != m_numbers.end())
             return found->second;
-        const POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-        for (const auto& [box, nNumber] : m_numbersAround)
-            if (box.PtInRect(centre))
-                return nNumber;
-        return -1;
+        std::vector<std::pair<int, int>> digits;
+        for (const auto& [box, nDigit] : m_digits)
+            if (rect.PtInRect(POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2}))
+                digits.emplace_back(box.left, nDigit);
+        if (digits.empty())
+            return -1;
+        std::sort(digits.begin(), digits.end());
+        int nNumber = 0;
+        for (const auto& digit : digits)
+            nNumber = 10 * nNumber + digit.second;
+        return nNumber;
     }
     void Interpret(CLocMgrSet*) override { ++nInterpreted; }
     // Its words stand for text read.
@@ -85,7 +94,7 @@ private:
     using RectKey = std::tuple<int, int, int, int>;
     static RectKey Key(const CRect& r) { return {r.left, r.top, r.right, r.bottom}; }
     std::map<RectKey, int> m_numbers;
-    std::vector<std::pair<CRect, int>> m_numbersAround;
+    std::vector<std::pair<CRect, int>> m_digits;
     std::vector<ScriptedWord> m_characters;
 };
 

@@ -74,7 +74,7 @@ public:
                                            static_cast<int16_t>(LineY(m_nLines - 1)), 1}};
         ScriptedTextOcrScope scope([this](test::ScriptedTextOcr& ocr) {
             for (const auto& [box, nDigit] : m_digits)
-                ocr.ScriptNumberAround(box, nDigit);
+                ocr.ScriptDigit(box, nDigit);
         });
         CTabNumberReader& reader = pRun->Set().m_tabFrets;
         reader.Read(&pRun->info, *pRun->table, m_barlineTable.data(), nullptr);
