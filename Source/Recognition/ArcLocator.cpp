@@ -83,8 +83,11 @@ void CArcLocator::LocatePage(TRecogPageInfo*, TStaffTable& table, BYTE* const*)
     RemoveClosedArcs();
     if (bTuplets && m_tupletPasses.complete) {
         for (const auto& pTuplet : m_tuplets) {
-            if (!pTuplet->HasBothHalves())
-                m_tupletPasses.complete(*pTuplet, StaffParams(pTuplet->staff));
+            if (pTuplet->HasBothHalves())
+                continue;
+            // The bracket line is traced with its own staff's sizes.
+            SelectStaff(table, pTuplet->staff);
+            m_tupletPasses.complete(*pTuplet, m_params);
         }
     }
     RemoveArcsUnderBrackets();

@@ -90,11 +90,12 @@ public:
     CArcLocator(const CArcLocator&) = delete;
     CArcLocator& operator=(const CArcLocator&) = delete;
 
-    // The tuplet passes the records do not own yet: the merge of a stored
+    // The tuplet passes, which the pipeline fills with the records' own
+    // operations and the tuplet number reader: the merge of a stored
     // tuplet with a candidate half (true when the two became one tuplet,
     // with its number and number box), the search for a missing half, and
-    // the number read in a box (2 .. 10, the digit's box into result; else
-    // -1). Without them no half merges, none is completed and no number is
+    // the number read in a box (the digit's box into result; -1 when none).
+    // Without them no half merges, none is completed and no number is
     // read.
     struct TTupletPasses {
         std::function<bool(CTuplet& stored, const CTuplet& candidate, const TStaveParams& params, int& nNumber,
@@ -297,6 +298,7 @@ public:
     bool TouchesNoteHead(const CRect& box) const;
     // The page images the text engine reads the ending numbers from.
     void SetPageImages(const TOcrPageImages& images) { m_pageImages = images; }
+    const TOcrPageImages& GetPageImages() const { return m_pageImages; }
 
     // Stroke services (ArcLocatorStrokes.cpp). Follows a thin line from the
     // rectangle's left and right columns at its bottom row outwards through

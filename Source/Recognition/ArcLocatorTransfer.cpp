@@ -161,7 +161,8 @@ int CArcLocator::ReadTupletNumber(CRect& result, const CRect& box, const TStaveP
 {
     if (m_pRunImage == nullptr || !m_tupletPasses.readNumber)
         return -1;
-    return m_tupletPasses.readNumber(result, box, params);
+    const int nNumber = m_tupletPasses.readNumber(result, box, params);
+    return nNumber >= 2 && nNumber <= 10 ? nNumber : -1;
 }
 
 bool CArcLocator::IsDuplicateTuplet(int i) const

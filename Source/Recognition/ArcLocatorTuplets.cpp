@@ -35,6 +35,15 @@ CRect HookBox(const CRect& line, int nHook, bool bUp)
                  bUp ? line.bottom : line.top + std::max<int>(nHook, line.Height()));
 }
 
+// A bracket whose hooks rise stands under its notes, as a number under a
+// beam does (+1): the side the transfer places the tuplet on and the one
+// ChooseStaff lets it move from (up to the staff whose notes it holds).
+// Hooks hanging down stand over the notes (-1).
+int BracketPlacement(bool bHooksUp)
+{
+    return bHooksUp ? 1 : -1;
+}
+
 } // namespace
 
 int CArcLocator::MeasureBracketHook(int x0, int x1, int row, bool& bUp) const
@@ -86,7 +95,7 @@ void CArcLocator::FindTupletBracket(const CRect& run)
     const int cy = (bar.top + bar.bottom) / 2;
     const auto half = [&](bool bLeftHalf, int nHook, bool bUp) {
         CTuplet candidate(m_pRunImage, m_pSet);
-        candidate.placement = bUp ? -1 : 1;
+        candidate.placement = BracketPlacement(bUp);
         candidate.state = tupletBracket;
         const CRect box = HookBox(bar, nHook, bUp);
         if (bLeftHalf)
@@ -106,10 +115,10 @@ void CArcLocator::FindTupletBracket(const CRect& run)
     }
     if (bLeftUp != bRightUp)
         return;
-    const int d = bLeftUp ? -1 : 1;
+    const int d = BracketPlacement(bLeftUp);
     const int mid = (line.left + line.right) / 2;
     CRect numberBox(mid - L / 2, 0, mid - L / 2 + L, 0);
-    if (d < 0) {
+    if (bLeftUp) {
         numberBox.top = bar.top + t / 5 + 2;
         numberBox.bottom = bar.bottom + 2 * h;
     } else {
@@ -173,7 +182,7 @@ void CArcLocator::FindBracketBesideNumber(const CRect& numberBox, int nDigit, in
             const int nHook = nSide == 1 ? MeasureBracketHook(line.left, line.left + x0, y, bUp)
                                          : MeasureBracketHook(line.right - x0, line.right, y, bUp);
             CTuplet candidate(m_pRunImage, m_pSet);
-            candidate.placement = bUp ? -1 : 1;
+            candidate.placement = BracketPlacement(bUp);
             candidate.state = tupletBracket;
             candidate.SetNumber(nDigit);
             candidate.numberBox = numberBox;

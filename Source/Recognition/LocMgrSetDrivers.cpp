@@ -276,6 +276,9 @@ int CLocMgrSet::FindTupletsOnOriginalPage(TRecogPageInfo* pPage, TStaffTable& ta
             return 0;
     }
     NotePass("FindTuplets");
+    // The ending numbers are read on the page searched, nothing erased.
+    if (pPage != nullptr)
+        m_arcs.SetPageImages(PageImagesOf(*pPage));
     m_arcs.LocatePage(pPage, table, ppBuffers);
     if (bErased)
         SwapMaskBitmap();

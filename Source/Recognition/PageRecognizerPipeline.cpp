@@ -11,13 +11,17 @@
 #include "Recognition/ImageToolkit/BilevelPixels.h"
 #include "Recognition/ImageToolkit/ImageConversions.h"
 #include "Recognition/InkComponentFinder.h"
+#include "Recognition/LocStaveData.h"
 #include "Recognition/MeasureAreas.h"
 #include "Recognition/MultiRestDetector.h"
 #include "Recognition/Ordivo/Image.h"
 #include "Recognition/Ordivo/Ordivo.h"
 #include "Recognition/PageScoreBuilder.h"
+#include "Recognition/PedalLineProbe.h"
+#include "Recognition/RecogList.h"
 #include "Recognition/SegnoCoda.h"
 #include "Recognition/SymbolBoxRouter.h"
+#include "Recognition/TupletNumberReader.h"
 #include "Recognition/ocr/TextOcr.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
@@ -42,6 +46,32 @@ constexpr int PIPELINE_STAFF_PROFILE_VALUES = 1024;
 constexpr int PIPELINE_PROFILE_STAVES = 100;
 // The per-staff areas of blocks 8 and 9 open with this value.
 constexpr int16_t PIPELINE_STAFF_AREA_MARK = 4;
+
+// The spanner locator's pedal-line probe and its tuplet passes: the
+// records' merge and completion and the tuplet number reader.
+void InstallSpannerPasses(CLocMgrSet& set)
+{
+    CArcLocator& arcs = set.m_arcs;
+    arcs.SetPedalLineProbe([&set](const CRect& box, int nStaff, CRect& line, std::vector<CPoint>& notches) {
+        if (nStaff < 0 || nStaff >= set.GetStaveCount())
+            return false;
+        CPedalLineProbe probe(set.GetRunImage(), &set.GetStaveData(nStaff)->params);
+        if (!probe.IsPedalLine(box))
+            return false;
+        line = probe.m_line;
+        notches = probe.NotchPoints();
+        return true;
+    });
+    CArcLocator::TTupletPasses passes;
+    passes.merge = [](CTuplet& stored, const CTuplet& candidate, const TStaveParams& params, int& nNumber,
+                      CRect& numberBox) { return stored.MergeHalf(candidate, params, nNumber, numberBox); };
+    passes.complete = [&arcs](CTuplet& tuplet, const TStaveParams& params) { tuplet.FindOtherHalf(arcs, params); };
+    passes.readNumber = [&set](CRect& result, const CRect& box, const TStaveParams& params) {
+        CTupletNumberReader reader(&set, set.GetRunImage(), params, set.m_arcs.GetPageImages());
+        return reader.ReadNumber(result, box, false);
+    };
+    arcs.SetTupletPasses(std::move(passes));
+}
 
 } // namespace
 
@@ -110,6 +140,8 @@ public:
             m_pEngine = factory();
         if (!m_pEngine)
             m_pEngine = std::make_unique<ordivo::Ordivo>();
+        if (pInfo != nullptr)
+            m_pageImages = PageImagesOf(*pInfo);
         if (pInfo != nullptr && pInfo->pBitmapHeader != nullptr)
             m_pPageCopy = MakeEightBitPageCopy(m_recognizer.bitmap, PageBitsOf(*pInfo->pBitmapHeader));
         LendComponentFinder();
@@ -215,9 +247,9 @@ public:
             SetShortRect(opening.m_below, left, bottom, right, bottom + 1);
             set.RunStrokeFinders(table, neighbours, m_profiles.data(), opening, i);
         }
+        CMultiRestDetector detector(set.GetRunImage(), &staff, set.GetNetEngine(), m_pageImages);
         for (const TMeasureAreas& areas : measures) {
             set.NotePass("DetectMultiMeasureRest");
-            CMultiRestDetector detector(&set, &staff);
             const TShortRect& band = areas.m_band;
             if (detector.Detect(CRect(band.left, band.top, band.right, band.bottom)))
                 set.m_multiMeasureRests.AddEntry(i, detector.bar, detector.number);
@@ -308,6 +340,8 @@ private:
     bool m_bSubRange = false;
     std::unique_ptr<ordivo::Ordivo> m_pEngine;
     std::unique_ptr<ordivo::Image> m_pPageCopy;
+    // The page as the text engines read it.
+    TOcrPageImages m_pageImages;
     std::unique_ptr<CInkComponentFinder> m_pInkComponents;
     CGlobalBlock m_measureTable;
     TMeasureColumn* m_pColumns = nullptr;
@@ -321,6 +355,7 @@ int16_t CPageRecognizer::RunSymbolPipeline(TStaffTable& table, BYTE* pBarlineTab
 {
     SymbolPage page(*this, pProgress);
     page.MakeEngine(pInfo);
+    InstallSpannerPasses(m_locMgrs);
     if (table.staffCount() <= 0 || pBarlineTable == nullptr)
         return 0;
     page.BeginSubRange();

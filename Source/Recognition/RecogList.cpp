@@ -85,6 +85,15 @@ bool CRecogItem::LoadImages(bool bFull)
     return HasImages();
 }
 
+TOcrPageImages PageImagesOf(const TRecogPageInfo& page)
+{
+    TOcrPageImages images;
+    images.pPackedDib = page.pBitmapHeader;
+    images.pImage = page.pItem != nullptr ? page.pItem->m_pageImage.m_pImage : nullptr;
+    images.pPix = page.pTextPage;
+    return images;
+}
+
 bool RecogSettingBool(UINT nId)
 {
     const IPropertiesOwner* pSettings = GetSettings();

@@ -6,6 +6,7 @@
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinGdi.h"
 #include "Recognition/ImageToolkit/Gear.h"
+#include "Recognition/ocr/OcrPageImages.h"
 #include "Recognition/ocr/TVPix.h"
 
 #include <cstdint>
@@ -110,5 +111,10 @@ struct TRecogPageInfo {
     CRecogItem* pItem;
     BYTE bNewPart;
 };
+
+// The views of the page that the text engines read: its 1-bit bitmap, the
+// item's page image (null for a page without its item) and the text-engine
+// page.
+TOcrPageImages PageImagesOf(const TRecogPageInfo& page);
 
 } // namespace tv

@@ -4,9 +4,10 @@
 // spanner locator makes and keeps these records, completes them and hands
 // the emittable ones to the page score builder.
 //
-// The halves' merge, the search for a missing half and the reading of the
-// number are the locator's seams (CArcLocator::SetTupletPasses) until the
-// records own them.
+// A record merges a lone half with a matching one and finds its missing
+// half along the bracket line; the locator reaches both, and the reading
+// of the number, through its tuplet passes (CArcLocator::SetTupletPasses),
+// which the pipeline fills with these operations.
 
 #include "Mac/MacMFC/Object.h"
 #include "Mac/MacMFC/Rect.h"
@@ -17,6 +18,7 @@ class CArcLocator;
 class CLocMgrSet;
 class CPageScoreBuilder;
 class CRunLengthImage;
+struct TStaveParams;
 
 // What a tuplet was made from (its state).
 enum TupletKind {
@@ -29,6 +31,9 @@ enum TupletKind {
 class CTuplet : public CObject {
 public:
     CTuplet(CRunLengthImage* pRunImage, CLocMgrSet* pSet) : runImage(pRunImage), locSet(pSet) {}
+    // A copy whose number below 2 is 3.
+    CTuplet(const CTuplet& other);
+    CTuplet& operator=(const CTuplet& other);
 
     // The half's rectangle; the box grows to it (from the half's outer
     // edge, over both rows).
@@ -47,6 +52,24 @@ public:
     bool IsCompleteAround(const CRect& rect) const;
     // The number box overlaps more than 649 per mille of the rectangle.
     bool NumberBoxCovers(const CRect& rect) const;
+
+    // Where the number is sought: H, the box's height, on each side of its
+    // bottom (placement above 0) or top; across the gap between the halves,
+    // or w wide beside the only half (empty when w is not positive or
+    // neither half is there).
+    CRect GetNumberSearchBox(int w) const;
+    // Takes the other record's half where this one lacks it (same
+    // placement, centres less than 2 beam thicknesses apart vertically, a
+    // gap under 3 plain-head widths, the other half on its own side) and
+    // reads the number between the halves through the locator: true with
+    // the number and its box. A half whose number is not read is given
+    // back, the box as it was.
+    bool MergeHalf(const CTuplet& other, const TStaveParams& params, int& nNumber, CRect& rcNumber);
+    // For a record with one half: the bracket line traced from the first
+    // long run along the half's rows beyond its inner end, taken as the
+    // other half with the number read in the gap when the two are in
+    // proportion.
+    void FindOtherHalf(CArcLocator& arcs, const TStaveParams& params);
 
     // Into the builder at cursor nCursor on its staff, the box moved half
     // a staff height beyond the number: no tuplet for an 8 in an ottava.

@@ -1,17 +1,23 @@
-// The spanner locator on generated pieces: the ties, slurs and hairpins it
+// The spanner locator on generated pages: the ties, slurs and hairpins it
 // finds on the page of stage 14, with the note groups the pipeline found
-// there, against the ones engraved.
+// there, against the ones engraved; the short ties, endings and tuplets of
+// the small spanner-mark pages, found and in the page score.
 
 #include "Recognition/ArcLocator.h"
 #include "Recognition/LocMgrSet.h"
 #include "Recognition/PageRecognizer.h"
+#include "Recognition/RecogList.h"
+#include "Score/BarlineChunk.h"
+#include "Score/LongPedalChunk.h"
 #include "Score/Part.h"
 #include "Score/RelativeDynamicChunk.h"
 #include "Score/Score.h"
 #include "Score/SlurChunk.h"
 #include "Score/Staff.h"
+#include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TieChunk.h"
+#include "Score/TupletChunk.h"
 #include "Recognition/StaffTable.h"
 #include "Resources/ResourceIds.h"
 #include "SnippetPassRun.h"
@@ -19,9 +25,12 @@
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -275,6 +284,459 @@ TEST(ArcPages, TheTiesSlursAndHairpinsFoundReachThePageScore)
             EXPECT_GE(nPlaced, bound.nLeast) << kind;
             EXPECT_LE(nPlaced, bound.nMost) << kind;
         }
+    }
+}
+
+// A page of pages/spanmarks recognised with the trained nets and the
+// scripted text engine, which the script sets up from the page's facts;
+// observe sees the location-manager set as the fingering pass starts, the
+// spanner locator's search done.
+class SpanMarkPage {
+public:
+    using Script = std::function<void(test::ScriptedTextOcr&, const QJsonObject& facts)>;
+
+    explicit SpanMarkPage(const char* pszName, Script script = {})
+        : m_text([this, script = std::move(script)](test::ScriptedTextOcr& ocr) {
+              if (script)
+                  script(ocr, m_page.facts);
+          })
+    {
+        const QString piece = QStringLiteral("pages/spanmarks/") + QLatin1String(pszName) + QStringLiteral("-300");
+        m_page.facts = test::ReadPageFacts(TestDataPath(piece + QStringLiteral(".json")));
+        m_page.LoadImage(TestDataPath(piece + QStringLiteral(".tif")));
+    }
+
+    bool Recognize(const std::function<void(CLocMgrSet&)>& observe)
+    {
+        if (m_page.info.pBitmapHeader == nullptr)
+            return false;
+        CPageRecognizer recognizer(&m_worker.m_context);
+        recognizer.GetLocMgrs().SetPassObserver([&](const char* pszStarting) {
+            if (std::string(pszStarting) == "FindTuplets")
+                m_pSearchedBitmap = m_page.info.pBitmapHeader;
+            if (std::string(pszStarting) == "AddFingeringsFromNumbers")
+                observe(recognizer.GetLocMgrs());
+        });
+        return recognizer.RecognizePage(&m_page.info, nullptr) != FALSE;
+    }
+
+    QJsonArray Facts(const char* pszList) const { return m_page.facts[QLatin1String(pszList)].toArray(); }
+    const TRecogPageInfo& Info() const { return m_page.info; }
+    // The bitmap the spanner locator searched: the page before anything
+    // was erased, swapped in for the search.
+    const BITMAPINFOHEADER* SearchedBitmap() const { return m_pSearchedBitmap; }
+    const CScore& Score() const { return m_worker.m_score; }
+    test::RecognitionWorkerPage& Worker() { return m_worker; }
+
+private:
+    test::ScriptedTextOcrScope m_text;
+    test::RecognitionWorkerPage m_worker;
+    test::LoadedGeneratedPage m_page;
+    const BITMAPINFOHEADER* m_pSearchedBitmap = nullptr;
+};
+
+CRect FactsBox(const QJsonValue& value)
+{
+    const QJsonArray box = value.toArray();
+    return CRect(box[0].toInt(), box[1].toInt(), box[2].toInt() + 1, box[3].toInt() + 1);
+}
+
+TEST(ArcPages, ShortTiesBetweenNeighbouringNotesAreFoundAndTied)
+{
+    // Every tie is found (each miss is printed), nothing else is taken for
+    // one, and each joins its two heads of one pitch in the score.
+    SpanMarkPage page("short-ties");
+    std::vector<TSpanner> found;
+    std::vector<int> spacings;
+    ASSERT_TRUE(page.Recognize([&](CLocMgrSet& set) {
+        found = FoundSpanners(set.m_arcs);
+        const TStaffTable& table = **set.GetStaffTableRef();
+        for (int s = 0; s < table.staffCount(); ++s)
+            spacings.push_back(table.records[s].lineSpacing());
+    }));
+    std::vector<TSpanner> engraved;
+    for (const QJsonValue value : page.Facts("ties")) {
+        const QJsonObject tie = value.toObject();
+        const QJsonArray left = tie[QStringLiteral("left")].toArray();
+        const QJsonArray right = tie[QStringLiteral("right")].toArray();
+        engraved.push_back({"tie", tie[QStringLiteral("staff")].toInt(), left[0].toDouble(), left[1].toDouble(),
+                            right[0].toDouble(), right[1].toDouble()});
+    }
+    ASSERT_EQ(spacings.size(), 3u);
+    const TPageTally tally = Tally(engraved, found, spacings, "short-ties");
+    const TTally& ties = tally.kinds.at("tie");
+    std::printf("short-ties: engraved %zu, found %d, wrong %d, missed %d, extra %d\n", engraved.size(), ties.nFound,
+                ties.nWrong, ties.nMissed, tally.nExtra);
+    EXPECT_EQ(ties.nFound, static_cast<int>(engraved.size()));
+    EXPECT_EQ(tally.nExtra, 0);
+    const std::map<std::string, int> placed = ScoreSpanners(page.Score());
+    const int nTied = placed.count("tie") != 0 ? placed.at("tie") : 0;
+    std::printf("short-ties: in the score %d ties, %d slurs\n", nTied,
+                placed.count("slur") != 0 ? placed.at("slur") : 0);
+    EXPECT_EQ(nTied, static_cast<int>(engraved.size()));
+}
+
+// The ending marks of each line in barline order: the numbers a barline
+// starts (0 none) and whether an ending stops there.
+using TEndingMarks = std::vector<std::pair<unsigned long, bool>>;
+
+std::vector<TEndingMarks> EngravedEndingMarks(const QJsonArray& endings, int nLines)
+{
+    // Per line, barline k (the one after measure k) -> its marks.
+    std::vector<std::map<int, std::pair<unsigned long, bool>>> barlines(static_cast<size_t>(nLines));
+    for (const QJsonValue value : endings) {
+        const QJsonObject ending = value.toObject();
+        auto& line = barlines[static_cast<size_t>(ending[QStringLiteral("system")].toInt())];
+        unsigned long mask = 0;
+        for (const QJsonValue number : ending[QStringLiteral("numbers")].toArray())
+            mask |= 1ul << (number.toInt() - 1);
+        line[ending[QStringLiteral("first")].toInt() - 1].first |= mask;
+        if (ending[QStringLiteral("closes")].toBool())
+            line[ending[QStringLiteral("last")].toInt()].second = true;
+    }
+    std::vector<TEndingMarks> marks;
+    for (const auto& line : barlines) {
+        marks.emplace_back();
+        for (const auto& [k, mark] : line)
+            marks.back().push_back(mark);
+    }
+    return marks;
+}
+
+std::vector<TEndingMarks> ScoreEndingMarks(const CScore& score)
+{
+    std::vector<TEndingMarks> marks;
+    const CSystemManager& systems = *score.GetPart(0)->GetSystemManager();
+    for (int k = 0; k < systems.GetSystemCount(); ++k) {
+        const CSystem& system = *systems.GetSystem(k);
+        std::vector<const CBarlineChunk*> barlines{system.GetRightBarline()};
+        if (marks.empty() || !system.IsKeptWithPrevious()) {
+            marks.emplace_back();
+            barlines.insert(barlines.begin(), system.GetLeftBarline());
+        }
+        for (const CBarlineChunk* pBarline : barlines)
+            if (pBarline != nullptr && (pBarline->GetEndingNumbers() != 0 || pBarline->IsEndingStop()))
+                marks.back().emplace_back(pBarline->GetEndingNumbers(), pBarline->IsEndingStop() != FALSE);
+    }
+    return marks;
+}
+
+TEST(ArcPages, EndingsCarryTheirNumbersAndClosingsToTheirBarlines)
+{
+    // The text engine reads every ending's digits where they are written,
+    // on the page the pipeline hands over.
+    std::vector<TOcrPageImages> pagesRead;
+    SpanMarkPage page("endings", [&](test::ScriptedTextOcr& ocr, const QJsonObject& facts) {
+        std::vector<test::ScriptedWord> digits;
+        for (const QJsonValue ending : facts[QStringLiteral("endings")].toArray())
+            for (const QJsonValue digit : ending.toObject()[QStringLiteral("digits")].toArray())
+                digits.push_back({digit.toObject()[QStringLiteral("text")].toString().toStdString(),
+                                  FactsBox(digit.toObject()[QStringLiteral("box")])});
+        ocr.ScriptCharacters(digits);
+        ocr.onRegion = [&](const TOcrPageImages& images, const CRect&) { pagesRead.push_back(images); };
+    });
+    std::vector<CEnding> found;
+    std::vector<int> spacings;
+    ASSERT_TRUE(page.Recognize([&](CLocMgrSet& set) {
+        for (int i = 0; i < set.m_arcs.GetEndingCount(); ++i)
+            found.push_back(set.m_arcs.GetEnding(i));
+        const TStaffTable& table = **set.GetStaffTableRef();
+        for (int s = 0; s < table.staffCount(); ++s)
+            spacings.push_back(table.records[s].lineSpacing());
+    }));
+    ASSERT_EQ(spacings.size(), 2u);
+
+    // Every bracket is found once from each of the first two rows of its
+    // line, whose ends run out a column apart; both copies say the same.
+    const QJsonArray endings = page.Facts("endings");
+    EXPECT_LE(found.size(), 2u * endings.size());
+    for (const QJsonValue value : endings) {
+        const QJsonObject ending = value.toObject();
+        const int nStaff = ending[QStringLiteral("staff")].toInt();
+        const double left = ending[QStringLiteral("left")].toArray()[0].toDouble();
+        const double right = ending[QStringLiteral("right")].toArray()[0].toDouble();
+        unsigned mask = 0;
+        for (const QJsonValue number : ending[QStringLiteral("numbers")].toArray())
+            mask |= 1u << (number.toInt() - 1);
+        SCOPED_TRACE(testing::Message() << "ending over staff " << nStaff << " at x " << left);
+        int nCopies = 0;
+        for (const CEnding& e : found) {
+            const double reach = spacings[size_t(nStaff)] / 2.0;
+            if (e.staff != nStaff || std::abs(e.rect.left - left) > reach || std::abs(e.rect.right - 1 - right) > reach)
+                continue;
+            ++nCopies;
+            EXPECT_EQ(e.numbers, mask);
+            EXPECT_EQ(e.opens != 0, ending[QStringLiteral("opens")].toBool());
+            EXPECT_EQ(e.closes != 0, ending[QStringLiteral("closes")].toBool());
+        }
+        EXPECT_GE(nCopies, 1);
+    }
+
+    // In the score the numbers and stops lie on the barlines in the order
+    // engraved. The second line holds a measure more than engraved (its
+    // opening repeat sign is read as a barline), so the barlines are
+    // compared by order, not by count from the line's start.
+    const std::vector<TEndingMarks> engraved = EngravedEndingMarks(endings, page.Facts("systems").size());
+    EXPECT_EQ(ScoreEndingMarks(page.Score()), engraved);
+
+    // Every region was read on the page the locator searched, before
+    // anything was erased.
+    ASSERT_FALSE(pagesRead.empty());
+    ASSERT_NE(page.SearchedBitmap(), nullptr);
+    for (const TOcrPageImages& images : pagesRead) {
+        EXPECT_EQ(images.pPackedDib, page.SearchedBitmap());
+        EXPECT_EQ(images.pImage, page.Info().pItem->m_pageImage.m_pImage);
+        EXPECT_EQ(images.pPix, page.Info().pTextPage);
+    }
+}
+
+TEST(ArcPages, TupletsOnBeamsAndBracketsReachThePageScoreWithTheirNumbers)
+{
+    // A number over or under a beamed group reaches the score with its
+    // side; a bracket's two halves, found beside the staff with the number
+    // in their gap, merge into one tuplet over the bracket's span. The
+    // numbers come from the page's digits, or first from the page's text
+    // when the text engine reads them. Per engraved tuplet: found (staff,
+    // kind, number, side and, for a bracket, its span within a line
+    // spacing), wrong (something else) or missed; each wrong or missed one
+    // is printed.
+    struct Case {
+        const char* what;
+        bool bTextRead;
+        int nBeamsFound;   // of 6
+    };
+    // The digits net reads one quintuplet on a beam as a triplet.
+    const Case cases[] = {{"the page's digits", false, 5}, {"the page's text", true, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpanMarkPage page("tuplets", [&](test::ScriptedTextOcr& ocr, const QJsonObject& facts) {
+            if (!c.bTextRead)
+                return;
+            std::vector<test::ScriptedWord> numbers;
+            for (const QJsonValue value : facts[QStringLiteral("tuplets")].toArray()) {
+                const QJsonObject tuplet = value.toObject();
+                numbers.push_back({std::to_string(tuplet[QStringLiteral("number")].toInt()),
+                                   FactsBox(tuplet[QStringLiteral("number_box")])});
+            }
+            ocr.AddLine(numbers);
+            ocr.ScriptCharacters(numbers);
+        });
+        page.Worker().m_settings.SetInt(SETTING_RECOGNIZE_TUPLETS, 1);
+        page.Worker().m_settings.SetInt(SETTING_RECOGNIZE_TEXT, 1);
+        page.Worker().m_settings.SetInt(SETTING_LIMIT_TO_TRIPLETS, 0);
+        std::vector<CTuplet> emittable;
+        std::vector<int> spacings;
+        ASSERT_TRUE(page.Recognize([&](CLocMgrSet& set) {
+            for (int i = 0; i < set.m_arcs.GetTupletCount(); ++i) {
+                if (set.m_arcs.IsTupletEmittable(i))
+                    emittable.push_back(set.m_arcs.GetTuplet(i));
+            }
+            const TStaffTable& table = **set.GetStaffTableRef();
+            for (int s = 0; s < table.staffCount(); ++s)
+                spacings.push_back(table.records[s].lineSpacing());
+        }));
+        ASSERT_EQ(spacings.size(), 3u);
+        std::map<std::string, TTally> tally;
+        std::multiset<std::pair<int, int>> engravedInScore;   // (number, below)
+        for (const QJsonValue value : page.Facts("tuplets")) {
+            const QJsonObject tuplet = value.toObject();
+            const bool bBracket = tuplet[QStringLiteral("bracket")].toBool();
+            const int nStaff = tuplet[QStringLiteral("staff")].toInt();
+            const int nNumber = tuplet[QStringLiteral("number")].toInt();
+            const int nPlacement = tuplet[QStringLiteral("placement")].toString() == QStringLiteral("below") ? 1 : -1;
+            const CRect numberBox = FactsBox(tuplet[QStringLiteral("number_box")]);
+            const double left = tuplet[QStringLiteral("left")].toArray()[0].toDouble();
+            const double right = tuplet[QStringLiteral("right")].toArray()[0].toDouble();
+            const char* pszKind = bBracket ? "bracket" : "beam";
+            TTally& t = tally[pszKind];
+            engravedInScore.insert({nNumber, nPlacement > 0 ? 1 : 0});
+            const auto match = std::find_if(emittable.begin(), emittable.end(), [&](const CTuplet& f) {
+                CRect common;
+                return f.staff == nStaff && common.IntersectRect(f.numberBox, numberBox);
+            });
+            if (match == emittable.end()) {
+                ++t.nMissed;
+                std::printf("tuplets: missed %s %d on staff %d at x %.0f\n", pszKind, nNumber, nStaff, left);
+                continue;
+            }
+            const double reach = spacings[size_t(nStaff)];
+            const bool bSpan = !bBracket || (std::abs(match->box.left - left) <= reach &&
+                                             std::abs(match->box.right - 1 - right) <= reach);
+            if (match->number == nNumber && match->state == (bBracket ? tupletBracket : tupletOnBeam) &&
+                match->placement == nPlacement && bSpan) {
+                ++t.nFound;
+                continue;
+            }
+            ++t.nWrong;
+            std::printf("tuplets: %s %d on staff %d over %.0f .. %.0f read as %d of kind %d, side %d, over %d .. %d\n",
+                        pszKind, nNumber, nStaff, left, right, match->number, match->state, match->placement,
+                        int(match->box.left), int(match->box.right - 1));
+        }
+        for (const auto& [kind, t] : tally)
+            std::printf("tuplets %s, %s: found %d, wrong %d, missed %d\n", c.what, kind.c_str(), t.nFound, t.nWrong,
+                        t.nMissed);
+        EXPECT_EQ(tally["beam"].nFound, c.nBeamsFound);
+        EXPECT_EQ(tally["bracket"].nFound, 5);
+        EXPECT_EQ(emittable.size(), size_t(tally["beam"].nFound + tally["beam"].nWrong + tally["bracket"].nFound));
+
+        // The score: one tuplet per number found, on its side.
+        std::multiset<std::pair<int, int>> inScore;
+        const CSystemManager& systems = *page.Score().GetPart(0)->GetSystemManager();
+        for (int i = 0; i < systems.GetStaffCount(); ++i)
+            for (const auto& pSpanner : systems.GetStaff(i)->GetSpanners())
+                if (const auto* pTuplet = TagCast<CTupletChunkData>(pSpanner.get()))
+                    inScore.insert({pTuplet->GetActual(), pTuplet->IsBelow() ? 1 : 0});
+        std::printf("tuplets: %zu in the score of %zu engraved\n", inScore.size(), engravedInScore.size());
+        EXPECT_EQ(inScore.size(), emittable.size());
+        size_t nAsEngraved = 0;
+        for (const auto& tuplet : std::set<std::pair<int, int>>(inScore.begin(), inScore.end()))
+            nAsEngraved += std::min(inScore.count(tuplet), engravedInScore.count(tuplet));
+        EXPECT_EQ(nAsEngraved, size_t(tally["beam"].nFound + tally["bracket"].nFound));
+    }
+}
+
+TEST(ArcPages, PedalBracketsReachThePageScoreWithTheirChanges)
+{
+    // Every bracket under the bass staves is filed as a long pedal on its
+    // staff over its span, with a notch near each change (within a line
+    // spacing), and reaches the score as a pedal line with a step at each
+    // end and at each change.
+    SpanMarkPage page("pedals");
+    struct TFound {
+        int nStaff;
+        CRect rect;
+        std::vector<int> notches;
+    };
+    std::vector<TFound> found;
+    std::vector<int> spacings;
+    ASSERT_TRUE(page.Recognize([&](CLocMgrSet& set) {
+        for (int i = 0; i < set.m_longPedal.GetCount(); ++i) {
+            const auto& entry = static_cast<const CLocMgrLongPedal::TLongPedalData&>(set.m_longPedal.GetAt(i));
+            std::vector<int> notches;
+            for (const CPoint& point : entry.m_points)
+                notches.push_back(point.x);
+            std::sort(notches.begin(), notches.end());
+            found.push_back({entry.m_staff, entry.m_rc, notches});
+        }
+        const TStaffTable& table = **set.GetStaffTableRef();
+        for (int s = 0; s < table.staffCount(); ++s)
+            spacings.push_back(table.records[s].lineSpacing());
+    }));
+    const QJsonArray pedals = page.Facts("pedals");
+    EXPECT_EQ(found.size(), size_t(pedals.size()));
+    size_t nChanges = 0;
+    for (const QJsonValue value : pedals) {
+        const QJsonObject pedal = value.toObject();
+        const int nStaff = pedal[QStringLiteral("staff")].toInt();
+        const double left = pedal[QStringLiteral("left")].toArray()[0].toDouble();
+        const double right = pedal[QStringLiteral("right")].toArray()[0].toDouble();
+        const double y = pedal[QStringLiteral("left")].toArray()[1].toDouble();
+        const double reach = spacings[size_t(nStaff)];
+        SCOPED_TRACE(testing::Message() << "pedal under staff " << nStaff << " at x " << left);
+        const auto match = std::find_if(found.begin(), found.end(), [&](const TFound& f) {
+            return f.nStaff == nStaff && std::abs(f.rect.left - left) <= reach &&
+                   std::abs(f.rect.right - 1 - right) <= reach && f.rect.top <= y && y <= f.rect.bottom;
+        });
+        if (match == found.end()) {
+            std::printf("pedals: missed the bracket under staff %d at x %.0f .. %.0f\n", nStaff, left, right);
+            ADD_FAILURE();
+            continue;
+        }
+        const QJsonArray notches = pedal[QStringLiteral("notches")].toArray();
+        nChanges += size_t(notches.size());
+        ASSERT_EQ(match->notches.size(), size_t(notches.size()));
+        for (qsizetype k = 0; k < notches.size(); ++k) {
+            std::printf("pedals: change at x %.1f found at %d\n", notches[k].toDouble(), match->notches[size_t(k)]);
+            EXPECT_LE(std::abs(match->notches[size_t(k)] - notches[k].toDouble()), reach) << "change " << k;
+        }
+    }
+
+    // In the score: a marked pedal line per bracket, two steps at its ends
+    // and one per change.
+    size_t nLines = 0;
+    size_t nSteps = 0;
+    const CSystemManager& systems = *page.Score().GetPart(0)->GetSystemManager();
+    for (int i = 0; i < systems.GetStaffCount(); ++i)
+        for (const auto& pSpanner : systems.GetStaff(i)->GetSpanners())
+            if (const auto* pLine = TagCast<CLongPedalChunkData>(pSpanner.get())) {
+                ++nLines;
+                nSteps += pLine->GetSteps().size();
+                EXPECT_EQ(pLine->GetCreateParam(), CLongPedalChunkData::KIND_MARKED);
+            }
+    std::printf("pedals: %zu lines with %zu steps in the score, %lld engraved with %zu changes\n", nLines, nSteps,
+                static_cast<long long>(pedals.size()), nChanges);
+    EXPECT_EQ(nLines, size_t(pedals.size()));
+    EXPECT_EQ(nSteps, 2 * size_t(pedals.size()) + nChanges);
+}
+
+TEST(ArcPages, MultiMeasureRestsReachThePageScoreWithTheirCounts)
+{
+    // The text engine reads each count's digits where they are written:
+    // the number's box shared out among its digits.
+    std::vector<TOcrPageImages> pagesRead;
+    SpanMarkPage page("rests", [&](test::ScriptedTextOcr& ocr, const QJsonObject& facts) {
+        std::vector<test::ScriptedWord> digits;
+        for (const QJsonValue value : facts[QStringLiteral("rests")].toArray()) {
+            const QJsonObject rest = value.toObject();
+            const std::string count = std::to_string(rest[QStringLiteral("count")].toInt());
+            const CRect box = FactsBox(rest[QStringLiteral("number_box")]);
+            const int w = box.Width() / int(count.size());
+            for (size_t k = 0; k < count.size(); ++k) {
+                const int x = box.left + int(k) * w;
+                digits.push_back({count.substr(k, 1), CRect(x, box.top, x + w, box.bottom)});
+            }
+        }
+        ocr.ScriptCharacters(digits);
+        ocr.onRegion = [&](const TOcrPageImages& images, const CRect&) { pagesRead.push_back(images); };
+    });
+    struct TFound {
+        int nStaff;
+        CRect rect;
+        int nCount;
+    };
+    std::vector<TFound> found;
+    ASSERT_TRUE(page.Recognize([&](CLocMgrSet& set) {
+        for (int i = 0; i < set.m_multiMeasureRests.GetCount(); ++i) {
+            const CLocMgr::TLocMgrData& entry = set.m_multiMeasureRests.GetAt(i);
+            found.push_back({entry.m_staff, entry.m_rc, entry.m_value});
+        }
+    }));
+    const QJsonArray rests = page.Facts("rests");
+    EXPECT_EQ(found.size(), size_t(rests.size()));
+    for (const QJsonValue value : rests) {
+        const QJsonObject rest = value.toObject();
+        const int nStaff = rest[QStringLiteral("staff")].toInt();
+        const CRect box = FactsBox(rest[QStringLiteral("box")]);
+        const auto match = std::find_if(found.begin(), found.end(), [&](const TFound& f) {
+            CRect common;
+            return f.nStaff == nStaff && common.IntersectRect(f.rect, box);
+        });
+        ASSERT_NE(match, found.end()) << "rest on staff " << nStaff << " at x " << box.left;
+        std::printf("rests: %d measures over %d .. %d on staff %d found over %d .. %d counting %d\n",
+                    rest[QStringLiteral("count")].toInt(), int(box.left), int(box.right), nStaff,
+                    int(match->rect.left), int(match->rect.right), match->nCount);
+        EXPECT_EQ(match->nCount, rest[QStringLiteral("count")].toInt());
+        // Between its end strokes, within a few pixels.
+        EXPECT_LE(std::abs(match->rect.left - box.left), 4);
+        EXPECT_LE(std::abs(match->rect.right - box.right), 4);
+    }
+
+    // In the score each count stands on the measure column it fills.
+    std::multiset<int> engraved;
+    for (const QJsonValue value : rests)
+        engraved.insert(value.toObject()[QStringLiteral("count")].toInt());
+    std::multiset<int> inScore;
+    const CSystemManager& systems = *page.Score().GetPart(0)->GetSystemManager();
+    for (int k = 0; k < systems.GetSystemCount(); ++k)
+        if (systems.GetSystem(k)->GetMultiRest() != 0)
+            inScore.insert(systems.GetSystem(k)->GetMultiRest());
+    EXPECT_EQ(inScore, engraved);
+
+    // Each count was read on the page handed over.
+    EXPECT_EQ(pagesRead.size(), engraved.size());
+    for (const TOcrPageImages& images : pagesRead) {
+        EXPECT_EQ(images.pPackedDib, page.Info().pBitmapHeader);
+        EXPECT_EQ(images.pImage, page.Info().pItem->m_pageImage.m_pImage);
     }
 }
 

@@ -77,12 +77,12 @@ TEST(ArcTuplets, ABracketNeedsHooksOf9PixelsTo1Point5SpacesGoingOneWay)
     };
     const Case cases[] = {
         {"hooks of 8", 8, 8, 0, 0, 0},
-        {"hooks of 9", 9, 9, 1, 0, 1},
-        {"hooks of 30", 30, 30, 1, 0, 1},
+        {"hooks of 9", 9, 9, 1, 0, -1},
+        {"hooks of 30", 30, 30, 1, 0, -1},
         {"hooks of 31", 31, 31, 0, 0, 0},
-        {"hooks going up", -12, -12, 1, 0, -1},
+        {"hooks going up", -12, -12, 1, 0, 1},
         {"hooks going opposite ways", 12, -12, 0, 0, 0},
-        {"only a left hook", 12, 0, 0, 1, 1},
+        {"only a left hook", 12, 0, 0, 1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,7 +138,7 @@ TEST(ArcTuplets, HalvesBesideADigitOf3Or5Or6MergeIntoOneTuplet)
         EXPECT_EQ(tuplet.numberBox, CRect(590, 232, 602, 250));
         EXPECT_EQ(tuplet.box.left, 500);
         EXPECT_EQ(tuplet.box.right, 700);
-        EXPECT_EQ(tuplet.placement, 1);
+        EXPECT_EQ(tuplet.placement, -1);
         EXPECT_TRUE(locator.IsTupletEmittable(0));
     }
 }

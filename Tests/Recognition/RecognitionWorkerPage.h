@@ -70,6 +70,7 @@ struct LoadedGeneratedPage {
         info.pBitmapHeader = &pPage->pInfo->bmiHeader;
         info.pGreyImage = item->m_greyImage.m_pImage;
         info.pTextPage = &item->m_textPage;
+        info.pItem = item.get();
         info.bRetryAllowed = 1;
         // The recogniser finds the rows right after the header and palette.
         EXPECT_EQ(pPage->pBits,

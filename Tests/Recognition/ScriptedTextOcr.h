@@ -1,9 +1,9 @@
 #pragma once
 // The location test kit: a text engine that answers from a script. Its
-// line results are the words the test adds (AddLine), ReadNumber answers
-// the number scripted for the rectangle, else the digits scripted whose
-// boxes have their centres in it, left to right (else -1), and what the
-// pipeline
+// line results are the words the test adds (AddLine), a region or a word
+// read gives the scripted characters that meet it, ReadNumber answers the
+// number scripted for the rectangle, else the digits scripted whose boxes
+// have their centres in it, left to right (else -1), and what the pipeline
 // asked is counted. ScriptedTextOcrScope makes it the engine every
 // pipeline of the scope gets (through CTextOcr::Create's test hook) and
 // keeps the last one made for the test to read.
@@ -12,6 +12,7 @@
 #include "Recognition/ocr/TextOcr.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,8 @@ namespace tv::test {
 struct ScriptedWord {
     std::string text;
     CRect rect;
+    // The engine's second reading.
+    std::string alternative = {};
 };
 
 class ScriptedTextOcr : public DummyOcr {
@@ -48,21 +51,14 @@ public:
     // The characters a region read gives, those inside the region in order.
     void ScriptCharacters(const std::vector<ScriptedWord>& characters) { m_characters = characters; }
 
-    void RecognizeRegion(const TOcrPageImages&, const CRect& rect) override
+    void RecognizeRegion(const TOcrPageImages& images, const CRect& rect) override
     {
         regionsRead.push_back(rect);
-        GetSymbolResults().Clear();
-        for (const ScriptedWord& character : m_characters) {
-            CRect common;
-            if (!common.IntersectRect(character.rect, rect))
-                continue;
-            COcrSymbolResult result;
-            result.Rect = character.rect;
-            result.Recognized = CString(character.text.c_str());
-            result.Group = 1;
-            GetSymbolResults().Append(result);
-        }
+        if (onRegion)
+            onRegion(images, rect);
+        ReadCharacters(rect);
     }
+    void RecognizeWord(const TOcrPageImages&, const CRect& rect) override { ReadCharacters(rect); }
 
     void RecognizePage(const TRecogPageInfo&, const TStaffTable&, CProgressInterface*) override { ++nPagesRead; }
     int ReadNumber(const TOcrPageImages&, const CRect& rect) override
@@ -89,10 +85,30 @@ public:
     int nPagesRead = 0;
     int nInterpreted = 0;
     std::vector<CRect> regionsRead;
+    // Told of every region read with the page it was read on; the engine
+    // may go before the test looks.
+    std::function<void(const TOcrPageImages&, const CRect&)> onRegion;
 
 private:
     using RectKey = std::tuple<int, int, int, int>;
     static RectKey Key(const CRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+    // The scripted characters that meet the rectangle, in order.
+    void ReadCharacters(const CRect& rect)
+    {
+        GetSymbolResults().Clear();
+        for (const ScriptedWord& character : m_characters) {
+            CRect common;
+            if (!common.IntersectRect(character.rect, rect))
+                continue;
+            COcrSymbolResult result;
+            result.Rect = character.rect;
+            result.Recognized = CString(character.text.c_str());
+            result.Alternative = CString(character.alternative.c_str());
+            result.Group = 1;
+            GetSymbolResults().Append(result);
+        }
+    }
+
     std::map<RectKey, int> m_numbers;
     std::vector<std::pair<CRect, int>> m_digits;
     std::vector<ScriptedWord> m_characters;
