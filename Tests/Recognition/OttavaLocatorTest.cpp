@@ -5,7 +5,9 @@
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Recognition/LocMgrSet.h"
 #include "ScriptedTextOcr.h"
+#include "Recognition/Tuplet.h"
 #include "Score/All8Chunk.h"
+#include "Score/TupletChunk.h"
 #include "Score/Staff.h"
 #include "Score/SystemManager.h"
 
@@ -218,6 +220,45 @@ TEST(OttavaLocator, TransferGivesEachItsSpanner)
             kinds.push_back(pOttava->GetKind());
     ASSERT_EQ(kinds.size(), 2u);
     EXPECT_NE(kinds[0], kinds[1]);
+}
+
+// An 8 read on a found ottava line is its figure, no tuplet's number: the
+// tuplet is not emitted; another number there, or an 8 elsewhere, is.
+TEST(OttavaLocator, AnEightOnAFoundOttavaIsNoTuplet)
+{
+    OttavaPage page({600});
+    page.DrawOttava(1000, 520, 5, 1);
+    ASSERT_EQ(page.Run().m_ottavas.size(), 1u);
+    struct Case {
+        int number;
+        CRect numberBox;
+        size_t tuplets;
+    };
+    const CRect onFigure(1002, 512, 1012, 528);
+    const CRect elsewhere(1600, 512, 1610, 528);
+    for (const Case& c : {Case{8, onFigure, 0u}, Case{3, onFigure, 1u}, Case{8, elsewhere, 1u}}) {
+        SCOPED_TRACE(c.number);
+        test::BuilderPage builder;
+        builder.AddStaff(300, 2300, 600);
+        builder.BuildPage(nullptr, false);
+        // Tuplets of other numbers than 3 kept.
+        page_test::SettingsScope settings;
+        settings.SetInt(SETTING_LIMIT_TO_TRIPLETS, 0);
+        CPageScoreBuilder& b = builder.Builder();
+        b.SelectStaffByIndex(0, 0);
+        for (int x = c.numberBox.left - 60; x <= c.numberBox.left + 60; x += 40)
+            b.AddStem(0, x, 5, 0, 0, nullptr);
+        CTuplet tuplet(page.pRun->Set().GetRunImage(), &page.pRun->Set());
+        tuplet.number = c.number;
+        tuplet.numberBox = c.numberBox;
+        tuplet.box = CRect(c.numberBox.left - 80, c.numberBox.top, c.numberBox.right + 80, c.numberBox.bottom);
+        tuplet.placement = -1;
+        tuplet.Emit(&b, 0);
+        size_t nTuplets = 0;
+        for (const auto& pSpanner : builder.Systems().GetStaff(0)->GetSpanners())
+            nTuplets += IsA<CTupletChunkData>(pSpanner.get()) ? 1 : 0;
+        EXPECT_EQ(nTuplets, c.tuplets);
+    }
 }
 
 } // namespace tv
