@@ -37,7 +37,7 @@ namespace tv {
 
 class CLocMgrSet;
 struct CLocBeamPage;
-class CTabFretReader;
+class CTabNumberReader;
 struct TRecogPageInfo;
 struct TRunSpan;
 struct TStaffRecord;
@@ -146,7 +146,7 @@ public:
     // one whose number box lies on a tablature number.
     const CTuplet* FindTupletAt(const CRect& rect) const;
     void RemoveNumberTupletAt(const CRect& rect);
-    void RemoveTupletsInRegions(const CTabFretReader& regions);
+    void RemoveTupletsInRegions(const CTabNumberReader& regions);
 
     // The page's endings in the order found.
     int GetEndingCount() const { return static_cast<int>(m_endings.size()); }

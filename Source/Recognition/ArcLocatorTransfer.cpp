@@ -5,7 +5,7 @@
 #include "Recognition/LocMgrSet.h"
 #include "Recognition/LocStaveData.h"
 #include "Recognition/PageScoreBuilder.h"
-#include "Recognition/TabFretReader.h"
+#include "Recognition/TabNumberReader.h"
 #include "Resources/ResourceIds.h"
 #include "Score/ImageLine.h"
 
@@ -223,7 +223,7 @@ void CArcLocator::RemoveNumberTupletAt(const CRect& rect)
     }
 }
 
-void CArcLocator::RemoveTupletsInRegions(const CTabFretReader& regions)
+void CArcLocator::RemoveTupletsInRegions(const CTabNumberReader& regions)
 {
     // Emittability is decided over the tuplets as they were.
     std::vector<bool> remove(m_tuplets.size());

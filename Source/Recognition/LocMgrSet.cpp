@@ -1,6 +1,7 @@
 #include "Recognition/LocMgrSet.h"
 
 #include "Recognition/LocExc.h"
+#include "Recognition/OssiaStaffDetection.h"
 #include "Recognition/PageRecognizer.h"
 #include "Recognition/PageScoreBuilder.h"
 #include "Recognition/StaffTable.h"
@@ -17,6 +18,11 @@ CLocMgrSet::CLocMgrSet(CRunLengthImage* pRunImage, TStaffTable* const* ppStaffTa
       m_tabFrets(pRunImage, this), m_eraser(pRunImage, this)
 {
     FreeStaveData();
+    m_ossiaDetector = [this](const TStaffRecord& reference, int16_t* pRowBuffer, TShortRect box, int16_t nIndex,
+                             int16_t& nRight, TStaffTable& table, int16_t nInsert) {
+        if (m_pRunImage != nullptr)
+            DetectOssiaStaff(*m_pRunImage, reference, pRowBuffer, box, nIndex, nRight, table, nInsert);
+    };
 }
 
 CLocMgrSet::~CLocMgrSet() = default;

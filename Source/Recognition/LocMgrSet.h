@@ -20,7 +20,7 @@
 #include "Recognition/PageEraser.h"
 #include "Recognition/PedalSymbol.h"
 #include "Recognition/SingleDigits.h"
-#include "Recognition/TabFretReader.h"
+#include "Recognition/TabNumberReader.h"
 #include "Recognition/VerticalStrokeFinder.h"
 
 #include <array>
@@ -178,10 +178,14 @@ public:
     // the measure search's; block 4 serves as the row buffer.
     void SearchOssia(const TStaffNeighbours& neighbours, BYTE* const* ppBlocks, TShortRect box, int d,
                      int16_t& lastRight, TStaffTable& table, int nInsert);
-    // Ossia staves are told by this detector; without one none is found.
+    // Ossia staves are told by this detector, DetectOssiaStaff unless
+    // another is set; with an empty one none is found.
     void SetOssiaDetector(OssiaDetector detector) { m_ossiaDetector = std::move(detector); }
 
     CPageRecognizer* GetRecognizer() const { return m_pRecognizer; }
+    // The page views the passes' own text engines read: those of the
+    // recogniser's current page, none without one.
+    TOcrPageImages GetOcrPageImages() const;
     CRunLengthImage* GetRunImage() const { return m_pRunImage; }
     TStaffTable* const* GetStaffTableRef() const { return m_ppStaffTable; }
 
@@ -391,7 +395,7 @@ public:
     CArcLocator m_arcs;
     CSingleDigits m_singleDigits{this};
     COttavaLocator m_ottavas;
-    CTabFretReader m_tabFrets;
+    CTabNumberReader m_tabFrets;
     CPageEraser m_eraser;
     // The spare page bitmap the eraser swaps in; freed after each page.
     std::unique_ptr<BYTE[]> m_pSpareBitmap;

@@ -426,6 +426,18 @@ bool CLocMgrSet::LookUpGuitarChord(const CRect& text, CString* pName, CGuchLibra
     return false;
 }
 
+TOcrPageImages CLocMgrSet::GetOcrPageImages() const
+{
+    TOcrPageImages images;
+    const TRecogWorkerContext* pContext = m_pRecognizer != nullptr ? m_pRecognizer->GetContext() : nullptr;
+    if (pContext != nullptr) {
+        images.pPackedDib = pContext->pBitmapHeader;
+        images.pImage = pContext->pGreyImage;
+        images.pPix = pContext->pTextPage;
+    }
+    return images;
+}
+
 int CLocMgrSet::GetFretboardStringCount() const
 {
     return GetSettingInt(SETTING_FRETBOARD_STRINGS) - 1;

@@ -6,6 +6,7 @@
 
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
+#include "Recognition/ChordDiagramLocator.h"
 #include "Recognition/DetectionMerger.h"
 #include "Recognition/ImageToolkit/BilevelPixels.h"
 #include "Recognition/ImageToolkit/ImageConversions.h"
@@ -438,6 +439,27 @@ bool CPageRecognizer::RunLocationStage(int nStage, SymbolPage& page, TStaffTable
             VoteTimeSignatures(table, column.keyValues, column.timeValues, column.boxes);
         }
         return true;
+    case 6: {
+        // The chord grids above each staff; the grid list is the page's.
+        pass("FindChordDiagrams");
+        BYTE* const* ppBuffers = page.Profiles();
+        TShortBoxList{reinterpret_cast<int16_t*>(ppBuffers[6])}.Clear();
+        CPageScoreBuilder* pBuilder = m_pContext != nullptr ? m_pContext->pBuilder : nullptr;
+        const int count = std::min(table.staffCount(), STAFF_TABLE_MAX_STAVES);
+        for (int i = 0; pBuilder != nullptr && i < count; ++i) {
+            for (int b = 0; b < 4; ++b)
+                TShortBoxList{reinterpret_cast<int16_t*>(ppBuffers[b])}.Clear();
+            const TStaffNeighbours neighbours = SelectWalkStaff(table, i);
+            if (!pBuilder->SelectStaffByIndex(0, i))
+                continue;
+            TStaffKnot leftLines{};
+            TStaffKnot rightLines{};
+            TMeasureAreas areas{};
+            GetStaffAreas(*this, table, neighbours, leftLines, rightLines, areas);
+            FindChordDiagrams(*this, 0, neighbours, ppBuffers, areas);
+        }
+        return true;
+    }
     case 7:
         LocateDynamicsBetweenStaves(this, pInfo, &table, pProgress);
         return true;

@@ -2,14 +2,16 @@
 // The location test kit: a text engine that answers from a script. Its
 // line results are the words the test adds (AddLine), a region or a word
 // read gives the scripted characters that meet it, ReadNumber answers the
-// number scripted for the rectangle (else -1), and what the pipeline asked
-// is counted. ScriptedTextOcrScope makes it the engine every
+// number scripted for the rectangle, else the digits scripted whose boxes
+// have their centres in it, left to right (else -1), and what the pipeline
+// asked is counted. ScriptedTextOcrScope makes it the engine every
 // pipeline of the scope gets (through CTextOcr::Create's test hook) and
 // keeps the last one made for the test to read.
 
 #include "Recognition/ocr/DummyOcr.h"
 #include "Recognition/ocr/TextOcr.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,6 +45,9 @@ public:
         GetLineResults().push_back(line);
     }
     void ScriptNumber(const CRect& rect, int nNumber) { m_numbers[Key(rect)] = nNumber; }
+    // A digit printed in the box: read as part of the number of any
+    // rectangle that holds the box's centre.
+    void ScriptDigit(const CRect& box, int nDigit) { m_digits.emplace_back(box, nDigit); }
     // The characters a region read gives, those inside the region in order.
     void ScriptCharacters(const std::vector<ScriptedWord>& characters) { m_characters = characters; }
 
@@ -59,7 +64,19 @@ public:
     int ReadNumber(const TOcrPageImages&, const CRect& rect) override
     {
         const auto found = m_numbers.find(Key(rect));
-        return found != m_numbers.end() ? found->second : -1;
+        if (found != m_numbers.end())
+            return found->second;
+        std::vector<std::pair<int, int>> digits;
+        for (const auto& [box, nDigit] : m_digits)
+            if (rect.PtInRect(POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2}))
+                digits.emplace_back(box.left, nDigit);
+        if (digits.empty())
+            return -1;
+        std::sort(digits.begin(), digits.end());
+        int nNumber = 0;
+        for (const auto& digit : digits)
+            nNumber = 10 * nNumber + digit.second;
+        return nNumber;
     }
     void Interpret(CLocMgrSet*) override { ++nInterpreted; }
     // Its words stand for text read.
@@ -93,6 +110,7 @@ private:
     }
 
     std::map<RectKey, int> m_numbers;
+    std::vector<std::pair<CRect, int>> m_digits;
     std::vector<ScriptedWord> m_characters;
 };
 
