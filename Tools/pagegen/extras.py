@@ -88,22 +88,8 @@ def grob_boxes(template, only_grobs, work, base, gap, **values):
     """The ink of only those grobs, [left, top, right, bottom] inclusive,
     boxes within gap pixels of each other (either way) joined."""
     pgm = pagegen.level_pgm(pagegen.engrave(source(template, only_grobs, **values), work, base, 300), work, base, 0)
-    boxes = [[min(r[1] for r in c), min(r[0] for r in c), max(r[2] for r in c), max(r[0] for r in c)]
-             for c in pagegen.line_components(*pagegen.read_pgm(pgm))]
-    merged = True
-    while merged:
-        merged = False
-        for i in range(len(boxes)):
-            for j in range(i + 1, len(boxes)):
-                a, b = boxes[i], boxes[j]
-                if a[0] - gap <= b[2] and b[0] - gap <= a[2] and a[1] - gap <= b[3] and b[1] - gap <= a[3]:
-                    boxes[i] = [min(a[0], b[0]), min(a[1], b[1]), max(a[2], b[2]), max(a[3], b[3])]
-                    del boxes[j]
-                    merged = True
-                    break
-            if merged:
-                break
-    return boxes
+    return pagegen.join_boxes([[min(r[1] for r in c), min(r[0] for r in c), max(r[2] for r in c), max(r[0] for r in c)]
+                               for c in pagegen.line_components(*pagegen.read_pgm(pgm))], gap, gap)
 
 
 def staff_of(staves, box):

@@ -883,21 +883,18 @@ def dynamics_page_source(only_grobs=None):
     return piano_page_source([t for t, _, _, _ in systems], [b for _, b, _, _ in systems], only_grobs)
 
 
-def ink_clusters(pgm, gap):
-    """The boxes of ink groups: components whose boxes lie within gap pixels
-    of each other side by side and share rows, as [left, top, right, bottom]
-    (inclusive)."""
-    w, h, pixels = read_pgm(pgm)
-    boxes = []
-    for c in line_components(w, h, pixels):
-        boxes.append([min(r[1] for r in c), min(r[0] for r in c), max(r[2] for r in c), max(r[0] for r in c)])
+def join_boxes(boxes, gap, row_gap=0):
+    """Boxes [left, top, right, bottom] (inclusive) joined while two lie
+    within gap pixels of each other side by side and within row_gap rows
+    of each other (0: sharing rows)."""
+    boxes = [list(b) for b in boxes]
     merged = True
     while merged:
         merged = False
         for i in range(len(boxes)):
             for j in range(i + 1, len(boxes)):
                 a, b = boxes[i], boxes[j]
-                if a[0] - gap <= b[2] and b[0] - gap <= a[2] and a[1] <= b[3] and b[1] <= a[3]:
+                if a[0] - gap <= b[2] and b[0] - gap <= a[2] and a[1] - row_gap <= b[3] and b[1] - row_gap <= a[3]:
                     boxes[i] = [min(a[0], b[0]), min(a[1], b[1]), max(a[2], b[2]), max(a[3], b[3])]
                     del boxes[j]
                     merged = True
@@ -905,6 +902,15 @@ def ink_clusters(pgm, gap):
             if merged:
                 break
     return boxes
+
+
+def ink_clusters(pgm, gap):
+    """The boxes of ink groups: components whose boxes lie within gap pixels
+    of each other side by side and share rows, as [left, top, right, bottom]
+    (inclusive)."""
+    w, h, pixels = read_pgm(pgm)
+    return join_boxes([[min(r[1] for r in c), min(r[0] for r in c), max(r[2] for r in c), max(r[0] for r in c)]
+                       for c in line_components(w, h, pixels)], gap)
 
 
 def system_of(box, staves):
