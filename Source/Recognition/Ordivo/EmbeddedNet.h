@@ -63,11 +63,13 @@ public:
 
     // The floats the program holds for this net.
     long GetEmbeddedWeightCount() const noexcept { return data->weightsEnd - data->weights; }
+    NetId GetId() const noexcept { return netId; }
 
 protected:
-    explicit EmbeddedNet(NetId id) noexcept : data(&GetEmbeddedNetData(id)) {}
+    explicit EmbeddedNet(NetId id) noexcept : netId(id), data(&GetEmbeddedNetData(id)) {}
 
 private:
+    NetId netId;
     const EmbeddedNetData* data;
 };
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 namespace ordivo {
 
@@ -17,6 +18,8 @@ struct OrdivoRecord {
 // Written once at start-up, before any worker exists; only read afterwards.
 // Freed at exit.
 std::unique_ptr<OrdivoRecord> ordivoRecord;
+// Set like the record above; null when no recorder is installed.
+std::unique_ptr<NetQuestionRecorder> questionRecorder;
 
 } // namespace
 
@@ -29,6 +32,11 @@ void SetOrdivoDataFolder(const std::string& path)
 std::string GetOrdivoDataFolder()
 {
     return ordivoRecord ? ordivoRecord->dataFolder : std::string();
+}
+
+void SetNetQuestionRecorder(NetQuestionRecorder recorder)
+{
+    questionRecorder = recorder ? std::make_unique<NetQuestionRecorder>(std::move(recorder)) : nullptr;
 }
 
 void Ordivo::SetImage(std::shared_ptr<Image> image)
@@ -51,11 +59,14 @@ void Ordivo::LoadNets()
     }
 }
 
-SymbolData Ordivo::Recognize(LearnedNet& net, const tv::TBox& box)
+SymbolData Ordivo::Recognize(EmbeddedNet& net, const tv::TBox& box)
 {
     SymbolData result;
-    if (net.IsLoaded() && !images.empty())
-        net.Classify(*images.front(), box, result);
+    if (!net.IsLoaded() || images.empty())
+        return result;
+    net.Classify(*images.front(), box, result);
+    if (questionRecorder)
+        (*questionRecorder)(NetQuestion{net.GetId(), box, result});
     return result;
 }
 

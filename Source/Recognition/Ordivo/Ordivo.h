@@ -8,6 +8,7 @@
 #include "Recognition/Ordivo/SymbolData.h"
 #include "Recognition/Ordivo/TextSymbolRecognizer.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,21 @@ class Image;
 void SetOrdivoDataFolder(const std::string& path);
 // The folder with its trailing "/", empty before it is set.
 std::string GetOrdivoDataFolder();
+
+// One question a net answered: the net, the rectangle asked and the answer.
+struct NetQuestion {
+    NetId net = NetId::AllNet;
+    tv::TBox box{};
+    SymbolData answer;
+};
+
+// Called with every question a net answers for an engine, from the thread
+// that asked; with several workers it must be safe to call from all of them.
+using NetQuestionRecorder = std::function<void(const NetQuestion&)>;
+
+// Installs the recorder for the whole process, an empty one removes it (the
+// default). Like the data folder, it is set while no recognition runs.
+void SetNetQuestionRecorder(NetQuestionRecorder recorder);
 
 class Ordivo {
 public:
@@ -69,7 +85,7 @@ private:
     // Lets the tests see the image list and the nets' state.
     friend class OrdivoProbe;
 
-    SymbolData Recognize(LearnedNet& net, const tv::TBox& box);
+    SymbolData Recognize(EmbeddedNet& net, const tv::TBox& box);
 
     // The first image is the page. The nets follow in the order they are
     // built; they go in the reverse order, the images last.

@@ -258,6 +258,45 @@ TEST(Ordivo, LoadNetsLoadsEveryNet)
     }
 }
 
+// Every question a loaded net answers reaches the recorder with its net,
+// box and answer; none before the nets load, none once it is removed.
+TEST(Ordivo, TheQuestionRecorderSeesEveryAnsweredQuestion)
+{
+    std::vector<NetQuestion> recorded;
+    SetNetQuestionRecorder([&recorded](const NetQuestion& q) { recorded.push_back(q); });
+    struct Removal {
+        ~Removal() { SetNetQuestionRecorder(nullptr); }
+    } removal;
+
+    Ordivo engine;
+    engine.SetImage(StrokePage());
+    EXPECT_EQ(engine.RecognizeFlag({12, 6, 22, 48}).label, 0);
+    EXPECT_TRUE(recorded.empty());
+
+    engine.LoadNets();
+    std::vector<std::pair<NetId, SymbolData>> asked;
+    int shift = 0;
+    for (const Question& q : Questions()) {
+        const tv::TBox box{10 + shift % 7, 4 + shift % 5, 20 + shift % 9, 40 - shift % 11};
+        asked.emplace_back(q.net, q.ask(engine, box));
+        ++shift;
+    }
+    ASSERT_EQ(recorded.size(), asked.size());
+    for (size_t i = 0; i < asked.size(); ++i) {
+        SCOPED_TRACE(Questions()[i].name);
+        EXPECT_EQ(recorded[i].net, asked[i].first);
+        EXPECT_EQ(recorded[i].box, asked[i].second.box);
+        EXPECT_EQ(recorded[i].answer.box, asked[i].second.box);
+        EXPECT_EQ(recorded[i].answer.label, asked[i].second.label);
+        EXPECT_EQ(recorded[i].answer.confidence, asked[i].second.confidence);
+    }
+    EXPECT_EQ(recorded[3].box, (tv::TBox{13, 7, 23, 37}));
+
+    SetNetQuestionRecorder(nullptr);
+    engine.RecognizeDot({12, 6, 22, 48});
+    EXPECT_EQ(recorded.size(), asked.size());
+}
+
 TEST(Ordivo, ASecondImageReplacesTheFirst)
 {
     Ordivo engine;
