@@ -9,7 +9,7 @@ export VEROVIO_HOME=${VEROVIO_HOME:-/opt/tonvia64-nettrain/verovio}
 "$top/Tools/install-deps.sh"
 "$top/Tools/nettrain/install.sh"
 cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$top/build" -j2 --target make_crops draw_own_pages picture_features
+cmake --build "$top/build" -j2 --target make_crops draw_own_pages picture_features record_questions
 for set in train heldout; do
     /usr/bin/python3 "$top/Tools/nettrain/render_pages.py" $set "$work/pages-$set"
     "$top/build/Tools/nettrain/make_crops" "$work/pages-$set" "$work/$set.crops"
@@ -34,6 +34,8 @@ for set in train heldout unseen; do
     done
 done
 /usr/bin/python3 "$top/Tools/nettrain/train_nets.py" "$work" music
+# The music nets on the questions the recogniser asks on the held-out pages.
+/usr/bin/python3 "$top/Tools/nettrain/real_questions.py" "$work" --manifest
 # The picture classifiers: pictures, features, weights.
 for set in train heldout; do
     /usr/bin/python3 "$top/Tools/nettrain/render_pictures.py" $set "$work/pictures-$set"

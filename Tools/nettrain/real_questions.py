@@ -1,0 +1,238 @@
+#!/usr/bin/env python3
+"""Measures the music nets on the questions the recogniser really asks them.
+
+    /usr/bin/python3 Tools/nettrain/real_questions.py WORK [SET ...] [--manifest]
+
+SET names a page folder WORK/SET of music pages with their truth (by default
+the held-out pages of the trained fonts and the unseen font's pages). Each
+page goes as a bilevel TIFF at its resolution through the whole recognition job
+(build/Tools/nettrain/record_questions), which writes every question a net
+answered: net, box and answer. Each question is labelled from the page's
+truth: the symbol boxes music_boxes.py forms for that net (unmoved) are the
+places where the net's symbol stands. A question whose box centre lies within
+half a staff space of such a box's centre gets that symbol's label; one with
+no such box within a staff space gets the reject label (for the general
+music net: nothing); one in between is left out as doubtful and only counted.
+Prints per net the share of right answers on the trained fonts and on the
+unseen font (train_nets.py's measure); --manifest records them as
+"realQuestions" in Resources/nets/MANIFEST.json. The questions and their
+labels stay in WORK/questions.
+"""
+
+import json
+import multiprocessing
+import os
+import subprocess
+import sys
+
+import numpy as np
+from PIL import Image
+
+sys.dont_write_bytecode = True     # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from music_boxes import BOX_FORMING, MUSIC_NETS, NOTHING, REJECT, Page, ink_check, read_pgm  # noqa: E402
+from render_pages import JOBS  # noqa: E402
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+RECORDER = os.path.join(ROOT, 'build', 'Tools', 'nettrain', 'record_questions')
+TRAINED_SETS = ('music-heldout', 'verovio-heldout', 'own-heldout')
+UNSEEN_SET = 'music-unseen'
+NEAR = 0.5      # staff spaces: a question this close to a symbol asks about it
+FAR = 1.0       # staff spaces: no symbol this close, the answer is reject
+NET_LABELS = dict(MUSIC_NETS)
+
+
+class ExactPage(Page):
+    """The truth's boxes as the formers make them, unmoved."""
+
+    def jitter(self, box, amount=2):
+        return box
+
+
+def symbol_places(truth):
+    """Per net name: the centres and labels of the boxes that hold its symbol."""
+    page = ExactPage(truth, np.random.default_rng(0), 1)
+    places = {}
+    for name, former, _, _ in BOX_FORMING:
+        items = [(label, box) for _, label, box in former(page) if label not in (REJECT, NOTHING)]
+        places[name] = (np.array([(b[0] + b[2] / 2, b[1] + b[3] / 2) for _, b in items]).reshape(-1, 2),
+                        np.array([label for label, _ in items], dtype=np.int64))
+    return places
+
+
+def convert(job):
+    """The page as a TIFF at its resolution; None for a page whose truth does
+    not fit its ink."""
+    pgm, truth_path, tif = job
+    with open(truth_path) as f:
+        truth = json.load(f)
+    image = read_pgm(pgm)
+    if not ink_check(truth, image):
+        return None
+    # Bilevel like the pages, in the form a scanner writes them.
+    Image.fromarray(image).convert('1', dither=Image.NONE).save(tif, compression='group4',
+                                                               dpi=(truth['dpi'], truth['dpi']))
+    return tif
+
+
+def record(job):
+    """Runs the recorder over a list of pages into a question file; the
+    file and the pages the job did not finish."""
+    output, pages = job
+    run = subprocess.run([RECORDER, output] + pages, check=False, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, text=True)
+    if run.returncode and not os.path.exists(output):
+        sys.exit(f'{RECORDER} failed: {run.stderr}')
+    return output, [line.split()[0] for line in run.stderr.splitlines() if line.endswith(' was not recognised')]
+
+
+def read_questions(path):
+    """{page: [(net, box, label, confidence)]} of a question file."""
+    questions = {}
+    page = None
+    with open(path) as f:
+        for line in f:
+            words = line.split()
+            if words[0] == 'page':
+                page = words[1]
+                questions[page] = []
+            else:
+                questions[page].append((words[0], [int(w) for w in words[1:5]], int(words[5]), float(words[6])))
+    return questions
+
+
+def label_page(job):
+    """(net, truth label, answer, confidence) of each question of one page
+    that is not doubtful, and the count of doubtful ones per net."""
+    truth_path, questions = job
+    with open(truth_path) as f:
+        truth = json.load(f)
+    ink_check(truth, read_pgm(truth_path[:-5] + '.pgm'))
+    space = float(truth['staff_space'])
+    places = symbol_places(truth)
+    labelled, doubtful = [], {}
+    for net, (x, y, w, h), answer, confidence in questions:
+        if net not in places:
+            continue
+        centres, labels = places[net]
+        absent = REJECT if REJECT in NET_LABELS[net] else NOTHING
+        if len(labels):
+            distance = np.hypot(centres[:, 0] - (x + w / 2), centres[:, 1] - (y + h / 2))
+            nearest = int(distance.argmin())
+            if distance[nearest] <= max(2.0, NEAR * space):
+                labelled.append((net, int(labels[nearest]), answer, confidence))
+                continue
+            if distance[nearest] <= FAR * space:
+                doubtful[net] = doubtful.get(net, 0) + 1
+                continue
+        labelled.append((net, absent, answer, confidence))
+    return labelled, doubtful
+
+
+def measure(rows, table, doubtful):
+    """train_nets.py's measure on the engine's answers: with a reject class the
+    share right and the two kinds of error; without (the general net) a
+    question without a symbol is right when the confidence stays below 0.5."""
+    truth = np.array([r[0] for r in rows], dtype=np.int64)
+    answer = np.array([r[1] for r in rows], dtype=np.int64)
+    sure = np.array([r[2] >= 0.5 for r in rows], dtype=bool)
+    result = {'questions': int(len(rows)), 'doubtfulLeftOut': doubtful,
+              'perLabel': {str(label): int((truth == label).sum()) for label in table + [NOTHING]
+                           if (truth == label).any()}}
+    if not len(rows):
+        return result
+    if REJECT in table:
+        symbol = truth != REJECT
+        result['exact'] = float((answer == truth).mean())
+        result['symbolRejected'] = float((answer[symbol] == REJECT).mean()) if symbol.any() else 0.0
+        result['nothingTakenForSymbol'] = float((answer[~symbol] != REJECT).mean()) if (~symbol).any() else 0.0
+    else:
+        symbol = truth != NOTHING
+        result['exact'] = float(np.where(symbol, answer == truth, ~sure).mean())
+        result['symbolsRight'] = float((answer[symbol] == truth[symbol]).mean()) if symbol.any() else 0.0
+        result['nothingAccepted'] = float(sure[~symbol].mean()) if (~symbol).any() else 0.0
+    return result
+
+
+def questions_of_set(work, name):
+    """The labelled questions of one page set, the doubtful ones counted per
+    net, and the page count; the questions are recorded first when the set
+    has no question files yet."""
+    folder = os.path.join(work, name)
+    out = os.path.join(work, 'questions', name)
+    os.makedirs(out, exist_ok=True)
+    names = sorted(n[:-5] for n in os.listdir(folder) if n.endswith('.json') and
+                   os.path.exists(os.path.join(folder, n[:-5] + '.pgm')))
+    files = sorted(os.path.join(out, n) for n in os.listdir(out) if n.startswith('questions-'))
+    with multiprocessing.Pool(JOBS) as pool:
+        if not files:
+            jobs = [(os.path.join(folder, n + '.pgm'), os.path.join(folder, n + '.json'), os.path.join(out, n + '.tif'))
+                    for n in names]
+            tifs = [t for t in pool.map(convert, jobs) if t]
+            chunks = [tifs[i::JOBS] for i in range(JOBS) if tifs[i::JOBS]]
+            recorded = pool.map(record, [(os.path.join(out, 'questions-%d.txt' % i), c) for i, c in enumerate(chunks)])
+            files = [path for path, _ in recorded]
+            failed = [page for _, pages in recorded for page in pages]
+            # A page the job gave up on keeps the questions asked before.
+            print(f'{name}: {len(tifs)} pages, {len(failed)} not recognised to the end', file=sys.stderr)
+        questions = {}
+        for path in files:
+            questions.update(read_questions(path))
+        jobs = [(os.path.join(folder, os.path.basename(tif)[:-4] + '.json'), asked) for tif, asked in questions.items()]
+        results = pool.map(label_page, jobs)
+    labelled, doubtful = [], {}
+    for rows, counts in results:
+        labelled += rows
+        for net, count in counts.items():
+            doubtful[net] = doubtful.get(net, 0) + count
+    with open(os.path.join(out, 'labelled.txt'), 'w') as f:
+        f.writelines('%s %d %d %.4f\n' % row for row in labelled)
+    return labelled, doubtful, len(questions)
+
+
+def main():
+    args = sys.argv[1:]
+    manifest = '--manifest' in args
+    if manifest:
+        args.remove('--manifest')
+    if not args:
+        sys.exit('usage: real_questions.py WORK [SET ...] [--manifest]')
+    work = args[0]
+    sets = args[1:] or list(TRAINED_SETS) + [UNSEEN_SET]
+    labelled = {}
+    for name in sets:
+        if not os.path.isdir(os.path.join(work, name)):
+            print(f'{name}: no pages, left out', file=sys.stderr)
+            continue
+        labelled[name] = questions_of_set(work, name)
+    groups = {'trainedFonts': [s for s in labelled if s != UNSEEN_SET],
+              'unseenFont': [s for s in labelled if s == UNSEEN_SET]}
+    results = {}
+    for net, table in MUSIC_NETS:
+        results[net] = {}
+        for group, members in groups.items():
+            rows = [row[1:] for s in members for row in labelled[s][0] if row[0] == net]
+            result = measure(rows, table, sum(labelled[s][1].get(net, 0) for s in members))
+            if len(members) > 1:
+                result['perSet'] = {s: measure([row[1:] for row in labelled[s][0] if row[0] == net], table,
+                                               0).get('exact') for s in members}
+            results[net][group] = result
+
+    def cell(r):
+        return '%7.2f %% %7d' % (100 * r['exact'], r['questions']) if 'exact' in r else '%9s %7d' % ('-', 0)
+    print('%-24s %18s %18s' % ('net', 'trained fonts', 'unseen font'))
+    for net, _ in MUSIC_NETS:
+        print('%-24s %18s %18s' % (net, cell(results[net]['trainedFonts']), cell(results[net]['unseenFont'])))
+    if manifest:
+        path = os.path.join(ROOT, 'Resources', 'nets', 'MANIFEST.json')
+        with open(path) as f:
+            entries = json.load(f)
+        for net, result in results.items():
+            entries[net]['realQuestions'] = dict(result, pages={s: labelled[s][2] for s in labelled})
+        with open(path, 'w') as f:
+            json.dump(entries, f, indent=2)
+            f.write('\n')
+
+
+if __name__ == '__main__':
+    main()

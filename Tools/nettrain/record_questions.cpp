@@ -1,0 +1,121 @@
+// Recognises pages through the recognition job, as the program reads a user's
+// pages, and writes down every question a net answered on the way:
+//
+//   record_questions OUTPUT PAGE...
+//
+// PAGE: TIFF or BMP pages, each read in a job of its own. OUTPUT: per page a
+// line "page PATH", then per question "NET X Y WIDTH HEIGHT LABEL
+// CONFIDENCE", NET the net's name word.
+
+#include "Mac/MacMFC/Logging/LoggingSetup.h"
+#include "Mac/MacMFC/ProcessEnvironment.h"
+#include "Mac/MacMFC/StartupRegistration.h"
+#include "Mac/MacMFC/TaskEvent.h"
+#include "Mac/MacMFC/WinApp.h"
+#include "Recognition/CapturedMessageBoxes.h"
+#include "Recognition/Ordivo/Ordivo.h"
+#include "Recognition/PageRecognizer.h"
+#include "Recognition/RecogJob.h"
+#include "Score/Score.h"
+#include "Score/ScoreObjectFactory.h"
+#include "Score/ScorePageTestSupport.h"
+#include "Score/SettingsDocument.h"
+
+#include <QEventLoop>
+
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tv {
+namespace {
+
+// The settings a user who wants everything read sets, ossias aside.
+class CQuestionSettings {
+public:
+    CQuestionSettings()
+    {
+        m_settings.SetInt(SETTING_PART_LINKING, 1);
+        m_settings.SetInt(SETTING_RECOGNIZE_OSSIAS, 0);
+        m_settings.SetBool(SETTING_RECOGNIZE_TEXT, true);
+        m_settings.SetBool(SETTING_RECOGNIZE_TUPLETS, true);
+    }
+
+private:
+    page_test::SettingsScope m_settings;
+};
+
+// Reads one page in a job of its own beside this (GUI) thread, which
+// answers a failed page's message with OK. Whether the job succeeded.
+bool RecognizePage(const char* pszPath)
+{
+    const CQuestionSettings settings;
+    scoretest::FirstBarDocument document(1);
+    CScore target;
+    target.SetDocument(&document);
+    CRecogList list;
+    auto* pItem = new CRecogItem(CString(pszPath), 1, nullptr);
+    list.AddTail(pItem);
+    pItem->LoadImages(true);
+    test::CapturedMessageBoxes messages;
+    CRecogJob job(&target, &list, nullptr);
+    int nResult = 0;
+    QEventLoop loop;
+    std::thread runner([&] {
+        nResult = job.Run(nullptr);
+        PostTask([&loop] { loop.quit(); });
+    });
+    loop.exec();
+    runner.join();
+    return nResult == 1;
+}
+
+} // namespace
+} // namespace tv
+
+int main(int argc, char** argv)
+{
+    using namespace tv;
+    ApplyRecognitionEnvironment(argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("TV_NOT_IMPLEMENTED"))
+        qputenv("TV_NOT_IMPLEMENTED", "ignore");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: record_questions OUTPUT PAGE...\n");
+        return 2;
+    }
+    RunStartupRegistration();
+    RecordMainThreadId();
+    RegisterScoreObjectCreators(CScoreObjectFactory::Global());
+    CWinApp app("Tonvia 64", argc, argv);
+
+    FILE* pOut = std::fopen(argv[1], "w");
+    if (!pOut) {
+        std::fprintf(stderr, "%s cannot be written\n", argv[1]);
+        return 1;
+    }
+    std::mutex guard;
+    std::vector<ordivo::NetQuestion> questions;
+    ordivo::SetNetQuestionRecorder([&](const ordivo::NetQuestion& q) {
+        const std::lock_guard lock(guard);
+        questions.push_back(q);
+    });
+    int nFailed = 0;
+    for (int i = 2; i < argc; ++i) {
+        questions.clear();
+        if (!RecognizePage(argv[i])) {
+            std::fprintf(stderr, "%s was not recognised\n", argv[i]);
+            ++nFailed;
+        }
+        std::fprintf(pOut, "page %s\n", argv[i]);
+        for (const ordivo::NetQuestion& q : questions) {
+            std::fprintf(pOut, "%s %d %d %d %d %d %.4f\n", ordivo::GetEmbeddedNetData(q.net).nameWord, q.box.x, q.box.y,
+                         q.box.width, q.box.height, q.answer.label, q.answer.confidence);
+        }
+    }
+    ordivo::SetNetQuestionRecorder(nullptr);
+    std::fclose(pOut);
+    return nFailed == argc - 2 ? 1 : 0;
+}
