@@ -491,6 +491,41 @@ void CTonvia4Doc::RegisterCommands(TVQtActionManager& manager)
     manager.RegisterCommand<CTonvia4Doc>(
         kTargetDocument, static_cast<int>(ID_SAVE_AS_MUSICXML), [](CTonvia4Doc* pDoc) { pDoc->OnFileSaveAsMusicXml(); },
         [](CTonvia4Doc* pDoc, CCmdUI* pCmdUI) { pCmdUI->Enable(pDoc->HasOwnScore()); });
+    const auto enableWithMidi = [](CTonvia4Doc* pDoc, CCmdUI* pCmdUI) { pCmdUI->Enable(pDoc->GetMidi() != nullptr); };
+    manager.RegisterCommand<CTonvia4Doc>(
+        kTargetDocument, static_cast<int>(ID_DOCUMENT_PLAY_PAUSE), [](CTonvia4Doc* pDoc) { pDoc->PlayPause(); },
+        enableWithMidi);
+    manager.RegisterCommand<CTonvia4Doc>(
+        kTargetDocument, static_cast<int>(ID_DOCUMENT_STOP), [](CTonvia4Doc* pDoc) { pDoc->Stop(); }, enableWithMidi);
+    manager.RegisterCommand<CTonvia4Doc>(
+        kTargetDocument, static_cast<int>(ID_DOCUMENT_REWIND), [](CTonvia4Doc* pDoc) { pDoc->Rewind(); },
+        enableWithMidi);
+}
+
+void CTonvia4Doc::PlayPause()
+{
+    if (m_pMidi == nullptr)
+        return;
+    if (m_pMidi->IsPlaying())
+        m_pMidi->Pause();
+    else
+        m_pMidi->Play();
+}
+
+void CTonvia4Doc::Stop()
+{
+    if (m_pMidi != nullptr)
+        m_pMidi->Stop();
+}
+
+void CTonvia4Doc::Rewind()
+{
+    if (m_pMidi == nullptr)
+        return;
+    const BOOL bWasPlaying = m_pMidi->IsPlaying();
+    m_pMidi->Stop();
+    if (bWasPlaying)
+        m_pMidi->Play();
 }
 
 BOOL CTonvia4Doc::OnSaveDocument(LPCSTR lpszPathName)

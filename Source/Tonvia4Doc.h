@@ -115,6 +115,12 @@ public:
     void OnFileSaveAs() override;
     // "Save as MusicXML...": the save dialog with the MusicXML type chosen.
     void OnFileSaveAsMusicXml();
+    // Playback of the document's MIDI model: Play-Pause plays from the
+    // position or pauses; Stop stops and rewinds; Rewind goes back to the
+    // range start, playing on when it played.
+    void PlayPause();
+    void Stop();
+    void Rewind();
     static void RegisterCommands(TVQtActionManager& manager);
     // The framework's save of a closing document.
     BOOL OnSaveDocument(LPCSTR lpszPathName) override;
@@ -155,6 +161,7 @@ public:
 
     CScore* GetScore() const override { return m_pScore.get(); }
     CMidi* GetMidi() override { return m_pMidi.get(); }
+    void UpdateAllDocumentViews(int nHint, CObject* pHint) override { UpdateAllViews(nullptr, nHint, pHint); }
     COperationManager* GetOperationManager() override { return m_pOperationManager.get(); }
     COperationManager* GetOperationManager() const override { return m_pOperationManager.get(); }
     COperationHistory& GetHistory() { return m_history; }

@@ -128,6 +128,7 @@ BOOL CMidiPart::InsertTrack(int nIndex, std::unique_ptr<CMidiTrack> pTrack)
     if (m_pMidi != nullptr) {
         CMidiTrackInsertHint hint(pInserted);
         m_pMidi->SendHint(hint);
+        m_pMidi->OnTrackInserted(pInserted);
     }
     return TRUE;
 }
@@ -147,6 +148,7 @@ std::unique_ptr<CMidiTrack> CMidiPart::RemoveTrack(CMidiTrack* pTrack, BOOL bDel
     if (m_pMidi != nullptr) {
         CMidiTrackRemoveHint hint(CMidiHint::trackRemoving, pTrack, nId);
         m_pMidi->SendHint(hint);
+        m_pMidi->OnTrackRemoved(pTrack);
     }
     if (m_pDrumTrack == pTrack)
         m_pDrumTrack = nullptr;
