@@ -121,6 +121,19 @@ void CNoteBaseChunk::DeleteDirect()
         m_pStem->RemoveHead(this);
 }
 
+void CNoteBaseChunk::LinkMidiTie(CNoteBaseChunk* pOther)
+{
+    SyncMidiNote();
+    if (pOther != nullptr)
+        pOther->SyncMidiNote();
+}
+
+void CNoteBaseChunk::UnlinkMidiTie()
+{
+    if (CMidiNote* pNote = GetMidiNote(); pNote != nullptr && IsScoreMidiSyncEnabled())
+        pNote->SetPrevPiece(nullptr);
+}
+
 CNoteBaseChunk* CNoteBaseChunk::GetTiedNext() const
 {
     return nullptr;

@@ -52,6 +52,12 @@ public:
     // The head's MIDI note follows it again (made when the stem's measure
     // has a MIDI partner and the head none) and its measure is queued.
     void SyncMidiNote();
+    // A tie to the other head: both MIDI notes follow it (made when
+    // missing), linked when their keys match and the other starts where
+    // this one ends.
+    void LinkMidiTie(CNoteBaseChunk* pOther);
+    // The tie into the head is gone: its MIDI note loses the link back.
+    void UnlinkMidiTie();
     // The pointer alone, set by the stem that adopts or releases the head.
     void SetStem(CDurationChunk* pStem) { m_pStem = pStem; }
     // The stem lets the head go and the head is destroyed; a head without

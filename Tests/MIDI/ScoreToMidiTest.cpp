@@ -15,6 +15,7 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TempoMarkChunk.h"
+#include "Score/TieChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
@@ -546,6 +547,23 @@ TEST_F(PiecewiseConversionTest, AMidiChunkValueReachesOnlyItsEvent)
     // The queued measure renders with the flush and stays as it is.
     first->GetMidiMeasure()->FlushPendingUpdates(TRUE);
     EXPECT_EQ(ChangedEvents(before, EventsById(doc.midi)), std::vector<int>{pEvent->GetObjectId()});
+}
+
+// A tie made after the build links the two notes that touch; removed, it
+// leaves them apart.
+TEST_F(PiecewiseConversionTest, ATieLinksAndUnlinksItsNotes)
+{
+    CNoteBaseChunk* pFirst = FirstHead(TagCast<CVerticalEventChunk>(first->FindChunkById(11)));
+    const CMeasure* pSecond = manager.GetSystem(1)->GetMeasure(0);
+    CNoteBaseChunk* pNext = FirstHead(TagCast<CVerticalEventChunk>(pSecond->FindChunkById(12)));
+    ASSERT_EQ(pFirst->GetMidiNote()->GetKey(), 71);
+    pNext->SetMidiKey(71, nullptr);
+    CTieChunkData* pTie = pFirst->TieTo(nullptr, pNext, FALSE, FALSE);
+    ASSERT_NE(pTie, nullptr);
+    EXPECT_EQ(pFirst->GetMidiNote()->GetNextPiece(), pNext->GetMidiNote());
+    pTie->DetachNote(static_cast<CNoteChunk*>(pNext));
+    EXPECT_EQ(pFirst->GetMidiNote()->GetNextPiece(), nullptr);
+    EXPECT_EQ(pNext->GetMidiNote()->GetPrevPiece(), nullptr);
 }
 
 // A staff inserted between the two gets its track at index 2 with a
