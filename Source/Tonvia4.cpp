@@ -153,6 +153,7 @@ BOOL CTonvia4App::InitInstance()
     // Without a sound card the engine still runs with the mapper alone.
     if (!InitMidiPlayback(pMainFrame))
         LOG(WARNING) << "The MIDI engine did not start";
+    CTonvia4Doc::CreatePlaybackShortcuts(pMainFrame);
     ShowMainWindow(*pMainFrame, splash);
 
     PostCommandLineFile(QCoreApplication::arguments());

@@ -33,10 +33,13 @@
 #include "Score/View/Tonvia4View.h"
 #include "Tonvia4.h"
 #include "UI/ChildFrame.h"
+#include "UI/BlueTabBar.h"
+#include "UI/MainFrame.h"
 #include "UI/MiniConsole.h"
 #include "UI/NewRirDlg.h"
 #include "Undo/OperationManager.h"
 
+#include <QKeySequence>
 #include <QLocale>
 
 namespace tv {
@@ -500,6 +503,24 @@ void CTonvia4Doc::RegisterCommands(TVQtActionManager& manager)
     manager.RegisterCommand<CTonvia4Doc>(
         kTargetDocument, static_cast<int>(ID_DOCUMENT_REWIND), [](CTonvia4Doc* pDoc) { pDoc->Rewind(); },
         enableWithMidi);
+}
+
+void CTonvia4Doc::CreatePlaybackShortcuts(CWnd* pMainWnd)
+{
+    if (pMainWnd == nullptr || pMainWnd->m_hWnd == nullptr)
+        return;
+    for (const auto& [lpszKeys, nID] : {std::pair{",", ID_DOCUMENT_REWIND}, std::pair{" ", ID_DOCUMENT_PLAY_PAUSE}}) {
+        CreateShortcut(
+            QKeySequence(QString::fromLatin1(lpszKeys)), pMainWnd->m_hWnd,
+            [nID = static_cast<int>(nID)] {
+                if (TVQtAction* pAction = TVQtActionManager::Instance()->FindAction(nID))
+                    pAction->trigger();
+                if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()); pFrame != nullptr
+                                                                                && pFrame->GetModeTabBar() != nullptr)
+                    pFrame->GetModeTabBar()->SelectModePage(PAGE_PLAYBACK);
+            },
+            Qt::ApplicationShortcut);
+    }
 }
 
 void CTonvia4Doc::PlayPause()

@@ -121,6 +121,9 @@ public:
     void PlayPause();
     void Stop();
     void Rewind();
+    // Application-wide on the main window: "," rewinds and Space plays or
+    // pauses the active document; either then shows the Playback page.
+    static void CreatePlaybackShortcuts(CWnd* pMainWnd);
     static void RegisterCommands(TVQtActionManager& manager);
     // The framework's save of a closing document.
     BOOL OnSaveDocument(LPCSTR lpszPathName) override;

@@ -9,6 +9,7 @@
 #include "MIDI/PlayHint.h"
 #include "MIDI/Timer/MidiEngine.h"
 #include "Playback/CaptureMidiDevices.h"
+#include "Playback/StillEngineTick.h"
 #include "Score/ObjectIdCounter.h"
 #include "Settings/PropertiesOwner.h"
 
@@ -24,10 +25,6 @@ namespace tv::midi_test {
 namespace {
 
 using playback_test::CaptureMidiDevices;
-
-// The timer thread runs this in place of the engine tick: the tests tick
-// the engine themselves at explicit times.
-void NoTick(UINT_PTR, UINT, UINT_PTR, UINT_PTR, UINT_PTR) {}
 
 // A document that counts what playback tells its views.
 class PlaybackTestDocument : public CScoreDocument {
@@ -73,7 +70,6 @@ protected:
 
     MidiPlaybackControlTest()
     {
-        EngineState().clock.lpTickProc = NoTick;
         m_pInstrument = score.midi.AddInstrument();
         // A slot the port table keeps open: the capture devices stand in
         // for the first slots.
@@ -132,6 +128,7 @@ protected:
     }
 
     CaptureMidiDevices devices{2};
+    playback_test::StillEngineTick still;
     PlaybackTestDocument document;
     PlayOrderScore score{3, 0, &document};
     CMidiInstrument* m_pInstrument = nullptr;

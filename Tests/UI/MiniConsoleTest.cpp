@@ -1,11 +1,11 @@
 #include "../App/AppTestSupport.h"
 #include "../MIDI/MidiEngineRecorder.h"
 #include "../MIDI/MidiTestModel.h"
+#include "../Playback/StillEngineTick.h"
 
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/CmdUI.h"
 #include "MIDI/MidiPlayController.h"
-#include "MIDI/Timer/Timer16State.h"
 #include "UI/BlueTabBar.h"
 #include "UI/MainFrame.h"
 #include "UI/MiniConsole.h"
@@ -28,19 +28,15 @@ using midi_test::MidiEngineRecorder;
 using midi_test::MidiOnlyDocument;
 
 // A piece of eight 4/4 bars that plays bars 3 to 6 (2 to 5 counted from 0).
-void NoTick(UINT_PTR, UINT, UINT_PTR, UINT_PTR, UINT_PTR) {}
-
-// The document plays from its position while the engine's tick stands
-// still, or pauses.
+// The document plays from its position (the fixture holds the engine's
+// tick still), or pauses.
 void SetPlaying(CMidi& midi, bool bPlaying)
 {
     if (bPlaying) {
-        EngineState().clock.lpTickProc = NoTick;
         midi.Play();
         ASSERT_TRUE(midi.IsPlaying());
     } else {
         midi.Pause();
-        EngineState().clock.lpTickProc = Timer16Tick;
     }
 }
 
@@ -76,6 +72,7 @@ protected:
     }
 
     CTVMiniConsole* m_pConsole = nullptr;
+    playback_test::StillEngineTick m_still;
     MidiOnlyDocument m_doc;
 };
 
