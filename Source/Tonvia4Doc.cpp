@@ -123,6 +123,9 @@ CTonvia4Doc::~CTonvia4Doc()
 {
     if (m_pMidi != nullptr && GetMiniConsoleMidi() == m_pMidi.get())
         SetMiniConsoleMidi(nullptr);
+    // Playback and its highlights stop while the score they name is alive.
+    if (m_pMidi != nullptr)
+        m_pMidi->DetachPlayController();
     m_pScore.reset();
     m_pMidi.reset();
     m_pOperationManager.reset();
