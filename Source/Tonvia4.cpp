@@ -21,6 +21,7 @@
 #include "Mac/MacMFC/WinApi/WinUser.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "MIDI/MidiClipboard.h"
+#include "MIDI/MidiPlayback.h"
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
@@ -149,6 +150,10 @@ BOOL CTonvia4App::InitInstance()
         return FALSE;
     }
     m_pMainWnd = pMainFrame;
+    // Without a sound card the engine still runs with the mapper alone.
+    if (!InitMidiPlayback(pMainFrame))
+        LOG(WARNING) << "The MIDI engine did not start";
+    CTonvia4Doc::CreatePlaybackShortcuts(pMainFrame);
     ShowMainWindow(*pMainFrame, splash);
 
     PostCommandLineFile(QCoreApplication::arguments());
@@ -166,6 +171,7 @@ int CTonvia4App::ExitInstance()
     // From here on a posted task is dropped unrun.
     m_bRunningTasks = false;
     RemoveTaskFilter();
+    ExitMidiPlayback();
     ShutdownNativeSoundsDevices();
     return CWinApp::ExitInstance();
 }

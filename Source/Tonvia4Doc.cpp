@@ -33,10 +33,13 @@
 #include "Score/View/Tonvia4View.h"
 #include "Tonvia4.h"
 #include "UI/ChildFrame.h"
+#include "UI/BlueTabBar.h"
+#include "UI/MainFrame.h"
 #include "UI/MiniConsole.h"
 #include "UI/NewRirDlg.h"
 #include "Undo/OperationManager.h"
 
+#include <QKeySequence>
 #include <QLocale>
 
 namespace tv {
@@ -120,6 +123,9 @@ CTonvia4Doc::~CTonvia4Doc()
 {
     if (m_pMidi != nullptr && GetMiniConsoleMidi() == m_pMidi.get())
         SetMiniConsoleMidi(nullptr);
+    // Playback and its highlights stop while the score they name is alive.
+    if (m_pMidi != nullptr)
+        m_pMidi->DetachPlayController();
     m_pScore.reset();
     m_pMidi.reset();
     m_pOperationManager.reset();
@@ -491,6 +497,59 @@ void CTonvia4Doc::RegisterCommands(TVQtActionManager& manager)
     manager.RegisterCommand<CTonvia4Doc>(
         kTargetDocument, static_cast<int>(ID_SAVE_AS_MUSICXML), [](CTonvia4Doc* pDoc) { pDoc->OnFileSaveAsMusicXml(); },
         [](CTonvia4Doc* pDoc, CCmdUI* pCmdUI) { pCmdUI->Enable(pDoc->HasOwnScore()); });
+    const auto enableWithMidi = [](CTonvia4Doc* pDoc, CCmdUI* pCmdUI) { pCmdUI->Enable(pDoc->GetMidi() != nullptr); };
+    manager.RegisterCommand<CTonvia4Doc>(
+        kTargetDocument, static_cast<int>(ID_DOCUMENT_PLAY_PAUSE), [](CTonvia4Doc* pDoc) { pDoc->PlayPause(); },
+        enableWithMidi);
+    manager.RegisterCommand<CTonvia4Doc>(
+        kTargetDocument, static_cast<int>(ID_DOCUMENT_STOP), [](CTonvia4Doc* pDoc) { pDoc->Stop(); }, enableWithMidi);
+    manager.RegisterCommand<CTonvia4Doc>(
+        kTargetDocument, static_cast<int>(ID_DOCUMENT_REWIND), [](CTonvia4Doc* pDoc) { pDoc->Rewind(); },
+        enableWithMidi);
+}
+
+void CTonvia4Doc::CreatePlaybackShortcuts(CWnd* pMainWnd)
+{
+    if (pMainWnd == nullptr || pMainWnd->m_hWnd == nullptr)
+        return;
+    for (const auto& [lpszKeys, nID] : {std::pair{",", ID_DOCUMENT_REWIND}, std::pair{" ", ID_DOCUMENT_PLAY_PAUSE}}) {
+        CreateShortcut(
+            QKeySequence(QString::fromLatin1(lpszKeys)), pMainWnd->m_hWnd,
+            [nID = static_cast<int>(nID)] {
+                if (TVQtAction* pAction = TVQtActionManager::Instance()->FindAction(nID))
+                    pAction->trigger();
+                if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()); pFrame != nullptr
+                                                                                && pFrame->GetModeTabBar() != nullptr)
+                    pFrame->GetModeTabBar()->SelectModePage(PAGE_PLAYBACK);
+            },
+            Qt::ApplicationShortcut);
+    }
+}
+
+void CTonvia4Doc::PlayPause()
+{
+    if (m_pMidi == nullptr)
+        return;
+    if (m_pMidi->IsPlaying())
+        m_pMidi->Pause();
+    else
+        m_pMidi->Play();
+}
+
+void CTonvia4Doc::Stop()
+{
+    if (m_pMidi != nullptr)
+        m_pMidi->Stop();
+}
+
+void CTonvia4Doc::Rewind()
+{
+    if (m_pMidi == nullptr)
+        return;
+    const BOOL bWasPlaying = m_pMidi->IsPlaying();
+    m_pMidi->Stop();
+    if (bWasPlaying)
+        m_pMidi->Play();
 }
 
 BOOL CTonvia4Doc::OnSaveDocument(LPCSTR lpszPathName)

@@ -115,6 +115,15 @@ public:
     void OnFileSaveAs() override;
     // "Save as MusicXML...": the save dialog with the MusicXML type chosen.
     void OnFileSaveAsMusicXml();
+    // Playback of the document's MIDI model: Play-Pause plays from the
+    // position or pauses; Stop stops and rewinds; Rewind goes back to the
+    // range start, playing on when it played.
+    void PlayPause();
+    void Stop();
+    void Rewind();
+    // Application-wide on the main window: "," rewinds and Space plays or
+    // pauses the active document; either then shows the Playback page.
+    static void CreatePlaybackShortcuts(CWnd* pMainWnd);
     static void RegisterCommands(TVQtActionManager& manager);
     // The framework's save of a closing document.
     BOOL OnSaveDocument(LPCSTR lpszPathName) override;
@@ -155,6 +164,7 @@ public:
 
     CScore* GetScore() const override { return m_pScore.get(); }
     CMidi* GetMidi() override { return m_pMidi.get(); }
+    void UpdateAllDocumentViews(int nHint, CObject* pHint) override { UpdateAllViews(nullptr, nHint, pHint); }
     COperationManager* GetOperationManager() override { return m_pOperationManager.get(); }
     COperationManager* GetOperationManager() const override { return m_pOperationManager.get(); }
     COperationHistory& GetHistory() { return m_history; }

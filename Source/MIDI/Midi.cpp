@@ -5,10 +5,13 @@
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiPlayController.h"
+#include "MIDI/MidiPlayback.h"
+#include "MIDI/MidiPreviewNote.h"
 #include "MIDI/MidiPortTable.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/ScoreToMidi.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/Score.h"
 #include "Score/ScoreDocument.h"
@@ -61,7 +64,9 @@ void CMidi::SyncWithScore(CScore* pScore)
         return;
     AttachDocument(pScore->GetDocument());
     pScore->AttachMidi(this, FALSE);
-    // The parts follow the score once the score-to-MIDI conversion exists.
+    m_nDivision = DEFAULT_DIVISION;
+    EnableScoreMidiSync();
+    ConvertScoreToMidi(pScore, this);
 }
 
 CScore* CMidi::GetScore() const
@@ -479,26 +484,72 @@ int CMidi::GetPlayRangeEndTick() const
     return nMeasure < 0 ? -1 : PositionToTick(nMeasure + 1, 0, 0);
 }
 
-CMidiPlayController* CMidi::GetPlayController(BOOL bWithRecorder)
+CMidiPlayController* CMidi::GetPlayController(BOOL /*bWithRecorder*/)
 {
     if (!m_pPlayController)
         m_pPlayController = std::make_unique<CMidiPlayController>(this);
     m_pPlayController->EnsureFeeder();
-    if (bWithRecorder && !m_pPlayController->HasRecorder())
-        m_pPlayController->DeleteRecorder();
     return m_pPlayController.get();
 }
 
 void CMidi::StopPlayback()
 {
-    if (m_pPlayController && m_pPlayController->IsPlaying() && !m_pPlayController->IsRecording())
+    if (m_pPlayController && m_pPlayController->IsPlaying()) {
+        CMidiPlayback::EnsureInstance().Stop();
+        m_pPlayController->ReadRange();
+    }
+}
+
+void CMidi::StartPlayback(BOOL bScrub)
+{
+    CMidiPlayController* pController = GetPlayController(FALSE);
+    CMidiPlayback& playback = CMidiPlayback::EnsureInstance();
+    if (playback.GetController() != pController)
+        playback.SetController(pController);
+    pController->SetScrubMode(bScrub);
+    playback.StartFromPosition();
+}
+
+void CMidi::Play()
+{
+    StartPlayback(FALSE);
+}
+
+void CMidi::PlayPositionDriven()
+{
+    StartPlayback(TRUE);
+}
+
+void CMidi::Pause()
+{
+    if (IsPlaying())
+        CMidiPlayback::EnsureInstance().Stop();
+}
+
+void CMidi::Stop()
+{
+    if (IsPlaying())
+        CMidiPlayback::EnsureInstance().Stop();
+    if (m_pPlayController)
         m_pPlayController->ReadRange();
 }
 
-void CMidi::OnEventLeaving(const CMidiTrackEvent* pEvent)
+void CMidi::OnEventLeaving(CMidiTrackEvent* pEvent)
 {
     if (m_pPlayController)
-        m_pPlayController->ForgetEvent(pEvent);
+        m_pPlayController->OnEventRemoved(pEvent);
+}
+
+void CMidi::OnTrackInserted(CMidiTrack* pTrack)
+{
+    if (m_pPlayController)
+        m_pPlayController->OnTrackInserted(pTrack);
+}
+
+void CMidi::OnTrackRemoved(CMidiTrack* pTrack)
+{
+    if (m_pPlayController)
+        m_pPlayController->OnTrackRemoved(pTrack);
 }
 
 CMidiInstrument* CMidi::AddInstrument()
@@ -536,6 +587,9 @@ BOOL CMidi::ValidateInstrumentAllocation()
 
 void CMidi::DetachPlayController()
 {
+    StopPreviewOfMidi(this);
+    if (m_pPlayController)
+        m_pPlayController->Detach(this);
     m_pPlayController.reset();
 }
 
@@ -546,12 +600,12 @@ BOOL CMidi::IsPlaying() const
 
 BOOL CMidi::IsPaused() const
 {
-    return m_pPlayController && !m_pPlayController->IsPlaying() && !m_pPlayController->IsAtStart();
+    return m_pPlayController && !m_pPlayController->IsPlaying() && !m_pPlayController->IsRewound();
 }
 
 BOOL CMidi::IsPlayingPositionDriven() const
 {
-    return IsPlaying() && m_pPlayController->IsPositionDriven();
+    return IsPlaying() && m_pPlayController->IsScrubbing();
 }
 
 BOOL CMidi::IsRecording() const

@@ -67,6 +67,8 @@ public:
     // Construction and attachment.
     void AttachDocument(CScoreDocument* pDocument);
     CScoreDocument* GetDocument() const { return m_pDocument; }
+    // Links the score and builds the whole model from it at the default
+    // division; a score without parts leaves the model without parts.
     void SyncWithScore(CScore* pScore);
     CScore* GetScore() const;
     // The document's next object id; 0 without a document.
@@ -160,15 +162,27 @@ public:
     CMidiPlayController* GetPlayController(BOOL bWithRecorder);
     // Whether the controller was made, without making it.
     BOOL HasPlayController() const { return m_pPlayController != nullptr; }
+    // Stops a playback of this document and rewinds it.
     void StopPlayback();
+    // Makes the controller current and plays from its position; scrub
+    // mode lets the position follow the user.
+    void Play();
+    void PlayPositionDriven();
+    // Stops where it is.
+    void Pause();
+    // Stops and rewinds to the range start.
+    void Stop();
     void DetachPlayController();
     BOOL IsPlaying() const;
     BOOL IsPaused() const;
     BOOL IsPlayingPositionDriven() const;
     BOOL IsRecording() const;
     BOOL HasPerTrackView() const;
-    // The play controller drops what it holds of an event leaving its measure.
-    void OnEventLeaving(const CMidiTrackEvent* pEvent);
+    // The play controller drops what it holds of an event leaving its
+    // measure or of a track leaving its part, and walks an inserted track.
+    void OnEventLeaving(CMidiTrackEvent* pEvent);
+    void OnTrackInserted(CMidiTrack* pTrack);
+    void OnTrackRemoved(CMidiTrack* pTrack);
 
     // Instruments.
     CMidiInstrumentSet& GetInstrumentSet() { return *m_pInstruments; }
@@ -226,6 +240,7 @@ private:
     // The undo of SetDivision: the bars take the division back and the
     // events stay in their measures, for the atom to put back where they lay.
     void RestoreDivision(int nTicks);
+    void StartPlayback(BOOL bScrub);
     CMidiPart* GetAdjacentPart(const CMidiPart* pPart, int nStep) const;
     CMidiTrack* GetAdjacentTrack(const CMidiTrack* pTrack, int nStep) const;
     // The play range's measure (the smaller or larger end) clamped to the

@@ -570,6 +570,10 @@ constexpr UINT ID_DEVELOPMENT_BUILD_NOTICE = 32884;
 
 // The score document's commands.
 constexpr UINT ID_SAVE_AS_MUSICXML = 32925;
+// Playback: Play-Pause (Space), Stop, Rewind.
+constexpr UINT ID_DOCUMENT_PLAY_PAUSE = 32869;
+constexpr UINT ID_DOCUMENT_STOP = 32870;
+constexpr UINT ID_DOCUMENT_REWIND = 32871;
 
 // Web addresses: the maker's home page, the online manual and the online
 // resource; then, by interface language, the update check and the help

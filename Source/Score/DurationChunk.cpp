@@ -738,6 +738,10 @@ BOOL CDurationChunk::AttachToVerticalEvent(CVerticalEventChunk* pEvent)
     SetVoiceSlot(nSlot);
     pEvent->RebuildVoiceLinks();
     UpdateVelocityGroup();
+    std::vector<CNoteBaseChunk*> heads;
+    CollectNoteHeads(heads);
+    for (CNoteBaseChunk* pHead : heads)
+        pHead->SyncMidiNote();
     return TRUE;
 }
 

@@ -8,6 +8,7 @@ namespace tv {
 
 class CMidi;
 class CMidiHint;
+class CObject;
 class CObjectIdCounter;
 class COperationManager;
 class CView;
@@ -28,6 +29,9 @@ public:
     virtual CMidi* GetMidi() { return nullptr; }
     // Tells the MIDI views of a structure change (hint numbers 4 to 9, 19).
     virtual void UpdateMidiViews(CView* /*pSender*/, int /*nHint*/, CMidiHint* /*pHint*/) {}
+    // Tells every view of the document (playback: hint 0 refresh, 1 a note
+    // sounding, 2 the play time, 13 the transport state).
+    virtual void UpdateAllDocumentViews(int /*nHint*/, CObject* /*pHint*/) {}
     // FALSE for a document opened from a MIDI file.
     virtual BOOL HasOwnScore() const { return TRUE; }
     virtual BOOL HasPerTrackMidiView() const { return FALSE; }

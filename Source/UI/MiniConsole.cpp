@@ -11,6 +11,7 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiPlayController.h"
 #include "MIDI/Timer/MidiEngine.h"
+#include "Resources/ResourceIds.h"
 #include "Score/ScoreDocument.h"
 #include "Settings/PropertiesOwner.h"
 #include "UI/MainFrame.h"
@@ -30,11 +31,6 @@
 
 namespace tv {
 namespace {
-
-// The document's playback commands, which the transport buttons run.
-constexpr int ID_DOCUMENT_PLAY_PAUSE = 32869;
-constexpr int ID_DOCUMENT_STOP = 32870;
-constexpr int ID_DOCUMENT_REWIND = 32871;
 
 constexpr QSize TRANSPORT_BUTTON_SIZE{29, 27};
 constexpr int TEMPO_MINIMUM = 0;
@@ -155,17 +151,22 @@ CDocument* ActiveScoreDocument()
     return dynamic_cast<CScoreDocument*>(pDocument) != nullptr ? pDocument : nullptr;
 }
 
-void RunDocumentCommand(int nCommand)
+void RunDocumentCommand(UINT nCommand)
 {
     if (ActiveScoreDocument() == nullptr)
         return;
-    if (TVQtAction* pAction = TVQtActionManager::Instance()->FindAction(nCommand))
+    if (TVQtAction* pAction = TVQtActionManager::Instance()->FindAction(static_cast<int>(nCommand)))
         pAction->trigger();
 }
 
-void OnControllerPosition(CMidi* pMidi)
+void OnControllerNotice(CMidi* pMidi, int nCode)
 {
-    if (CMainFrame* pFrame = ConsoleMainFrame(); pFrame != nullptr && pFrame->GetMiniConsole() != nullptr)
+    CMainFrame* pFrame = ConsoleMainFrame();
+    if (pFrame == nullptr || pFrame->GetMiniConsole() == nullptr)
+        return;
+    if (nCode == CMidiPlayController::NOTIFY_TRANSPORT)
+        pFrame->GetMiniConsole()->OnDocumentHint(pMidi->GetDocument(), HINT_PLAY_STATE);
+    else
         pFrame->GetMiniConsole()->OnPlayPosition(pMidi);
 }
 
@@ -202,7 +203,7 @@ QSpinBox* CTVMiniConsoleWidget::GetMeasureBox() const
 CTVMiniConsole::CTVMiniConsole(CWnd* pParent) : CDialog(pParent)
 {
     RegisterDialogFactory(this, [this] { return BuildMiniConsoleWindow(this); });
-    CMidiPlayController::SetPositionListener(&OnControllerPosition);
+    CMidiPlayController::SetListener(&OnControllerNotice);
 }
 
 CTVMiniConsole::~CTVMiniConsole() = default;

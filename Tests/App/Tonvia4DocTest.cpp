@@ -4,6 +4,8 @@
 #include "IO/ZuzWriter.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiPlayController.h"
+#include "MIDI/MidiPlayFeeder.h"
 #include "Score/NewRirSettings.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
@@ -31,6 +33,7 @@
 #include "Settings/PropertyPageNode.h"
 #include "Settings/PropertySet.h"
 #include "../Recognition/ImageToolkit/ToolkitTestImages.h"
+#include "../Playback/StillEngineTick.h"
 #include "../ScopedEnv.h"
 #include "../TestData.h"
 #include "../TestWinApp.h"
@@ -126,6 +129,35 @@ TEST(Tonvia4Doc, AZuzFileOpensIntoTheDocumentsOwnScore)
     EXPECT_TRUE(document.IsReady());
     EXPECT_EQ(app.GetString(PROPERTY_LAST_FILE).ToQString(), strPath);
     EXPECT_EQ(app.GetString(PROPERTY_LAST_SCORE_FOLDER).ToQString(), TestDataPath("zuz/"));
+}
+
+TEST(Tonvia4Doc, PlayPausePausesWhereItIsAndStopAndRewindGoBackToTheStart)
+{
+    PreparedApp();
+    TestDoc document;
+    ASSERT_TRUE(document.OnOpenDocument(TestDataPath("zuz/score_v586.zuz").toUtf8().constData()));
+    CMidi* pMidi = document.GetMidi();
+    const playback_test::StillEngineTick still;
+    document.PlayPause();
+    ASSERT_TRUE(pMidi->IsPlaying());
+    CMidiPlayController* pController = pMidi->GetPlayController(FALSE);
+    // The score's notes wait in the engine's buffer.
+    EXPECT_GT(pController->GetFeeder()->GetPendingCount(), 0);
+    pController->MoveTo(480);
+    document.PlayPause();
+    EXPECT_FALSE(pMidi->IsPlaying());
+    EXPECT_TRUE(pMidi->IsPaused());
+    EXPECT_EQ(pController->GetPosition(), 480);
+    document.Rewind();
+    EXPECT_FALSE(pMidi->IsPaused());
+    EXPECT_EQ(pController->GetPosition(), 0);
+    document.PlayPause();
+    document.Rewind();
+    EXPECT_TRUE(pMidi->IsPlaying());
+    EXPECT_EQ(pController->GetPlayTick(), 0);
+    document.Stop();
+    EXPECT_FALSE(pMidi->IsPlaying());
+    EXPECT_TRUE(pController->IsRewound());
 }
 
 TEST(Tonvia4Doc, FilesOfOtherTypesAreReportedAsNotSupported)
@@ -788,9 +820,10 @@ TEST_F(SaveDocument, AScoreSavedAsMidiAsksAboutArticulationsAndKeepsItsTitlePath
         return FileDialogAnswer{{strChosen}, BuildFileFilter(0x100)};
     });
     ScriptedMessageBoxes boxes;
-    // Until the score is converted into it, the MIDI model of a score is
-    // empty: no file, and the user is told.
-    ASSERT_EQ(document.GetMidi()->GetPartCount(), 0);
+    // Opening filled the MIDI model; emptied, it makes no file, and the
+    // user is told.
+    ASSERT_EQ(document.GetMidi()->GetPartCount(), document.GetScore()->GetPartCount());
+    document.GetMidi()->RemoveAllParts();
     document.OnFileSaveAs();
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_FALSE(QFile::exists(strChosen));

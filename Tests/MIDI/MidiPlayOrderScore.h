@@ -13,6 +13,7 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "Score/BarlineChunk.h"
+#include "Score/ScoreDocument.h"
 #include "Score/System.h"
 
 #include <memory>
@@ -24,14 +25,19 @@ public:
     static constexpr int BAR_TICKS = 480;
 
     // The part's first track and nExtraTracks more, each with a measure in
-    // every bar.
-    PlayOrderScore(int nSystems, int nExtraTracks)
+    // every bar; the MIDI document belongs to the document when one is given.
+    PlayOrderScore(int nSystems, int nExtraTracks, CScoreDocument* pDocument = nullptr)
     {
+        if (pDocument != nullptr)
+            midi.AttachDocument(pDocument);
         pPart = midi.AddPart(0);
         for (int t = 0; t < nExtraTracks; ++t)
             pPart->AppendTrack(std::make_unique<CMidiTrack>(0, FALSE));
+        // The staff comes before the link, so that it gets no track of
+        // its own; the bars follow the systems.
+        grid.manager.CreateStaff(0, CStaff::kindNormal, 0);
         pPart->SyncWith(&grid.part);
-        scoretest::BuildGrid(grid.manager, 1, nSystems);
+        scoretest::BuildGrid(grid.manager, 0, nSystems);
         for (int k = 0; k < nSystems; ++k)
             grid.System(k)->SetLayoutParamRecorded(nullptr, CSystem::paramLockToTimeSignature, 1);
     }

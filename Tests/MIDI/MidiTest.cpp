@@ -225,7 +225,7 @@ TEST(MidiTest, PlaybackStateWithoutSequencer)
     EXPECT_FALSE(doc.midi.IsPaused());
     CMidiPlayController* pController = doc.midi.GetPlayController(TRUE);
     ASSERT_NE(pController, nullptr);
-    EXPECT_TRUE(pController->HasFeeder());
+    EXPECT_NE(pController->GetFeeder(), nullptr);
     EXPECT_EQ(doc.midi.GetPlayController(FALSE), pController);
     EXPECT_FALSE(doc.midi.IsPlaying());
     EXPECT_FALSE(doc.midi.IsRecording());
@@ -239,7 +239,10 @@ TEST(MidiTest, ThePlayPositionNeverGoesBeforeTheRangeStart)
 {
     static std::vector<CMidi*> s_reported;
     s_reported.clear();
-    CMidiPlayController::SetPositionListener([](CMidi* pMidi) { s_reported.push_back(pMidi); });
+    CMidiPlayController::SetListener([](CMidi* pMidi, int nCode) {
+        if (nCode == CMidiPlayController::NOTIFY_POSITION)
+            s_reported.push_back(pMidi);
+    });
     RecordingDocument doc;
     CMidiPart* pPart = doc.midi.AddPart(0);
     AddBars(*pPart, std::vector<std::pair<CMidiMeter, int>>(6, {CMidiMeter{4, 4, 24, 8}, 1}));
@@ -254,14 +257,15 @@ TEST(MidiTest, ThePlayPositionNeverGoesBeforeTheRangeStart)
     EXPECT_EQ(pController->GetPosition(), nRangeStart + 7);
     EXPECT_EQ(s_reported, (std::vector<CMidi*>{&doc.midi, &doc.midi}));
 
-    // A range from the start of the piece reads as -1; a move is never
-    // before 0.
+    // A range from the start of the piece reads as -1 and plays from 0; a
+    // move is never before 0.
     doc.midi.SetPlayRange(0, 4);
     pController->ReadRange();
-    EXPECT_EQ(pController->GetPosition(), -1);
+    EXPECT_EQ(pController->GetRangeStart(), -1);
+    EXPECT_EQ(pController->GetPosition(), 0);
     pController->MoveTo(-50);
     EXPECT_EQ(pController->GetPosition(), 0);
-    CMidiPlayController::SetPositionListener(nullptr);
+    CMidiPlayController::SetListener(nullptr);
 }
 
 TEST(MidiTest, ChangeDivisionKeepsTheEndInsideAndUndoes)

@@ -1,6 +1,7 @@
 #include "../App/AppTestSupport.h"
 #include "../MIDI/MidiEngineRecorder.h"
 #include "../MIDI/MidiTestModel.h"
+#include "../Playback/StillEngineTick.h"
 
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/CmdUI.h"
@@ -27,6 +28,18 @@ using midi_test::MidiEngineRecorder;
 using midi_test::MidiOnlyDocument;
 
 // A piece of eight 4/4 bars that plays bars 3 to 6 (2 to 5 counted from 0).
+// The document plays from its position (the fixture holds the engine's
+// tick still), or pauses.
+void SetPlaying(CMidi& midi, bool bPlaying)
+{
+    if (bPlaying) {
+        midi.Play();
+        ASSERT_TRUE(midi.IsPlaying());
+    } else {
+        midi.Pause();
+    }
+}
+
 class MiniConsoleFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -42,6 +55,10 @@ protected:
     {
         CMidiPart* pPart = doc.midi.AddPart(0);
         AddBars(*pPart, std::vector<std::pair<CMidiMeter, int>>(8, {CMidiMeter{4, 4, 24, 8}, 1}));
+        // A long note, so that a playback does not run dry at once.
+        CMidiTrack* pTrack = pPart->GetFirstTrack();
+        pTrack->AppendMeasure(std::make_unique<CMidiMeasure>(0), pPart->GetBarByIndex(3));
+        pTrack->GetLastMeasure()->AddEvent(std::make_unique<CMidiNote>(0, 60, 100, 0, 100));
         doc.midi.SetWholePiece(FALSE);
         doc.midi.SetPlayRange(nFrom, nTo);
     }
@@ -55,6 +72,7 @@ protected:
     }
 
     CTVMiniConsole* m_pConsole = nullptr;
+    playback_test::StillEngineTick m_still;
     MidiOnlyDocument m_doc;
 };
 
@@ -161,18 +179,18 @@ TEST_F(MiniConsoleFixture, ADragWhilePlayingChangesNothing)
 {
     CMidiPlayController* pController = m_doc.midi.GetPlayController(FALSE);
     pController->MoveTo(BarStart(2));
-    pController->SetPlaying(TRUE);
+    SetPlaying(m_doc.midi, true);
     const int nBox = Widgets().back()->GetMeasureBox()->value();
     Widgets().front()->GetPositionSlider()->SetPos(BarStart(4) + 10, false);
     EXPECT_EQ(pController->GetPosition(), BarStart(2));
     EXPECT_EQ(Widgets().back()->GetMeasureBox()->value(), nBox);
-    pController->SetPlaying(FALSE);
+    SetPlaying(m_doc.midi, false);
 }
 
 TEST_F(MiniConsoleFixture, OnlyThePlayStateHintOfTheFollowedDocumentCounts)
 {
     CMidiPlayController* pController = m_doc.midi.GetPlayController(FALSE);
-    pController->SetPlaying(TRUE);
+    SetPlaying(m_doc.midi, true);
     // The controller's own report shows at once; the display goes back for
     // the hints to show it again.
     pController->SetPosition(BarStart(4) + 5);
@@ -192,7 +210,7 @@ TEST_F(MiniConsoleFixture, OnlyThePlayStateHintOfTheFollowedDocumentCounts)
     ASSERT_NE(pPlay, nullptr);
     EXPECT_TRUE(pPlay->isCheckable());
     EXPECT_TRUE(pPlay->isChecked());
-    pController->SetPlaying(FALSE);
+    SetPlaying(m_doc.midi, false);
     OnMiniConsoleDocumentHint(m_pConsole, &m_doc, HINT_PLAY_STATE);
     EXPECT_FALSE(pPlay->isChecked());
 }

@@ -6,6 +6,8 @@
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Resources/ResourceIds.h"
 #include "Score/ETextStyleMgr.h"
+#include "Score/Chunk.h"
+#include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
 #include "Score/Layout/LayoutStaffRow.h"
@@ -173,6 +175,51 @@ BOOL CScoreContext::OnMouseMove(CPoint ptPage, UINT)
 {
     m_ptMouse = ptPage;
     return FALSE;
+}
+
+void CScoreContext::HighlightObject(CDisplayItem* pItem, BOOL bOn)
+{
+    CChunk* pChunk = pItem != nullptr ? pItem->GetChunk() : nullptr;
+    if (pChunk == nullptr)
+        return;
+    if (bOn)
+        pChunk->SetMarked();
+    else
+        pChunk->ClearMarked();
+}
+
+void CScoreContext::HighlightMeasure(CMeasure* pMeasure, BOOL bOn)
+{
+    if (pMeasure == nullptr)
+        return;
+    if (bOn)
+        pMeasure->SetMeasureMarked();
+    else
+        pMeasure->ClearMeasureMarked();
+}
+
+BOOL CScoreContext::ShowObject(const CDisplayItem* pItem, const CRect& rectVisible, CPoint& ptCentre)
+{
+    const CLayoutStaffRow* pRow = pItem != nullptr ? pItem->GetRow() : nullptr;
+    CLayoutLine* pLine = pRow != nullptr ? pRow->GetLine() : nullptr;
+    const CLayoutPage* pPage = pLine != nullptr ? pLine->GetPage() : nullptr;
+    const CPart* pPart = GetCurrentPart();
+    if (pPage == nullptr || pPart == nullptr)
+        return FALSE;
+    int nPage = 0;
+    while (pPart->GetLayoutPage(nPage) != nullptr && pPart->GetLayoutPage(nPage) != pPage)
+        ++nPage;
+    if (pPart->GetLayoutPage(nPage) == nullptr)
+        return FALSE;
+    const CPoint ptOrigin = m_pPaint->GetPageOriginDevice(nPage);
+    const CRect rectItem(ptOrigin.x + m_pPaint->ToDevice(pRow->GetLeft() + pItem->GetLeft()),
+                         ptOrigin.y + m_pPaint->ToDevice(pLine->GetTop()),
+                         ptOrigin.x + m_pPaint->ToDevice(pRow->GetLeft() + pItem->GetRight()),
+                         ptOrigin.y + m_pPaint->ToDevice(pLine->GetTop() + pLine->GetHeight()));
+    if (rectVisible.PtInRect(rectItem.TopLeft()) && rectVisible.PtInRect(rectItem.BottomRight()))
+        return FALSE;
+    ptCentre = rectItem.CenterPoint();
+    return TRUE;
 }
 
 void CScoreContext::DropHoverHighlight()

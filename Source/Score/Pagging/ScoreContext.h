@@ -9,6 +9,7 @@
 #include "Mac/MacMFC/String.h"
 #include "Score/Layout/LayoutContext.h"
 #include "Score/PageImage.h"
+#include "Score/View/HighlightContext.h"
 
 #include <memory>
 #include <vector>
@@ -26,7 +27,7 @@ class CTonvia4View;
 class IRulerMarkers;
 struct tagFormatScore;
 
-class CScoreContext : public ILayoutContext {
+class CScoreContext : public ILayoutContext, public IHighlightContext {
 public:
     // Document bool property: page changes keep each line's systems in
     // their proportions (default true).
@@ -104,6 +105,15 @@ public:
     // No text editor opens yet, so there is none to close.
     void CloseTextEditor(BOOL /*bCommit*/) {}
     BOOL HasMarkedObject() const { return FALSE; }
+
+    // Marks (on) or unmarks the item's chunk, or the measure; the view
+    // repaints.
+    void HighlightObject(CDisplayItem* pItem, BOOL bOn) override;
+    void HighlightMeasure(CMeasure* pMeasure, BOOL bOn) override;
+    // Whether the item's line lies outside the visible rectangle (device
+    // pixels of the page plane), and then the point to centre the view on;
+    // only for an item on a page of the current part.
+    BOOL ShowObject(const CDisplayItem* pItem, const CRect& rectVisible, CPoint& ptCentre);
 
     // Ruler marker ids of the current page's margins.
     static constexpr int MARKER_TOP_MARGIN = 2048;

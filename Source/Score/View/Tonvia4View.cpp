@@ -15,8 +15,12 @@
 #include "Mac/MacMFC/WinApi/CursorFunctions.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Qt2MfcEventFilter.h"
+#include "MIDI/PlayHint.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
+#include "Score/DurationChunk.h"
+#include "Score/Layout/DisplayItem.h"
+#include "Score/NoteChunk.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Score.h"
@@ -389,6 +393,46 @@ void CTonvia4View::OnInitialUpdate()
     SetTimer(TIMER_AUTOSAVE, AUTOSAVE_PERIOD, nullptr);
 }
 
+namespace {
+
+// What a head shows as on the page: its own item, else its stem's.
+CDisplayItem* LayoutItemOf(const CNoteBaseChunk* pHead)
+{
+    if (CDisplayItem* pItem = pHead->GetFirstDisplayItem())
+        return pItem;
+    return pHead->GetStem() != nullptr ? pHead->GetStem()->GetFirstDisplayItem() : nullptr;
+}
+
+} // namespace
+
+void CTonvia4View::ShowPlayHighlight(const CPlayHighlight* pHighlight)
+{
+    CNoteBaseChunk* pChunk = pHighlight != nullptr ? pHighlight->GetNoteChunk() : nullptr;
+    if (pChunk == nullptr)
+        return;
+    if (LayoutItemOf(pChunk) == nullptr) {
+        GetScore()->RelayoutPages();
+        m_pContext->SyncWithScore();
+    }
+    if (const CDisplayItem* pItem = LayoutItemOf(pChunk); pHighlight->IsOn() && pItem != nullptr) {
+        CRect rectVisible;
+        GetClientRect(&rectVisible);
+        const CPoint ptScroll = GetScrollPosition();
+        rectVisible.OffsetRect(ptScroll.x, ptScroll.y);
+        CPoint ptCentre;
+        if (m_pContext->ShowObject(pItem, rectVisible, ptCentre))
+            ScrollToPoint(ptCentre, 0, TRUE);
+    }
+    // The tie chain lights as one note.
+    while (pChunk->GetTiedPrevious() != nullptr)
+        pChunk = pChunk->GetTiedPrevious();
+    for (; pChunk != nullptr; pChunk = pChunk->GetTiedNext()) {
+        if (CDisplayItem* pItem = LayoutItemOf(pChunk))
+            m_pContext->HighlightObject(pItem, pHighlight->IsOn());
+    }
+    Invalidate(FALSE);
+}
+
 void CTonvia4View::ShowChosenPanes()
 {
     const CScore* pScore = GetScore();
@@ -412,7 +456,7 @@ void CTonvia4View::ShowChosenPanes()
     GetDocument()->UpdateAllViews(nullptr, HINT_RELAYOUT, nullptr);
 }
 
-void CTonvia4View::OnUpdate(CView*, LPARAM lHint, CObject*)
+void CTonvia4View::OnUpdate(CView*, LPARAM lHint, CObject* pHint)
 {
     if (!m_pContext) {
         CScoreViewDocument* pDocument = GetViewDocument();
@@ -446,7 +490,10 @@ void CTonvia4View::OnUpdate(CView*, LPARAM lHint, CObject*)
         break;
     }
     case HINT_PLAY_HIGHLIGHT:
-        Invalidate(FALSE);
+        if (IsScorePane())
+            ShowPlayHighlight(dynamic_cast<CPlayHighlight*>(pHint));
+        else
+            Invalidate(FALSE);
         break;
     case HINT_RELAYOUT:
         GetScore()->RelayoutPages();

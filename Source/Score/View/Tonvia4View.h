@@ -15,6 +15,8 @@ class QEvent;
 
 namespace tv {
 
+class CPlayHighlight;
+
 class CCmdUI;
 class CScore;
 class CScoreContext;
@@ -162,6 +164,10 @@ public:
     void OnDraw(CDC* pDC) override;
     void OnInitialUpdate() override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+    // Hint 1 in the score pane: the sounding note's tie chain lit or put
+    // out, its line scrolled into view when it starts; a chunk without
+    // layout first lays the score out again.
+    void ShowPlayHighlight(const CPlayHighlight* pHighlight);
     void OnTimer(UINT_PTR nIDEvent) override;
     // Over the ruler bands the arrow, elsewhere the tool's cursor.
     BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;

@@ -27,6 +27,7 @@
 #include "Score/TieChunk.h"
 #include "Score/TrillChunk.h"
 #include "Score/TupletChunk.h"
+#include "MIDI/PlayHint.h"
 #include "Score/NoteChunk.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
@@ -309,6 +310,52 @@ TEST_F(Tonvia4ViewTest, DrawsTheLaidOutPagesWithStaffLinesAndNoteHeadsWhereTheLa
             nBest = std::max(nBest, InkAround(image, x, spot.y, spot.nHalf, spot.nHalf));
         EXPECT_GE(nBest, (2 * spot.nHalf + 1) * (2 * spot.nHalf + 1) / 3) << "head at " << spot.x1 << "," << spot.y;
     }
+}
+
+TEST_F(Tonvia4ViewTest, APlayHighlightMarksTheHeadsStemAndScrollsItsLineIntoViewWhenItStarts)
+{
+    // The first and the last stem of the current page, its items built by
+    // a paint at a zoom that leaves the page's foot out of view.
+    pView->SetZoom(10.0);
+    Render();
+    std::vector<CStemChunk*> stems;
+    ForEachRowItem([&](const CLayoutStaffRow&, const CDisplayItem& item) {
+        if (auto* pStem = TagCast<CStemChunk>(item.GetChunk()); pStem != nullptr && pStem->GetHeadCount() > 0)
+            stems.push_back(pStem);
+    });
+    ASSERT_GE(stems.size(), 2u);
+    CNoteBaseChunk* pFirst = stems.front()->GetHead(0);
+    CNoteBaseChunk* pLast = stems.back()->GetHead(0);
+    const tagPlayCursor cursor;
+
+    CPlayHighlight on(cursor, nullptr, pFirst, TRUE);
+    pView->OnUpdate(nullptr, CPlayHighlight::HINT, &on);
+    EXPECT_TRUE(stems.front()->IsMarked());
+    EXPECT_FALSE(stems.back()->IsMarked());
+    pView->ScrollToPoint(CPoint(0, 0), 2, FALSE);
+    const CPoint ptTop = pView->GetScrollPosition();
+
+    // A note far down the page brings its line into view when it starts,
+    // never when it ends.
+    CPlayHighlight lastOn(cursor, nullptr, pLast, TRUE);
+    pView->OnUpdate(nullptr, CPlayHighlight::HINT, &lastOn);
+    EXPECT_TRUE(stems.back()->IsMarked());
+    EXPECT_GT(pView->GetScrollPosition().y, ptTop.y);
+    pView->ScrollToPoint(CPoint(0, 0), 2, FALSE);
+    const CPoint ptBack = pView->GetScrollPosition();
+    CPlayHighlight lastOff(cursor, nullptr, pLast, FALSE);
+    pView->OnUpdate(nullptr, CPlayHighlight::HINT, &lastOff);
+    EXPECT_FALSE(stems.back()->IsMarked());
+    EXPECT_EQ(pView->GetScrollPosition(), ptBack);
+
+    CPlayHighlight off(cursor, nullptr, pFirst, FALSE);
+    pView->OnUpdate(nullptr, CPlayHighlight::HINT, &off);
+    EXPECT_FALSE(stems.front()->IsMarked());
+    // No chunk, or no hint object: nothing happens.
+    CPlayHighlight none(cursor, nullptr, nullptr, TRUE);
+    pView->OnUpdate(nullptr, CPlayHighlight::HINT, &none);
+    pView->OnUpdate(nullptr, CPlayHighlight::HINT, nullptr);
+    EXPECT_FALSE(stems.front()->IsMarked());
 }
 
 TEST_F(Tonvia4ViewTest, AHeadOnTheStaffAboveGetsItsLedgerLinesThere)

@@ -1,0 +1,106 @@
+#include "MIDI/MidiPreviewNote.h"
+
+#include "MIDI/Midi.h"
+#include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiPlayback.h"
+#include "MIDI/MidiPortTable.h"
+#include "MIDI/MidiTrack.h"
+#include "Score/ScoreDocument.h"
+
+#include <memory>
+
+namespace tv {
+
+namespace {
+
+constexpr int PREVIEW_VELOCITY = 85;
+
+struct PreviewState {
+    std::unique_ptr<CMidiNote> pNote = std::make_unique<CMidiNote>(-1, 0, PREVIEW_VELOCITY, 0, 0);
+    CMidiTrack* pTrack = nullptr;
+    // What the port table took for the preview.
+    CMidi* pAcquiredMidi = nullptr;
+    CMidiInstrument* pAcquiredInstrument = nullptr;
+};
+
+PreviewState& Preview()
+{
+    static PreviewState state;
+    return state;
+}
+
+// Gives back what the port table took and lets go of the track.
+void DetachPreview()
+{
+    PreviewState& state = Preview();
+    if (state.pAcquiredMidi != nullptr)
+        CMidiPortTable::GetInstance().ReleaseAll(*state.pAcquiredMidi);
+    if (state.pAcquiredInstrument != nullptr)
+        CMidiPortTable::GetInstance().Release(state.pAcquiredInstrument);
+    state.pAcquiredMidi = nullptr;
+    state.pAcquiredInstrument = nullptr;
+    state.pNote->SetInstrument(nullptr);
+    state.pTrack = nullptr;
+}
+
+} // namespace
+
+CMidiNote* GetPreviewNote()
+{
+    return Preview().pNote.get();
+}
+
+CMidiTrack* GetPreviewTrack()
+{
+    return Preview().pTrack;
+}
+
+void PlayPreviewNote(int nKey, int nLength, CMidiTrack* pTrack, bool bHold)
+{
+    CMidiPlayback& playback = CMidiPlayback::EnsureInstance();
+    if (playback.GetPreview() != nullptr)
+        playback.StopPreview(playback.GetPreview());
+    if (nLength <= 0 && !bHold)
+        return;
+    PreviewState& state = Preview();
+    DetachPreview();
+    state.pNote = std::make_unique<CMidiNote>(-1, nKey, PREVIEW_VELOCITY, 0, nLength);
+    if (pTrack != nullptr) {
+        state.pTrack = pTrack;
+        CMidiInstrument* pInstrument = pTrack->GetInstrument();
+        state.pNote->SetInstrument(pInstrument);
+        CMidi* pMidi = pTrack->GetMidi();
+        const CScoreDocument* pDocument = pMidi != nullptr ? pMidi->GetDocument() : nullptr;
+        if (pDocument != nullptr && !pDocument->HasOwnScore()) {
+            state.pAcquiredMidi = pMidi;
+            CMidiPortTable::GetInstance().AcquireAll(*pMidi);
+        } else if (pInstrument != nullptr) {
+            state.pAcquiredInstrument = pInstrument;
+            CMidiPortTable::GetInstance().Acquire(pInstrument);
+        }
+    }
+    playback.StartPreview(state.pNote.get(), bHold);
+}
+
+void StopPreviewNote()
+{
+    if (CMidiPlayback* pPlayback = CMidiPlayback::GetInstance(); pPlayback != nullptr
+                                                                   && pPlayback->GetPreview() != nullptr)
+        pPlayback->StopPreview(pPlayback->GetPreview());
+}
+
+void StopPreviewOfMidi(const CMidi* pMidi)
+{
+    const CMidiTrack* pTrack = Preview().pTrack;
+    if (pMidi != nullptr && pTrack != nullptr && pTrack->GetMidi() == pMidi)
+        StopPreviewNote();
+}
+
+void EndPreviewNote(CMidiTrackEvent* pEvent)
+{
+    if (pEvent == Preview().pNote.get() && Preview().pTrack != nullptr)
+        DetachPreview();
+}
+
+} // namespace tv
