@@ -9,6 +9,7 @@
 #include "MIDI/ScoreToMidi.h"
 #include "MidiTestDocument.h"
 #include "Score/StaffPositionWord.h"
+#include "Score/KeySignatureChunk.h"
 #include "Score/MidiChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/StemChunk.h"
@@ -564,6 +565,20 @@ TEST_F(PiecewiseConversionTest, ATieLinksAndUnlinksItsNotes)
     pTie->DetachNote(static_cast<CNoteChunk*>(pNext));
     EXPECT_EQ(pFirst->GetMidiNote()->GetNextPiece(), nullptr);
     EXPECT_EQ(pNext->GetMidiNote()->GetPrevPiece(), nullptr);
+}
+
+// A time signature set on a system gives its bar the meter; a key
+// signature set on a measure gives the bar the key for its track.
+TEST_F(PiecewiseConversionTest, MeterAndKeyChangesReachTheBars)
+{
+    CMidiPart* pPart = doc.midi.GetPart(0);
+    manager.GetSystem(1)->SetTimeSignature(nullptr, 3, 4);
+    EXPECT_EQ(pPart->GetBarByIndex(1)->GetMeter(), (CMidiMeter{3, 4, 120, 8}));
+    EXPECT_EQ(pPart->GetBarByIndex(0)->GetMeter(), (CMidiMeter{4, 4, 120, 8}));
+    manager.GetSystem(1)->GetMeasure(0)->SetKeySignature(nullptr, 2, CKeySignatureChunk::KIND_FLATS, FALSE);
+    const CMidiMetaKeySignature* pKey = pPart->GetBarByIndex(1)->GetKeySignature(1);
+    ASSERT_NE(pKey, nullptr);
+    EXPECT_EQ(pKey->GetKeyAndMode().nKey, -2);
 }
 
 // A staff inserted between the two gets its track at index 2 with a
