@@ -448,6 +448,11 @@ BOOL ConvertStaffToMidiTrack(CStaff* pStaff, CMidiTrack* pTrack)
     if (pStaff == nullptr || pTrack == nullptr)
         return FALSE;
     pTrack->SyncWith(pStaff);
+    // The voices play on instruments of the set from the start, as they do
+    // when the staff is loaded beside its MIDI model, so that no later note
+    // makes one.
+    for (int nVoice = 0; nVoice < CStaff::VOICE_COUNT; ++nVoice)
+        pStaff->GetVoiceInstrument(nVoice);
     if (!ConvertTrackMeasures(*pStaff, *pTrack))
         return FALSE;
     CMidiMeasure* pMidiMeasure = pTrack->GetFirstMeasure();

@@ -213,6 +213,8 @@ public:
     void ApplyMeterToMidi(CMidiMeasure* pMidiMeasure) const;
     // The key step alone: the bar's key of the partner's track, mode 0.
     void ApplyKeySignatureToMidi(CMidiMeasure* pMidiMeasure) const;
+    // The partner takes the key again and is queued for its heads.
+    void RefreshMidiKey() const;
     // A chunk's event in the MIDI measure (the given one refilled); first,
     // for a vertical event, its voices' heads and the voices themselves.
     static void ConvertChunkWithVoices(CMeasureChunk* pChunk, CMidiMeasure* pMidiMeasure, CMidiTrackEvent* pEvent);

@@ -694,6 +694,7 @@ void CSystem::AttachTimeSignaturePointer(CTimeSignatureChunk* pTimeSignature)
     });
     if (bMarkAll)
         MarkAllRhythmErrors();
+    ApplyMeterToMidi(GetMidiSystem());
 }
 
 CTimeSignatureChunk* CSystem::SetTimeSignature(COperationManager* pRecorder, int nNumerator, int nDenominator)

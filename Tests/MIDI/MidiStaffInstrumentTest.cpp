@@ -96,8 +96,9 @@ protected:
 
 TEST_F(StaffInstrumentTest, AVoiceInstrumentIsMadeFromTheVoiceSettingsAndBoundBothWays)
 {
-    doc.AddPart(2);
-    CStaff* pStaff = Staff(1);
+    // The settings are set before the MIDI model is built, which binds
+    // every voice to an instrument made from them.
+    CStaff* pStaff = scoretest::AddGridPart(doc.score, 2, 1).GetStaff(1);
     tagVoiceInstrumentSettings voice = pStaff->GetVoiceSettings(2);
     voice.channel = 6;
     voice.program = 33;
@@ -106,11 +107,12 @@ TEST_F(StaffInstrumentTest, AVoiceInstrumentIsMadeFromTheVoiceSettingsAndBoundBo
     voice.volume = 80;
     COpStaffVoiceSettings::Change(nullptr, pStaff, 2, voice);
     EXPECT_EQ(pStaff->FindVoiceInstrument(2), nullptr);
+    doc.midi.SyncWithScore(&doc.score);
 
-    CMidiInstrument* pInstrument = pStaff->GetVoiceInstrument(2);
+    CMidiInstrument* pInstrument = pStaff->FindVoiceInstrument(2);
     ASSERT_NE(pInstrument, nullptr);
     EXPECT_EQ(pStaff->GetVoiceInstrument(2), pInstrument);
-    EXPECT_EQ(set.IndexOf(pInstrument), 0);
+    EXPECT_GE(set.IndexOf(pInstrument), 0);
     int nVoice = -1;
     EXPECT_EQ(pInstrument->GetStaff(&nVoice), pStaff);
     EXPECT_EQ(nVoice, 2);

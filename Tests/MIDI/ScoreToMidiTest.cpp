@@ -9,6 +9,7 @@
 #include "MIDI/ScoreToMidi.h"
 #include "MidiTestDocument.h"
 #include "Score/StaffPositionWord.h"
+#include "Score/KeySignatureChunk.h"
 #include "Score/MidiChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/StemChunk.h"
@@ -111,6 +112,9 @@ std::string DumpEvents(const CMidi& midi, BOOL bWithFirstTrack = FALSE)
                     } else if (const auto* pControl = EventCast<CMidiControlEvent>(pEvent)) {
                         line += " c" + std::to_string(pControl->GetController()) + "="
                                 + std::to_string(pControl->GetValue());
+                    } else if (const auto* pProgram = EventCast<CMidiProgramChange>(pEvent)) {
+                        line += " p" + std::to_string(pProgram->GetProgram())
+                                + (pProgram->FollowsInstrument() ? "f" : "");
                     } else if (const auto* pTempo = EventCast<CMidiTempo>(pEvent)) {
                         line += " us" + std::to_string(pTempo->GetMicrosecondsPerQuarter());
                     } else if (const auto* pLyric = EventCast<CMidiLyricText>(pEvent)) {
@@ -227,7 +231,7 @@ TEST(ScoreToMidi, NotesAreCutAtTheBarEnd)
     Chord(pMeasure, 25000, 4, QUARTER, {6});
     Retime(manager);
     doc.Build();
-    EXPECT_EQ(DumpEvents(doc.midi), "b0 t1 @0,0 s192 i15 p0f\n"
+    EXPECT_EQ(DumpEvents(doc.midi), "b0 t1 @0,0 s192 p0f\n"
                                     "b0 t1 @0,0 s255 m89=0000\n"
                                     "b0 t1 @0,0 s144 k64 d240/240 v85/85\n"
                                     "b0 t1 @0,0 s144 k67 d240/240 v85/85\n"
@@ -254,7 +258,7 @@ TEST(ScoreToMidi, TiesLinkOnlyNotesThatTouch)
     ASSERT_NE(FirstHead(pB)->TieTo(nullptr, FirstHead(pC), FALSE, FALSE), nullptr);
     ASSERT_NE(FirstHead(pA)->TieTo(nullptr, FirstHead(pD), FALSE, FALSE), nullptr);
     doc.Build();
-    EXPECT_EQ(DumpEvents(doc.midi), "b0 t1 @0,0 s192 i25 p0f\n"
+    EXPECT_EQ(DumpEvents(doc.midi), "b0 t1 @0,0 s192 p0f\n"
                                     "b0 t1 @0,0 s255 m89=0000\n"
                                     "b0 t1 @0,0 s144 k67 d240/240 v85/85\n"
                                     "b0 t1 @240,240 s144 k71 d240/240 v85/85 tie>\n"
@@ -280,7 +284,7 @@ TEST(ScoreToMidi, AGraceLeadShiftsTheWrittenOnset)
     doc.Build();
     // The appoggiatura sounds a third of its eighth (20 ticks) at the
     // main note's place, which it takes from that note.
-    EXPECT_EQ(DumpEvents(doc.midi), "b0 t1 @0,0 s192 i15 p0f\n"
+    EXPECT_EQ(DumpEvents(doc.midi), "b0 t1 @0,0 s192 p0f\n"
                                     "b0 t1 @0,0 s255 m89=0000\n"
                                     "b0 t1 @0,0 s144 k64 d120/120 v85/85\n"
                                     "b0 t1 @120,120 s144 k69 d20/60 v106/106\n"
@@ -366,7 +370,7 @@ TEST(ScoreToMidi, ControllersAreMaskedAndTempoMarksCountInQuarters)
     EXPECT_EQ(DumpEvents(doc.midi, TRUE), "b0 t0 @0,0 s255 m88=04027808\n"
                                           "b0 t0 @0,0 s255 us600000\n"
                                           "b0 t0 @226,226 s255 us500000\n"
-                                          "b0 t1 @0,0 s192 i14 p0f\n"
+                                          "b0 t1 @0,0 s192 p0f\n"
                                           "b0 t1 @0,0 s255 m89=0000\n"
                                           "b0 t1 @0,0 s176 c64=44\n"
                                           "b0 t1 @0,0 s144 k64 d480/480 v85/85\n"
@@ -397,7 +401,7 @@ TEST(ScoreToMidi, ExtraControllerEventsAreDeleted)
     ASSERT_EQ(pChunk->GetListeners().size(), 3U);
     ConvertChunkToMidi(pChunk, pMidiMeasure, nullptr);
     EXPECT_EQ(pChunk->GetListeners().size(), 1U);
-    EXPECT_EQ(DumpEvents(doc.midi), "b0 t1 @0,0 s192 i14 p0f\nb0 t1 @0,0 s176 c10=70\nb0 t1 @0,0 s255 m89=0000\n");
+    EXPECT_EQ(DumpEvents(doc.midi), "b0 t1 @0,0 s192 p0f\nb0 t1 @0,0 s176 c10=70\nb0 t1 @0,0 s255 m89=0000\n");
 }
 
 // The refill leaves a program change that follows its instrument alone;
@@ -564,6 +568,20 @@ TEST_F(PiecewiseConversionTest, ATieLinksAndUnlinksItsNotes)
     pTie->DetachNote(static_cast<CNoteChunk*>(pNext));
     EXPECT_EQ(pFirst->GetMidiNote()->GetNextPiece(), nullptr);
     EXPECT_EQ(pNext->GetMidiNote()->GetPrevPiece(), nullptr);
+}
+
+// A time signature set on a system gives its bar the meter; a key
+// signature set on a measure gives the bar the key for its track.
+TEST_F(PiecewiseConversionTest, MeterAndKeyChangesReachTheBars)
+{
+    CMidiPart* pPart = doc.midi.GetPart(0);
+    manager.GetSystem(1)->SetTimeSignature(nullptr, 3, 4);
+    EXPECT_EQ(pPart->GetBarByIndex(1)->GetMeter(), (CMidiMeter{3, 4, 120, 8}));
+    EXPECT_EQ(pPart->GetBarByIndex(0)->GetMeter(), (CMidiMeter{4, 4, 120, 8}));
+    manager.GetSystem(1)->GetMeasure(0)->SetKeySignature(nullptr, 2, CKeySignatureChunk::KIND_FLATS, FALSE);
+    const CMidiMetaKeySignature* pKey = pPart->GetBarByIndex(1)->GetKeySignature(1);
+    ASSERT_NE(pKey, nullptr);
+    EXPECT_EQ(pKey->GetKeyAndMode().nKey, -2);
 }
 
 // A staff inserted between the two gets its track at index 2 with a
