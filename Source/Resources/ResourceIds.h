@@ -570,6 +570,7 @@ constexpr UINT ID_DEVELOPMENT_BUILD_NOTICE = 32884;
 
 // The score document's commands.
 constexpr UINT ID_SAVE_AS_MUSICXML = 32925;
+constexpr UINT ID_SAVE_AS_MP3 = 64719;
 
 // Web addresses: the maker's home page, the online manual and the online
 // resource; then, by interface language, the update check and the help

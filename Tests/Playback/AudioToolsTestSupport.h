@@ -82,6 +82,49 @@ inline DecodedAudio DecodeAudio(const QString& strPath)
     return audio;
 }
 
+// Onsets by a rise of short-time energy: every 1 ms the RMS of the
+// channels' mean over the 5 ms before. A window louder than 2.5 times the
+// loudest of those that ended 15 to 30 ms earlier, and than a floor, marks
+// an onset, at most one in 80 ms; the onset is where the windows leading
+// to it first rose above that loudest one. In seconds.
+inline std::vector<double> FindOnsets(const std::vector<int16_t>& interleavedStereo, int nRate = 44100)
+{
+    constexpr int WINDOW = 5;
+    constexpr int GAP = 15;
+    constexpr int LOOK_BACK = 30;
+    constexpr double RISE = 2.5;
+    constexpr int REFRACTORY = 80;
+    constexpr double FLOOR = 200;
+    const size_t nHop = static_cast<size_t>(nRate / 1000);
+    const size_t nFrames = interleavedStereo.size() / 2;
+    // envelope[j]: the window that ends j ms into the audio.
+    std::vector<double> envelope(WINDOW, 0.0);
+    for (size_t nEnd = WINDOW * nHop; nEnd <= nFrames; nEnd += nHop) {
+        double dSum = 0;
+        for (size_t i = nEnd - WINDOW * nHop; i < nEnd; ++i) {
+            const double dMean = (interleavedStereo[2 * i] + interleavedStereo[2 * i + 1]) / 2.0;
+            dSum += dMean * dMean;
+        }
+        envelope.push_back(std::sqrt(dSum / static_cast<double>(WINDOW * nHop)));
+    }
+    const auto at = [&envelope](int j) { return envelope[static_cast<size_t>(j)]; };
+    std::vector<double> onsets;
+    int nLast = -REFRACTORY;
+    for (int j = WINDOW; j < static_cast<int>(envelope.size()); ++j) {
+        double dBefore = 0;
+        for (int k = std::max(0, j - LOOK_BACK); k <= j - GAP; ++k)
+            dBefore = std::max(dBefore, at(k));
+        if (j - nLast < REFRACTORY || at(j) <= RISE * dBefore + FLOOR)
+            continue;
+        int nStart = j;
+        while (nStart > std::max(WINDOW, j - LOOK_BACK) && at(nStart - 1) > dBefore + FLOOR / 2)
+            --nStart;
+        onsets.push_back(static_cast<double>(nStart) / 1000.0);
+        nLast = j;
+    }
+    return onsets;
+}
+
 // What ffmpeg reports when it decodes the whole file; empty for a clean
 // file.
 inline QByteArray DecodeErrors(const QString& strPath)
