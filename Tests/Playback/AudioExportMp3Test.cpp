@@ -46,20 +46,6 @@ struct TempoChangeScore {
     int EndTick() const { return 9 * QUARTER; }
 };
 
-// Each expected onset found once and no other, within the tolerance once
-// the instrument's own attack is allowed for: what the first note, alone
-// in silence, takes to sound, itself within the tolerance.
-void ExpectOnsets(const std::vector<double>& found, const std::vector<double>& expected, double dTolerance)
-{
-    ASSERT_EQ(found.size(), expected.size()) << ::testing::PrintToString(found);
-    const double dAttack = found[0] - expected[0];
-    EXPECT_GE(dAttack, -dTolerance);
-    EXPECT_LE(dAttack, dTolerance);
-    for (size_t i = 1; i < expected.size(); ++i)
-        EXPECT_NEAR(found[i] - dAttack, expected[i], dTolerance)
-            << "onset " << i << " of " << ::testing::PrintToString(found);
-}
-
 // Stands in for the VST device in slot 4: its file export runs the writer
 // the test makes for the path.
 class TestVstDevice : public CNativeSoundsDevice {

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -123,6 +124,20 @@ inline std::vector<double> FindOnsets(const std::vector<int16_t>& interleavedSte
         nLast = j;
     }
     return onsets;
+}
+
+// Each expected onset found once and no other, within the tolerance once
+// the instrument's own attack is allowed for: what the first note, alone
+// in silence, takes to sound, itself within the tolerance.
+inline void ExpectOnsets(const std::vector<double>& found, const std::vector<double>& expected, double dTolerance)
+{
+    ASSERT_EQ(found.size(), expected.size()) << ::testing::PrintToString(found);
+    const double dAttack = found[0] - expected[0];
+    EXPECT_GE(dAttack, -dTolerance);
+    EXPECT_LE(dAttack, dTolerance);
+    for (size_t i = 1; i < expected.size(); ++i)
+        EXPECT_NEAR(found[i] - dAttack, expected[i], dTolerance)
+            << "onset " << i << " of " << ::testing::PrintToString(found);
 }
 
 // What ffmpeg reports when it decodes the whole file; empty for a clean
