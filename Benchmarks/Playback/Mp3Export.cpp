@@ -37,6 +37,7 @@ public:
         m_owner.CreateInternalSet(false);
         tv::DeclareSoundFontProperties(m_owner, false);
         m_owner.SetString(8363, tv::CString(TV_TIMGM6MB_SOUNDFONT));
+        m_owner.CreateVisibleSet(false);
         m_owner.DeclareInt(tv::MP3Encoder::PROPERTY_MODE, false, 2);
         m_owner.DeclareInt(tv::MP3Encoder::PROPERTY_BIT_RATE, false, 1);
         m_owner.DeclareInt(tv::MP3Encoder::PROPERTY_QUALITY, false, nQuality);

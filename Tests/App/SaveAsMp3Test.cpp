@@ -155,8 +155,8 @@ protected:
 };
 
 // A user's score saved as MP3 through the command: the dialog proposes
-// its name with ".mp3", and the MP3 plays each onset of the score where
-// its tempo puts it; nothing temporary is left.
+// its name with ".mp3", the MP3 has the settings' bit rate and plays each
+// onset of the score where its tempo puts it; nothing temporary is left.
 TEST_F(SaveAsMp3Test, TheCommandSavesTheScoresSoundWithItsOnsetsInTime)
 {
     ASSERT_NE(OpenWrittenScore(), nullptr);
@@ -171,6 +171,11 @@ TEST_F(SaveAsMp3Test, TheCommandSavesTheScoresSoundWithItsOnsetsInTime)
     EXPECT_TRUE(dialogs.Requests()[0].strFilter.contains("*.mp3"));
     EXPECT_TRUE(boxes.Texts().empty());
     EXPECT_EQ(DecodeErrors(strMp3), QByteArray());
+    // The settings dialog's defaults: 224 kbit/s, joint stereo.
+    const QMap<QString, QString> probed = ProbeAudio(strMp3);
+    EXPECT_EQ(probed.value("bit_rate"), "224000");
+    EXPECT_EQ(probed.value("sample_rate"), "44100");
+    EXPECT_EQ(probed.value("channels"), "2");
     const DecodedAudio decoded = DecodeAudio(strMp3);
     ExpectOnsets(FindOnsets(decoded.samples), SCORE_ONSETS, 0.020);
     EXPECT_EQ(QDir(m_temporary.path()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name), QStringList());

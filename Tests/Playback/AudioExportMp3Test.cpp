@@ -94,9 +94,7 @@ protected:
         CProgressInterface::s_bNoProgressDialog = true;
         ShutdownNativeSoundsDevices();
         settings.Set(8363, SoundFontSettings::SmallSoundFont());
-        settings.DeclareInt(MP3Encoder::PROPERTY_MODE, 2);
-        settings.DeclareInt(MP3Encoder::PROPERTY_BIT_RATE, 0);
-        settings.DeclareInt(MP3Encoder::PROPERTY_QUALITY, 1);
+        settings.DeclareMp3Choices(2, 0, 1);
     }
     ~AudioExportMp3Test() override
     {

@@ -18,13 +18,13 @@ using namespace tv::audio_test;
 
 namespace tv::audio_test {
 
-// The MP3 settings declared, with their choices, in an owner put in place
-// for the scope.
+// The MP3 settings declared as the settings dialog's choices, in an owner
+// put in place for the scope.
 class Mp3Settings {
 public:
     Mp3Settings(int nMode, int nBitRate, int nQuality) : m_pPrevious(GetSettings())
     {
-        m_owner.CreateInternalSet(false);
+        m_owner.CreateVisibleSet(false);
         m_owner.DeclareInt(MP3Encoder::PROPERTY_MODE, false, nMode);
         m_owner.DeclareInt(MP3Encoder::PROPERTY_BIT_RATE, false, nBitRate);
         m_owner.DeclareInt(MP3Encoder::PROPERTY_QUALITY, false, nQuality);

@@ -44,7 +44,14 @@ public:
 
     void Set(int nId, const std::string& text) { m_owner.SetString(static_cast<UINT>(nId), CString(text)); }
     std::string Get(int nId) const { return m_owner.GetString(static_cast<UINT>(nId)).ToStdString(); }
-    void DeclareInt(int nId, int nValue) { m_owner.DeclareInt(static_cast<UINT>(nId), false, nValue); }
+    // The MP3 settings as the settings dialog's choices.
+    void DeclareMp3Choices(int nMode, int nBitRate, int nQuality)
+    {
+        m_owner.CreateVisibleSet(false);
+        m_owner.DeclareInt(8368, false, nMode);
+        m_owner.DeclareInt(8369, false, nBitRate);
+        m_owner.DeclareInt(8370, false, nQuality);
+    }
 
     // Slot A plays into the file through FluidSynth's file driver, with
     // TimGM6mb.

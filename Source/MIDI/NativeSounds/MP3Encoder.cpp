@@ -22,10 +22,11 @@ constexpr std::chrono::milliseconds CANCEL_PERIOD{201};
 // Room for an ID3 tag or the LAME tag frame; a larger one gets its own.
 constexpr size_t TAG_BUFFER_SIZE = 8192;
 
+// The MP3 settings are choices of the settings dialog's "MP3 Export" page.
 int SettingOf(UINT nId)
 {
     const IPropertiesOwner* pSettings = GetSettings();
-    return pSettings != nullptr ? pSettings->GetInt(nId) : -1;
+    return pSettings != nullptr ? pSettings->GetVisibleInt(nId) : -1;
 }
 
 const char* ModeName(int nMode)
