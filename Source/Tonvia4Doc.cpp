@@ -744,6 +744,11 @@ CString CTonvia4Doc::MakeSaveName(const CString& strPath, const CString& strExte
     return strName;
 }
 
+CString CTonvia4Doc::GetDefaultExportPath(const CString& strName, const CString& strExtension) const
+{
+    return strName.IsEmpty() ? MakeSaveName(CString(), strExtension) + "." + strExtension : strName;
+}
+
 bool CTonvia4Doc::WriteAutosaveFile(const CString& strPath)
 {
     if (!m_pScore)

@@ -140,6 +140,9 @@ public:
     // The name Save As proposes, without extension: the path, or for an
     // untitled score the last ZUZ folder with the score's title.
     CString MakeSaveName(const CString& strPath, const CString& strExtension) const;
+    // The name when it is not empty, else the last ZUZ folder with the
+    // score's title and the extension.
+    CString GetDefaultExportPath(const CString& strName, const CString& strExtension) const override;
     // Whether a MIDI file of the document leaves out the articulations:
     // only of a MIDI model that mirrors a score, never in a silent write,
     // and then as the user last answered (application property 1442, 0:

@@ -25,6 +25,8 @@ packages=(
   # the SoundFont synthesizer and its built-in SoundFont; the tests render
   # through a second, small one and measure the sound with sox
   libfluidsynth-dev fluid-soundfont-gm timgm6mb-soundfont sox
+  # MP3 export's encoder; the tests decode and probe its files with ffmpeg
+  libmp3lame-dev ffmpeg
   # PDF pages rendered by the converter program
   libpoppler-cpp-dev
   # tests and benchmarks; a MIDI file reader of its own for the test that

@@ -3,7 +3,7 @@
 // SoundFonts on this machine; and one short message into a synth, which the
 // engine's tick sends under the engine lock.
 
-#include "Playback/SmfBuilder.h"
+#include "ThreeMinutePiece.h"
 
 #include "MIDI/NativeSounds/FluidSynthDevice.h"
 #include "MIDI/NativeSounds/FluidSynthMidiRenderer.h"
@@ -18,29 +18,7 @@
 
 namespace {
 
-using tv::playback_test::SmfBuilder;
-
-constexpr int PIECE_SECONDS = 180;
-
-// Four voices: a melody of eighths, a bass of halves and two inner voices
-// of quarters, as a score converts.
-bool WriteThreeMinutePiece(const QString& strPath)
-{
-    constexpr int SECOND = SmfBuilder::TICKS_PER_SECOND;
-    SmfBuilder smf;
-    const int KEYS[] = {60, 62, 64, 65, 67, 69, 71, 72};
-    for (int nTick = 0; nTick < PIECE_SECONDS * SECOND; nTick += SECOND / 4) {
-        const int nStep = nTick / (SECOND / 4);
-        smf.Note(nTick, nTick + SECOND / 4 - 10, KEYS[nStep % 8] + 12, 90);
-        if (nStep % 2 == 0) {
-            smf.Note(nTick, nTick + SECOND / 2 - 10, KEYS[(nStep / 2) % 8], 70);
-            smf.Note(nTick, nTick + SECOND / 2 - 10, KEYS[(nStep / 2 + 2) % 8], 70);
-        }
-        if (nStep % 4 == 0)
-            smf.Note(nTick, nTick + SECOND - 10, KEYS[(nStep / 4) % 8] - 24, 80);
-    }
-    return smf.Save(strPath, PIECE_SECONDS * SECOND);
-}
+using tv::benchmark_piece::WriteThreeMinutePiece;
 
 void BM_OfflineRender(benchmark::State& state, const char* lpszSoundFont)
 {

@@ -570,6 +570,7 @@ constexpr UINT ID_DEVELOPMENT_BUILD_NOTICE = 32884;
 
 // The score document's commands.
 constexpr UINT ID_SAVE_AS_MUSICXML = 32925;
+constexpr UINT ID_SAVE_AS_MP3 = 64719;
 // Playback: Play-Pause (Space), Stop, Rewind.
 constexpr UINT ID_DOCUMENT_PLAY_PAUSE = 32869;
 constexpr UINT ID_DOCUMENT_STOP = 32870;

@@ -25,24 +25,6 @@ namespace {
 
 constexpr int SECOND = SmfBuilder::TICKS_PER_SECOND;
 
-// The document of these tests is the MIDI file itself: the installed
-// writer copies it to the temporary path.
-class CopyingMidiWriter {
-public:
-    explicit CopyingMidiWriter(const QString& strSource)
-    {
-        SetTemporaryMidiWriter([strSource, this](CDocument*, const CString& strPath) {
-            writtenPaths.push_back(strPath.ToQString());
-            return QFile::copy(strSource, strPath.ToQString());
-        });
-    }
-    ~CopyingMidiWriter() { SetTemporaryMidiWriter(nullptr); }
-    CopyingMidiWriter(const CopyingMidiWriter&) = delete;
-    CopyingMidiWriter& operator=(const CopyingMidiWriter&) = delete;
-
-    std::vector<QString> writtenPaths;
-};
-
 // The export's task result: true when the render was not cancelled.
 bool RunWriter(CFluidSynthFileWriter& writer)
 {

@@ -33,14 +33,28 @@ public:
         m_notes.push_back({nEndTick, 0x80, nKey, 0});
         return *this;
     }
+    // From the tick on, a quarter lasts the microseconds; before a note of
+    // the same tick when given first.
+    SmfBuilder& Tempo(int nTick, int nMicrosecondsPerQuarter)
+    {
+        m_notes.push_back({nTick, TEMPO_STATUS, nMicrosecondsPerQuarter, 0});
+        return *this;
+    }
     // Writes the notes in time order and the end of track at the tick.
     bool Save(const QString& strPath, int nEndTick)
     {
         std::stable_sort(m_notes.begin(), m_notes.end(),
                          [](const NoteEvent& a, const NoteEvent& b) { return a.nTick < b.nTick; });
-        for (const NoteEvent& note : m_notes)
+        for (const NoteEvent& note : m_notes) {
+            if (note.nStatus == TEMPO_STATUS) {
+                const auto nValue = static_cast<uint32_t>(note.nKey);
+                Add(note.nTick, {0xFF, 0x51, 0x03, static_cast<uint8_t>(nValue >> 16),
+                                 static_cast<uint8_t>(nValue >> 8), static_cast<uint8_t>(nValue)});
+                continue;
+            }
             Add(note.nTick, {static_cast<uint8_t>(note.nStatus), static_cast<uint8_t>(note.nKey),
                              static_cast<uint8_t>(note.nVelocity)});
+        }
         Add(nEndTick, {0xFF, 0x2F, 0x00});
         QByteArray bytes("MThd\0\0\0\6\0\0\0\1\x01\xE0MTrk", 18);
         const uint32_t nLength = static_cast<uint32_t>(m_track.size());
@@ -52,6 +66,9 @@ public:
     }
 
 private:
+    static constexpr int TEMPO_STATUS = 0xFF;
+
+    // A note's on or off, or a tempo change with its value in nKey.
     struct NoteEvent {
         int nTick;
         int nStatus;

@@ -1,14 +1,17 @@
 #pragma once
 // What the SoundFont synthesizer's tests share: the application's sound
 // settings declared with their start-up defaults, a Standard MIDI File
-// written from a list of events, and the measures of a raw audio file
-// (16-bit signed stereo at 44100 Hz), by reading its samples and by sox.
+// written from a list of events that stands in for the document, and the
+// measures of a raw audio file (16-bit signed stereo at 44100 Hz), by
+// reading its samples and by sox.
 
 #include "SmfBuilder.h"
 
+#include "MIDI/NativeSounds/AudioFileWriter.h"
 #include "MIDI/NativeSounds/FluidSynthSettingsManager.h"
 #include "MIDI/NativeSounds/FluidSynthSoundfontsManager.h"
 #include "MIDI/NativeSounds/SoundFontSlots.h"
+#include "Mac/MacMFC/String.h"
 #include "Settings/PropertiesOwner.h"
 
 #include <QByteArray>
@@ -41,6 +44,14 @@ public:
 
     void Set(int nId, const std::string& text) { m_owner.SetString(static_cast<UINT>(nId), CString(text)); }
     std::string Get(int nId) const { return m_owner.GetString(static_cast<UINT>(nId)).ToStdString(); }
+    // The MP3 settings as the settings dialog's choices.
+    void DeclareMp3Choices(int nMode, int nBitRate, int nQuality)
+    {
+        m_owner.CreateVisibleSet(false);
+        m_owner.DeclareInt(8368, false, nMode);
+        m_owner.DeclareInt(8369, false, nBitRate);
+        m_owner.DeclareInt(8370, false, nQuality);
+    }
 
     // Slot A plays into the file through FluidSynth's file driver, with
     // TimGM6mb.
@@ -61,6 +72,24 @@ public:
 private:
     IPropertiesOwner m_owner;
     IPropertiesOwner* m_pPrevious;
+};
+
+// The document of these tests is the MIDI file itself: the installed
+// writer copies it to the temporary path.
+class CopyingMidiWriter {
+public:
+    explicit CopyingMidiWriter(const QString& strSource)
+    {
+        SetTemporaryMidiWriter([strSource, this](CDocument*, const CString& strPath) {
+            writtenPaths.push_back(strPath.ToQString());
+            return QFile::copy(strSource, strPath.ToQString());
+        });
+    }
+    ~CopyingMidiWriter() { SetTemporaryMidiWriter(nullptr); }
+    CopyingMidiWriter(const CopyingMidiWriter&) = delete;
+    CopyingMidiWriter& operator=(const CopyingMidiWriter&) = delete;
+
+    std::vector<QString> writtenPaths;
 };
 
 // The left channel of a raw 16-bit stereo file at 44100 Hz.

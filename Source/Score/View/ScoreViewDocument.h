@@ -2,6 +2,7 @@
 // What the score view needs of the document it shows. The score document of
 // the application layer implements it.
 
+#include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
 namespace tv {
@@ -24,6 +25,13 @@ public:
     virtual void OnTimer(UINT_PTR nIDEvent) = 0;
     // The view shows the opened document for the first time.
     virtual void OnShownAfterOpening() {}
+    // The name when it is not empty, else where an export of a document
+    // without a path goes: the score document proposes a file named after
+    // the score with the extension; the base has no proposal.
+    virtual CString GetDefaultExportPath(const CString& strName, const CString& /*strExtension*/) const
+    {
+        return strName;
+    }
 };
 
 } // namespace tv

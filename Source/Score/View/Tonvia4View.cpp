@@ -605,6 +605,9 @@ void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
         kTargetView, static_cast<int>(ID_SCORE_HEADER), [](CTonvia4View* pView) { pView->OnScoreHeader(); },
         enableWithContext);
     manager.RegisterCommand<CTonvia4View>(
+        kTargetView, static_cast<int>(ID_SAVE_AS_MP3), [](CTonvia4View* pView) { pView->OnSaveAsMp3(); },
+        [](CTonvia4View*, CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); });
+    manager.RegisterCommand<CTonvia4View>(
         kTargetView, static_cast<int>(ID_INSERT_PART_ABOVE), [](CTonvia4View* pView) { pView->OnInsertPart(FALSE); },
         enableWithContext);
     manager.RegisterCommand<CTonvia4View>(

@@ -86,6 +86,13 @@ public:
     void OnScoreHeader();
     // Insert part above (32828) or below (32829) the current one.
     void OnInsertPart(BOOL bAfter);
+    // Save as MP3 (64719): asks for the file, proposing the document's
+    // name with ".mp3", renders the document's playback and encodes it;
+    // any failure is told in one message.
+    void OnSaveAsMp3();
+    // The document's path with the extension in place of its own, or the
+    // document's default export path when it has none.
+    CString GetExportName(const CString& strExtension) const;
     // The editing context goes first; deferred calls still queued find the
     // view gone.
     ~CTonvia4View() override;
