@@ -210,6 +210,12 @@ int CPageRecognizer::FindOssias(TStaffTable& table, BYTE* pBarlineTable)
                     box.left = static_cast<int16_t>(lastRight + 1);
                 m_locMgrs.SearchOssia(neighbours, blocks.data(), box, i, lastRight, table, 1);
                 if (table.records[i].ossiaMark() != 0) {
+                    // The barlines handed over name their staves by table
+                    // index: from the new record on, the staves moved down.
+                    CLocMgrBarline& barlines = m_locMgrs.m_barline;
+                    for (int e = 0; e < barlines.GetCount(); ++e)
+                        if (barlines.GetAt(e).m_staff >= i)
+                            ++barlines.GetAt(e).m_staff;
                     ++i;
                     neighbours.current = i;
                     if (neighbours.next >= 0)

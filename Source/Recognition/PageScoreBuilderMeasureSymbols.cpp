@@ -139,6 +139,25 @@ CBarlineChunk* CPageScoreBuilder::AddBarline(int i, int x, int nMinimumWidth)
     }
     pNew->SetWidthRecorded(nullptr, W - c);
     pSystem->SetWidthRecorded(nullptr, c);
+    // What stands in the column already (an ossia's markers) keeps its x:
+    // past the cut it goes into the new column's measure.
+    for (int s = 0; s < systems.GetStaffCount(); ++s) {
+        CMeasure* pOld = pSystem->GetMeasure(s);
+        CMeasure* pMeasure = pNew->GetMeasure(s);
+        if (pOld == nullptr || pMeasure == nullptr)
+            continue;
+        const int nStart = pOld->GetStartOffset();
+        for (CMeasureChunk* pChunk : pOld->GetChunkSnapshot()) {
+            const long long nShare = static_cast<long long>(pChunk->GetPosition()) * (W - nStart) / 32768;
+            const int nX = nStart + static_cast<int>(nShare);
+            if (nX < c) {
+                pChunk->SetPosition(PositionInMeasure(pOld, nX));
+            } else {
+                pChunk->SetPosition(PositionInMeasure(pMeasure, nX - c));
+                pChunk->SetMeasure(pMeasure);
+            }
+        }
+    }
     // The new column goes on the page's line, not a line of its own.
     pNew->GetLeftBarline()->SetParam(nullptr, CBarlineChunk::paramPageLayout, CBarlineChunk::pageLayoutKeepSystem);
     return pNew->GetLeftBarline();

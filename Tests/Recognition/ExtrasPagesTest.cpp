@@ -9,7 +9,9 @@
 #include "Recognition/TabNumberReader.h"
 #include "Score/All8Chunk.h"
 #include "Score/GuitarChordChunk.h"
+#include "Score/LongChunk.h"
 #include "Score/Measure.h"
+#include "Score/OssiaChunk.h"
 #include "Score/Part.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
@@ -144,9 +146,10 @@ TEST(ExtrasPages, OttavasAndGridsReachThePageScore)
 
 // The ossia over the last two measures of the second system, looked for
 // above its staff as the ossia search does: its five lines become a staff
-// record inserted before the staff. On the whole page the staff finding
-// already reports it (beside the page's middle, as a staff of its own), so
-// the search finds nothing more to add.
+// record inserted before the staff. On the whole page, under the staff
+// finder of five-line staves, the search finds it and the page score shows
+// it as an ossia staff above its staff over those two measures, and the
+// measures of the staves below it keep their barlines.
 TEST(ExtrasPages, TheOssiaOverTwoMeasuresIsAStaffOfThePage)
 {
     LoadedGeneratedPage page;
@@ -190,22 +193,35 @@ TEST(ExtrasPages, TheOssiaOverTwoMeasuresIsAStaffOfThePage)
             EXPECT_LE(record.knots[0].lineY(j), knot[2].toInt()) << j;
         }
     }
-    // The whole page: one staff record at the ossia's rows.
+    // The whole page with the program's staff finder (setting 531 off).
     ScriptedTextOcrScope text;
     RecognitionWorkerPage worker;
     worker.m_settings.SetInt(SETTING_RECOGNIZE_OSSIAS, 1);
+    worker.m_settings.SetInt(SETTING_NONSTANDARD_STAVES, 0);
     CPageRecognizer recognizer(&worker.m_context);
-    std::vector<int> tops;
-    recognizer.GetLocMgrs().SetPassObserver([&](const char* pszPass) {
-        if (std::string(pszPass) != "FindChordDiagrams")
-            return;
-        const TStaffTable& table = *recognizer.GetStaffTable();
-        for (int i = 0; i < table.staffCount(); ++i)
-            tops.push_back(table.records[i].knots[0].lineY(0));
-    });
     ASSERT_TRUE(recognizer.RecognizePage(&page.info, nullptr));
-    ASSERT_EQ(tops.size(), static_cast<size_t>(staves.size()));
-    EXPECT_NEAR(tops[1], ExtrasLineRow(ossiaLines[0].toObject(), 0), 2);
+    const CSystemManager& systems = *worker.m_score.GetPart(0)->GetSystemManager();
+    ASSERT_EQ(systems.GetStaffCount(), 2);
+    const CStaff& ossiaStaff = *systems.GetStaff(0);
+    EXPECT_EQ(ossiaStaff.GetKind(), CStaff::kindOssiaAbove);
+    EXPECT_EQ(systems.GetStaff(1)->GetKind(), CStaff::kindNormal);
+    // Four, sixteen and four measures: the third system's barlines stay its own.
+    ASSERT_EQ(systems.GetSystemCount(), 24);
+    for (int k = 0; k < systems.GetSystemCount(); ++k)
+        EXPECT_EQ(systems.GetSystem(k)->GetMeasure(0)->IsShown() != 0, k >= 4 && k < 20) << "column " << k;
+    ASSERT_EQ(ossiaStaff.GetSpanners().size(), size_t{1});
+    const CLongChunkData& spanner = *ossiaStaff.GetSpanners().front();
+    ASSERT_TRUE(IsA<COssiaChunkData>(&spanner));
+    // Its lines begin at its clef, just before the barline of the two
+    // measures, and run to the line's end.
+    const CLongChunkEnd& begin = *spanner.GetBeginMarker();
+    const CLongChunkEnd& end = *spanner.GetEndMarker();
+    EXPECT_EQ(begin.GetMeasure()->GetSystem()->GetIndex(), 17);
+    EXPECT_GT(begin.GetPosition(), 3 * 0x8000 / 4);
+    EXPECT_EQ(end.GetMeasure()->GetSystem()->GetIndex(), 19);
+    EXPECT_EQ(end.GetPosition(), 0x8000);
+    EXPECT_EQ(begin.GetMeasure()->GetStaff(), &ossiaStaff);
+    EXPECT_EQ(end.GetMeasure()->GetStaff(), &ossiaStaff);
 }
 
 // The rendered tablature's numbers, over staff records written from the

@@ -425,6 +425,43 @@ TEST(PageScoreBuilderSpanners, TwoOssiasOnOneLineEachGetAStaffAboveTheRealOne)
     test::ExpectUniqueIds(test::CollectScoreIds(page.Score()));
 }
 
+// A marker's x from the line's left edge, in units.
+int MarkerX(BuilderSymbolPage& page, const CLongChunkEnd& marker)
+{
+    const CMeasure* pMeasure = marker.GetMeasure();
+    const CSystem* pSystem = pMeasure->GetSystem();
+    int x = 0;
+    for (int k = 0; page.System(k) != pSystem; ++k)
+        x += page.System(k)->GetWidth();
+    const int nStart = pMeasure->GetStartOffset();
+    return x + nStart + marker.GetPosition() * (pSystem->GetWidth() - nStart) / 32768;
+}
+
+// The ossias go in before the barlines cut the line into columns: a cut
+// before the ossia and one under it leave its markers where they stood,
+// in the columns that now hold those places.
+TEST(PageScoreBuilderSpanners, AnOssiasMarkersKeepTheirPlaceWhenBarlinesCutTheirColumn)
+{
+    BuilderSymbolPage page;
+    CPageScoreBuilder& b = page.Builder();
+    b.AddOssia(OssiaRecord(1400, 1800, 520), 0, 0);
+    CStaff* pOssia = page.Systems().GetStaff(0);
+    ASSERT_EQ(pOssia->GetSpanners().size(), 1u);
+    const CLongChunkData& spanner = *pOssia->GetSpanners().front();
+    const int nBegin = MarkerX(page, *spanner.GetBeginMarker());
+    const int nEnd = MarkerX(page, *spanner.GetEndMarker());
+
+    // From the line's left edge at 300: before the ossia, then under it.
+    b.AddBarline(0, 800, -1);
+    b.AddBarline(0, 1300, -1);
+    ASSERT_EQ(page.Systems().GetSystemCount(), 3);
+    EXPECT_EQ(spanner.GetBeginMarker()->GetMeasure(), page.System(1)->GetMeasure(0));
+    EXPECT_EQ(spanner.GetEndMarker()->GetMeasure(), page.System(2)->GetMeasure(0));
+    EXPECT_NEAR(MarkerX(page, *spanner.GetBeginMarker()), nBegin, 2);
+    EXPECT_NEAR(MarkerX(page, *spanner.GetEndMarker()), nEnd, 2);
+    EXPECT_TRUE(page.System(0)->GetMeasure(0)->GetChunks().empty());
+}
+
 TEST(PageScoreBuilderSpanners, ApplyOssiasMakesTheMarkedRecordsStavesAndRenumbersTheEntries)
 {
     test::BuilderPage page;

@@ -5,8 +5,11 @@ pages (it lends its helpers):
 
 spanners: one staff in three systems: an ottava line above (\\ottava #1)
 over two measures of the first system, an ossia staff over the last two of
-the sixteen measures of the second (narrower than an eighth of the page), and in the third two chord grids (\\fret-diagram-terse) above
-the staff and an ottava line below it (\\ottava #-1). The facts give the
+the sixteen measures of the second (narrower than an eighth of the page,
+set close above its staff, as an ossia search looks no farther than two
+staff heights above the staff), and in the third two chord grids
+(\\fret-diagram-terse) above the staff and an ottava line below it
+(\\ottava #-1). The facts give the
 staves (the ossia staff among them, in reading order), per ottava its box,
 its direction (+1 above the staff, its hook down; -1 below) and its staff,
 and per grid its box and the string states it shows (from the lowest
@@ -42,7 +45,9 @@ SPANNERS_SOURCE = HEAD + r"""%(only)s
     c''4 d'' e'' f'' | \ottava #1 c'''4 d''' e''' f''' | g'''2 e''' | \ottava #0 c''1 | \break
     \repeat unfold 7 { c''1 | d''1 | }
     << { g''1 | c''1 | }
-       \new Staff \with { alignAboveContext = "main" \remove "Time_signature_engraver" \magnifyStaff #2/3 }
+       \new Staff \with { alignAboveContext = "main" \remove "Time_signature_engraver" \magnifyStaff #2/3
+                         \override VerticalAxisGroup.default-staff-staff-spacing =
+                           #'((basic-distance . 4) (minimum-distance . 4) (padding . 0.5)) }
          { e''1 | a'1 | } >> \break
     c''1^\markup \override #'(size . 1.2) \fret-diagram-terse "x;3;2;o;1;o;" | \ottava #-1 c4 d e f | g2 e | \ottava #0
     g'1^\markup \override #'(size . 1.2) \fret-diagram-terse "3;2;o;o;o;3;" | \bar "|."
