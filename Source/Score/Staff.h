@@ -274,7 +274,9 @@ public:
     // Every tuplet of the ratio takes the ratio and text, in the caller's
     // step.
     void SetTupletText(COperationManager* pRecorder, int nActual, int nNormal, const std::string& text);
-    // Every trill and tuplet rebuilds and lays out its views.
+    // After recognition, without undo: every trill snaps to its event and
+    // every tuplet fits itself to its beam groups and takes its automatic
+    // height; then both rebuild and lay out their views.
     void RefreshTrillsAndTuplets();
     // The tuplets of the ratio in the run that starts at the given one's
     // measure (each next begin marker in the same or the following

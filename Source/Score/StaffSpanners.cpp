@@ -175,10 +175,14 @@ void CStaff::SetTupletText(COperationManager* pRecorder, int nActual, int nNorma
 void CStaff::RefreshTrillsAndTuplets()
 {
     for (const auto& pSpanner : m_spanners) {
-        if (IsA<CTrillChunkData>(pSpanner.get()) || IsA<CTupletChunkData>(pSpanner.get())) {
-            pSpanner->RebuildViews();
-            pSpanner->LayoutViews();
-        }
+        if (auto* pTrill = TagCast<CTrillChunkData>(pSpanner.get()))
+            pTrill->SnapToEvent();
+        else if (auto* pTuplet = TagCast<CTupletChunkData>(pSpanner.get()))
+            pTuplet->FitToBeams();
+        else
+            continue;
+        pSpanner->RebuildViews();
+        pSpanner->LayoutViews();
     }
 }
 

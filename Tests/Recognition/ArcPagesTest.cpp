@@ -19,6 +19,8 @@
 #include "Score/SystemManager.h"
 #include "Score/TieChunk.h"
 #include "Score/TupletChunk.h"
+#include "Score/DurationChunk.h"
+#include "Score/Measure.h"
 #include "Recognition/StaffTable.h"
 #include "Resources/ResourceIds.h"
 #include "SnippetPassRun.h"
@@ -27,9 +29,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -599,6 +603,87 @@ TEST(ArcPages, TupletsOnBeamsAndBracketsReachThePageScoreWithTheirNumbers)
     }
 }
 
+TEST(ArcPages, RecognisedTupletsTimeTheirNotesAndStandOutsideThemAfterPostProcessing)
+{
+    // With every number read, each engraved tuplet is one tuplet of the
+    // score, in page order: its ratio scales exactly its notes, so that no
+    // measure's durations miss the time signature, and after the
+    // post-processing both ends stand at the automatic height on its side:
+    // three steps beyond its farthest note, at least three staff spaces
+    // outside the staff.
+    SpanMarkPage page("tuplets", [&](test::ScriptedTextOcr& ocr, const QJsonObject& facts) {
+        std::vector<test::ScriptedWord> numbers;
+        for (const QJsonValue value : facts[QStringLiteral("tuplets")].toArray()) {
+            const QJsonObject tuplet = value.toObject();
+            numbers.push_back({std::to_string(tuplet[QStringLiteral("number")].toInt()),
+                               FactsBox(tuplet[QStringLiteral("number_box")])});
+        }
+        ocr.AddLine(numbers);
+        ocr.ScriptCharacters(numbers);
+    });
+    page.Worker().m_settings.SetInt(SETTING_RECOGNIZE_TUPLETS, 1);
+    page.Worker().m_settings.SetInt(SETTING_RECOGNIZE_TEXT, 1);
+    page.Worker().m_settings.SetInt(SETTING_LIMIT_TO_TRIPLETS, 0);
+    ASSERT_TRUE(page.Recognize([](CLocMgrSet&) {}));
+    CScore& score = page.Worker().m_score;
+    score.PostProcessRecognition(nullptr, nullptr);
+
+    const CSystemManager& systems = *score.GetPart(0)->GetSystemManager();
+    ASSERT_EQ(systems.GetStaffCount(), 1);
+    const CStaff& staff = *systems.GetStaff(0);
+    for (int m = 0; m < staff.GetMeasureCount(); ++m)
+        EXPECT_FALSE(staff.GetMeasure(m)->HasRhythmError()) << "measure " << m + 1;
+
+    std::vector<const CTupletChunkData*> tuplets;
+    for (const auto& pSpanner : staff.GetSpanners())
+        if (const auto* pTuplet = TagCast<CTupletChunkData>(pSpanner.get()))
+            tuplets.push_back(pTuplet);
+    const auto order = [&](const CTupletChunkData* pTuplet) {
+        return std::make_pair(staff.IndexOfMeasure(pTuplet->GetBeginMarker()->GetMeasure()),
+                              pTuplet->GetBeginMarker()->GetPosition());
+    };
+    std::sort(tuplets.begin(), tuplets.end(),
+              [&](const CTupletChunkData* a, const CTupletChunkData* b) { return order(a) < order(b); });
+
+    // The notes under each engraved tuplet, in the order of the facts.
+    constexpr size_t ENGRAVED_NOTES[] = {3, 3, 3, 3, 3, 3, 5, 5, 5, 3, 2};
+    constexpr int ABOVE_LIMIT = 0x8800E00;
+    constexpr int BELOW_LIMIT = 0x87FFA00;
+    constexpr int THREE_STEPS = 768;
+    const QJsonArray facts = page.Facts("tuplets");
+    ASSERT_EQ(size_t(facts.size()), std::size(ENGRAVED_NOTES));
+    ASSERT_EQ(tuplets.size(), std::size(ENGRAVED_NOTES));
+    for (size_t i = 0; i < tuplets.size(); ++i) {
+        const QJsonObject fact = facts[int(i)].toObject();
+        const CTupletChunkData& tuplet = *tuplets[i];
+        const int nNumber = fact[QStringLiteral("number")].toInt();
+        const bool bBelow = fact[QStringLiteral("placement")].toString() == QStringLiteral("below");
+        SCOPED_TRACE(testing::Message() << "tuplet " << i << ": " << nNumber << (bBelow ? " below" : " above"));
+        EXPECT_EQ(tuplet.GetActual(), nNumber);
+        EXPECT_EQ(tuplet.GetNormal(), nNumber == 3 ? 2 : 4);
+        ASSERT_EQ(tuplet.GetElements().size(), ENGRAVED_NOTES[i]);
+        for (const CDurationChunk* pElement : tuplet.GetElements()) {
+            ASSERT_EQ(pElement->GetTupletCount(), 1);
+            EXPECT_EQ(pElement->GetTuplet(0), &tuplet);
+        }
+        EXPECT_EQ(bool(tuplet.IsBelow()), bBelow);
+        EXPECT_EQ(tuplet.GetLeftPosition(), tuplet.GetRightPosition());
+        int nExpected = 0;
+        if (bBelow) {
+            int nLowest = INT_MAX;
+            for (const CDurationChunk* pElement : tuplet.GetElements())
+                nLowest = std::min(nLowest, pElement->GetBottomEnd());
+            nExpected = std::min(nLowest - THREE_STEPS, BELOW_LIMIT);
+        } else {
+            int nHighest = INT_MIN;
+            for (const CDurationChunk* pElement : tuplet.GetElements())
+                nHighest = std::max(nHighest, pElement->GetTopEnd());
+            nExpected = std::max(nHighest + THREE_STEPS, ABOVE_LIMIT);
+        }
+        EXPECT_EQ(tuplet.GetLeftPosition(), nExpected);
+    }
+}
+
 TEST(ArcPages, PedalBracketsReachThePageScoreWithTheirChanges)
 {
     // Every bracket under the bass staves is filed as a long pedal on its
@@ -746,3 +831,4 @@ TEST(ArcPages, MultiMeasureRestsReachThePageScoreWithTheirCounts)
 
 } // namespace
 } // namespace tv
+

@@ -7,6 +7,7 @@
 #include "Score/Layout/HotSpotPool.h"
 #include "Score/Layout/LayoutCell.h"
 #include "Score/NoteChunk.h"
+#include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
 #include "Score/System.h"
@@ -122,6 +123,18 @@ TEST_F(TrillTest, ARecognisedTrillSnapsToANoteWithinTheTolerance)
         EXPECT_EQ(pTrill->GetBeginMarker()->GetPosition(), bSnapped ? 0x1FFF : 0x2000 - nDistance);
         EXPECT_EQ(pTrill->GetEndMarker()->GetPosition(), bSnapped ? 0x2001 : 0x2000 + 50);
     }
+}
+
+TEST_F(TrillTest, TheRefreshAfterRecognitionSnapsTheStaffsTrills)
+{
+    grid.System(0)->SetWidthRecorded(nullptr, 98304);
+    grid.Measure(0, 0)->SetSpacingUnit(800);
+    Event(0x2000, {EIGHTH});
+    CTrillChunkData* pTrill = Trill(0x2000 - 100, 0x2000 + 50);
+    grid.Measure(0, 0)->GetStaff()->RefreshTrillsAndTuplets();
+    EXPECT_EQ(pTrill->GetBeginMarker()->GetPosition(), 0x1FFF);
+    EXPECT_EQ(pTrill->GetEndMarker()->GetPosition(), 0x2001);
+    EXPECT_NE(pTrill->GetFirstView(), nullptr);
 }
 
 TEST_F(TrillTest, AccidentalToolsChangeTheAccidentalInAStepOfTheirOwn)
