@@ -3,7 +3,9 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
-#include "MIDI/MidiNoteGroup.h"
+#include "MIDI/MidiFermata.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiVelocityAsMod.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BeamChunk.h"
 #include "Score/LongTremoloChunk.h"
@@ -342,9 +344,11 @@ void CDurationChunk::SetParam(int nType, int nValue)
         break;
     case paramFermata:
         m_nFermata = static_cast<signed char>(nValue);
+        UpdateFermataGroup();
         return;
     case paramFermataTempo:
         m_nFermataTempo = static_cast<signed char>(nValue);
+        UpdateFermataGroup();
         return;
     default:
         return;
@@ -509,6 +513,29 @@ void CDurationChunk::SetVelocityModGroup(std::unique_ptr<CMidiVelocityAsMod> pGr
         m_pVelocityGroup->SetChunk(this);
 }
 
+void CDurationChunk::UpdateFermataGroup()
+{
+    if (m_nFermata == 0) {
+        SetFermataGroup(nullptr);
+        return;
+    }
+    if (m_pFermataGroup == nullptr)
+        SetFermataGroup(std::make_unique<CMidiFermata>(-1));
+    else
+        m_pFermataGroup->InvalidateMeasures();
+}
+
+void CDurationChunk::SetFermataGroup(std::unique_ptr<CMidiFermata> pGroup)
+{
+    if (m_pFermataGroup != nullptr)
+        m_pFermataGroup->SetChunk(nullptr);
+    m_pFermataGroup = std::move(pGroup);
+    if (m_pFermataGroup != nullptr) {
+        m_pFermataGroup->SetChunk(this);
+        m_pFermataGroup->InvalidateMeasures();
+    }
+}
+
 CMidiArticulationGroup* CDurationChunk::GetArticulationGroup(int nIndex) const
 {
     return nIndex >= 0 && nIndex < GetArticulationGroupCount() ? m_articulationGroups[static_cast<size_t>(nIndex)].get()
@@ -605,6 +632,19 @@ CMeasure* CDurationChunk::GetMeasure() const
 int CDurationChunk::GetTimePosition() const
 {
     return m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetTimePosition() : 0;
+}
+
+int CDurationChunk::GetPlayedTicks(const CMidiMeasure* pMeasure, int& nOnset) const
+{
+    nOnset = pMeasure->ScoreUnitsToTicks(GetTimePosition());
+    int nDuration = pMeasure->ScoreUnitsToTicks(GetDuration(FALSE));
+    const int nLength = pMeasure->GetLength();
+    if (nOnset + nDuration > nLength) {
+        nDuration = nLength - nOnset;
+        if (nDuration <= 0)
+            nOnset = nLength;
+    }
+    return std::max(nDuration, 0);
 }
 
 DWORD CDurationChunk::GetNoteValueLength(int nNoteValue, int nDots)

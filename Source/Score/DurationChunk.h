@@ -23,6 +23,8 @@ class CBeamChunkData;
 class CMeasure;
 class CLongTremoloChunkData;
 class CMidiArticulationGroup;
+class CMidiFermata;
+class CMidiMeasure;
 class CMidiVelocityAsMod;
 class CNoteBaseChunk;
 class CPasteAssociationsMap;
@@ -189,6 +191,12 @@ public:
     // Binds the group to the chunk, unbinding the one before; null: none.
     void SetVelocityModGroup(std::unique_ptr<CMidiVelocityAsMod> pGroup);
     CMidiVelocityAsMod* GetVelocityModGroup() const { return m_pVelocityGroup.get(); }
+    // A chunk with a fermata keeps the group that slows the tempo over it,
+    // and none otherwise; a kept group plays its changed values.
+    void UpdateFermataGroup();
+    // Binds the group to the chunk, unbinding the one before; null: none.
+    void SetFermataGroup(std::unique_ptr<CMidiFermata> pGroup);
+    CMidiFermata* GetFermataGroup() const { return m_pFermataGroup.get(); }
 
     // What the voice order asks of a chunk. Pitch positions of the highest
     // and lowest thing the chunk shows; a chunk without heads or position
@@ -244,6 +252,10 @@ public:
     // acciaccatura to 6/15, an appoggiatura to 1/3) and the time preceding
     // grace events took from the event is subtracted (never below 0).
     DWORD GetDuration(BOOL bRaw) const;
+    // The played span in the MIDI measure's ticks: the duration, cut at
+    // the bar's end (an onset past it becomes the bar length) and never
+    // negative; the onset goes to nOnset.
+    int GetPlayedTicks(const CMidiMeasure* pMeasure, int& nOnset) const;
     // A note value with its dots alone; 0 for a code outside 1 .. 9.
     static DWORD GetNoteValueLength(int nNoteValue, int nDots);
 
@@ -300,6 +312,7 @@ private:
     std::vector<CTupletChunkData*> m_tuplets;
     std::vector<std::unique_ptr<CMidiArticulationGroup>> m_articulationGroups;
     std::unique_ptr<CMidiVelocityAsMod> m_pVelocityGroup;
+    std::unique_ptr<CMidiFermata> m_pFermataGroup;
     int m_nNoteValue;
     int m_nPartialBeamSide = 1;
     int m_nColumnOffset = 0;
