@@ -329,13 +329,33 @@ void CMidiNoteAddingGroup::ForgetNote(CMidiTrackEvent* pEvent)
         Erase(static_cast<const CMidiNote*>(pEvent));
 }
 
-void CMidiNoteAddingGroup::AdoptTiedPieces(const CMidiNote& note, CMidiNoteGroup& producer)
+namespace {
+
+template <typename List>
+void AdoptPiecesInto(List& added, const CMidiNote& note, CMidiNoteGroup& producer)
 {
     for (CMidiNote* pPiece = note.GetNextPiece(); pPiece != nullptr; pPiece = pPiece->GetNextPiece()) {
         pPiece->SetNoteGroup(&producer);
-        if (!Lists(m_added, pPiece))
-            m_added.push_back(pPiece);
+        if (!Lists(added, pPiece))
+            added.push_back(pPiece);
     }
+}
+
+} // namespace
+
+void CMidiEventAddingGroup::AdoptTiedPieces(const CMidiNote& note, CMidiNoteGroup& producer)
+{
+    AdoptPiecesInto(m_added, note, producer);
+}
+
+void CMidiNoteAddingGroup::AdoptTiedPieces(const CMidiNote& note, CMidiNoteGroup& producer)
+{
+    AdoptPiecesInto(m_added, note, producer);
+}
+
+void CMidiEventAddingGroup::SortAdded()
+{
+    std::stable_sort(m_added.begin(), m_added.end(), IsBefore);
 }
 
 void CMidiNoteAddingGroup::SortAdded()

@@ -122,6 +122,11 @@ public:
     void DeleteRange(List::iterator from, List::iterator to);
     void DeleteOutside(const std::vector<CMidiMeasure*>& measures);
     void ForgetEvent(CMidiTrackEvent* pEvent);
+    // The tied pieces that follow the note become the producer's and join
+    // the list once each.
+    void AdoptTiedPieces(const CMidiNote& note, CMidiNoteGroup& producer);
+    // Into bar and played-offset order.
+    void SortAdded();
 
 private:
     List m_added;
