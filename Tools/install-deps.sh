@@ -22,8 +22,9 @@ packages=(
   libexpat1-dev
   # PDF pages rendered by the converter program
   libpoppler-cpp-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks; a MIDI file reader of its own for the test that
+  # reads back the files the program writes
+  libgtest-dev libgmock-dev libbenchmark-dev python3-mido
   # the German catalogue: lupdate and lrelease, and Qt's own German texts
   qt6-l10n-tools qt6-translations-l10n
   # running the program without a display, and its screenshot once its

@@ -9,6 +9,7 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/ScoreToMidi.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/Score.h"
 #include "Score/ScoreDocument.h"
@@ -61,7 +62,9 @@ void CMidi::SyncWithScore(CScore* pScore)
         return;
     AttachDocument(pScore->GetDocument());
     pScore->AttachMidi(this, FALSE);
-    // The parts follow the score once the score-to-MIDI conversion exists.
+    m_nDivision = DEFAULT_DIVISION;
+    EnableScoreMidiSync();
+    ConvertScoreToMidi(pScore, this);
 }
 
 CScore* CMidi::GetScore() const

@@ -67,6 +67,8 @@ public:
     // Construction and attachment.
     void AttachDocument(CScoreDocument* pDocument);
     CScoreDocument* GetDocument() const { return m_pDocument; }
+    // Links the score and builds the whole model from it at the default
+    // division; a score without parts leaves the model without parts.
     void SyncWithScore(CScore* pScore);
     CScore* GetScore() const;
     // The document's next object id; 0 without a document.

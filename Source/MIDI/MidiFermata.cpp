@@ -4,6 +4,7 @@
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/ScoreToMidi.h"
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
 
@@ -101,7 +102,7 @@ int CMidiFermata::GetEndTime() const
     if (pFirst == nullptr)
         return 0;
     int nOnset = 0;
-    const int nLength = m_pChunk->GetPlayedTicks(pFirst, nOnset);
+    const int nLength = GetPlayedTicks(*m_pChunk, *pFirst, nOnset);
     return pFirst->GetStartTick() + nOnset + nLength;
 }
 
@@ -112,7 +113,7 @@ int CMidiFermata::GetSlowBpm() const
     if (pFirst == nullptr || pFirst->GetTrack() == nullptr || m_pChunk->GetFermata() == 0 || nPercent <= 0)
         return 0;
     int nOnset = 0;
-    if (m_pChunk->GetPlayedTicks(pFirst, nOnset) <= 0)
+    if (GetPlayedTicks(*m_pChunk, *pFirst, nOnset) <= 0)
         return 0;
     const CMidiTrack& track = *pFirst->GetTrack();
     const int nBase = TempoOrFirst(FindBaseTempo(track, pFirst->GetStartTick() + nOnset), track);
@@ -138,7 +139,7 @@ void CMidiFermata::Render(CMidiMeasure* /*pMeasure*/)
     CMidiMeasure* pFirst = FirstMeasureOfBar(GetChunkMeasure());
     CMidiTrack& track = *pFirst->GetTrack();
     int nOnset = 0;
-    const int nLength = m_pChunk->GetPlayedTicks(pFirst, nOnset);
+    const int nLength = GetPlayedTicks(*m_pChunk, *pFirst, nOnset);
     const int nStart = pFirst->GetStartTick() + nOnset;
     const int nEnd = nStart + nLength;
     const CMidiTempo* pBase = FindBaseTempo(track, nStart);

@@ -401,7 +401,28 @@ void CMidiMeasure::FlushPendingUpdates(BOOL bRender)
         m_pTrack->FlushPendingUpdates(bRender);
 }
 
+void CMidiMeasure::RefillFromScore()
+{
+    // Group-made events and note-offs are made again by their makers; a
+    // refill may delete events of the list.
+    std::vector<CMidiTrackEvent*> own;
+    for (const auto& pEvent : m_events) {
+        if (pEvent->GetNoteGroup() == nullptr && pEvent->GetStatus() != CMidiTrackEvent::statusNoteOff)
+            own.push_back(pEvent.get());
+    }
+    for (CMidiTrackEvent* pEvent : own) {
+        if (HoldsEvent(pEvent))
+            pEvent->SyncFromChunk();
+    }
+}
+
 void CMidiMeasure::Render()
+{
+    RefillFromScore();
+    RenderGroups();
+}
+
+void CMidiMeasure::RenderGroups()
 {
     if (m_pTrack == nullptr)
         return;
@@ -497,8 +518,9 @@ void CMidiMeasure::ResolveOverlaps()
 
 void CMidiMeasure::RebuildFromScore(BOOL bRender)
 {
-    if (bRender)
-        Render();
+    RefillFromScore();
+    if (bRender && m_pTrack != nullptr)
+        RenderGroups();
     else
         SortEvents();
 }

@@ -105,7 +105,8 @@ public:
     // hear of the change.
     void Invalidate(BOOL bNotify);
     void FlushPendingUpdates(BOOL bRender);
-    // The styles and note groups make their events anew.
+    // The events of score chunks are refilled from them, then the styles
+    // and note groups make their events anew.
     void Render();
     // The measure's own events follow the score again; with bRender the
     // groups render after them, else the events are only re-sorted.
@@ -182,6 +183,12 @@ public:
 private:
     friend class CMidiTrackEvent;
 
+    // Every event that no note group made, note-offs aside, follows its
+    // score chunk again.
+    void RefillFromScore();
+    // Render after the refill: styles, groups by kind and start, the
+    // styles' second pass, the overlap clean-ups, the re-sort.
+    void RenderGroups();
     // The attach half of AddEvent, run once the event names this measure.
     void OnEventAttached(CMidiTrackEvent* pEvent);
     // The detach half of RemoveEvent: the event no longer names this measure.

@@ -50,6 +50,8 @@ CMidiPart::~CMidiPart()
 void CMidiPart::Reset()
 {
     m_pDrumTrack = nullptr;
+    m_pending.clear();
+    m_pendingWork.clear();
     while (!m_tracks.empty())
         m_tracks.pop_back();
     m_bars.clear();
@@ -150,6 +152,8 @@ std::unique_ptr<CMidiTrack> CMidiPart::RemoveTrack(CMidiTrack* pTrack, BOOL bDel
     }
     if (m_pDrumTrack == pTrack)
         m_pDrumTrack = nullptr;
+    for (int m = 0; m < pTrack->GetMeasureCount(); ++m)
+        UnqueueMeasure(pTrack->GetMeasureByIndex(m));
     std::unique_ptr<CMidiTrack> pRemoved = std::move(m_tracks[static_cast<size_t>(nIndex)]);
     m_tracks.erase(m_tracks.begin() + nIndex);
     pRemoved->SetPart(nullptr);

@@ -6,6 +6,7 @@
 #include "MIDI/MidiParam.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/ScoreToMidi.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 #include "Undo/MidiOperations.h"
@@ -45,6 +46,11 @@ BOOL CMidiTrackEvent::SetOffsets(int nPlayed, int nWritten)
     SetPlayedOffset(nPlayed);
     SetWrittenOffset(nWritten);
     return TRUE;
+}
+
+CMidiTrackEvent* CMidiTrackEvent::SyncFromChunk()
+{
+    return SyncEventFromChunk(this);
 }
 
 CString CMidiTrackEvent::GetStatusName(int nStatus)

@@ -70,6 +70,10 @@ public:
     BOOL SetOffsets(int nPlayed, int nWritten);
     BOOL IsEndOfTrack() const { return m_nStatus == statusMeta && GetNumber() == META_END_OF_TRACK; }
     CMidiTrackEvent* AsTrackEvent() override { return this; }
+    // The event follows its score chunk again, by its status (a program
+    // change that follows its instrument stays): the event, unchanged
+    // without a chunk or measure; null for a status without a chunk kind.
+    CMidiTrackEvent* SyncFromChunk();
     // The display name of a status byte; empty for one without a name.
     static CString GetStatusName(int nStatus);
 

@@ -4,6 +4,7 @@
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/ScoreToMidi.h"
 #include "Score/LongTremoloChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/StemChunk.h"
@@ -13,18 +14,6 @@
 namespace tv {
 
 namespace {
-
-// b starts where a ends, in a's bar or at the start of the next one.
-BOOL ContinuesNote(const CMidiNote* a, const CMidiNote* b)
-{
-    if (a == nullptr || b == nullptr || a->GetMeasure() == nullptr || b->GetMeasure() == nullptr)
-        return FALSE;
-    const int nEnd = a->GetPlayedOffset() + a->GetPlayedDuration();
-    if (a->GetMeasure() == b->GetMeasure())
-        return nEnd == b->GetPlayedOffset();
-    return b->GetMeasure() == a->GetMeasure()->GetNext() && nEnd >= a->GetMeasure()->GetLength()
-           && b->GetPlayedOffset() == 0;
-}
 
 BOOL EndsWhereStarts(const CMidiNote& note, const CMidiNote* pPiece)
 {
@@ -94,7 +83,7 @@ void CMidiAltTremolo::Render(CMidiMeasure* pMeasure)
     double dRepeat = 0;
     int nSounding = 0;
     if (pTremolo == nullptr || pFirst == nullptr || pSecond == nullptr || pFirst->GetNextPiece() != nullptr
-        || pSecond->GetPrevPiece() != nullptr || !ContinuesNote(pFirst, pSecond) || pFirst->GetTrack() == nullptr
+        || pSecond->GetPrevPiece() != nullptr || !IsMidiNoteContinuation(pFirst, pSecond) || pFirst->GetTrack() == nullptr
         || !GetTremoloLengths(pFirst->GetMidi(), pTremolo->GetStrokes(), dRepeat, nSounding)) {
         DeleteAll(TRUE);
         return;

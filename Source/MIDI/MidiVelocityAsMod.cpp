@@ -5,6 +5,7 @@
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/ScoreToMidi.h"
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
@@ -93,7 +94,7 @@ void CMidiVelocityAsMod::Render(CMidiMeasure* /*pMeasure*/)
         return;
     }
     int nOnset = 0;
-    m_pChunk->GetPlayedTicks(pMeasure, nOnset);
+    GetPlayedTicks(*m_pChunk, *pMeasure, nOnset);
     const int nTick = pMeasure->GetStartTick() + nOnset;
     if (m_pEvent == nullptr) {
         CMidi* pMidi = pMeasure->GetTrack()->GetMidi();

@@ -4,7 +4,6 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "MIDI/MidiFermata.h"
-#include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiVelocityAsMod.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BeamChunk.h"
@@ -634,19 +633,6 @@ int CDurationChunk::GetTimePosition() const
     return m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetTimePosition() : 0;
 }
 
-int CDurationChunk::GetPlayedTicks(const CMidiMeasure* pMeasure, int& nOnset) const
-{
-    nOnset = pMeasure->ScoreUnitsToTicks(GetTimePosition());
-    int nDuration = pMeasure->ScoreUnitsToTicks(GetDuration(FALSE));
-    const int nLength = pMeasure->GetLength();
-    if (nOnset + nDuration > nLength) {
-        nDuration = nLength - nOnset;
-        if (nDuration <= 0)
-            nOnset = nLength;
-    }
-    return std::max(nDuration, 0);
-}
-
 DWORD CDurationChunk::GetNoteValueLength(int nNoteValue, int nDots)
 {
     if (!IsValidNoteValue(nNoteValue))
@@ -778,6 +764,10 @@ BOOL CDurationChunk::AttachToVerticalEvent(CVerticalEventChunk* pEvent)
     SetVoiceSlot(nSlot);
     pEvent->RebuildVoiceLinks();
     UpdateVelocityGroup();
+    std::vector<CNoteBaseChunk*> heads;
+    CollectNoteHeads(heads);
+    for (CNoteBaseChunk* pHead : heads)
+        pHead->SyncMidiNote();
     return TRUE;
 }
 

@@ -24,7 +24,6 @@ class CMeasure;
 class CLongTremoloChunkData;
 class CMidiArticulationGroup;
 class CMidiFermata;
-class CMidiMeasure;
 class CMidiVelocityAsMod;
 class CNoteBaseChunk;
 class CPasteAssociationsMap;
@@ -252,10 +251,6 @@ public:
     // acciaccatura to 6/15, an appoggiatura to 1/3) and the time preceding
     // grace events took from the event is subtracted (never below 0).
     DWORD GetDuration(BOOL bRaw) const;
-    // The played span in the MIDI measure's ticks: the duration, cut at
-    // the bar's end (an onset past it becomes the bar length) and never
-    // negative; the onset goes to nOnset.
-    int GetPlayedTicks(const CMidiMeasure* pMeasure, int& nOnset) const;
     // A note value with its dots alone; 0 for a code outside 1 .. 9.
     static DWORD GetNoteValueLength(int nNoteValue, int nDots);
 

@@ -164,6 +164,8 @@ void CKeySignatureChunk::Set(int nCount, int nKind, BOOL bCourtesy)
     m_nCount = static_cast<BYTE>(nCount);
     m_nKind = static_cast<BYTE>(nKind);
     m_bCourtesy = bCourtesy ? 1 : 0;
+    for (const CMeasure* pMeasure : m_measures)
+        pMeasure->RefreshMidiKey();
 }
 
 void CKeySignatureChunk::Change(COperationManager* pRecorder, int nCount, int nKind, BOOL bCourtesy)

@@ -305,6 +305,8 @@ void CMeasure::Attach(CSystem* pSystem, CStaff* pStaff)
     }
     m_bShown = 0;
     TakeOverContext();
+    if (pSystem != nullptr && pSystem->GetMidiSystem() != nullptr)
+        CreateMidiMeasure(pSystem->GetMidiSystem());
 }
 
 CMeasure* CMeasure::CreateAt(int nId, CSystem* pSystem, CStaff* pStaff)
@@ -353,6 +355,10 @@ CMeasureChunk* CMeasure::AdoptChunk(std::unique_ptr<CMeasureChunk> pChunk)
     // A new event plays under the dynamics in effect where it stands.
     if (IsA<CVerticalEventChunk>(pAdopted))
         ResolveDynamics();
+    if (CMidiMeasure* pMidiMeasure = GetMidiMeasure()) {
+        ConvertChunkWithVoices(pAdopted, pMidiMeasure, pAdopted->GetMidiEvent());
+        pMidiMeasure->Invalidate(FALSE);
+    }
     return pAdopted;
 }
 

@@ -23,6 +23,8 @@
 namespace tv {
 
 class CMidiMeasure;
+class CMidiSystem;
+class CMidiTrackEvent;
 class CBarlineChunk;
 class CDC;
 class CLayoutStaffRow;
@@ -199,6 +201,23 @@ public:
     BOOL IsRepeatLast() const { return m_bRepeatLast; }
     // The MIDI partner; null without one.
     CMidiMeasure* GetMidiMeasure() const;
+    // The MIDI partner follows the measure: its bar's meter, repetitions
+    // and length rule, its key, the repeat flag and the events of every
+    // chunk, then the part's queued measures render. TRUE.
+    BOOL ConvertToMidi(CMidiMeasure* pMidiMeasure);
+    // A new partner in the staff's track at the bar's index, converted;
+    // null when the bar is not in the track's part. A partner the measure
+    // has there already is answered as it is.
+    CMidiMeasure* CreateMidiMeasure(CMidiSystem* pBar);
+    // The meter steps alone, through the system, on the partner's bar.
+    void ApplyMeterToMidi(CMidiMeasure* pMidiMeasure) const;
+    // The key step alone: the bar's key of the partner's track, mode 0.
+    void ApplyKeySignatureToMidi(CMidiMeasure* pMidiMeasure) const;
+    // The partner takes the key again and is queued for its heads.
+    void RefreshMidiKey() const;
+    // A chunk's event in the MIDI measure (the given one refilled); first,
+    // for a vertical event, its voices' heads and the voices themselves.
+    static void ConvertChunkWithVoices(CMeasureChunk* pChunk, CMidiMeasure* pMidiMeasure, CMidiTrackEvent* pEvent);
     // The largest number of lyric elements among the vertical events.
     void UpdateLyricLineCount();
     int GetLyricLineCount() const { return m_nLyricLineCount; }

@@ -63,6 +63,16 @@ void CMeasure::SetKeySignaturePointer(CKeySignatureChunk* pKeySignature)
     if (pKeySignature != nullptr && m_pKeySignature != nullptr && pKeySignature != m_pKeySignature)
         m_pKeySignature->DetachMeasure(this, FALSE, nullptr);
     m_pKeySignature = pKeySignature;
+    RefreshMidiKey();
+}
+
+void CMeasure::RefreshMidiKey() const
+{
+    // The heads may sound otherwise: the measure is queued to refill them.
+    if (CMidiMeasure* pMidiMeasure = GetMidiMeasure()) {
+        ApplyKeySignatureToMidi(pMidiMeasure);
+        pMidiMeasure->Invalidate(FALSE);
+    }
 }
 
 CClefChunk* CMeasure::SetStartClef(CClefChunk* pClef)

@@ -34,9 +34,6 @@ constexpr std::array<LONG, 7> MIDI_CHUNK_TAGS = {
     TAG_KEY_PRESSURE,   TAG_SYSTEM_EXCLUSIVE, TAG_META,
 };
 
-// Score duration units of a quarter note.
-constexpr int QUARTER_DURATION = WHOLE_NOTE_DURATION / 4;
-
 // A value of a kind's record after the shared part: the state member and
 // its width in bytes.
 struct CMidiRecordValue {
@@ -225,7 +222,22 @@ void CMidiChunk::CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder,
 void CMidiChunk::SetState(const CMidiChunkState& state)
 {
     m_state = state;
-    UpdatePartner();
+    RefillPlayingEvent();
+}
+
+void CMidiChunk::RefillPlayingEvent()
+{
+    CMidiTrackEvent* pEvent = GetPlayingEvent();
+    CMidiMeasure* pMidiMeasure = pEvent != nullptr ? pEvent->GetMeasure() : nullptr;
+    if (pMidiMeasure == nullptr)
+        return;
+    pEvent->SyncFromChunk();
+    pMidiMeasure->Invalidate(FALSE);
+}
+
+CMidiTrackEvent* CMidiChunk::GetPlayingEvent() const
+{
+    return GetMidiEvent();
 }
 
 void CMidiChunk::ApplyState(COperationManager* pRecorder, const CMidiChunkState& state)
@@ -255,15 +267,7 @@ void CMidiChunk::SetTimeDirect(int nTime)
     m_state.nTime = nTime;
     CMeasure* pMeasure = GetMeasure();
     SetPosition(pMeasure != nullptr ? pMeasure->TimeToPosition(static_cast<DWORD>(std::max(nTime, 0))) : 0);
-    CMidiTrackEvent* pEvent = GetMidiEvent();
-    CMidiMeasure* pMidiMeasure = pEvent != nullptr ? pEvent->GetMeasure() : nullptr;
-    if (pMidiMeasure == nullptr || pEvent->GetMidi() == nullptr)
-        return;
-    const int nTicks = static_cast<int>(static_cast<LONGLONG>(nTime) * pEvent->GetMidi()->GetDivision() /
-                                        QUARTER_DURATION);
-    pEvent->SetPlayedOffset(nTicks);
-    pEvent->SetWrittenOffset(nTicks);
-    pMidiMeasure->SortEvents();
+    RefillPlayingEvent();
 }
 
 CMidiChunk* CMidiChunk::CreateWithState(COperationManager* pRecorder, CMeasure* pMeasure, int nId, int nPosition,
@@ -282,9 +286,6 @@ CMidiChunk* CMidiChunk::CreateWithState(COperationManager* pRecorder, CMeasure* 
     return pChunk;
 }
 
-void CMidiChunk::UpdatePartner()
-{
-}
 
 // ---------- CControlEvChunk
 
@@ -313,16 +314,16 @@ int CControlEvChunk::GetEventTime(int) const
     return GetState().nTime;
 }
 
+CMidiTrackEvent* CControlEvChunk::GetPlayingEvent() const
+{
+    return GetFirstListener();
+}
+
 void CControlEvChunk::MoveEventToTime(COperationManager* pRecorder, CMidiSystem* pBar, int, int nTime)
 {
     MoveToTime(pRecorder, pBar, nTime);
 }
 
-void CControlEvChunk::UpdatePartner()
-{
-    if (CMidiControlEvent* pEvent = GetFirstListener())
-        pEvent->SetControlValue({GetState().nValue1, GetState().nValue2});
-}
 
 CControlEvChunk* CControlEvChunk::Create(COperationManager* pRecorder, CMeasure* pMeasure, int nId, int nTime,
                                          int nVoice, int nController, int nValue)
@@ -338,11 +339,6 @@ void CChanPressureChunk::SetPressure(COperationManager* pRecorder, int nPressure
     ChangeValue(pRecorder, &CMidiChunkState::nValue2, nPressure);
 }
 
-void CChanPressureChunk::UpdatePartner()
-{
-    if (auto* pEvent = EventCast<CMidiChannelPressure>(GetMidiEvent()))
-        pEvent->SetValue(GetState().nValue2);
-}
 
 CChanPressureChunk* CChanPressureChunk::Create(COperationManager* pRecorder, CMeasure* pMeasure, int nId, int nTime,
                                                int nVoice, int nPressure)
@@ -358,11 +354,6 @@ void CKeyPressureChunk::SetKey(COperationManager* pRecorder, int nKey)
     ChangeValue(pRecorder, &CMidiChunkState::nValue1, nKey);
 }
 
-void CKeyPressureChunk::UpdatePartner()
-{
-    if (auto* pEvent = EventCast<CMidiKeyPressure>(GetMidiEvent()))
-        pEvent->SetKeyPressure({GetState().nValue2, GetState().nValue1});
-}
 
 CKeyPressureChunk* CKeyPressureChunk::Create(COperationManager* pRecorder, CMeasure* pMeasure, int nId, int nTime,
                                              int nVoice, int nPressure, int nKey)
@@ -378,11 +369,6 @@ void CPitchBendChunk::SetValue(COperationManager* pRecorder, int nValue)
     ChangeValue(pRecorder, &CMidiChunkState::nValue1, nValue);
 }
 
-void CPitchBendChunk::UpdatePartner()
-{
-    if (auto* pEvent = EventCast<CMidiPitchBend>(GetMidiEvent()))
-        pEvent->SetValue(GetState().nValue1);
-}
 
 CPitchBendChunk* CPitchBendChunk::Create(COperationManager* pRecorder, CMeasure* pMeasure, int nId, int nTime,
                                          int nVoice, int nValue)
@@ -432,11 +418,6 @@ void CProgramChangeChunk::SetProgram(COperationManager* pRecorder, int nProgram)
     ChangeValue(pRecorder, &CMidiChunkState::nValue1, nProgram & 0xFF);
 }
 
-void CProgramChangeChunk::UpdatePartner()
-{
-    if (auto* pEvent = EventCast<CMidiProgramChange>(GetMidiEvent()))
-        pEvent->SetProgram(GetState().nValue1);
-}
 
 CProgramChangeChunk* CProgramChangeChunk::Create(COperationManager* pRecorder, CMeasure* pMeasure, int nId, int nTime,
                                                  int nVoice, int nProgram)
@@ -450,17 +431,6 @@ CProgramChangeChunk* CProgramChangeChunk::Create(COperationManager* pRecorder, C
 
 // ---------- CSysExEvChunk and CMetaEvChunk
 
-void CSysExEvChunk::UpdatePartner()
-{
-    auto* pEvent = EventCast<CMidiSysExEvent>(GetMidiEvent());
-    if (pEvent == nullptr)
-        return;
-    // A system-common event reads its type from the first byte it takes.
-    std::vector<BYTE> bytes = GetState().data;
-    if (CMidiSysCommon::Matches(*pEvent))
-        bytes.insert(bytes.begin(), static_cast<BYTE>(GetState().nDetail));
-    pEvent->SetData(bytes);
-}
 
 
 CSysExEvChunk* CSysExEvChunk::Create(COperationManager* pRecorder, CMeasure* pMeasure, int nId, int nStatus,
@@ -477,11 +447,6 @@ void CMetaEvChunk::CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorde
         CMidiChunk::CopyToMeasure(pMeasure, pRecorder, pPasteMap, pOptions, nPositionOffset);
 }
 
-void CMetaEvChunk::UpdatePartner()
-{
-    if (auto* pEvent = EventCast<CMidiMetaEvent>(GetMidiEvent()))
-        pEvent->SetData(GetState().data);
-}
 
 CMetaEvChunk* CMetaEvChunk::Create(COperationManager* pRecorder, CMeasure* pMeasure, int nId, int nType, int nTime,
                                    const std::vector<BYTE>& data)

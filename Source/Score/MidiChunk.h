@@ -119,12 +119,15 @@ public:
                                        const CMidiChunkState& state);
 
 protected:
-    // The MIDI partner takes over the values of the state.
-    virtual void UpdatePartner();
+    // The event that plays the chunk: its MIDI partner.
+    virtual CMidiTrackEvent* GetPlayingEvent() const;
+    // The playing event follows the chunk again; its measure is queued.
+    void RefillPlayingEvent();
     // One value changed through ApplyState; nothing when it is unchanged.
     void ChangeValue(COperationManager* pRecorder, int CMidiChunkState::*pMember, int nValue);
     // The direct twin of ApplyState, for its atom: all seven values, the
-    // data replaced; the partner takes them over.
+    // data replaced; the playing event re-reads them from the chunk and
+    // its measure is queued for rendering.
     friend struct CMeasureSymbolValueAtoms;
     void SetState(const CMidiChunkState& state);
 
@@ -151,7 +154,8 @@ public:
                                    int nController, int nValue);
 
 protected:
-    void UpdatePartner() override;
+    // The first listener.
+    CMidiTrackEvent* GetPlayingEvent() const override;
 };
 
 // 'chpr'; 'kepr' adds the key.
@@ -165,9 +169,6 @@ public:
 
     static CChanPressureChunk* Create(COperationManager* pRecorder, CMeasure* pMeasure, int nId, int nTime,
                                       int nVoice, int nPressure);
-
-protected:
-    void UpdatePartner() override;
 };
 
 class CKeyPressureChunk : public CChanPressureChunk {
@@ -179,9 +180,6 @@ public:
 
     static CKeyPressureChunk* Create(COperationManager* pRecorder, CMeasure* pMeasure, int nId, int nTime, int nVoice,
                                      int nPressure, int nKey);
-
-protected:
-    void UpdatePartner() override;
 };
 
 class CPitchBendChunk : public CMidiChunk {
@@ -193,9 +191,6 @@ public:
 
     static CPitchBendChunk* Create(COperationManager* pRecorder, CMeasure* pMeasure, int nId, int nTime, int nVoice,
                                    int nValue);
-
-protected:
-    void UpdatePartner() override;
 };
 
 // 'pchg', the one MIDI chunk shown: a mark under the staff.
@@ -217,9 +212,6 @@ public:
 
     static CProgramChangeChunk* Create(COperationManager* pRecorder, CMeasure* pMeasure, int nId, int nTime,
                                        int nVoice, int nProgram);
-
-protected:
-    void UpdatePartner() override;
 };
 
 // 'sysx': the status byte (0xF0 or 0xF7) is the detail.
@@ -232,9 +224,6 @@ public:
     // type of a system-common message, whose data follow without it.
     static CSysExEvChunk* Create(COperationManager* pRecorder, CMeasure* pMeasure, int nId, int nStatus, int nTime,
                                  const std::vector<BYTE>& data);
-
-protected:
-    void UpdatePartner() override;
 };
 
 // 'meta': the meta type is the detail; the staff keeps its name in one of
@@ -257,9 +246,6 @@ public:
     void SetText(COperationManager* pRecorder, const CString& strText);
     // No undo.
     void SetTextDirect(const CString& strText);
-
-protected:
-    void UpdatePartner() override;
 };
 
 } // namespace tv

@@ -3,7 +3,9 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
+#include "MIDI/ScoreToMidi.h"
 #include "MIDI/PitchSpelling.h"
 #include "Resources/ResourceIds.h"
 #include "Score/ArpeggioChunk.h"
@@ -80,6 +82,23 @@ BOOL CNoteBaseChunk::MatchesTag(LONG tag)
 
 CNoteBaseChunk::CNoteBaseChunk(LONG tag, int nId) : CChunk(tag, nId) {}
 
+CNoteBaseChunk::~CNoteBaseChunk()
+{
+    CMidiNote* pNote = GetMidiNote();
+    if (pNote != nullptr && pNote->GetMeasure() != nullptr)
+        pNote->GetMeasure()->RemoveEvent(pNote, TRUE);
+}
+
+void CNoteBaseChunk::SyncMidiNote()
+{
+    const CMeasure* pMeasure = m_pStem != nullptr ? m_pStem->GetMeasure() : nullptr;
+    CMidiMeasure* pMidiMeasure = pMeasure != nullptr ? pMeasure->GetMidiMeasure() : nullptr;
+    if (pMidiMeasure == nullptr)
+        return;
+    ConvertNoteToMidi(this, pMidiMeasure, GetMidiNote());
+    pMidiMeasure->Invalidate(FALSE);
+}
+
 BOOL CNoteBaseChunk::IsMarked() const
 {
     return CChunk::IsMarked() || (m_pStem != nullptr && m_pStem->IsMarked());
@@ -100,6 +119,19 @@ void CNoteBaseChunk::DeleteDirect()
     // The released head dies with the answer.
     if (m_pStem != nullptr)
         m_pStem->RemoveHead(this);
+}
+
+void CNoteBaseChunk::LinkMidiTie(CNoteBaseChunk* pOther)
+{
+    SyncMidiNote();
+    if (pOther != nullptr)
+        pOther->SyncMidiNote();
+}
+
+void CNoteBaseChunk::UnlinkMidiTie()
+{
+    if (CMidiNote* pNote = GetMidiNote(); pNote != nullptr && IsScoreMidiSyncEnabled())
+        pNote->SetPrevPiece(nullptr);
 }
 
 CNoteBaseChunk* CNoteBaseChunk::GetTiedNext() const
@@ -141,8 +173,10 @@ int CNoteBaseChunk::GetStoredParam(int nIndex) const
 
 void CNoteBaseChunk::SetParam(int nIndex, int nValue)
 {
-    if (nIndex == paramVelocity)
+    if (nIndex == paramVelocity) {
         m_nVelocity = nValue;
+        SyncMidiNote();
+    }
 }
 
 BOOL CNoteBaseChunk::IsGrace() const
@@ -403,6 +437,7 @@ void CNoteChunk::SetParam(int nIndex, int nValue)
     switch (nIndex) {
     case paramAccidental:
         SetAccidentalDirect(nValue);
+        SyncMidiNote();
         break;
     case paramPitchLinked:
         SetPitchLinked(nValue, FALSE);
@@ -460,6 +495,7 @@ void CNoteChunk::SetPitchLinked(int nPitchPosition, BOOL bThisOnly)
         pHead->m_nPitchPosition = nPitchPosition;
         if (CStemChunk* pStem = pHead->GetStemChunk())
             pStem->ResortHeads();
+        pHead->SyncMidiNote();
         for (CTieChunkData* pTie : {pHead->m_pIncomingTie, pHead->m_pOutgoingTie}) {
             if (pTie != nullptr)
                 pTie->PlaceEnds();

@@ -36,6 +36,8 @@ public:
     static constexpr int DEFAULT_VELOCITY = 85;
 
     CNoteBaseChunk(LONG tag, int nId);
+    // The MIDI note goes with the head.
+    ~CNoteBaseChunk() override;
 
     // Own mark, or the stem's.
     BOOL IsMarked() const override;
@@ -47,6 +49,15 @@ public:
     CDurationChunk* GetStem() const { return m_pStem; }
     // The MIDI note that plays the head; null when none is linked.
     CMidiNote* GetMidiNote() const;
+    // The head's MIDI note follows it again (made when the stem's measure
+    // has a MIDI partner and the head none) and its measure is queued.
+    void SyncMidiNote();
+    // A tie to the other head: both MIDI notes follow it (made when
+    // missing), linked when their keys match and the other starts where
+    // this one ends.
+    void LinkMidiTie(CNoteBaseChunk* pOther);
+    // The tie into the head is gone: its MIDI note loses the link back.
+    void UnlinkMidiTie();
     // The pointer alone, set by the stem that adopts or releases the head.
     void SetStem(CDurationChunk* pStem) { m_pStem = pStem; }
     // The stem lets the head go and the head is destroyed; a head without

@@ -15,6 +15,7 @@
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/ScoreToMidi.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 #include "Score/BarlineChunk.h"
@@ -295,6 +296,14 @@ CPart* CScore::InsertPartAt(int nIndex, int nPartId, int nStaffId, int nSystemId
     CPart* pInserted = pPart.get();
     m_parts.insert(m_parts.begin() + std::clamp(nIndex, 0, GetPartCount()), std::move(pPart));
     RenumberParts();
+    // A score with its MIDI model gives the part its MIDI part, under the
+    // part's id as the whole build gives it, so that undo finds it again.
+    if (CMidi* pMidi = GetMidi()) {
+        auto pMidiPart = std::make_unique<CMidiPart>(nPartId, pMidi);
+        CMidiPart* pAdded = pMidiPart.get();
+        pMidi->InsertPart(pInserted->GetIndex(), std::move(pMidiPart));
+        ConvertPartToMidi(pInserted, pAdded);
+    }
     InvalidateLayout(nullptr);
     return pInserted;
 }
@@ -577,6 +586,10 @@ void CScore::RemovePartAt(int nIndex)
     const auto it = m_parts.begin() + nIndex;
     if (it->get() == m_pDrumTrackPart)
         m_pDrumTrackPart = nullptr;
+    // A score part's partner is always a MIDI part.
+    auto* pMidiPart = static_cast<CMidiPart*>((*it)->GetSyncPartner());
+    if (pMidiPart != nullptr && pMidiPart->GetMidi() != nullptr)
+        pMidiPart->GetMidi()->RemovePart(pMidiPart, TRUE);
     m_parts.erase(it);
     RenumberParts();
     CollectLayoutPages();

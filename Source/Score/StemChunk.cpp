@@ -756,6 +756,7 @@ CNoteChunk* CStemChunk::AdoptHead(std::unique_ptr<CNoteChunk> pHead)
 {
     CNoteChunk* pAdopted = m_heads.Adopt(this, std::move(pHead));
     ResortHeads();
+    pAdopted->SyncMidiNote();
     for (CDynamicCommonChunkData* pLine : m_dynamicsLines)
         pLine->AddStemHead(this, pAdopted);
     if (const CVerticalEventChunk* pEvent = GetVerticalEvent()) {

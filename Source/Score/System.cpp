@@ -3,7 +3,9 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTrack.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
@@ -558,6 +560,29 @@ CMidiSystem* CSystem::GetMidiSystem() const
     return static_cast<CMidiSystem*>(GetSyncPartner());
 }
 
+void CSystem::ApplyMeterToMidi(CMidiSystem* pBar) const
+{
+    if (pBar == nullptr)
+        return;
+    int nNumerator = 4;
+    int nDenominator = 4;
+    if (const CTimeSignatureChunk* pTimeSignature = GetTimeSignature()) {
+        nNumerator = pTimeSignature->GetNumerator();
+        nDenominator = pTimeSignature->GetDenominator();
+        if (nDenominator < 1)
+            nDenominator = nNumerator;
+    }
+    constexpr int CLOCKS = 120;
+    constexpr int THIRTY_SECONDS = 8;
+    pBar->SetTimeSignature(nNumerator, nDenominator, CLOCKS, THIRTY_SECONDS);
+    pBar->SetRepeatCount(std::max(GetMultiRest(), 1));
+    pBar->SetOwnMeter(IsLockedToTimeSignature());
+    if (CMidiPart* pPart = pBar->GetPart()) {
+        for (int t = 0; t < pPart->GetTrackCount(FALSE); ++t)
+            pPart->GetTrack(t)->UpdateEndOfTrack();
+    }
+}
+
 void CSystem::SetWidth(int nWidth)
 {
     m_nWidth = std::max(nWidth, 1);
@@ -669,6 +694,7 @@ void CSystem::AttachTimeSignaturePointer(CTimeSignatureChunk* pTimeSignature)
     });
     if (bMarkAll)
         MarkAllRhythmErrors();
+    ApplyMeterToMidi(GetMidiSystem());
 }
 
 CTimeSignatureChunk* CSystem::SetTimeSignature(COperationManager* pRecorder, int nNumerator, int nDenominator)

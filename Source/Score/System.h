@@ -223,6 +223,10 @@ public:
     void SetMultiRestRecorded(COperationManager* pRecorder, int nCount);
     // The MIDI bar that mirrors this system, null when none does.
     CMidiSystem* GetMidiSystem() const;
+    // The bar takes the governing meter (4/4 without one; a denominator
+    // below 1 plays as the numerator), the multi-measure rest as its
+    // repeat count and the own-meter flag; the part's tracks end anew.
+    void ApplyMeterToMidi(CMidiSystem* pBar) const;
     int GetStartTempo() const { return m_nStartTempo; }
     void SetStartTempo(int nTempo) { m_nStartTempo = nTempo; }
 

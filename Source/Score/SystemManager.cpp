@@ -379,6 +379,32 @@ void CSystemManager::AddMidiBar(CSystem* pSystem, int nIndex)
     CMidiSystem* pBar = pMidiPart->AddBar(pSystem->GetObjectId(), nIndex, FALSE);
     pBar->SyncWith(pSystem);
     pBar->SetRepeatCount(std::max(pSystem->GetMultiRest(), 1));
+    // Measures attached before the bar existed get their partners now.
+    for (int s = 0; s < pSystem->GetMeasureCount(); ++s) {
+        if (CMeasure* pMeasure = pSystem->GetMeasure(s))
+            pMeasure->CreateMidiMeasure(pBar);
+    }
+}
+
+void CSystemManager::AddMidiTrack(CStaff* pStaff)
+{
+    auto* pMidiPart = m_pPart != nullptr ? static_cast<CMidiPart*>(m_pPart->GetSyncPartner()) : nullptr;
+    if (pMidiPart == nullptr || pStaff->GetKind() != CStaff::kindNormal || pStaff->GetSyncPartner() != nullptr)
+        return;
+    int nIndex = 1;
+    for (int s = 0; s < pStaff->GetIndex(); ++s) {
+        if (GetStaff(s)->GetKind() == CStaff::kindNormal)
+            ++nIndex;
+    }
+    auto pTrack = std::make_unique<CMidiTrack>(pStaff->GetObjectId(), FALSE);
+    CMidiTrack* pInserted = pTrack.get();
+    pMidiPart->InsertTrack(std::min(nIndex, pMidiPart->GetTrackCount(FALSE)), std::move(pTrack));
+    pInserted->SyncWith(pStaff);
+    // Measures come with their partners as they attach.
+    for (int k = 0; k < pStaff->GetMeasureCount(); ++k) {
+        if (CMeasure* pMeasure = pStaff->GetMeasure(k); pMeasure != nullptr && pMeasure->GetSystem() != nullptr)
+            pMeasure->CreateMidiMeasure(pMeasure->GetSystem()->GetMidiSystem());
+    }
 }
 
 void CSystemManager::DropMidiBar(CSystem* pSystem)
@@ -1041,6 +1067,7 @@ CStaff* CSystemManager::CreateStaff(int nId, int nKind, int nIndex)
     CStaff* pStaff = m_staves[static_cast<size_t>(nIndex)].get();
     pStaff->Attach(this, nIndex, GetSystemCount());
     pStaff->SetKind(nKind);
+    AddMidiTrack(pStaff);
     StavesChanged();
     return pStaff;
 }

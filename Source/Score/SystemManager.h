@@ -433,6 +433,9 @@ private:
     // A part with a MIDI partner keeps one MIDI bar per system, at the
     // system's index and with its id.
     void AddMidiBar(CSystem* pSystem, int nIndex);
+    // A regular staff's track in the part's MIDI part, after track 0 at
+    // the staff's index among the regular staves.
+    void AddMidiTrack(CStaff* pStaff);
     void DropMidiBar(CSystem* pSystem);
 
     CPart* m_pPart = nullptr;

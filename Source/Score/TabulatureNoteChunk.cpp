@@ -2,10 +2,8 @@
 
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
-#include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
-#include "MIDI/MidiTrack.h"
 #include "Resources/ResourceIds.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/HotSpotPool.h"
@@ -395,22 +393,6 @@ int CTabulatureNoteChunk::GetStringStep() const
 CTabulatureStemChunk* CTabulatureNoteChunk::GetTabStem() const
 {
     return TagCast<CTabulatureStemChunk>(GetStem());
-}
-
-void CTabulatureNoteChunk::CreateMidiNote()
-{
-    const CMeasure* pMeasure = GetStem() != nullptr ? GetStem()->GetMeasure() : nullptr;
-    CMidiMeasure* pMidiMeasure = pMeasure != nullptr ? pMeasure->GetMidiMeasure() : nullptr;
-    CMidiTrack* pTrack = pMidiMeasure != nullptr ? pMidiMeasure->GetTrack() : nullptr;
-    CMidi* pMidi = pTrack != nullptr ? pTrack->GetMidi() : nullptr;
-    if (pMidi == nullptr || GetMidiNote() != nullptr)
-        return;
-    auto pNote = std::make_unique<CMidiNote>(pMidi->NextObjectId(), GetMidiKey(FALSE), m_nVelocity,
-                                             pMidiMeasure->ScoreUnitsToTicks(GetStartTime()),
-                                             pMidiMeasure->ScoreUnitsToTicks(GetStemDuration()));
-    pNote->SetInstrument(pTrack->GetInstrument());
-    pNote->SyncWithChunk(this);
-    pMidiMeasure->AddEvent(std::move(pNote));
 }
 
 } // namespace tv

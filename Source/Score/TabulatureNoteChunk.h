@@ -105,9 +105,6 @@ public:
     // The staff step of the string's line.
     int GetStringStep() const;
     CTabulatureStemChunk* GetTabStem() const;
-    // A note in the MIDI measure of the chord's measure, linked to the fret
-    // number, when that measure has one and the fret number has none yet.
-    void CreateMidiNote();
 
 protected:
     // The chord's event refreshes and the MIDI note takes key and velocity.

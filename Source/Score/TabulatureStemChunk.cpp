@@ -306,7 +306,7 @@ CDurationChunk* CTabulatureStemChunk::GetOrInsert(COperationManager* pRecorder, 
 CTabulatureNoteChunk* CTabulatureStemChunk::CreateHead(int nId)
 {
     auto* pHead = static_cast<CTabulatureNoteChunk*>(AddHead(std::make_unique<CTabulatureNoteChunk>(nId)));
-    pHead->CreateMidiNote();
+    pHead->SyncMidiNote();
     return pHead;
 }
 

@@ -63,20 +63,19 @@ void ITempoChange::MoveChunkToTime(CMeasureChunk& chunk, COperationManager* pRec
     chunk.MoveTo(pRecorder, nPosition);
 }
 
-void ITempoChange::UpdateMidiTempo(const CMeasureChunk& chunk, int nTime, int nTempo)
+void ITempoChange::UpdateMidiTempo(const CMeasureChunk& chunk, int nTempo)
 {
     // Only tempo events are linked with the tempo chunks.
     auto* pEvent = static_cast<CMidiTempo*>(chunk.GetSyncPartner());
     if (pEvent == nullptr)
         return;
-    const CSystem* pSystem = chunk.GetMeasure() != nullptr ? chunk.GetMeasure()->GetSystem() : nullptr;
-    if (pSystem != nullptr && pSystem->GetMidiSystem() != nullptr) {
-        pEvent->SetTick(pSystem->GetMidiSystem()->ScoreUnitsToTicks(nTime));
-        // An event in a measure takes its place among the events there.
-        if (CMidiMeasure* pMeasure = pEvent->GetMeasure())
-            pMeasure->ReinsertEvent(pEvent, nullptr);
+    CMidiMeasure* pMeasure = pEvent->GetMeasure();
+    if (pMeasure == nullptr) {
+        pEvent->SetBpm(nTempo);
+        return;
     }
-    pEvent->SetBpm(nTempo);
+    pEvent->SyncFromChunk();
+    pMeasure->Invalidate(FALSE);
 }
 
 int ITempoChange::GetScoreTempo(const CMeasureChunk& chunk)

@@ -40,9 +40,9 @@ protected:
     // The shared bodies of the chunks.
     static int TimeOf(const CMeasureChunk& chunk);
     static void MoveChunkToTime(CMeasureChunk& chunk, COperationManager* pRecorder, CMidiSystem* pBar, int nTime);
-    // The linked tempo event takes the chunk's time and tempo; nothing
-    // without one.
-    static void UpdateMidiTempo(const CMeasureChunk& chunk, int nTime, int nTempo);
+    // The linked tempo event follows the chunk again and its measure is
+    // queued; one in no measure only takes the tempo; nothing without one.
+    static void UpdateMidiTempo(const CMeasureChunk& chunk, int nTempo);
     // The tempo of the chunk's score; FALLBACK_TEMPO without one.
     static int GetScoreTempo(const CMeasureChunk& chunk);
 };

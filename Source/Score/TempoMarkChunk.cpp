@@ -179,7 +179,7 @@ void CTempoMarkChunk::SetValues(int nBeatUnit, int nDots, int nBeatsPerMinute, B
 void CTempoMarkChunk::SetMarkValues(const tagTempoMarkValues& values)
 {
     m_values = values;
-    UpdateMidiTempo(*this, GetTime(), GetTempo());
+    UpdateMidiTempo(*this, GetTempo());
 }
 
 void CTempoMarkChunk::SetProperties(COperationManager* pRecorder, int nBeatUnit, int nDots, int nBeatsPerMinute)

@@ -192,7 +192,7 @@ void CTempoSymbolChunk::MoveToTime(COperationManager* pRecorder, CMidiSystem* pB
 void CTempoSymbolChunk::SetTempoValue(int nValue)
 {
     m_nTempoValue = nValue;
-    UpdateMidiTempo(*this, GetTime(), GetTempo());
+    UpdateMidiTempo(*this, GetTempo());
 }
 
 void CTempoSymbolChunk::ChangeTempoValue(COperationManager* pRecorder, int nValue)

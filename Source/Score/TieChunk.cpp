@@ -203,10 +203,13 @@ void CTieChunkData::DetachNote(CNoteChunk* pHead)
         m_pFirst = nullptr;
         if (pHead->GetTie(CNoteChunk::TIE_OUTGOING) == this)
             pHead->SetTieLink(nullptr, FALSE);
+        if (m_pSecond != nullptr)
+            m_pSecond->UnlinkMidiTie();
     } else if (pHead == m_pSecond) {
         m_pSecond = nullptr;
         if (pHead->GetTie(CNoteChunk::TIE_INCOMING) == this)
             pHead->SetTieLink(nullptr, TRUE);
+        pHead->UnlinkMidiTie();
     }
 }
 
@@ -221,6 +224,8 @@ void CTieChunkData::SetNote(int nIndex, CNoteChunk* pHead)
         if (pHead != nullptr)
             pHead->SetTieLink(this, TRUE);
     }
+    if (m_pFirst != nullptr && m_pSecond != nullptr)
+        m_pFirst->LinkMidiTie(m_pSecond);
 }
 
 BOOL CTieChunkData::ContainsNote(const CNoteChunk* pHead, int nDirection) const

@@ -183,6 +183,8 @@ void CTimeSignatureChunk::SetMeter(int nNumerator, int nDenominator, BOOL bCourt
     m_nNumerator = nNumerator;
     m_nDenominator = nDenominator;
     m_bCourtesy = bCourtesy ? 1 : 0;
+    for (CSystem* pSystem : m_systems)
+        pSystem->ApplyMeterToMidi(pSystem->GetMidiSystem());
 }
 
 void CTimeSignatureChunk::Change(COperationManager* pRecorder, int nNumerator, int nDenominator, BOOL bCourtesy)

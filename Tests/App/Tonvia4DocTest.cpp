@@ -829,9 +829,10 @@ TEST_F(SaveDocument, AScoreSavedAsMidiAsksAboutArticulationsAndKeepsItsTitlePath
         return FileDialogAnswer{{strChosen}, BuildFileFilter(0x100)};
     });
     ScriptedMessageBoxes boxes;
-    // Until the score is converted into it, the MIDI model of a score is
-    // empty: no file, and the user is told.
-    ASSERT_EQ(document.GetMidi()->GetPartCount(), 0);
+    // Opening filled the MIDI model; emptied, it makes no file, and the
+    // user is told.
+    ASSERT_EQ(document.GetMidi()->GetPartCount(), document.GetScore()->GetPartCount());
+    document.GetMidi()->RemoveAllParts();
     document.OnFileSaveAs();
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_FALSE(QFile::exists(strChosen));

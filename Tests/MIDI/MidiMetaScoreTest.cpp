@@ -97,13 +97,13 @@ TEST_F(MidiMetaScoreTest, AKeyChangeGoesToTheScoreMeasureAndTheModeStaysMidi)
     EXPECT_EQ(grid.Measure(0, 0)->GetKeySignature()->GetCount(), 3);
     EXPECT_EQ(grid.Measure(0, 0)->GetKeySignature()->GetKind(), CKeySignatureChunk::KIND_FLATS);
 
-    // The key column only tells the score; the tonality column only MIDI.
+    // The key column tells the score, whose key the bar's event then
+    // takes; the tonality column only MIDI.
     auto pParam = pKey->CreateParam(5);
     ASSERT_TRUE(pParam->SetFromText("2"));
-    const int nKeyBefore = pKey->GetKey();
     EXPECT_TRUE(pParam->Apply(&manager));
     EXPECT_EQ(grid.Measure(0, 0)->GetKeySignature()->GetKind(), CKeySignatureChunk::KIND_SHARPS);
-    EXPECT_EQ(pKey->GetKey(), nKeyBefore);
+    EXPECT_EQ(pKey->GetKey(), 2);
     // The mode is the MIDI event's alone (this mirror's MIDI part has no
     // path ids, so only the score side is seen here).
     const std::string strScoreKey = scoreKey();

@@ -30,8 +30,11 @@ public:
         pPart = midi.AddPart(0);
         for (int t = 0; t < nExtraTracks; ++t)
             pPart->AppendTrack(std::make_unique<CMidiTrack>(0, FALSE));
+        // The staff comes before the link, so that it gets no track of
+        // its own; the bars follow the systems.
+        grid.manager.CreateStaff(0, CStaff::kindNormal, 0);
         pPart->SyncWith(&grid.part);
-        scoretest::BuildGrid(grid.manager, 1, nSystems);
+        scoretest::BuildGrid(grid.manager, 0, nSystems);
         for (int k = 0; k < nSystems; ++k)
             grid.System(k)->SetLayoutParamRecorded(nullptr, CSystem::paramLockToTimeSignature, 1);
     }

@@ -4,9 +4,11 @@
 // MIDI notes at the same ticks with the lengths and velocities a test
 // asks for, so that a group bound to the notation renders notes the test
 // then reads back. Steps count from the bottom line: -2 C4, 0 E4, 2 G4.
+// The score-to-MIDI switch stays off, so the chunks convert nothing.
 
 #include "../Score/MidiShadow.h"
 #include "MIDI/MidiTempo.h"
+#include "MIDI/ScoreToMidi.h"
 #include "Score/ClefChunk.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
@@ -24,6 +26,9 @@ public:
 
     explicit NoteGroupBench(int nBars = 2) : grid(1, nBars), shadow(grid, 1, nBars)
     {
+        // The bench makes the MIDI notes itself; a whole build run before
+        // would otherwise convert every head as it is made.
+        DisableScoreMidiSync();
         for (int k = 0; k < nBars; ++k)
             grid.System(k)->SyncWith(Bar(k)->GetBar());
         InsertClefDirectly(grid.Measure(0, 0), 0, 90);

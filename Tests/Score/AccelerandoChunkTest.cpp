@@ -3,6 +3,7 @@
 
 #include "../Undo/UndoTestModel.h"
 #include "MIDI/MidiAccelerando.h"
+#include "MIDI/ScoreToMidi.h"
 #include "Resources/ResourceIds.h"
 #include "Score/NoteChunk.h"
 #include "Score/StaffPositionWord.h"
@@ -131,9 +132,15 @@ TEST_F(AccelerandoTest, TheLinePlaysOnlyTheHeadsItsEventsHold)
     EXPECT_EQ(notes(), std::vector<const CNoteBaseChunk*>{pLow});
     auto* pStem = TagCast<CStemChunk>(pEvent->GetVoiceChunk(0));
     ASSERT_NE(pStem, nullptr);
-    // A new head joins with its MIDI note; without one it plays nothing.
+    // A new head joins with the MIDI note the conversion gives it; while
+    // the conversion waits it has none and plays nothing.
+    DisableScoreMidiSync();
     pStem->CreateHead(13);
     EXPECT_EQ(notes(), std::vector<const CNoteBaseChunk*>{pLow});
+    EnableScoreMidiSync();
+    const CNoteChunk* pNew = pStem->CreateHead(14);
+    ASSERT_NE(pNew->GetMidiNote(), nullptr);
+    EXPECT_EQ(notes(), (std::vector<const CNoteBaseChunk*>{pNew, pLow}));
     pStem->DetachFromVerticalEvent(TRUE);
     EXPECT_TRUE(notes().empty());
 }

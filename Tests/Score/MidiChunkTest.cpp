@@ -153,18 +153,22 @@ TEST_F(MidiChunkEditTest, FactoriesInsertWithTheirStateAndUndoTakesThemOut)
     EXPECT_EQ(pRedone->GetState().data, (std::vector<BYTE>{1, 2}));
 }
 
+// The chunk's events stand in the MIDI measures of its measure.
 TEST_F(MidiChunkEditTest, ChangesReachTheLinkedEventAndUndoBringsBothBack)
 {
+    CMidi midi;
+    midi_test::MirrorGrid(midi, grid, 1, 2);
     CPitchBendChunk* pBend = Place<CPitchBendChunk>(first, 0, 60);
-    CMidiPitchBend bend(61);
-    pBend->SyncWith(&bend);
+    auto* pEvent =
+        static_cast<CMidiPitchBend*>(first->GetMidiMeasure()->AddEvent(std::make_unique<CMidiPitchBend>(61)));
+    pBend->SyncWith(pEvent);
     Step();
     pBend->SetValue(&manager, 2000);
     EndStep();
-    EXPECT_EQ(bend.GetBend(), 2000);
+    EXPECT_EQ(pEvent->GetBend(), 2000);
     ASSERT_EQ(history.Undo(), 1);
     EXPECT_EQ(pBend->GetState().nValue1, 0);
-    EXPECT_EQ(bend.GetBend(), 0);
+    EXPECT_EQ(pEvent->GetBend(), 0);
 
     // The same value again records nothing.
     const UINT nSteps = history.GetUndoCount();
@@ -173,15 +177,21 @@ TEST_F(MidiChunkEditTest, ChangesReachTheLinkedEventAndUndoBringsBothBack)
     pBend->SetVoice(&manager, -1);
     EndStep();
     EXPECT_EQ(history.GetUndoCount(), nSteps);
+    pBend->UnlinkSync();
 }
 
 TEST_F(MidiChunkEditTest, AControlChunkAndItsListeningEventFollowEachOther)
 {
+    CMidi midi;
+    midi_test::MirrorGrid(midi, grid, 1, 2);
+    // Placed in a measure with a MIDI partner, the chunk makes its event.
     CControlEvChunk* pControl = Place<CControlEvChunk>(first, 0, 70);
     pControl->ApplyState(nullptr, State(TAG_CONTROL_CHANGE, 0, 0, 0, 7, 100));
-    auto pEvent = std::make_unique<CMidiControlEvent>(71, 7, 100);
-    pControl->AddListener(pEvent.get(), 0);
-    pControl->AddListener(pEvent.get(), 0);
+    CMidiControlEvent* pEvent = pControl->GetFirstListener();
+    ASSERT_NE(pEvent, nullptr);
+    EXPECT_EQ(pEvent->GetMeasure(), first->GetMidiMeasure());
+    EXPECT_EQ(pEvent->GetValue(), 100);
+    pControl->AddListener(pEvent, 0);
     EXPECT_EQ(pControl->GetListeners().size(), 1u);
     EXPECT_EQ(pEvent->GetControlSource(), pControl);
     EXPECT_EQ(pEvent->GetControlIndex(), 0);
@@ -201,7 +211,7 @@ TEST_F(MidiChunkEditTest, AControlChunkAndItsListeningEventFollowEachOther)
     EXPECT_EQ(pEvent->GetValue(), 64);
 
     // A destroyed event leaves the list.
-    pEvent.reset();
+    first->GetMidiMeasure()->RemoveEvent(pEvent, TRUE);
     EXPECT_EQ(pControl->GetFirstListener(), nullptr);
 }
 
@@ -290,10 +300,8 @@ TEST_F(MidiChunkTimeTest, AListeningEventMovesItsChunkAndDeletingItDeletesTheChu
     ASSERT_GT(secondBar->GetStartTick(), 0);
     CControlEvChunk* pControl = Place<CControlEvChunk>(first, 0, 70);
     pControl->ApplyState(nullptr, State(TAG_CONTROL_CHANGE, 0, 0, 0, 7, 100));
-    auto* pEvent = EventCast<CMidiControlEvent>(
-        first->GetMidiMeasure()->AddEvent(std::make_unique<CMidiControlEvent>(71, 7, 100)));
+    CMidiControlEvent* pEvent = pControl->GetFirstListener();
     ASSERT_NE(pEvent, nullptr);
-    pControl->AddListener(pEvent, 0);
 
     Step();
     pEvent->SetTime(&manager, secondBar->GetStartTick() + 60);
