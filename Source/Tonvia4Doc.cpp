@@ -426,6 +426,7 @@ void CTonvia4Doc::CreateMidiFromScore()
 {
     m_pMidi = std::make_unique<CMidi>();
     m_pMidi->SyncWithScore(m_pScore.get());
+    UpdatePlaybackStyles();
 }
 
 BOOL CTonvia4Doc::InitFromPart(CTonvia4Doc* pSource, CPart* pPart)

@@ -55,6 +55,11 @@ public:
     // so that the values the user saved become the defaults of new
     // documents.
     void RegisterProperties();
+    // The MIDI model plays swing (8322) and the randomizer (8323, with the
+    // amounts 8324 and 8326) while the document asks for them; a changed
+    // amount re-renders. After a whole build and whenever the properties
+    // change.
+    void UpdatePlaybackStyles();
     static void DeclareSharedProperties(IPropertiesOwner& owner);
 
     // Fills the new document as the application's flags word asks: the

@@ -1,6 +1,9 @@
 // The score document's own settings and their pages in the settings dialog.
 #include "Tonvia4Doc.h"
 
+#include "MIDI/Midi.h"
+#include "MIDI/MidiRandomStyle.h"
+#include "MIDI/StyleSwing.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 #include "Settings/PropertyGrid.h"
@@ -16,6 +19,10 @@ constexpr const char* kTimesNewRoman = "Times New Roman";
 constexpr UINT PROPERTY_TEXT_STYLES_BUTTON = 8292;
 constexpr UINT ID_TEXT_STYLES = 33212;
 constexpr UINT PROPERTY_LAST_MEASURE_NUMBERS = 8299;
+constexpr UINT PROPERTY_SWING = 8322;
+constexpr UINT PROPERTY_RANDOMIZE = 8323;
+constexpr UINT PROPERTY_RANDOM_TIMING = 8324;
+constexpr UINT PROPERTY_RANDOM_VELOCITY = 8326;
 
 CString DocLiteralText(const char* lpszText)
 {
@@ -64,11 +71,11 @@ void CTonvia4Doc::RegisterProperties()
         grid.Group(IDS_TIME_SIGNATURE, 1);
         grid.Choice(8321, 0, IDS_LOCK_TO_TIME_SIGNATURE_LABEL, {IDS_LOCK_TO_TIME_SIGNATURE, IDS_PLAY_AS_WRITTEN});
         grid.Group(IDS_SWING, 1);
-        grid.Check(8322, false, IDS_SWING_BEAMED_PAIRS);
+        grid.Check(PROPERTY_SWING, false, IDS_SWING_BEAMED_PAIRS);
         grid.Group(IDS_RANDOMIZER, 3);
-        grid.Check(8323, false, IDS_RANDOMIZE_START_AND_VELOCITY);
-        grid.Percent(8324, 5, IDS_RANDOM_START_TIME, 1, 50);
-        grid.Percent(8326, 15, IDS_RANDOM_VELOCITY, 1, 50);
+        grid.Check(PROPERTY_RANDOMIZE, false, IDS_RANDOMIZE_START_AND_VELOCITY);
+        grid.Percent(PROPERTY_RANDOM_TIMING, CMidiRandomStyle::DEFAULT_TIMING, IDS_RANDOM_START_TIME, 1, 50);
+        grid.Percent(PROPERTY_RANDOM_VELOCITY, CMidiRandomStyle::DEFAULT_VELOCITY, IDS_RANDOM_VELOCITY, 1, 50);
         // Dynamics marks and hairpins of a grand staff are otherwise
         // carried over to the partner staff.
         grid.Group(CString(), 1);
@@ -78,6 +85,28 @@ void CTonvia4Doc::RegisterProperties()
     CreateInternalSet(false);
     // The measure-number appearance the view's toggle brings back.
     DeclareInt(PROPERTY_LAST_MEASURE_NUMBERS, false, 2);
+}
+
+void CTonvia4Doc::UpdatePlaybackStyles()
+{
+    if (m_pMidi == nullptr)
+        return;
+    const CMidiStylesGroup& styles = m_pMidi->GetStyles();
+    // The styles groups hold a style by count; the last release deletes it.
+    if (!GetVisibleBool(PROPERTY_SWING))
+        m_pMidi->RemoveStyle(CMidiNoteGroup::kindSwing);
+    else if (styles.FindStyle(CMidiNoteGroup::kindSwing) == nullptr)
+        m_pMidi->AddStyle(new CStyleSwing());
+    const int nTiming = GetVisibleIntOr(PROPERTY_RANDOM_TIMING, CMidiRandomStyle::DEFAULT_TIMING);
+    const int nVelocity = GetVisibleIntOr(PROPERTY_RANDOM_VELOCITY, CMidiRandomStyle::DEFAULT_VELOCITY);
+    if (!GetVisibleBool(PROPERTY_RANDOMIZE)) {
+        m_pMidi->RemoveStyle(CMidiNoteGroup::kindRandom);
+    } else if (auto* pRandom = static_cast<CMidiRandomStyle*>(styles.FindStyle(CMidiNoteGroup::kindRandom))) {
+        pRandom->SetAmounts(nTiming, nVelocity);
+        m_pMidi->RerenderAllTracks();
+    } else {
+        m_pMidi->AddStyle(new CMidiRandomStyle(nTiming, nVelocity));
+    }
 }
 
 void CTonvia4Doc::DeclareSharedProperties(IPropertiesOwner& owner)

@@ -1,14 +1,14 @@
 #include "MIDI/MidiNoteGroup.h"
 
+#include "MIDI/Midi.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
+#include "MIDI/MidiTrack.h"
 #include "Score/Measure.h"
+#include "Score/NoteChunk.h"
 #include "Score/StemChunk.h"
-#include "Score/TabulatureNoteChunk.h"
-#include "Score/TabulatureStemChunk.h"
 
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 namespace tv {
@@ -19,17 +19,6 @@ template <typename List, typename T>
 BOOL Lists(const List& list, const T* pItem)
 {
     return std::find(list.begin(), list.end(), pItem) != list.end();
-}
-
-// Deletes an event that sits in a measure, or one that sits nowhere.
-void DeleteEvent(CMidiTrackEvent* pEvent)
-{
-    // The deleting group forgets the event itself.
-    pEvent->SetNoteGroup(nullptr);
-    if (CMidiMeasure* pMeasure = pEvent->GetMeasure())
-        pEvent->Detach(pMeasure, TRUE).reset();
-    else
-        delete pEvent;
 }
 
 // The measure-and-offset order of a group's events; an event that has
@@ -48,7 +37,18 @@ BOOL IsBefore(const CMidiTrackEvent* a, const CMidiTrackEvent* b)
     return a->GetPlayedOffset() < b->GetPlayedOffset();
 }
 
-// The MIDI notes of a chunk's heads in head order, skipping heads without one.
+} // namespace
+
+void DeleteProducedEvent(CMidiTrackEvent* pEvent)
+{
+    // The deleting group forgets the event itself.
+    pEvent->SetNoteGroup(nullptr);
+    if (CMidiMeasure* pMeasure = pEvent->GetMeasure())
+        pEvent->Detach(pMeasure, TRUE).reset();
+    else
+        delete pEvent;
+}
+
 std::vector<CMidiNote*> CollectHeadNotes(const CDurationChunk& chunk)
 {
     std::vector<CNoteBaseChunk*> heads;
@@ -59,8 +59,6 @@ std::vector<CMidiNote*> CollectHeadNotes(const CDurationChunk& chunk)
             notes.push_back(pNote);
     return notes;
 }
-
-} // namespace
 
 int CMidiNoteGroup::GetRenderClass(int nKind)
 {
@@ -270,7 +268,7 @@ void CMidiEventAddingGroup::DeleteRange(List::iterator from, List::iterator to)
     m_added.erase(from, to);
     m_bClearing = TRUE;
     for (CMidiTrackEvent* pEvent : doomed)
-        DeleteEvent(pEvent);
+        DeleteProducedEvent(pEvent);
     m_bClearing = FALSE;
 }
 
@@ -331,6 +329,40 @@ void CMidiNoteAddingGroup::ForgetNote(CMidiTrackEvent* pEvent)
         Erase(static_cast<const CMidiNote*>(pEvent));
 }
 
+namespace {
+
+template <typename List>
+void AdoptPiecesInto(List& added, const CMidiNote& note, CMidiNoteGroup& producer)
+{
+    for (CMidiNote* pPiece = note.GetNextPiece(); pPiece != nullptr; pPiece = pPiece->GetNextPiece()) {
+        pPiece->SetNoteGroup(&producer);
+        if (!Lists(added, pPiece))
+            added.push_back(pPiece);
+    }
+}
+
+} // namespace
+
+void CMidiEventAddingGroup::AdoptTiedPieces(const CMidiNote& note, CMidiNoteGroup& producer)
+{
+    AdoptPiecesInto(m_added, note, producer);
+}
+
+void CMidiNoteAddingGroup::AdoptTiedPieces(const CMidiNote& note, CMidiNoteGroup& producer)
+{
+    AdoptPiecesInto(m_added, note, producer);
+}
+
+void CMidiEventAddingGroup::SortAdded()
+{
+    std::stable_sort(m_added.begin(), m_added.end(), IsBefore);
+}
+
+void CMidiNoteAddingGroup::SortAdded()
+{
+    std::stable_sort(m_added.begin(), m_added.end(), IsBefore);
+}
+
 void CMidiNoteAddingGroup::DeleteNotes(const List& notes, BOOL bTiedPieces)
 {
     m_bClearing = TRUE;
@@ -343,7 +375,7 @@ void CMidiNoteAddingGroup::DeleteNotes(const List& notes, BOOL bTiedPieces)
             CMidiNote* pNext = bTiedPieces ? pPiece->GetNextPiece() : nullptr;
             Erase(pPiece);
             deleted.push_back(pPiece);
-            DeleteEvent(pPiece);
+            DeleteProducedEvent(pPiece);
             pPiece = pNext;
         }
     }
@@ -448,57 +480,85 @@ int CMidiArticulationGroup::GetPercent(int nByte) const
     return (nValue & 0x80) != 0 ? -1 : nValue & 0x7F;
 }
 
-int CMidiAccent::GetVelocityRaise() const
+CAddedNoteRun::CAddedNoteRun(CMidiNoteAddingGroup& added, CMidiNoteGroup& producer, const CMidiMeasure* pMeasure)
+    : m_added(added), m_producer(producer), m_nNext(0), m_nEnd(added.GetAdded().size())
 {
-    // Sforzato and sforzando always stand out the same.
-    constexpr int STRONG_ACCENT_RAISE = 30;
-    if (GetKind() == kindSforzato || GetKind() == kindSforzando)
-        return STRONG_ACCENT_RAISE;
-    return std::max(GetPercent(CStemChunk::artAccentStrength), 0);
+    if (pMeasure != nullptr) {
+        CMidiNoteAddingGroup::List& list = added.GetAdded();
+        m_nNext = static_cast<size_t>(FindFirstAddedInMeasure(list, pMeasure) - list.begin());
+        m_nEnd = static_cast<size_t>(FindEndOfAddedRun(list, pMeasure) - list.begin());
+    }
 }
 
-int CMidiStaccatoTenuto::GetSoundingLength(int nLength) const
+CMidiNote* CAddedNoteRun::Take(const CMidiNote& source)
 {
-    const int nPercent = GetPercent(IsStaccato() ? CStemChunk::artStaccatoLength : CStemChunk::artTenutoLengthening);
-    if (nPercent < 0)
-        return std::max(nLength, 1);
-    const int nSounding = IsStaccato() ? nLength * nPercent / 100 : nLength + nLength * nPercent / 100;
-    return std::max(nSounding, 1);
+    CMidiNoteAddingGroup::List& list = m_added.GetAdded();
+    m_nEnd = std::min(m_nEnd, list.size());
+    m_nNext = std::min(m_nNext, m_nEnd);
+    CMidiNote* pNote = nullptr;
+    if (m_nNext < m_nEnd) {
+        pNote = list[m_nNext];
+        pNote->CopyFrom(source);
+    } else {
+        CMidi* pMidi = source.GetMidi();
+        auto pNew = std::make_unique<CMidiNote>(pMidi != nullptr ? pMidi->NextObjectId() : 0, source);
+        pNew->SetWrittenDuration(source.GetWrittenDuration());
+        pNew->SetInstrument(source.GetInstrument());
+        pNote = static_cast<CMidiNote*>(source.GetMeasure()->AddEvent(std::move(pNew)));
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(m_nNext), pNote);
+        ++m_nEnd;
+    }
+    ++m_nNext;
+    pNote->SetNoteGroup(&m_producer);
+    return pNote;
 }
 
-namespace {
-
-template <class TChord>
-void CollectChordVelocities(const TChord& chord, std::vector<int>& velocities)
+void CAddedNoteRun::Finish()
 {
-    for (int i = 0; i < chord.GetHeadCount(); ++i)
-        velocities.push_back(chord.GetHead(i)->GetVelocity());
+    CMidiNoteAddingGroup::List& list = m_added.GetAdded();
+    m_nEnd = std::min(m_nEnd, list.size());
+    m_nNext = std::min(m_nNext, m_nEnd);
+    m_added.DeleteRange(list.begin() + static_cast<std::ptrdiff_t>(m_nNext),
+                        list.begin() + static_cast<std::ptrdiff_t>(m_nEnd), TRUE);
+    m_added.PruneAddedNotes(m_producer, TRUE);
 }
 
-} // namespace
-
-void CMidiVelocityAsMod::SetChunk(const CDurationChunk* pChunk)
+CMidiNote* CutTiedPiece(CMidiNote& note)
 {
-    m_pChunk = pChunk;
-    RemoveAllEvents();
-    if (m_pChunk != nullptr)
-        for (CMidiNote* pNote : CollectHeadNotes(*m_pChunk))
-            AddEvent(pNote);
+    CMidiNote* pPiece = note.GetNextPiece();
+    if (pPiece != nullptr)
+        note.SetNextPiece(nullptr);
+    return pPiece;
 }
 
-int CMidiVelocityAsMod::GetControllerValue() const
+void LinkTiedPiece(CMidiNote& last, CMidiNote* pPiece, BOOL bTie)
 {
-    constexpr int MAX_VALUE = 0x3FFF;
-    constexpr int VELOCITY_RANGE = 128;
-    std::vector<int> velocities;
-    if (const auto* pStem = TagCast<CStemChunk>(m_pChunk))
-        CollectChordVelocities(*pStem, velocities);
-    else if (const auto* pChord = TagCast<CTabulatureStemChunk>(m_pChunk))
-        CollectChordVelocities(*pChord, velocities);
-    if (velocities.empty())
-        return -1;
-    const int nMean = std::accumulate(velocities.begin(), velocities.end(), 0) / static_cast<int>(velocities.size());
-    return nMean * MAX_VALUE / VELOCITY_RANGE;
+    if (pPiece == nullptr)
+        return;
+    if (bTie)
+        last.SetNextPiece(pPiece);
+    else
+        last.SetNextChained(pPiece);
+}
+
+void SetPlayedLength(CMidiNote& note, int nLength)
+{
+    CMidiTrack* pTrack = note.GetTrack();
+    const int nWritten = note.GetWrittenDuration();
+    if (pTrack != nullptr)
+        pTrack->SetNoteDuration(&note, nLength);
+    note.SetWrittenDuration(nWritten);
+}
+
+void PlacePlayed(CMidiNote& note, int nTick, int nLength)
+{
+    CMidiTrack* pTrack = note.GetTrack();
+    const int nWrittenOffset = note.GetWrittenOffset();
+    const int nWritten = note.GetWrittenDuration();
+    if (pTrack != nullptr)
+        pTrack->PlaceNote(&note, nTick, nLength);
+    note.SetWrittenOffset(nWrittenOffset);
+    note.SetWrittenDuration(nWritten);
 }
 
 } // namespace tv

@@ -122,6 +122,11 @@ public:
     void DeleteRange(List::iterator from, List::iterator to);
     void DeleteOutside(const std::vector<CMidiMeasure*>& measures);
     void ForgetEvent(CMidiTrackEvent* pEvent);
+    // The tied pieces that follow the note become the producer's and join
+    // the list once each.
+    void AdoptTiedPieces(const CMidiNote& note, CMidiNoteGroup& producer);
+    // Into bar and played-offset order.
+    void SortAdded();
 
 private:
     List m_added;
@@ -145,6 +150,11 @@ public:
     // DeleteOutside with the measures the group collects.
     void PruneAddedNotes(const CMidiNoteGroup& group, BOOL bTiedPieces);
     void ForgetNote(CMidiTrackEvent* pEvent);
+    // The tied pieces that follow the note become the producer's and join
+    // the list once each.
+    void AdoptTiedPieces(const CMidiNote& note, CMidiNoteGroup& producer);
+    // Into bar and played-offset order.
+    void SortAdded();
 
 private:
     // Deletes the listed notes (erasing them first) with their pieces.
@@ -173,6 +183,45 @@ typename List::iterator FindEndOfAddedRun(List& list, const CMidiMeasure* pMeasu
         ++it;
     return it;
 }
+
+// Deletes an event a group made, in a measure or nowhere, without calling
+// the group back.
+void DeleteProducedEvent(CMidiTrackEvent* pEvent);
+
+// The MIDI notes of a chunk's heads in head order, skipping heads without one.
+std::vector<CMidiNote*> CollectHeadNotes(const CDurationChunk& chunk);
+
+// One measure's run of an added-notes list while its group renders: notes
+// are reused from the front of the run, refilled from their source, and
+// new ones are made at its end; Finish deletes what the render left over.
+class CAddedNoteRun {
+public:
+    // Without a measure the whole list is the run.
+    CAddedNoteRun(CMidiNoteAddingGroup& added, CMidiNoteGroup& producer, const CMidiMeasure* pMeasure);
+    // A note with the source's values and the group as producer: the next
+    // of the run, else a new one in the source's measure.
+    CMidiNote* Take(const CMidiNote& source);
+    // Deletes the unused rest of the run with its tied pieces, then every
+    // added note of a measure the group no longer covers.
+    void Finish();
+
+private:
+    CMidiNoteAddingGroup& m_added;
+    CMidiNoteGroup& m_producer;
+    size_t m_nNext;
+    size_t m_nEnd;
+};
+
+// Splitting a note into a chain: the note's next tied piece is cut off
+// and later linked to the last note of the chain, by a tie or a split link.
+CMidiNote* CutTiedPiece(CMidiNote& note);
+void LinkTiedPiece(CMidiNote& last, CMidiNote* pPiece, BOOL bTie);
+// Sets the played duration through the note's track (which splits it into
+// tied pieces as needed) and keeps the written duration.
+void SetPlayedLength(CMidiNote& note, int nLength);
+// Places the note through its track and keeps its written offset and
+// duration.
+void PlacePlayed(CMidiNote& note, int nTick, int nLength);
 
 class CMidiNormalEventAddingGroup : public CMidiNoteGroup, public CMidiEventAddingGroup {
 public:
@@ -222,115 +271,6 @@ class CMidiArticulationNoteAddingGroup : public CMidiArticulationGroup, public C
 public:
     using CMidiArticulationGroup::CMidiArticulationGroup;
     void OnEventDeleted(CMidiTrackEvent* pEvent) override { ForgetNote(pEvent); }
-};
-
-// Raises the velocity of its notes.
-class CMidiAccent : public CMidiArticulationGroup {
-public:
-    // nKind: kindSforzato to kindAccent.
-    CMidiAccent(int nId, int nKind) : CMidiArticulationGroup(nKind, nId) {}
-    // Percent the velocity rises by: the stem's accent strength for accents,
-    // 30 for sforzato and sforzando whatever the stem says.
-    int GetVelocityRaise() const;
-    void Render(CMidiMeasure* /*pMeasure*/) override {}
-};
-
-class CMidiStaccatoTenuto : public CMidiArticulationNoteAddingGroup {
-public:
-    CMidiStaccatoTenuto(int nId, BOOL bStaccato)
-        : CMidiArticulationNoteAddingGroup(bStaccato ? kindStaccato : kindTenuto, nId)
-    {
-    }
-    BOOL IsStaccato() const { return GetKind() == kindStaccato; }
-    // Staccato: the stem's percent of the length; tenuto: the length plus
-    // its percent. At least 1.
-    int GetSoundingLength(int nLength) const;
-    void Render(CMidiMeasure* /*pMeasure*/) override {}
-};
-
-class CMidiMordent : public CMidiArticulationNoteAddingGroup {
-public:
-    CMidiMordent(int nId, BOOL bLower) : CMidiArticulationNoteAddingGroup(bLower ? kindLowerMordent : kindUpperMordent, nId)
-    {
-    }
-    BOOL IsLower() const { return GetKind() == kindLowerMordent; }
-    void Render(CMidiMeasure* /*pMeasure*/) override {}
-
-protected:
-    void OnChunkChanged() override { DeleteAll(TRUE); }
-};
-
-class CMidiTremolo : public CMidiArticulationNoteAddingGroup {
-public:
-    explicit CMidiTremolo(int nId) : CMidiArticulationNoteAddingGroup(kindTremolo, nId) {}
-    void Render(CMidiMeasure* /*pMeasure*/) override {}
-
-protected:
-    void OnChunkChanged() override { DeleteAll(TRUE); }
-};
-
-class CMidiTurn : public CMidiArticulationNoteAddingGroup {
-public:
-    explicit CMidiTurn(int nId) : CMidiArticulationNoteAddingGroup(kindTurn, nId) {}
-    void Render(CMidiMeasure* /*pMeasure*/) override {}
-
-protected:
-    void OnChunkChanged() override { DeleteAll(TRUE); }
-};
-
-// Lengthens the notes under a slur.
-class CMidiSlur : public CMidiNormalNoteAddingGroup {
-public:
-    explicit CMidiSlur(int nId) : CMidiNormalNoteAddingGroup(kindSlur, nId) {}
-    void Render(CMidiMeasure* /*pMeasure*/) override {}
-};
-
-// Plays its notes as alternations at the trill's interval.
-class CMidiTrill : public CMidiNormalNoteAddingGroup {
-public:
-    explicit CMidiTrill(int nId) : CMidiNormalNoteAddingGroup(kindTrill, nId) {}
-    void Render(CMidiMeasure* /*pMeasure*/) override {}
-};
-
-// Plays the slide from its first note to its second.
-class CMidiGlissando : public CMidiNormalNoteAddingGroup {
-public:
-    explicit CMidiGlissando(int nId) : CMidiNormalNoteAddingGroup(kindGlissando, nId) {}
-    void Render(CMidiMeasure* /*pMeasure*/) override {}
-};
-
-// Plays the two chords of a two-note tremolo in alternation.
-class CMidiAltTremolo : public CMidiNormalNoteAddingGroup {
-public:
-    explicit CMidiAltTremolo(int nId) : CMidiNormalNoteAddingGroup(kindAltTremolo, nId) {}
-    void Render(CMidiMeasure* /*pMeasure*/) override {}
-};
-
-// Sends the mean velocity of a chord's notes as the modulation controller
-// at the chord's start, for a stem or tablature chord while the
-// application asks for it.
-class CMidiVelocityAsMod : public CMidiNoteGroup {
-public:
-    static constexpr int CONTROLLER = 1;
-    explicit CMidiVelocityAsMod(int nId) : CMidiNoteGroup(kindVelocityAsMod, nId) {}
-    // The chord it reads; null unbinds it. Takes the chord's MIDI notes.
-    void SetChunk(const CDurationChunk* pChunk);
-    const CDurationChunk* GetChunk() const { return m_pChunk; }
-    // The 14-bit controller value: the mean velocity of the chord's notes
-    // x 0x3FFF / 128; -1 when it has none, and nothing is sent.
-    int GetControllerValue() const;
-    void Render(CMidiMeasure* /*pMeasure*/) override {}
-
-private:
-    const CDurationChunk* m_pChunk = nullptr;
-};
-
-// Plays its notes rolled over spread / 128 of the time to the end of the
-// chord's shortest note.
-class CMidiArpeggio : public CMidiNoteGroup {
-public:
-    explicit CMidiArpeggio(int nId) : CMidiNoteGroup(kindArpeggio, nId) {}
-    void Render(CMidiMeasure* /*pMeasure*/) override {}
 };
 
 } // namespace tv

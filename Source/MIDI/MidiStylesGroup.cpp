@@ -1,8 +1,34 @@
 #include "MIDI/MidiStylesGroup.h"
 
+#include "MIDI/MidiMeasure.h"
+#include "Score/DurationChunk.h"
+#include "Score/Measure.h"
+#include "Score/VerticalEventChunk.h"
+
 #include <algorithm>
 
 namespace tv {
+
+void CMidiStyle::InvalidateWithPrevious(CMidiMeasure* pMeasure, BOOL (*pPlays)(const CDurationChunk*))
+{
+    if (pMeasure == nullptr)
+        return;
+    pMeasure->Invalidate(FALSE);
+    const CMeasure* pScore = pMeasure->GetScoreMeasure();
+    CMidiMeasure* pPrevious = pMeasure->GetPrev();
+    if (pScore == nullptr || pPrevious == nullptr)
+        return;
+    std::vector<CVerticalEventChunk*> events;
+    pScore->CollectVerticalEvents(events);
+    if (events.empty())
+        return;
+    for (const CVerticalEventChunk* pEvent : {events.front(), events.back()})
+        for (int nSlot = 0; nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot)
+            if (pPlays(pEvent->GetVoiceChunk(nSlot))) {
+                pPrevious->Invalidate(FALSE);
+                return;
+            }
+}
 
 void CMidiStylesGroup::AddStyle(CMidiStyle* pStyle)
 {

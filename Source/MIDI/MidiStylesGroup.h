@@ -29,6 +29,12 @@ public:
     virtual void ApplyToMeasure(CMidiMeasure* /*pMeasure*/) {}
     virtual void PostRender(CMidiMeasure* /*pMeasure*/) {}
 
+protected:
+    // Queues the measure, and the track's measure before it when the first
+    // or the last vertical event of the measure holds a chunk the style
+    // plays in any voice: a note there may pair or move across the bar line.
+    void InvalidateWithPrevious(CMidiMeasure* pMeasure, BOOL (*pPlays)(const CDurationChunk*));
+
 private:
     int m_nData = 0;
     int m_nRefCount = 0;

@@ -5,6 +5,8 @@
 
 #include "MIDI/MidiMetaEvent.h"
 
+#include <algorithm>
+
 namespace tv {
 
 class ITempoChange;
@@ -13,6 +15,8 @@ class CMidiTempo : public CMidiMetaEvent {
 public:
     // 120 quarter notes per minute.
     static constexpr int DEFAULT_MICROSECONDS = 500000;
+    // The largest tempo 24 bits hold.
+    static constexpr int MAX_MICROSECONDS = 0xFFFFFF;
 
     explicit CMidiTempo(int nId) : CMidiMetaEvent(nId, META_TEMPO) {}
     // The document whose first tempo this is forgets it.
@@ -53,9 +57,11 @@ public:
     void SetTick(int nTick) { SetOffsets(nTick, nTick); }
     int GetMicrosecondsPerQuarter() const { return m_nMicroseconds; }
     void SetMicrosecondsPerQuarter(int nMicroseconds) { m_nMicroseconds = nMicroseconds; }
-    // 60,000,000 / bpm microseconds per quarter; 0 for no tempo (bpm 0 or
-    // less), which no division may meet.
-    void SetBpm(int nBpm) { m_nMicroseconds = nBpm > 0 ? 60000000 / nBpm : 0; }
+    // 60,000,000 / bpm microseconds per quarter, at most MAX_MICROSECONDS
+    // (1 to 3 bpm): the file and the engine's tempo word keep 24 bits, and a
+    // longer value would spill into the word's command byte. 0 for no tempo
+    // (bpm 0 or less), which no division may meet.
+    void SetBpm(int nBpm) { m_nMicroseconds = nBpm > 0 ? std::min(60000000 / nBpm, MAX_MICROSECONDS) : 0; }
 
     // The low 24 bits, most significant byte first.
     std::vector<BYTE> GetData() const override

@@ -3,7 +3,8 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
-#include "MIDI/MidiNoteGroup.h"
+#include "MIDI/MidiFermata.h"
+#include "MIDI/MidiVelocityAsMod.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BeamChunk.h"
 #include "Score/LongTremoloChunk.h"
@@ -342,9 +343,11 @@ void CDurationChunk::SetParam(int nType, int nValue)
         break;
     case paramFermata:
         m_nFermata = static_cast<signed char>(nValue);
+        UpdateFermataGroup();
         return;
     case paramFermataTempo:
         m_nFermataTempo = static_cast<signed char>(nValue);
+        UpdateFermataGroup();
         return;
     default:
         return;
@@ -507,6 +510,29 @@ void CDurationChunk::SetVelocityModGroup(std::unique_ptr<CMidiVelocityAsMod> pGr
     m_pVelocityGroup = std::move(pGroup);
     if (m_pVelocityGroup != nullptr)
         m_pVelocityGroup->SetChunk(this);
+}
+
+void CDurationChunk::UpdateFermataGroup()
+{
+    if (m_nFermata == 0) {
+        SetFermataGroup(nullptr);
+        return;
+    }
+    if (m_pFermataGroup == nullptr)
+        SetFermataGroup(std::make_unique<CMidiFermata>(-1));
+    else
+        m_pFermataGroup->InvalidateMeasures();
+}
+
+void CDurationChunk::SetFermataGroup(std::unique_ptr<CMidiFermata> pGroup)
+{
+    if (m_pFermataGroup != nullptr)
+        m_pFermataGroup->SetChunk(nullptr);
+    m_pFermataGroup = std::move(pGroup);
+    if (m_pFermataGroup != nullptr) {
+        m_pFermataGroup->SetChunk(this);
+        m_pFermataGroup->InvalidateMeasures();
+    }
 }
 
 CMidiArticulationGroup* CDurationChunk::GetArticulationGroup(int nIndex) const

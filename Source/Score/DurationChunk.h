@@ -23,6 +23,7 @@ class CBeamChunkData;
 class CMeasure;
 class CLongTremoloChunkData;
 class CMidiArticulationGroup;
+class CMidiFermata;
 class CMidiVelocityAsMod;
 class CNoteBaseChunk;
 class CPasteAssociationsMap;
@@ -189,6 +190,12 @@ public:
     // Binds the group to the chunk, unbinding the one before; null: none.
     void SetVelocityModGroup(std::unique_ptr<CMidiVelocityAsMod> pGroup);
     CMidiVelocityAsMod* GetVelocityModGroup() const { return m_pVelocityGroup.get(); }
+    // A chunk with a fermata keeps the group that slows the tempo over it,
+    // and none otherwise; a kept group plays its changed values.
+    void UpdateFermataGroup();
+    // Binds the group to the chunk, unbinding the one before; null: none.
+    void SetFermataGroup(std::unique_ptr<CMidiFermata> pGroup);
+    CMidiFermata* GetFermataGroup() const { return m_pFermataGroup.get(); }
 
     // What the voice order asks of a chunk. Pitch positions of the highest
     // and lowest thing the chunk shows; a chunk without heads or position
@@ -300,6 +307,7 @@ private:
     std::vector<CTupletChunkData*> m_tuplets;
     std::vector<std::unique_ptr<CMidiArticulationGroup>> m_articulationGroups;
     std::unique_ptr<CMidiVelocityAsMod> m_pVelocityGroup;
+    std::unique_ptr<CMidiFermata> m_pFermataGroup;
     int m_nNoteValue;
     int m_nPartialBeamSide = 1;
     int m_nColumnOffset = 0;

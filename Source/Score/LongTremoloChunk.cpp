@@ -3,7 +3,7 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "MIDI/MidiNote.h"
-#include "MIDI/MidiNoteGroup.h"
+#include "MIDI/MidiTremolo.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BeamChunk.h"
 #include "Score/Layout/DisplayItem.h"

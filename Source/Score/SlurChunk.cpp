@@ -3,7 +3,7 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "MIDI/MidiNote.h"
-#include "MIDI/MidiNoteGroup.h"
+#include "MIDI/MidiSlur.h"
 #include "Resources/ResourceIds.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/DisplayItemPool.h"

@@ -3,7 +3,10 @@
 #include "IO/ZuzFormat.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
-#include "MIDI/MidiNoteGroup.h"
+#include "MIDI/MidiAccent.h"
+#include "MIDI/MidiMordent.h"
+#include "MIDI/MidiStaccatoTenuto.h"
+#include "MIDI/MidiTremolo.h"
 #include "Resources/ResourceIds.h"
 #include "Score/All8Chunk.h"
 #include "Score/BeamChunk.h"
@@ -1153,10 +1156,11 @@ void CStemChunk::RebuildArticulationGroups()
         AddArticulationGroup(std::make_unique<CMidiStaccatoTenuto>(-1, TRUE));
     if (marked(artTenuto))
         AddArticulationGroup(std::make_unique<CMidiStaccatoTenuto>(-1, FALSE));
+    // Byte 5 is the mordent with the upper neighbour, byte 6 the lower.
     if (marked(artMordent))
-        AddArticulationGroup(std::make_unique<CMidiMordent>(-1, TRUE));
-    if (marked(artInvertedMordent))
         AddArticulationGroup(std::make_unique<CMidiMordent>(-1, FALSE));
+    if (marked(artInvertedMordent))
+        AddArticulationGroup(std::make_unique<CMidiMordent>(-1, TRUE));
     if (marked(artTremoloStrokes))
         AddArticulationGroup(std::make_unique<CMidiTremolo>(-1));
     if (marked(artTurn))

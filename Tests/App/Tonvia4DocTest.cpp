@@ -6,6 +6,8 @@
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiPlayController.h"
 #include "MIDI/MidiPlayFeeder.h"
+#include "MIDI/MidiRandomStyle.h"
+#include "MIDI/MidiTrack.h"
 #include "Score/NewRirSettings.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
@@ -677,6 +679,45 @@ TEST(Tonvia4Doc, ANewMidiRequestMakesAMidiOnlyDocument)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     // Format 0: the two tracks merged into one chunk.
     EXPECT_EQ(file.read(14), QByteArray("MThd\0\0\0\6\0\0\0\1\0\x78", 14));
+}
+
+// The document's swing and randomizer settings add, update and remove the
+// MIDI model's playback styles, which its tracks take too.
+TEST(Tonvia4Doc, PlaybackSettingsAddUpdateAndRemoveTheStyles)
+{
+    CTonvia4App& app = PreparedApp();
+    app.SetFlag(APP_FLAG_NEW_MIDI);
+    TestDoc document;
+    ASSERT_TRUE(document.OnNewDocument());
+    CMidi* pMidi = document.GetMidi();
+    const CMidiStylesGroup& styles = pMidi->GetStyles();
+    CMidiTrack* pTrack = pMidi->GetPart(0)->GetTrack(1);
+    EXPECT_EQ(styles.GetCount(), 0);
+
+    document.SetVisibleBool(8323, true);
+    document.SetVisibleInt(8324, 7);
+    document.SetVisibleInt(8326, 20);
+    document.SetVisibleBool(8322, true);
+    document.UpdatePlaybackStyles();
+    ASSERT_EQ(styles.GetCount(), 2);
+    EXPECT_EQ(styles.GetStyle(0)->GetKind(), CMidiNoteGroup::kindSwing);
+    auto* pRandom = static_cast<CMidiRandomStyle*>(styles.FindStyle(CMidiNoteGroup::kindRandom));
+    ASSERT_NE(pRandom, nullptr);
+    EXPECT_EQ(pRandom->GetTimingAmount(), 7);
+    EXPECT_EQ(pRandom->GetVelocityAmount(), 20);
+    EXPECT_EQ(pTrack->GetStyles().FindStyle(CMidiNoteGroup::kindRandom), pRandom);
+
+    document.SetVisibleInt(8324, 9);
+    document.UpdatePlaybackStyles();
+    EXPECT_EQ(styles.FindStyle(CMidiNoteGroup::kindRandom), pRandom);
+    EXPECT_EQ(pRandom->GetTimingAmount(), 9);
+    EXPECT_EQ(styles.GetCount(), 2);
+
+    document.SetVisibleBool(8322, false);
+    document.SetVisibleBool(8323, false);
+    document.UpdatePlaybackStyles();
+    EXPECT_EQ(styles.GetCount(), 0);
+    EXPECT_EQ(pTrack->GetStyles().GetCount(), 0);
 }
 
 TEST(Tonvia4Doc, ADocumentMadeFromAPartHoldsACopyOfItWithTheSourcesSettings)

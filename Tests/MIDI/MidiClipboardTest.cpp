@@ -1,5 +1,5 @@
 #include "MIDI/MidiClipboard.h"
-#include "MIDI/MidiNoteGroup.h"
+#include "MIDI/MidiSlur.h"
 #include "MidiTestDocument.h"
 #include "Resources/ResourceIds.h"
 

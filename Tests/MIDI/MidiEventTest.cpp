@@ -7,7 +7,7 @@
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiNote.h"
-#include "MIDI/MidiNoteGroup.h"
+#include "MIDI/MidiSlur.h"
 #include "MIDI/MidiParam.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSysExEvent.h"

@@ -3,7 +3,7 @@
 
 #include "../Undo/UndoTestModel.h"
 #include "Resources/ResourceIds.h"
-#include "MIDI/MidiNoteGroup.h"
+#include "MIDI/MidiGlissando.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/NoteChunk.h"
 #include "Pagging/DrawingTestContext.h"

@@ -3,7 +3,7 @@
 
 #include "../Undo/UndoTestModel.h"
 #include "Resources/ResourceIds.h"
-#include "MIDI/MidiNoteGroup.h"
+#include "MIDI/MidiTremolo.h"
 #include "Score/BeamChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/StaffPositionWord.h"

@@ -2,7 +2,7 @@
 #include "MidiShadow.h"
 
 #include "../Undo/UndoTestModel.h"
-#include "MIDI/MidiNoteGroup.h"
+#include "MIDI/MidiSlur.h"
 #include "Score/Layout/LayoutCell.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"

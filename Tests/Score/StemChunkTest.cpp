@@ -5,7 +5,10 @@
 #include "IO/ZuzWriter.h"
 #include "Score/ClefChunk.h"
 #include "Score/KeySignatureChunk.h"
-#include "MIDI/MidiNoteGroup.h"
+#include "MIDI/MidiAccent.h"
+#include "MIDI/MidiMordent.h"
+#include "MIDI/MidiStaccatoTenuto.h"
+#include "MIDI/MidiTremolo.h"
 #include "Resources/ResourceIds.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/LayoutCell.h"
@@ -316,6 +319,8 @@ TEST(StemChunk, EveryMarkMakesItsPlaybackGroupInPlaybackOrder)
         {{-1, 1, -1, 0, 1, 0, 0, 0, 0, 0}, "A6 A7 S T "},
         {{0, 0, 0, -1, 0, 0, 0, 2, 255, 1}, "A4 R U "},
         {{0, 0, 0, 0, 0, 1, -1, 0, 0, 2}, "A5 M14 M15 "},
+        {{0, 0, 0, 0, 0, 1, 0, 0, 0, 0}, "M14 "}, // byte 5: upper neighbour
+        {{0, 0, 0, 0, 0, 0, 1, 0, 0, 0}, "M15 "},
         {{0, 0, 0, 0, 0, 0, 0, 0, 254, 0}, ""}, // bowing plays nothing
     };
     for (const Case& c : cases) {

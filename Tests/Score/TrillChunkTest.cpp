@@ -2,7 +2,7 @@
 #include "MidiShadow.h"
 
 #include "../Undo/UndoTestModel.h"
-#include "MIDI/MidiNoteGroup.h"
+#include "MIDI/MidiTrill.h"
 #include "Resources/ResourceIds.h"
 #include "Score/Layout/HotSpotPool.h"
 #include "Score/Layout/LayoutCell.h"

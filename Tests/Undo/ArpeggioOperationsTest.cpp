@@ -4,7 +4,7 @@
 #include "../Score/ScoreTestModel.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
-#include "MIDI/MidiNoteGroup.h"
+#include "MIDI/MidiArpeggio.h"
 #include "Score/LoadedObjects.h"
 #include "Score/NoteChunk.h"
 #include "Score/StaffPositionWord.h"
