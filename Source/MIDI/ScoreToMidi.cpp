@@ -328,13 +328,14 @@ CMidiTrackEvent* ConvertLyric(CVerticalEventChunk& chunk, CMidiMeasure& measure,
                            [&strText](CMidiLyricText& event) { event.SetText(strText); });
 }
 
-// Stems and rests: the playback groups of their marks.
+// Stems and rests: the playback groups of their marks and fermatas.
 void ConvertDurationChunk(CDurationChunk& chunk)
 {
     if (auto* pStem = TagCast<CStemChunk>(&chunk))
         pStem->RebuildArticulationGroups();
     if (chunk.HasHeads())
         chunk.UpdateVelocityGroup();
+    chunk.UpdateFermataGroup();
 }
 
 // ---------- the whole build

@@ -240,6 +240,23 @@ TEST(ScoreToMidi, NotesAreCutAtTheBarEnd)
                                     "b0 t1 @480,480 s144 k74 d0/0 v85/85\n");
 }
 
+// A fermata read from a file comes without its playback group: the build
+// makes it, and a chunk without a fermata gets none.
+TEST(ScoreToMidi, TheBuildGivesAFermataItsPlaybackGroup)
+{
+    ConversionDocument doc;
+    CSystemManager& manager = doc.AddPart(1, 1);
+    CMeasure* pMeasure = manager.GetSystem(0)->GetMeasure(0);
+    auto* pHeld = static_cast<CDurationChunk*>(Chord(pMeasure, 1000, 1, HALF, {0})->GetVoiceChunk(0));
+    auto* pPlain = static_cast<CDurationChunk*>(Chord(pMeasure, 17000, 2, HALF, {2})->GetVoiceChunk(0));
+    pHeld->ChangeFermata(nullptr, 1);
+    pHeld->SetFermataGroup(nullptr);
+    Retime(manager);
+    doc.Build();
+    EXPECT_NE(pHeld->GetFermataGroup(), nullptr);
+    EXPECT_EQ(pPlain->GetFermataGroup(), nullptr);
+}
+
 // A tie links equal keys that touch: across the bar only from the bar's
 // end to offset 0 of the next measure.
 TEST(ScoreToMidi, TiesLinkOnlyNotesThatTouch)
