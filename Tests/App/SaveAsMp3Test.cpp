@@ -1,10 +1,8 @@
 #include "AppTestSupport.h"
 #include "../Playback/AudioToolsTestSupport.h"
-#include "../Playback/SmfBuilder.h"
 #include "../ScopedEnv.h"
 
 #include "MIDI/Midi.h"
-#include "MIDI/MidiFileReader.h"
 #include "MIDI/NativeSounds/AudioFileWriter.h"
 #include "MIDI/NativeSounds/FluidSynthSoundfontsManager.h"
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
@@ -59,8 +57,6 @@ constexpr const char* TEMPO_CHANGE_SCORE = R"(<?xml version="1.0" encoding="UTF-
 </score-partwise>
 )";
 
-constexpr int QUARTER = 480;
-
 // Where the score's ticks and tempi put its onsets, in seconds.
 const std::vector<double> SCORE_ONSETS = {0.0, 0.5, 1.0, 1.5, 2.0, 2.0 + 2.0 / 3, 2.0 + 4.0 / 3, 4.0};
 
@@ -113,29 +109,10 @@ protected:
         CloseAllDocuments();
         auto* pDocument = dynamic_cast<CTonvia4Doc*>(app.OpenDocumentFile(Path("song.zuz").toUtf8().constData()));
         Settle();
-        if (pDocument != nullptr && pDocument->GetMidi() != nullptr && pDocument->GetMidi()->GetPartCount() == 0)
-            ConvertToMidi(*pDocument);
+        // Opening converts the score to MIDI.
+        const CMidi* pMidi = pDocument != nullptr ? pDocument->GetMidi() : nullptr;
+        EXPECT_TRUE(pMidi != nullptr && pMidi->GetPartCount() > 0);
         return pDocument;
-    }
-
-    // Until scores are converted to MIDI the document's MIDI model is
-    // empty; the same music read from a Standard MIDI File stands in for
-    // what the conversion gives.
-    void ConvertToMidi(CTonvia4Doc& document)
-    {
-        playback_test::SmfBuilder smf;
-        const std::vector<std::vector<int>> beats = {{60},         {64}, {60, 64, 67}, {72},
-                                                     {57, 60, 64}, {64}, {62, 65, 69}, {72}};
-        smf.Tempo(4 * QUARTER, 666667);
-        for (size_t i = 0; i < beats.size(); ++i) {
-            const int nTick = static_cast<int>(i) * QUARTER;
-            for (const int nKey : beats[i])
-                smf.Note(nTick, nTick + QUARTER * 3 / 4, nKey);
-        }
-        ASSERT_TRUE(smf.Save(Path("song.mid"), 9 * QUARTER));
-        ASSERT_NE(document.GetMidi(), nullptr);
-        CMidiFileReader reader(CString(Path("song.mid")));
-        ASSERT_TRUE(reader.Read(*document.GetMidi()));
     }
 
     static void SaveAsMp3()

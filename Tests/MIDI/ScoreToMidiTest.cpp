@@ -293,7 +293,7 @@ TEST(ScoreToMidi, AGraceLeadShiftsTheWrittenOnset)
     ConversionDocument doc;
     CSystemManager& manager = doc.AddPart(1, 1);
     CMeasure* pMeasure = manager.GetSystem(0)->GetMeasure(0);
-    Chord(pMeasure, 1000, 1, QUARTER, {0});
+    Chord(pMeasure, 1000, 11, QUARTER, {0});
     CVerticalEventChunk* pGrace = PlaceEvent(pMeasure, 8000, 2, {EIGHTH}, CVerticalEventChunk::graceAppoggiatura);
     AddHead(pGrace, 0, 201, STAFF_STEP_BOTTOM_LINE + 3);
     Chord(pMeasure, 9000, 3, QUARTER, {2});
@@ -341,7 +341,7 @@ TEST(ScoreToMidi, LyricsOfTheFirstVerseBecomeLyricEvents)
     ConversionDocument doc;
     CSystemManager& manager = doc.AddPart(1, 1);
     CMeasure* pMeasure = manager.GetSystem(0)->GetMeasure(0);
-    CVerticalEventChunk* pA = Chord(pMeasure, 1000, 1, QUARTER, {0});
+    CVerticalEventChunk* pA = Chord(pMeasure, 1000, 11, QUARTER, {0});
     CVerticalEventChunk* pB = Chord(pMeasure, 9000, 2, QUARTER, {1});
     CVerticalEventChunk* pC = Chord(pMeasure, 17000, 3, QUARTER, {2});
     CVerticalEventChunk* pD = Chord(pMeasure, 25000, 4, QUARTER, {3});
@@ -398,6 +398,37 @@ TEST(ScoreToMidi, ControllersAreMaskedAndTempoMarksCountInQuarters)
     EXPECT_EQ(NoteValueToTicks(HALF, 0, 60), 120);
 }
 
+// A score opening with a tempo mark, saved and opened again: the mark's
+// tempo sounds from the start, after the default tempo at the same tick.
+TEST(ScoreToMidi, ATempoMarkAtTheStartOfAReopenedScoreSetsTheOpeningTempo)
+{
+    ConversionDocument written;
+    CSystemManager& manager = written.AddPart(1, 1);
+    CMeasure* pMeasure = manager.GetSystem(0)->GetMeasure(0);
+    CTempoMarkChunk* pMark = CTempoMarkChunk::Insert(nullptr, pMeasure, 0, 503);
+    ASSERT_NE(pMark, nullptr);
+    pMark->SetValues(QUARTER, 0, 120, 1);
+    Chord(pMeasure, 1000, 11, QUARTER, {0});
+    Chord(pMeasure, 2000, 12, QUARTER, {2});
+    Retime(manager);
+    ConversionDocument doc;
+    const ZuzBytes bytes = scoretest::WrittenScore(written.score);
+    CZuzReader reader = scoretest::DocumentReader(bytes);
+    ASSERT_TRUE(doc.score.LoadZuz(&doc, reader));
+    doc.Build();
+    EXPECT_EQ(DumpEvents(doc.midi, TRUE), "b0 t0 @0,0 s255 m88=04027808\n"
+                                          "b0 t0 @0,0 s255 us600000\n"
+                                          "b0 t0 @0,0 s255 us500000\n"
+                                          "b0 t1 @0,0 s192 p0f\n"
+                                          "b0 t1 @0,0 s255 m89=0000\n"
+                                          "b0 t1 @0,0 s144 k64 d120/120 v85/85\n"
+                                          "b0 t1 @120,120 s144 k67 d120/120 v85/85\n");
+    const auto* pTempo = EventCast<CMidiTempo>(doc.midi.FindTempoAt(1));
+    ASSERT_NE(pTempo, nullptr);
+    EXPECT_EQ(pTempo->GetMicrosecondsPerQuarter(), 500000);
+    EXPECT_NE(pTempo, doc.midi.GetFirstTempo());
+}
+
 // A controller chunk playing on more events than it has values keeps the
 // first ones, refilled, and deletes the rest.
 TEST(ScoreToMidi, ExtraControllerEventsAreDeleted)
@@ -450,7 +481,7 @@ TEST(ScoreToMidi, NoteConversionsWaitForTheSwitch)
     ConversionDocument doc;
     CSystemManager& manager = doc.AddPart(1, 1);
     CMeasure* pMeasure = manager.GetSystem(0)->GetMeasure(0);
-    CVerticalEventChunk* pEvent = Chord(pMeasure, 1000, 1, QUARTER, {0});
+    CVerticalEventChunk* pEvent = Chord(pMeasure, 1000, 11, QUARTER, {0});
     Retime(manager);
     EXPECT_EQ(FirstHead(pEvent)->GetMidiKey(FALSE), 64);
     doc.Build();

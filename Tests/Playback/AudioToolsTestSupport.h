@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 namespace tv::audio_test {
@@ -83,14 +85,46 @@ inline DecodedAudio DecodeAudio(const QString& strPath)
     return audio;
 }
 
-// Onsets by a rise of short-time energy: every 1 ms the RMS of the
-// channels' mean over the 5 ms before. A window louder than 2.5 times the
-// loudest of those that ended 15 to 30 ms earlier, and than a floor, marks
-// an onset, at most one in 80 ms; the onset is where the windows leading
-// to it first rose above that loudest one. In seconds.
+// In place, for a power-of-two length.
+inline void Fft(std::vector<std::complex<double>>& values)
+{
+    const size_t n = values.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t nBit = n >> 1;
+        for (; (j & nBit) != 0; nBit >>= 1)
+            j ^= nBit;
+        j ^= nBit;
+        if (i < j)
+            std::swap(values[i], values[j]);
+    }
+    for (size_t nLength = 2; nLength <= n; nLength <<= 1) {
+        const std::complex<double> step = std::polar(1.0, -2 * std::numbers::pi / static_cast<double>(nLength));
+        for (size_t i = 0; i < n; i += nLength) {
+            std::complex<double> w(1);
+            for (size_t k = 0; k < nLength / 2; ++k) {
+                const std::complex<double> u = values[i + k];
+                const std::complex<double> v = values[i + k + nLength / 2] * w;
+                values[i + k] = u + v;
+                values[i + k + nLength / 2] = u - v;
+                w *= step;
+            }
+        }
+    }
+}
+
+// Onsets by a rise of short-time energy in any pitch band, so that a note
+// struck while others still sound counts as well as one struck in
+// silence: every 1 ms the spectrum of the channels' mean over the 1024
+// samples before, in bands of two bins up to bin 256 (43 Hz wide at 44.1
+// kHz), each band as its RMS. A window's rise is the sum over the bands of
+// how far each exceeds 2.5 times its loudest in the windows that ended 15
+// to 30 ms earlier. A rise above a floor marks an onset, at most one in 80
+// ms; the onset is where the rises leading to it first exceeded a quarter
+// of the floor. In seconds.
 inline std::vector<double> FindOnsets(const std::vector<int16_t>& interleavedStereo, int nRate = 44100)
 {
-    constexpr int WINDOW = 5;
+    constexpr size_t SPAN = 1024;
+    constexpr size_t BIN_PAIRS = 128;
     constexpr int GAP = 15;
     constexpr int LOOK_BACK = 30;
     constexpr double RISE = 2.5;
@@ -98,27 +132,39 @@ inline std::vector<double> FindOnsets(const std::vector<int16_t>& interleavedSte
     constexpr double FLOOR = 200;
     const size_t nHop = static_cast<size_t>(nRate / 1000);
     const size_t nFrames = interleavedStereo.size() / 2;
-    // envelope[j]: the window that ends j ms into the audio.
-    std::vector<double> envelope(WINDOW, 0.0);
-    for (size_t nEnd = WINDOW * nHop; nEnd <= nFrames; nEnd += nHop) {
-        double dSum = 0;
-        for (size_t i = nEnd - WINDOW * nHop; i < nEnd; ++i) {
-            const double dMean = (interleavedStereo[2 * i] + interleavedStereo[2 * i + 1]) / 2.0;
-            dSum += dMean * dMean;
-        }
-        envelope.push_back(std::sqrt(dSum / static_cast<double>(WINDOW * nHop)));
+    // Silence before the audio, so that its first windows are whole.
+    std::vector<double> mean(SPAN, 0.0);
+    for (size_t i = 0; i < nFrames; ++i)
+        mean.push_back((interleavedStereo[2 * i] + interleavedStereo[2 * i + 1]) / 2.0);
+    // bands[j]: the window that ends j ms into the audio.
+    std::vector<std::vector<double>> bands;
+    std::vector<std::complex<double>> spectrum(SPAN);
+    for (size_t nEnd = SPAN; nEnd <= mean.size(); nEnd += nHop) {
+        for (size_t i = 0; i < SPAN; ++i)
+            spectrum[i] = mean[nEnd - SPAN + i];
+        Fft(spectrum);
+        std::vector<double> levels(BIN_PAIRS);
+        for (size_t b = 0; b < BIN_PAIRS; ++b)
+            levels[b] = std::sqrt(2 * (std::norm(spectrum[2 * b]) + std::norm(spectrum[2 * b + 1])))
+                        / static_cast<double>(SPAN);
+        bands.push_back(std::move(levels));
     }
-    const auto at = [&envelope](int j) { return envelope[static_cast<size_t>(j)]; };
+    std::vector<double> rises(bands.size(), 0.0);
+    for (int j = 0; j < static_cast<int>(bands.size()); ++j) {
+        std::vector<double> before(BIN_PAIRS, 0.0);
+        for (int k = std::max(0, j - LOOK_BACK); k <= j - GAP; ++k)
+            for (size_t b = 0; b < BIN_PAIRS; ++b)
+                before[b] = std::max(before[b], bands[static_cast<size_t>(k)][b]);
+        for (size_t b = 0; b < BIN_PAIRS; ++b)
+            rises[static_cast<size_t>(j)] += std::max(0.0, bands[static_cast<size_t>(j)][b] - RISE * before[b]);
+    }
     std::vector<double> onsets;
     int nLast = -REFRACTORY;
-    for (int j = WINDOW; j < static_cast<int>(envelope.size()); ++j) {
-        double dBefore = 0;
-        for (int k = std::max(0, j - LOOK_BACK); k <= j - GAP; ++k)
-            dBefore = std::max(dBefore, at(k));
-        if (j - nLast < REFRACTORY || at(j) <= RISE * dBefore + FLOOR)
+    for (int j = 0; j < static_cast<int>(rises.size()); ++j) {
+        if (j - nLast < REFRACTORY || rises[static_cast<size_t>(j)] <= FLOOR)
             continue;
         int nStart = j;
-        while (nStart > std::max(WINDOW, j - LOOK_BACK) && at(nStart - 1) > dBefore + FLOOR / 2)
+        while (nStart > std::max(0, j - LOOK_BACK) && rises[static_cast<size_t>(nStart - 1)] > FLOOR / 4)
             --nStart;
         onsets.push_back(static_cast<double>(nStart) / 1000.0);
         nLast = j;
