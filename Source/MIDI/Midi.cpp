@@ -327,17 +327,6 @@ CMidiTempo* CMidi::EnsureFirstTempo()
         pMeasure->ReinsertEvent(m_pFirstTempo, nullptr);
     else
         pMeasure->AddEvent(std::move(m_pOwnedFirstTempo));
-    // Ahead of the other tempo events at offset 0: a tempo mark at the
-    // score's start is the tempo that sounds there.
-    for (int i = 0; i < pMeasure->GetEventCount(); ++i) {
-        CMidiTrackEvent* pEvent = pMeasure->GetEvent(i);
-        if (pEvent == m_pFirstTempo)
-            break;
-        if (pEvent->GetPlayedOffset() == 0 && EventCast<CMidiTempo>(pEvent) != nullptr) {
-            pMeasure->MoveEventToIndex(m_pFirstTempo, i);
-            break;
-        }
-    }
     return m_pFirstTempo;
 }
 

@@ -41,6 +41,22 @@ BOOL EndsNote(const CMidiTrackEvent& end, const CMidiTrackEvent& note)
     return pEnd != nullptr && pEnd->GetStartEvent() == &note;
 }
 
+BOOL IsTempo(const CMidiTrackEvent& event)
+{
+    return event.GetStatus() == CMidiTrackEvent::statusMeta && event.GetNumber() == CMidiTrackEvent::META_TEMPO;
+}
+
+// Whether a is the document's first tempo and b another tempo: the last
+// tempo at an offset is the one that sounds, so a tempo mark at the start
+// overrides the first tempo.
+BOOL IsFirstTempoBefore(const CMidiTrackEvent& a, const CMidiTrackEvent& b)
+{
+    if (!IsTempo(a) || !IsTempo(b))
+        return FALSE;
+    const CMidi* pMidi = a.GetMidi();
+    return pMidi != nullptr && &a == pMidi->GetFirstTempo();
+}
+
 // The rules both orders share after the offsets; bSustain adds the order of
 // two sustain events by value. Note-offs go first, except a note's own
 // (a note of length 0), which would otherwise leave it sounding.
@@ -50,6 +66,10 @@ BOOL ComesFirstAtSameOffset(const CMidiTrackEvent& a, const CMidiTrackEvent& b, 
         return FALSE;
     if (EndsNote(b, a))
         return TRUE;
+    if (IsFirstTempoBefore(a, b))
+        return TRUE;
+    if (IsFirstTempoBefore(b, a))
+        return FALSE;
     if (b.IsEndOfTrack())
         return TRUE;
     if (a.GetStatus() == CMidiTrackEvent::statusNoteOff)
