@@ -464,5 +464,15 @@ TEST(EditSequence, ASlurEndLeftBehindIsSettledWithinTheNextStep)
     });
 }
 
+// A staff names its MIDI track: the track-name event's text follows the
+// staff and never renames it, so undo of a template change gives back the
+// name the template gave.
+TEST(EditSequence, AStaffTemplateChangeUndoesItsTrackName)
+{
+    ExpectSequencesPass({
+        {"created preset 0", {{"staff template", 2047804417u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
