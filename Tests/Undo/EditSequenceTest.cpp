@@ -474,5 +474,14 @@ TEST(EditSequence, AStaffTemplateChangeUndoesItsTrackName)
     });
 }
 
+// A deleted controller chunk takes its MIDI events with it: none is left
+// behind for the saved drum pan to read after undo.
+TEST(EditSequence, ADeletedControllerTakesItsMidiEventsWithIt)
+{
+    ExpectSequencesPass({
+        {"score_v520.zuz", {{"voices pan", 1224520493u}, {"delete staff content", 3367369860u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
