@@ -60,8 +60,6 @@ CString CMidiTrack::GetName() const
 void CMidiTrack::SetName(const CString& strName)
 {
     m_strName = strName;
-    if (CStaff* pStaff = GetStaff(); pStaff != nullptr && pStaff->GetName() != strName)
-        pStaff->SetNameText(strName);
 }
 
 void CMidiTrack::ReadNameFromEvents()

@@ -56,10 +56,12 @@ public:
     const CString& GetOwnName() const { return m_strName; }
     // The staff's name when a staff is linked, else the own name.
     CString GetName() const;
-    // Stores the own name, and gives it to a linked staff of another name.
+    // Stores the own name. A linked staff keeps its own: its track-name
+    // event follows it and is rebuilt from it, so writing back would rename
+    // the staff outside its undo step.
     void SetName(const CString& strName);
-    // The own name (and a linked staff's) becomes the text of the first
-    // track-name event, empty without one.
+    // The own name becomes the text of the first track-name event, empty
+    // without one.
     void ReadNameFromEvents();
     // For undo: the own name of a track without a staff, which its
     // track-name events set as they come, go, move and change (deleting one

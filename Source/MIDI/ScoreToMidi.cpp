@@ -161,6 +161,14 @@ void FillControlEvent(CMidiControlEvent& event, IControlChange& source, int nInd
     event.SetValue(source.GetEventValue(nIndex));
 }
 
+// The event stops listening and leaves its measure.
+void RemoveListeningEvent(IControlChange& source, CMidiControlEvent* pListener)
+{
+    source.RemoveListener(pListener);
+    if (CMidiMeasure* pHolder = pListener->GetMeasure())
+        pHolder->RemoveEvent(pListener, TRUE);
+}
+
 CMidiTrackEvent* ConvertControlChange(IControlChange& source, CMeasureChunk& chunk, CMidiMeasure& measure,
                                       CMidiControlEvent* pEvent)
 {
@@ -190,11 +198,8 @@ CMidiTrackEvent* ConvertControlChange(IControlChange& source, CMeasureChunk& chu
         if (pFirst == nullptr)
             pFirst = pListener;
     }
-    for (size_t i = static_cast<size_t>(std::max(nCount, 0)); i < listeners.size(); ++i) {
-        source.RemoveListener(listeners[i]);
-        if (CMidiMeasure* pHolder = listeners[i]->GetMeasure())
-            pHolder->RemoveEvent(listeners[i], TRUE);
-    }
+    for (size_t i = static_cast<size_t>(std::max(nCount, 0)); i < listeners.size(); ++i)
+        RemoveListeningEvent(source, listeners[i]);
     return pFirst;
 }
 
@@ -559,6 +564,16 @@ CMidiTrackEvent* ConvertChunkToMidi(CChunk* pChunk, CMidiMeasure* pMeasure, CMid
         return ConvertLyric(*pVertical, *pMeasure, EventCast<CMidiLyricText>(pEvent));
     }
     return nullptr;
+}
+
+void RemoveControlChangeEvents(CChunk* pChunk)
+{
+    IControlChange* pSource = AsControlChange(pChunk);
+    if (pSource == nullptr)
+        return;
+    const std::vector<CMidiControlEvent*> listeners = pSource->GetListeners();
+    for (CMidiControlEvent* pListener : listeners)
+        RemoveListeningEvent(*pSource, pListener);
 }
 
 CMidiTrackEvent* SyncEventFromChunk(CMidiTrackEvent* pEvent)

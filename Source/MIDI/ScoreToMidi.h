@@ -48,6 +48,9 @@ CMidiNote* ConvertNoteToMidi(CNoteBaseChunk* pChunk, CMidiMeasure* pMeasure, CMi
 // new one. Null for kinds without an event of their own (stems and rests
 // refresh their playback groups, spanners and other symbols do nothing).
 CMidiTrackEvent* ConvertChunkToMidi(CChunk* pChunk, CMidiMeasure* pMeasure, CMidiTrackEvent* pEvent);
+// A deleted controller or pedal chunk takes the events that listen to it
+// out of their measures; other chunks do nothing here.
+void RemoveControlChangeEvents(CChunk* pChunk);
 
 // CMidiTrackEvent::SyncFromChunk: the event refilled by the conversion of
 // its chunk, chosen by its status.

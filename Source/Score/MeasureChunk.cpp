@@ -5,6 +5,7 @@
 #include "IO/ZuzWriter.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiTrackEvent.h"
+#include "MIDI/ScoreToMidi.h"
 #include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
@@ -210,10 +211,12 @@ BOOL CMeasureChunk::RemoveFromMeasure(CMeasure* pMeasure, BOOL bDelete, CScoreOb
 {
     if (pMeasure == nullptr || pMeasure != m_pMeasure)
         return FALSE;
-    // The MIDI event stays in its measure until the chunk lands in another
-    // one; it goes with a deleted chunk.
+    // The MIDI events stay in their measure until the chunk lands in another
+    // one; they go with a deleted chunk.
     if (CMidiTrackEvent* pEvent = GetMidiEvent(); bDelete && pEvent != nullptr && pEvent->GetMeasure() != nullptr)
         pEvent->GetMeasure()->RemoveEvent(pEvent, TRUE);
+    if (bDelete && pMeasure->GetMidiMeasure() != nullptr)
+        RemoveControlChangeEvents(this);
     std::unique_ptr<CMeasureChunk> pReleased = pMeasure->ReleaseChunk(this, pRemoved);
     // With bDelete this chunk is gone on return.
     if (!bDelete)

@@ -464,5 +464,24 @@ TEST(EditSequence, ASlurEndLeftBehindIsSettledWithinTheNextStep)
     });
 }
 
+// A staff names its MIDI track: the track-name event's text follows the
+// staff and never renames it, so undo of a template change gives back the
+// name the template gave.
+TEST(EditSequence, AStaffTemplateChangeUndoesItsTrackName)
+{
+    ExpectSequencesPass({
+        {"created preset 0", {{"staff template", 2047804417u}}},
+    });
+}
+
+// A deleted controller chunk takes its MIDI events with it: none is left
+// behind for the saved drum pan to read after undo.
+TEST(EditSequence, ADeletedControllerTakesItsMidiEventsWithIt)
+{
+    ExpectSequencesPass({
+        {"score_v520.zuz", {{"voices pan", 1224520493u}, {"delete staff content", 3367369860u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
