@@ -164,6 +164,11 @@ void CStaff::ConvertToPercussion(COperationManager* pRecorder, CProgressInterfac
         ConvertToNormal(pOp, pProgress);
     DeleteClefsAndKeySignatures(pOp, TRUE);
     InsertStartClef(pOp, CClefChunk::kindPercussion);
+    // The voices play on the drum instrument from now on, as a rebuild of
+    // the MIDI model would bind them, so the saved voice settings are the
+    // same whether the step was done or redone.
+    for (int nVoice = 0; nVoice < VOICE_COUNT; ++nVoice)
+        GetVoiceInstrument(nVoice);
     pOp->EndOperation();
 }
 

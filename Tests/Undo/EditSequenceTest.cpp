@@ -483,5 +483,16 @@ TEST(EditSequence, ADeletedControllerTakesItsMidiEventsWithIt)
     });
 }
 
+// A staff turned to percussion plays on the drum instrument at once, so
+// its saved voice settings read the same when the step is redone.
+TEST(EditSequence, AStaffTurnedToPercussionSavesItsDrumVoicesAtOnce)
+{
+    ExpectSequencesPass({
+        {"created preset 1", {{"staff to percussion", 2514207408u}, {"delete staff", 2280495398u}}},
+        {"created preset 1", {{"staff to percussion", 4000768060u}, {"delete system", 1909519837u}}},
+        {"created preset 1", {{"staff to percussion", 1225528919u}, {"remove barline", 4171631911u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
