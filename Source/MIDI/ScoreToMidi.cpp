@@ -110,13 +110,28 @@ ITempoChange* AsTempoChange(CChunk* pChunk)
     return nullptr;
 }
 
+// Whether an event without an end event still stands in time order
+// between its neighbours.
+BOOL StandsInOrder(const CMidiMeasure& measure, const CMidiTrackEvent& event)
+{
+    if (event.HasDuration())
+        return FALSE;
+    const int nIndex = measure.GetEventIndex(&event);
+    if (nIndex < 0)
+        return FALSE;
+    if (nIndex > 0 && CMidiMeasure::PlayedBefore(event, *measure.GetEvent(nIndex - 1)))
+        return FALSE;
+    return nIndex + 1 >= measure.GetEventCount() || !CMidiMeasure::PlayedBefore(*measure.GetEvent(nIndex + 1), event);
+}
+
 // A refilled event takes its place in time order again, handed to this
 // measure when another holds it; a tempo event stays in the bar's first
-// measure.
+// measure. One still in order stays where it is, so that refilling the
+// events of one tick in turn keeps their order.
 void ReinsertOrAdd(CMidiMeasure& measure, CMidiTrackEvent* pEvent)
 {
     CMidiMeasure* pHolder = pEvent->GetMeasure();
-    if (pHolder == nullptr)
+    if (pHolder == nullptr || (pHolder == &measure && StandsInOrder(measure, *pEvent)))
         return;
     if (pHolder == &measure || (EventCast<CMidiTempo>(pEvent) != nullptr && pHolder->GetBar() == measure.GetBar()))
         pHolder->ReinsertEvent(pEvent, nullptr);

@@ -430,7 +430,7 @@ TEST(ScoreToMidi, ATempoMarkAtTheStartOfAReopenedScoreSetsTheOpeningTempo)
 }
 
 // A controller chunk playing on more events than it has values keeps the
-// first ones, refilled, and deletes the rest.
+// first ones, refilled in their place, and deletes the rest.
 TEST(ScoreToMidi, ExtraControllerEventsAreDeleted)
 {
     ConversionDocument doc;
@@ -449,7 +449,7 @@ TEST(ScoreToMidi, ExtraControllerEventsAreDeleted)
     ASSERT_EQ(pChunk->GetListeners().size(), 3U);
     ConvertChunkToMidi(pChunk, pMidiMeasure, nullptr);
     EXPECT_EQ(pChunk->GetListeners().size(), 1U);
-    EXPECT_EQ(DumpEvents(doc.midi), "b0 t1 @0,0 s192 p0f\nb0 t1 @0,0 s176 c10=70\nb0 t1 @0,0 s255 m89=0000\n");
+    EXPECT_EQ(DumpEvents(doc.midi), "b0 t1 @0,0 s192 p0f\nb0 t1 @0,0 s255 m89=0000\nb0 t1 @0,0 s176 c10=70\n");
 }
 
 // The refill leaves a program change that follows its instrument alone;

@@ -483,6 +483,16 @@ TEST(EditSequence, ADeletedControllerTakesItsMidiEventsWithIt)
     });
 }
 
+// Controller events at one tick keep their chunks' order when a rebuild
+// refills them, so the saved drum pan reads the same first one.
+TEST(EditSequence, RefilledControllerEventsKeepTheirChunksOrder)
+{
+    ExpectSequencesPass({
+        {"score_v579.zuz",
+         {{"voices pan", 3012666011u}, {"voices pan", 2062822339u}, {"staff to tablature", 3490173750u}}},
+    });
+}
+
 // A staff turned to percussion plays on the drum instrument at once, so
 // its saved voice settings read the same when the step is redone.
 TEST(EditSequence, AStaffTurnedToPercussionSavesItsDrumVoicesAtOnce)
