@@ -63,23 +63,13 @@ void CMidiFermata::SetChunk(const CDurationChunk* pChunk)
         m_pChunk = pChunk;
         CMidiNoteGroup::Relink();
     }
-    AttachChunkNotes();
-}
-
-void CMidiFermata::AttachChunkNotes()
-{
-    RemoveAllEvents();
-    if (m_pChunk == nullptr || !m_pChunk->HasHeads())
-        return;
-    for (CMidiNote* pNote : CollectHeadNotes(*m_pChunk))
-        if (pNote->GetMeasure() != nullptr)
-            AddEvent(pNote);
+    AttachHeadNotes(m_pChunk);
 }
 
 void CMidiFermata::Relink()
 {
     CMidiNoteGroup::Relink();
-    AttachChunkNotes();
+    AttachHeadNotes(m_pChunk);
 }
 
 void CMidiFermata::InvalidateMeasures()

@@ -40,7 +40,6 @@ public:
 
 private:
     CMidiMeasure* GetChunkMeasure() const;
-    void AttachChunkNotes();
     // The slowed bpm of the bound fermata, 0 when it plays none.
     int GetSlowBpm() const;
     // The latest tempo event of the track at or before the tick that no

@@ -171,6 +171,16 @@ BOOL CMidiNoteGroup::RemoveEvent(CMidiTrackEvent* pEvent)
     return TRUE;
 }
 
+void CMidiNoteGroup::AttachHeadNotes(const CDurationChunk* pChunk)
+{
+    RemoveAllEvents();
+    if (pChunk == nullptr || !pChunk->HasHeads())
+        return;
+    for (CMidiNote* pNote : CollectHeadNotes(*pChunk))
+        if (pNote->GetMeasure() != nullptr)
+            AddEvent(pNote);
+}
+
 void CMidiNoteGroup::RemoveAllEvents()
 {
     while (!m_events.empty())

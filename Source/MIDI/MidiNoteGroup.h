@@ -93,6 +93,9 @@ protected:
     BOOL DetachFromNoteSide(CMidiTrackEvent* pEvent, BOOL& bDone);
     void EraseEvent(CMidiTrackEvent* pEvent);
     BOOL HasEventIn(const CMidiMeasure* pMeasure) const;
+    // Holds exactly the MIDI notes of the chunk's heads that stand in a
+    // measure; none without a chunk.
+    void AttachHeadNotes(const CDurationChunk* pChunk);
     std::vector<CMidiTrackEvent*> m_events;
 
 private:

@@ -47,23 +47,13 @@ void CMidiVelocityAsMod::SetChunk(const CDurationChunk* pChunk)
         for (CMidiMeasure* pMeasure : GetChunkMeasures())
             RegisterMeasure(pMeasure);
     }
-    AttachChunkNotes();
-}
-
-void CMidiVelocityAsMod::AttachChunkNotes()
-{
-    RemoveAllEvents();
-    if (m_pChunk == nullptr || !m_pChunk->HasHeads())
-        return;
-    for (CMidiNote* pNote : CollectHeadNotes(*m_pChunk))
-        if (pNote->GetMeasure() != nullptr)
-            AddEvent(pNote);
+    AttachHeadNotes(m_pChunk);
 }
 
 void CMidiVelocityAsMod::Relink()
 {
     CMidiNoteGroup::Relink();
-    AttachChunkNotes();
+    AttachHeadNotes(m_pChunk);
 }
 
 int CMidiVelocityAsMod::GetControllerValue() const

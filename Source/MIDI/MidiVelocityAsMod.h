@@ -37,7 +37,6 @@ private:
     CMidiMeasure* GetChunkMeasure() const;
     // The chunk's measure and, when another, the first track's of its bar.
     std::vector<CMidiMeasure*> GetChunkMeasures() const;
-    void AttachChunkNotes();
     void DeleteControllerEvent();
 
     const CDurationChunk* m_pChunk = nullptr;
