@@ -26,10 +26,9 @@ void CMidiStemOrnament::Render(CMidiMeasure* pMeasure)
         return;
     }
     CAddedNoteRun run(*this, *this, pMeasure);
-    const CNoteChunk* pHead = pStem->GetHeadCount() > 0 ? pStem->GetHead(pStem->GetHeadCount() - 1) : nullptr;
-    CMidiNote* pNote = pHead != nullptr ? pHead->GetMidiNote() : nullptr;
-    CMidiTrack* pTrack = pNote != nullptr ? pNote->GetTrack() : nullptr;
-    if (pTrack != nullptr && pNote->GetMeasure() == pMeasure && pNote->IsRenderedBy(this)) {
+    const CNoteChunk* pHead = nullptr;
+    if (CMidiNote* pNote = LastHeadNoteToRender(*pStem, pMeasure, pHead)) {
+        CMidiTrack* pTrack = pNote->GetTrack();
         CMidiNote* pPiece = CutTiedPiece(*pNote);
         const int nStart = pNote->GetAbsoluteTime();
         const Figure figure = MakeFigure(*pHead, pNote->GetKey(), pNote->GetPlayedDuration());

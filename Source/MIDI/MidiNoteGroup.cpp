@@ -181,6 +181,16 @@ void CMidiNoteGroup::AttachHeadNotes(const CDurationChunk* pChunk)
             AddEvent(pNote);
 }
 
+CMidiNote* CMidiNoteGroup::LastHeadNoteToRender(const CStemChunk& stem, const CMidiMeasure* pMeasure,
+                                                const CNoteChunk*& pHead) const
+{
+    pHead = stem.GetHeadCount() > 0 ? stem.GetHead(stem.GetHeadCount() - 1) : nullptr;
+    CMidiNote* pNote = pHead != nullptr ? pHead->GetMidiNote() : nullptr;
+    if (pNote == nullptr || pNote->GetTrack() == nullptr || pNote->GetMeasure() != pMeasure || !pNote->IsRenderedBy(this))
+        return nullptr;
+    return pNote;
+}
+
 void CMidiNoteGroup::RemoveAllEvents()
 {
     while (!m_events.empty())

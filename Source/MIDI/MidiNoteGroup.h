@@ -18,6 +18,8 @@ class CDurationChunk;
 class CMidiMeasure;
 class CMidiNote;
 class CMidiTrackEvent;
+class CNoteChunk;
+class CStemChunk;
 
 class CMidiNoteGroup : public CMidiObject {
 public:
@@ -96,6 +98,11 @@ protected:
     // Holds exactly the MIDI notes of the chunk's heads that stand in a
     // measure; none without a chunk.
     void AttachHeadNotes(const CDurationChunk* pChunk);
+    // The MIDI note of the stem's last head when it plays on a track, stands
+    // in the measure and this group renders it; null otherwise. pHead gets
+    // that head.
+    CMidiNote* LastHeadNoteToRender(const CStemChunk& stem, const CMidiMeasure* pMeasure,
+                                    const CNoteChunk*& pHead) const;
     std::vector<CMidiTrackEvent*> m_events;
 
 private:
