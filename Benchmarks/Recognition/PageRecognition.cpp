@@ -209,16 +209,22 @@ void SaveScore(const CScore& score, const std::string& strFolder, const std::str
 }
 
 // The settings recognition reads, as a user who wants everything read
-// sets them (ossias aside), for the scope's lifetime.
+// sets them (ossias aside; tuplets limited to triplets, the program's
+// default; the staff finder that also finds tablature and percussion
+// staves, which the figures so far were measured with), for the scope's
+// lifetime.
 class CBenchRecognitionSettings {
 public:
     CBenchRecognitionSettings()
     {
-        m_settings.SetInt(SETTING_PART_LINKING, 1);
-        m_settings.SetInt(SETTING_RECOGNIZE_OSSIAS, 0);
-        m_settings.SetBool(SETTING_RECOGNIZE_TEXT, true);
-        m_settings.SetBool(SETTING_RECOGNIZE_TUPLETS, true);
-        m_settings.SetInt(PROPERTY_OCR_ENGINE, g_nTextEngine);
+        m_settings.SetInternalInt(SETTING_PART_LINKING, 1);
+        m_settings.SetInternalBool(SETTING_RECOGNIZE_OSSIAS, false);
+        m_settings.SetInternalBool(SETTING_RECOGNIZE_TEXT, true);
+        m_settings.SetInternalBool(SETTING_RECOGNIZE_TUPLETS, true);
+        m_settings.SetInternalBool(SETTING_LIMIT_TO_TRIPLETS, true);
+        m_settings.SetInternalBool(SETTING_RECOGNIZE_PEDALS, true);
+        m_settings.SetInternalBool(SETTING_NONSTANDARD_STAVES, true);
+        m_settings.SetInternalInt(PROPERTY_OCR_ENGINE, g_nTextEngine);
     }
 
 private:

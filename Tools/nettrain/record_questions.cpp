@@ -36,10 +36,13 @@ class CQuestionSettings {
 public:
     CQuestionSettings()
     {
-        m_settings.SetInt(SETTING_PART_LINKING, 1);
-        m_settings.SetInt(SETTING_RECOGNIZE_OSSIAS, 0);
-        m_settings.SetBool(SETTING_RECOGNIZE_TEXT, true);
-        m_settings.SetBool(SETTING_RECOGNIZE_TUPLETS, true);
+        m_settings.SetInternalInt(SETTING_PART_LINKING, 1);
+        m_settings.SetInternalBool(SETTING_RECOGNIZE_OSSIAS, false);
+        m_settings.SetInternalBool(SETTING_RECOGNIZE_TEXT, true);
+        m_settings.SetInternalBool(SETTING_RECOGNIZE_TUPLETS, true);
+        m_settings.SetInternalBool(SETTING_LIMIT_TO_TRIPLETS, true);
+        m_settings.SetInternalBool(SETTING_RECOGNIZE_PEDALS, true);
+        m_settings.SetInternalBool(SETTING_NONSTANDARD_STAVES, true);
     }
 
 private:
