@@ -8,8 +8,10 @@
 #include "MIDI/MidiTempo.h"
 #include "MIDI/ScoreToMidi.h"
 #include "MidiTestDocument.h"
+#include "Resources/ResourceIds.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/LongPedalChunk.h"
 #include "Score/MidiChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/StemChunk.h"
@@ -32,6 +34,7 @@
 
 #include <algorithm>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -450,6 +453,58 @@ TEST(ScoreToMidi, ExtraControllerEventsAreDeleted)
     ConvertChunkToMidi(pChunk, pMidiMeasure, nullptr);
     EXPECT_EQ(pChunk->GetListeners().size(), 1U);
     EXPECT_EQ(DumpEvents(doc.midi), "b0 t1 @0,0 s192 p0f\nb0 t1 @0,0 s255 m89=0000\nb0 t1 @0,0 s176 c10=70\n");
+}
+
+// The events of DumpEvents in line order: what a step keeps or gives back,
+// whatever the order of the events at one tick.
+std::string SortedEvents(const CMidi& midi)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(DumpEvents(midi));
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line + "\n");
+    std::sort(lines.begin(), lines.end());
+    std::string sorted;
+    for (const std::string& line : lines)
+        sorted += line;
+    return sorted;
+}
+
+// Deleting a staff's content leaves the companion of a pedal step in the
+// other staff of its brace, and the sustain events the companion plays in
+// the cleared staff stay with it: undo and redo give back the same events.
+TEST(ScoreToMidi, DeletingAStaffsContentKeepsThePedalEventsOfACompanion)
+{
+    ConversionDocument doc;
+    CSystemManager& manager = doc.AddPart(2, 1);
+    manager.GetStaff(0)->SetBracketing(nullptr, CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceFirst);
+    manager.GetStaff(1)->SetBracketing(nullptr, CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceLast);
+    CMeasure* pPedalled = manager.GetSystem(0)->GetMeasure(0);
+    Chord(manager.GetSystem(0)->GetMeasure(1), 1000, 10, HALF, {2});
+    doc.manager.BeginOperation(IDS_PASTE);
+    CLongPedalChunkData* pLine =
+        CreatePedalLine(&doc.manager, CLongPedalChunkData::KIND_PLAIN, pPedalled, 0x1000, pPedalled, 0x2000);
+    doc.manager.EndOperation();
+    ASSERT_NE(pLine, nullptr);
+    for (CLongPedalStepChunk* pStep : pLine->GetSteps())
+        pStep->UpdateVisitors();
+    Retime(manager);
+    doc.Build();
+    const std::string strBefore = SortedEvents(doc.midi);
+    const std::string strNote = "b0 t2 @0,0 s144 k67 d240/240 v85/85\n";
+    ASSERT_NE(strBefore.find(strNote), std::string::npos);
+    ASSERT_NE(strBefore.find("b0 t2 @60,60 s176 c64=127\n"), std::string::npos);
+
+    doc.manager.BeginOperation(IDS_PASTE);
+    manager.GetStaff(1)->DeleteContent(&doc.manager);
+    doc.manager.EndOperation();
+    // Only the note goes: the bar's key and the companion's events stay.
+    std::string strExpected = strBefore;
+    strExpected.erase(strExpected.find(strNote), strNote.size());
+    EXPECT_EQ(SortedEvents(doc.midi), strExpected);
+    ExpectUndoRedo(doc, strBefore, SortedEvents);
+    ASSERT_EQ(pLine->GetFirstStep()->GetVisitors().size(), 1u);
+    EXPECT_EQ(pLine->GetFirstStep()->GetVisitors().front()->GetListeners().size(), 8u);
 }
 
 // The refill leaves a program change that follows its instrument alone;
