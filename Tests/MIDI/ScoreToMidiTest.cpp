@@ -7,6 +7,7 @@
 #include "MIDI/MidiFileWriter.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/ScoreToMidi.h"
+#include "ConversionDocument.h"
 #include "MidiTestDocument.h"
 #include "Resources/ResourceIds.h"
 #include "Score/StaffPositionWord.h"
@@ -48,35 +49,6 @@ constexpr int QUARTER = 4;
 constexpr int HALF = 3;
 constexpr int WHOLE = 2;
 constexpr int EIGHTH = 5;
-
-// A score document with its MIDI document; settings for the first bar
-// number and the time-signature playback rule (8321).
-class ConversionDocument : public RecordingDocument {
-public:
-    ConversionDocument()
-    {
-        properties.CreateVisibleSet(false);
-        properties.CreateInternalSet(false);
-        auto pFirstBar = std::make_unique<CPropertyItem_int>(PROPERTY_FIRST_BAR_NUMBER);
-        pFirstBar->Init(1, false);
-        properties.GetVisibleSet()->AddItem(std::move(pFirstBar));
-        auto pPlayback = std::make_unique<CPropertyItem_int>(PROPERTY_TIME_SIGNATURE_PLAYBACK);
-        pPlayback->Init(0, false);
-        properties.GetVisibleSet()->AddItem(std::move(pPlayback));
-        score.SetDocument(this);
-    }
-    CScorePathRoot* GetScorePathRoot() override { return &score; }
-
-    // Staves without clefs: heads sound under the default treble clef.
-    CSystemManager& AddPart(int nStaves, int nSystems) { return scoretest::AddGridPart(score, nStaves, nSystems); }
-    void Build() { midi.SyncWithScore(&score); }
-    void SetPlayAsWritten(int nValue)
-    {
-        properties.SetVisibleInt(PROPERTY_TIME_SIGNATURE_PLAYBACK, nValue);
-    }
-
-    CScore score;
-};
 
 std::string Offsets(const CMidiTrackEvent& event)
 {
@@ -146,26 +118,6 @@ std::string BarTable(const CMidiPart& part)
                 + std::to_string(pBar->GetStartTick()) + "\n";
     }
     return text;
-}
-
-CVerticalEventChunk* Chord(CMeasure* pMeasure, int nPosition, int nId, int nValue, std::initializer_list<int> steps)
-{
-    CVerticalEventChunk* pEvent = PlaceEvent(pMeasure, nPosition, nId, {nValue});
-    int nHead = 0;
-    for (int nStep : steps)
-        AddHead(pEvent, 0, nId * 100 + ++nHead, STAFF_STEP_BOTTOM_LINE + nStep);
-    return pEvent;
-}
-
-CNoteBaseChunk* FirstHead(const CVerticalEventChunk* pEvent)
-{
-    return static_cast<CStemChunk*>(pEvent->GetVoiceChunk(0))->GetHead(0);
-}
-
-void Retime(CSystemManager& manager)
-{
-    for (int k = 0; k < manager.GetSystemCount(); ++k)
-        manager.GetSystem(k)->UpdateTimePositions();
 }
 
 TEST(ScoreToMidi, AScoreWithoutPartsBuildsNothingAndFails)
