@@ -105,7 +105,7 @@ MAX_REPEAT = 20
 CROP_FOLDER = ['']     # set by main
 
 NETS = [
-    ('all', ALLNET_LABELS, 52, 24, 'characters'),
+    ('all', ALLNET_LABELS, 52, 36, 'characters'),
     ('digitRecognitionNet', DIGIT_LABELS, 53, 24, 'characters'),
 ] + [(name, labels, 60 + i, None, 'music') for i, (name, labels) in enumerate(MUSIC_NETS)]
 
