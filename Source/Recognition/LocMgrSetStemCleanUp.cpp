@@ -6,8 +6,11 @@
 
 #include "Mac/MacMFC/Box.h"
 #include "Recognition/LocExc.h"
+#include "Recognition/RunLengthImage.h"
+#include "Recognition/WavyVerticalLine.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace tv {
 
@@ -27,6 +30,17 @@ bool CleanUpBoxesMeet(const CRect& a, const CRect& b)
 bool IsPastPairReach(const CLocStem& R, const CLocStem& S, int H)
 {
     return S.box.right < R.box.left - H;
+}
+
+// Whether the stroke is the spine of a wavy vertical line (an arpeggio
+// sign), whose waves swing up to half a line spacing to either side of it.
+bool IsWavyLineSpine(const CRunLengthImage& image, const TBox& stroke, int nSpacing)
+{
+    const int margin = (nSpacing + 1) / 2;
+    CRect box(std::max(stroke.x - margin, 0), stroke.y, std::min(stroke.x + stroke.width + margin, image.GetWidth()),
+              stroke.y + stroke.height);
+    std::vector<int16_t> buffer(static_cast<size_t>(2 * (box.Height() + box.Width())));
+    return IsWavyVerticalLine(image, box, buffer.data(), static_cast<int>(buffer.size()), nSpacing);
 }
 
 } // namespace
@@ -60,8 +74,11 @@ void CLocMgrSet::RemoveStemsWithoutHeads()
             }
             try {
                 const TBox stem = XYWHFromRect(data.stems[i].stemRect);
-                // A stroke that meets no head may be a piece of a barline.
-                if (!meetsAnyHead(stem, true) && !meetsAnyHead(stem, false))
+                // A stroke that meets no head may be a piece of a barline,
+                // unless it is the spine of an arpeggio sign.
+                if (!meetsAnyHead(stem, true) && !meetsAnyHead(stem, false) &&
+                    (m_pRunImage == nullptr ||
+                     !IsWavyLineSpine(*m_pRunImage, stem, data.params.staffHeight / 4)))
                     m_barline.m_candidates.push_back(stem);
                 RemoveStem(s, i);
             } catch (const CLocExc&) {

@@ -106,14 +106,19 @@ void CSimileDetector::WalkLeft(int& reference, int t)
 
 void CSimileDetector::WalkRight(int reference, int t)
 {
-    // Only a column equal to the reference counts as steady.
+    // Only a column equal to the reference counts as steady, and it uses
+    // up a step only at about the count the left walk ended on, that of
+    // the lines alone: the equal columns of a straight stroke, which may
+    // run wider than the box, are walked over.
+    const int background = reference;
     const int budget = t / 2;
     const int width = m_pRunImage->GetWidth();
     int steps = budget;
     for (int x = m_box.right + 1; x < width && steps > 0; ++x) {
         const int count = ColumnCount(x);
         if (count == reference) {
-            --steps;
+            if (reference <= background + 1)
+                --steps;
         } else {
             m_box.right = x - 1;
             reference = count;

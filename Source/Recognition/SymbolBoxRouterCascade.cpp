@@ -266,6 +266,9 @@ bool CSymbolBoxRouter::ClassifyAsMeasureRepeat(const CRect& box, int nStaff)
     if ((m_options & routeSimiles) == 0 || nStaff >= m_pSet->GetStaveCount() || !m_simile.Detect(nStaff, box))
         return false;
     const CRect& mark = m_simile.m_box;
+    // The box of another piece of a mark filed already is explained by it.
+    if (m_pSet->m_measureRepeat.MaxOverlap(XYWHFromRect(mark)) > 0)
+        return true;
     const int cx = (2 * mark.left - 1 + mark.Width()) / 2;
     const int cy = (2 * mark.top - 1 + mark.Height()) / 2;
     TStaffKnot lines{};

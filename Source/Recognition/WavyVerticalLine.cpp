@@ -102,8 +102,8 @@ bool FindWavyLineRun(const CRunLengthImage& image, int y, int x, const CRect& bo
 // Whether every row of the box's middle part has ink; the box then
 // narrowed around its core columns (those above a third of the height, on
 // both sides of the first fullest column), widened by half the core's
-// width on each side.
-bool FindWavyLineCore(const CRunLengthImage& image, CRect& box, int16_t* pBuffer, int nCapacity)
+// width on each side. nCoreWidth: the core's columns.
+bool FindWavyLineCore(const CRunLengthImage& image, CRect& box, int16_t* pBuffer, int nCapacity, int& nCoreWidth)
 {
     const int W = box.Width();
     const int H = box.Height();
@@ -128,6 +128,7 @@ bool FindWavyLineCore(const CRunLengthImage& image, CRect& box, int16_t* pBuffer
     int i = fullest;
     while (i + 1 < W && pBuffer[i + 1] > H / 3)
         ++i;
+    nCoreWidth = i - h + 1;
     const int left = box.left;
     box.left = left + h - (i - h) / 2;
     box.right = left + i + (i - h) / 2;
@@ -186,9 +187,13 @@ bool IsWavyVerticalLine(const CRunLengthImage& image, CRect& box, int16_t* pBuff
     CRect line = box;
     if (line.Width() <= 0 || line.Height() < 2 * line.Width() || !IsWavyBoxInsideImage(image, line))
         return false;
-    if (!FindWavyLineCore(image, line, pBuffer, nCapacity))
+    // The line must be three times as tall as its core is wide: the margin
+    // added for the waves' swing does not count, or a zigzag of slanted
+    // strokes, whose every column is core, would need twice the height.
+    int nCoreWidth = 0;
+    if (!FindWavyLineCore(image, line, pBuffer, nCapacity, nCoreWidth))
         return false;
-    if (line.Height() < 3 * line.Width())
+    if (line.Height() < 3 * nCoreWidth)
         return false;
     if (!TrimWavyLine(image, line))
         return false;

@@ -134,13 +134,12 @@ template <class Member> std::vector<std::multiset<int>> MarksOfKind(const std::v
     return out;
 }
 
-// The measure-repeat signs reach the page score only when a box holds the
-// whole sign: Segment's column cut ends the sign's first slice at the dot
-// beside the slash and the slice from the slash's second rise at a fall a
-// few columns on, so the slash's right end and the lower dot are never
-// boxed, and the left half the routing is offered fits to no mark. No
-// measure is marked that holds no sign; how many are found is printed.
-TEST(MarksPage, NoMeasureWithoutASignIsMarkedToRepeat)
+// Every measure-repeat sign reaches the page score, and no measure that
+// holds none is marked to repeat. Segment cuts a sign, wider than its
+// widest slice, into its upper dot and the lower left of its stroke; the
+// fit walks from either box across the stroke's equal columns to the
+// whole sign.
+TEST(MarksPage, EveryMeasureRepeatSignAndNoOtherMeasureIsMarkedToRepeat)
 {
     ScriptedTextOcrScope text;
     RecognitionWorkerPage worker;
@@ -165,20 +164,23 @@ TEST(MarksPage, NoMeasureWithoutASignIsMarkedToRepeat)
                                                       << repeat.second;
             ++nFound;
         }
-    std::printf("measure repeats found %d of %d\n", nFound, static_cast<int>(expected[0].size() + expected[1].size()));
+    EXPECT_EQ(nFound, static_cast<int>(expected[0].size() + expected[1].size()));
 }
 
-// A box holding a whole sign, offered on the erased page with the trained
-// measure-repeat net, is fitted, graded strong, confirmed and filed for
-// its staff; the left half that Segment cuts is not.
-TEST(MarksPage, AWholeMeasureRepeatSignIsConfirmedAndFiled)
+// Boxes over the signs, offered on the erased page with the trained
+// measure-repeat net: a whole sign, its left third (the upper dot and the
+// stroke's foot) or that third and the rest beside it in a box of its own
+// are each fitted to the whole sign, graded strong, confirmed and filed
+// once for its staff, and every box is taken.
+TEST(MarksPage, AMeasureRepeatSignIsFiledOnceFromAnyOfItsPieces)
 {
+    enum Pieces { whole, leftThird, bothParts };
     struct Case {
         const char* name;
-        bool bWhole;
-        int filed;
+        Pieces pieces;
     };
-    for (const Case& c : {Case{"whole signs", true, 4}, Case{"left halves", false, 0}}) {
+    for (const Case& c : {Case{"whole signs", whole}, Case{"left thirds", leftThird},
+                          Case{"left thirds and the rest", bothParts}}) {
         SCOPED_TRACE(c.name);
         ScriptedTextOcrScope text;
         RecognitionWorkerPage worker;
@@ -188,6 +190,7 @@ TEST(MarksPage, AWholeMeasureRepeatSignIsConfirmedAndFiled)
         ASSERT_NE(page.info.pBitmapHeader, nullptr);
         CPageRecognizer recognizer(&worker.m_context);
         std::vector<int> staves;
+        std::vector<CRect> signs;
         std::vector<CRect> filed;
         std::vector<int> codes;
         recognizer.GetLocMgrs().SetPassObserver([&](const char* pszPass) {
@@ -200,29 +203,38 @@ TEST(MarksPage, AWholeMeasureRepeatSignIsConfirmedAndFiled)
             for (const QJsonValue value : page.facts[QStringLiteral("repeats")].toArray()) {
                 const QJsonArray box = value.toObject()[QStringLiteral("box")].toArray();
                 const int left = box[0].toInt();
-                // The sign's left half: up to the end of its upper dot.
-                const int right = c.bWhole ? box[2].toInt() + 1 : left + (box[2].toInt() - left) / 3;
+                const int right = box[2].toInt() + 1;
+                // The left third: up to the end of the upper dot.
+                const int third = left + (right - 1 - left) / 3;
                 TShortRect rect;
-                SetShortRect(rect, left, box[1].toInt(), right, box[3].toInt() + 1);
+                SetShortRect(rect, left, box[1].toInt(), c.pieces == whole ? right : third, box[3].toInt() + 1);
                 router.AddBox(rect, false);
+                if (c.pieces == bothParts) {
+                    SetShortRect(rect, third + 1, box[1].toInt(), right, box[3].toInt() + 1);
+                    router.AddBox(rect, false);
+                }
                 staves.push_back(value.toObject()[QStringLiteral("staff")].toInt());
+                signs.push_back(CRect(left, box[1].toInt(), right, box[3].toInt() + 1));
             }
             router.RouteBoxes(nullptr);
             for (int i = 0; i < set.m_measureRepeat.GetCount(); ++i) {
                 filed.push_back(set.m_measureRepeat.GetAt(i).m_rc);
                 codes.push_back(static_cast<const TLocMgrCodeData&>(set.m_measureRepeat.GetAt(i)).m_code);
             }
-            if (c.bWhole) {
-                for (int i = 0; i < router.GetBoxCount(); ++i)
-                    EXPECT_TRUE(router.GetBox(i).taken);
-                for (int i = 0; i < set.m_measureRepeat.GetCount(); ++i)
-                    EXPECT_EQ(set.m_measureRepeat.GetAt(i).m_staff, staves[static_cast<size_t>(i)]);
-            }
+            for (int i = 0; i < router.GetBoxCount(); ++i)
+                EXPECT_TRUE(router.GetBox(i).taken);
+            for (int i = 0; i < set.m_measureRepeat.GetCount(); ++i)
+                EXPECT_EQ(set.m_measureRepeat.GetAt(i).m_staff, staves[static_cast<size_t>(i)]);
             set.m_measureRepeat.RemoveAll();
         });
         ASSERT_TRUE(recognizer.RecognizePage(&page.info, nullptr));
-        EXPECT_EQ(static_cast<int>(filed.size()), c.filed);
-        EXPECT_EQ(codes, std::vector<int>(static_cast<size_t>(c.filed), 0)) << "every sign graded strong";
+        ASSERT_EQ(filed.size(), staves.size());
+        EXPECT_EQ(codes, std::vector<int>(staves.size(), 0)) << "every sign graded strong";
+        // Each fitted to its whole sign, give or take the stroke's thin ends.
+        for (size_t i = 0; i < filed.size(); ++i) {
+            EXPECT_NEAR(filed[i].left, signs[i].left, 3);
+            EXPECT_NEAR(filed[i].right, signs[i].right, 3);
+        }
     }
 }
 

@@ -230,6 +230,30 @@ TEST(SimileDetector, TheLeftWalkToleratesAOnePixelChangeAndTheRightWalkDoesNot)
     }
 }
 
+TEST(SimileDetector, TheRightWalkCrossesAStraightStrokeWiderThanTheBox)
+{
+    // A stroke 10 pixels wide rising one row every two columns from the
+    // fourth line at column 200: between its crossings of the middle line
+    // and its ends, 30 columns in a row hold its 5 rows and the line's 2,
+    // and its last inked column is 287. Offered by its foot, 200 .. 212,
+    // the box is walked out to its end past those equal columns.
+    SimilePage p;
+    for (int y = SIMILE_SECOND_LINE; y < SIMILE_FOURTH_LINE + 2; ++y) {
+        const int left = SIMILE_MARK_X + 2 * (SIMILE_FOURTH_LINE + 1 - y);
+        p.page.Line(left, left + 10, y);
+    }
+    const CRect foot(SIMILE_MARK_X, SIMILE_SECOND_LINE, SIMILE_MARK_X + 12, SIMILE_FOURTH_LINE + 2);
+    GradedSimileDetector fitOnly;
+    p.Start(fitOnly);
+    ASSERT_TRUE(fitOnly.Detect(0, foot));
+    EXPECT_EQ(fitOnly.m_box.left, SIMILE_MARK_X);
+    EXPECT_EQ(fitOnly.m_box.right, SIMILE_MARK_X + 87);
+    // Graded, a stroke without its dots is still no mark.
+    CSimileDetector detector;
+    p.Start(detector);
+    EXPECT_FALSE(detector.Detect(0, foot)) << detector.Score();
+}
+
 TEST(SimileDetector, NextRunPassesOverShortRunsAndJoinsAcrossThem)
 {
     // Row 20 of a blank page: black 100 .. 109, one white pixel, black

@@ -5,6 +5,7 @@
 
 #include "BeamTestPage.h"
 #include "Recognition/LocStaveData.h"
+#include "WavyLineDrawing.h"
 
 #include <gtest/gtest.h>
 
@@ -56,17 +57,24 @@ TEST(StemCleanUp, AStemWithoutHeadsGoesAndMayBecomeABarlineCandidate)
     struct Case {
         const char* name;
         int x, top, bottom;
+        bool bZigzag;
         bool bCandidate;
     };
     const std::vector<Case> cases = {
-        {"a stroke alone between two measures", 400, 300, 382, true},
-        {"a stroke through the sharp", 660, 300, 382, false},
-        {"a stroke ending at the sharp's right edge", 668, 300, 382, true},
-        {"a stroke through a head of the staff below", 885, 340, 560, false},
+        {"a stroke alone between two measures", 400, 300, 382, false, true},
+        {"a stroke through the sharp", 660, 300, 382, false, false},
+        {"a stroke ending at the sharp's right edge", 668, 300, 382, false, true},
+        {"a stroke through a head of the staff below", 885, 340, 560, false, false},
+        // Strokes 9 wide swinging 4 either side of column 396 always ink
+        // columns 400 and 401: the stroke found there is an arpeggio's.
+        {"the spine of a zigzag through the staff", 400, 300, 382, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::BeamTestPage page({300, 500}, {});
+        test::BeamTestPage page({300, 500}, [&](test::StaffPage& drawn) {
+            if (c.bZigzag)
+                test::DrawZigzag(drawn, c.x - 4, c.top, c.bottom, 4, 20, 9);
+        });
         AddCleanUpHead(AddCleanUpGroup(page, 0, 700, 290, 380), 370, true, true, CRect(655, 350, 668, 390));
         AddCleanUpHead(AddCleanUpGroup(page, 1, 900, 490, 570), 560, true);
         AddCleanUpGroup(page, 0, c.x, c.top, c.bottom);

@@ -106,18 +106,20 @@ const TArpeggioCase TRILLS_ARPEGGIOS_CASES[] = {
     {"E4-G5", 519, true},
     {"A3-A4", 579, true},
     {"G4-B5", 774, true},
-    // Its box is 15 columns by 29 rows: under twice as high as wide.
+    // Its box is 15 columns by 29 rows, under twice as high as wide, and
+    // its outlines wave once only.
     {"C4-E4", 889, false},
-    // The zigzag's strokes are so slanted that every column holds more than
-    // a third of the rows: the core is the whole line, widened by half its
-    // width to 24 columns, and 50 rows are under three times that.
+    // Its 50 rows hold two waves: each outline has two peaks and two
+    // valleys, one interval each where the test asks for two.
     {"C4-E4-G4", 949, false},
-    // Likewise 70 rows against a core of 25 columns.
-    {"C4-A4", 1009, false},
-    // The stroke finder takes the zigzag's middle columns for a stroke; with
-    // no head it becomes a barline through the staff and is erased before
-    // the routing, and the two halves left have outlines of unlike spread.
-    {"D4-F5", 1070, false},
+    // The zigzag's strokes are so slanted that every column holds more than
+    // a third of the rows: its 70 rows are three times its core of 12
+    // columns, not three times that core widened to 24.
+    {"C4-A4", 1009, true},
+    // The stroke finder takes the zigzag's middle columns for a stroke,
+    // which finds no head; as the spine of a wavy line it is no barline, so
+    // it is left on the page for the routing.
+    {"D4-F5", 1070, true},
 };
 
 // How many of the truth's boxes a found box covers by at least half.
@@ -176,18 +178,21 @@ TEST(TrillsArpeggiosSnippet, EveryArpeggioAndTrillIsFoundAmongTheSegmentedBoxes)
 
 // The trills and arpeggio lines the pipeline's own routing files (with the
 // trained nets) and hands to the page score, against the truth's boxes;
-// the tally is printed and held.
+// the tally is printed and held. No arpeggio line becomes a barline.
 TEST(TrillsArpeggiosSnippet, TheRoutingFilesTrillsAndArpeggiosForThePageScore)
 {
     const std::vector<TBox> trills = TrillsArpeggiosTruth("trills");
     const std::vector<TBox> arpeggios = TrillsArpeggiosTruth("arpeggios");
     std::vector<TBox> foundTrills;
     std::vector<TBox> foundArpeggios;
+    std::vector<TBox> systemBarlines;
     test::ObserveSnippetPass(TRILLS_ARPEGGIOS_PIECE, "DropDynamicsInsideWords", [&](CLocMgrSet& set) {
         for (int i = 0; i < set.m_trill.GetCount(); ++i)
             foundTrills.push_back(XYWHFromRect(set.m_trill.GetAt(i).m_rc));
         for (const CRect& box : set.m_arpeggios.GetBoxes())
             foundArpeggios.push_back(XYWHFromRect(box));
+        for (const CLocMgrBarline::TLongBarline& barline : set.m_barline.m_longBarlines)
+            systemBarlines.push_back(barline.bounds);
     });
     const int nTrills = CountMarksCovered(trills, foundTrills);
     const int nArpeggios = CountMarksCovered(arpeggios, foundArpeggios);
@@ -195,8 +200,12 @@ TEST(TrillsArpeggiosSnippet, TheRoutingFilesTrillsAndArpeggiosForThePageScore)
                 trills.size(), foundTrills.size(), nArpeggios, arpeggios.size(), foundArpeggios.size());
     EXPECT_EQ(nTrills, 4);
     EXPECT_EQ(foundTrills.size(), trills.size());
-    // The four lines the wavy-line test reads, and one more.
-    EXPECT_GE(nArpeggios, 5);
+    EXPECT_GE(nArpeggios, 6);
+    // No arpeggio line is taken for a barline through the system.
+    for (const TBox& barline : systemBarlines)
+        for (const TBox& arpeggio : arpeggios)
+            EXPECT_EQ(BoxOverlapArea(barline, arpeggio), 0) << "barline at " << barline.x << " over the arpeggio at "
+                                                            << arpeggio.x;
 }
 
 } // namespace

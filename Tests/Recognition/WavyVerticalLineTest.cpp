@@ -125,6 +125,16 @@ TEST(WavyVerticalLine, LinesThatAreNotRegularZigzagsFail)
              DrawZigzag(p, WAVY_X, WAVY_TOP + 100, WAVY_TOP + 200, 3, 200, 5);
          },
          ZigzagBox(200), 20, false},
+        // Strokes 9 wide swinging 4 either side (as engraved arpeggios are):
+        // columns x - 1 .. x + 9 are each inked in more than a third of the
+        // rows, so the core is 11 columns, widened to 21: 60 rows are three
+        // times the core, not three times the widened box.
+        {"a zigzag of thick strokes under three times its widened core",
+         [](StaffPage& p) { DrawZigzag(p, WAVY_X, WAVY_TOP, WAVY_TOP + 60, 4, 18, 9); },
+         CRect(WAVY_X - 4, WAVY_TOP, WAVY_X + 13, WAVY_TOP + 60), 20, true},
+        {"the same zigzag with two waves only",
+         [](StaffPage& p) { DrawZigzag(p, WAVY_X, WAVY_TOP, WAVY_TOP + 36, 4, 18, 9); },
+         CRect(WAVY_X - 4, WAVY_TOP, WAVY_X + 13, WAVY_TOP + 36), 20, false},
         {"a box less than twice as high as wide",
          [](StaffPage& p) { DrawZigzag(p, WAVY_X, WAVY_TOP, WAVY_TOP + 40, 3, 10, 5); },
          CRect(WAVY_X - 3, WAVY_TOP, WAVY_X + 18, WAVY_TOP + 40), 20, false},
