@@ -1,22 +1,24 @@
 #!/usr/bin/env python3
 """Measures the music nets on the questions the recogniser really asks them.
 
-    /usr/bin/python3 Tools/nettrain/real_questions.py WORK [SET ...] [--manifest]
+    /usr/bin/python3 Tools/nettrain/real_questions.py WORK [SET ...] [--manifest] [--crops OUTPUT]
 
 SET names a page folder WORK/SET of music pages with their truth (by default
 the held-out pages of the trained fonts and the unseen font's pages). Each
 page goes as a bilevel TIFF at its resolution through the whole recognition job
 (build/Tools/nettrain/record_questions), which writes every question a net
-answered: net, box and answer. Each question is labelled from the page's
-truth: the symbol boxes music_boxes.py forms for that net (unmoved) are the
-places where the net's symbol stands. A question whose box centre lies within
-half a staff space of such a box's centre gets that symbol's label; one with
-no such box within a staff space gets the reject label (for the general
-music net: nothing); one in between is left out as doubtful and only counted.
-Prints per net the share of right answers on the trained fonts and on the
-unseen font (train_nets.py's measure); --manifest records them as
-"realQuestions" in Resources/nets/MANIFEST.json. The questions and their
-labels stay in WORK/questions.
+answered: net, box, answer and the crop the net read. Each question is
+labelled from the page's truth as its caller would want it answered: the
+symbol boxes music_boxes.py forms for that net (unmoved) are the places
+where the net's symbol stands, and question_label weighs the asked box's
+overlap with them, the share of the symbol's ink it holds and the distance
+of the centres; questions neither clearly about a symbol nor clearly
+without one are left out as doubtful and only counted. Prints per net the
+share of right answers on the trained fonts and on the unseen font
+(train_nets.py's measure); --manifest records them as "realQuestions" in
+Resources/nets/MANIFEST.json; --crops writes the labelled questions with
+their crops as make_crops --boxes does, for training. The questions and
+their labels stay in WORK/questions.
 """
 
 import json
@@ -56,6 +58,7 @@ SYMBOL_KINDS = {
     'wholeNotesNet': ('wholenote',), 'wholeNotesOnLinesNet': ('wholenote',), 'wholeNotesOnSpacesNet': ('wholenote',),
 }
 NET_LABELS = dict(MUSIC_NETS)
+CROP_SIZE = 29  # the nets' input, a crop's side
 
 
 class ExactPage(Page):
@@ -155,23 +158,26 @@ def record(job):
 
 
 def read_questions(path):
-    """{page: [(net, box, label, confidence)]} of a question file."""
+    """{page: [(net, box, label, confidence, crop)]} of a question file and
+    its crops (the bytes the net read)."""
     questions = {}
     page = None
-    with open(path) as f:
+    size = CROP_SIZE * CROP_SIZE
+    with open(path) as f, open(path + '.crops', 'rb') as crops:
         for line in f:
             words = line.split()
             if words[0] == 'page':
                 page = words[1]
                 questions[page] = []
             else:
-                questions[page].append((words[0], [int(w) for w in words[1:5]], int(words[5]), float(words[6])))
+                questions[page].append((words[0], [int(w) for w in words[1:5]], int(words[5]), float(words[6]),
+                                        crops.read(size)))
     return questions
 
 
 def label_page(job):
-    """(net, truth label, answer, confidence, box, page) of each question of
-    one page that is not doubtful, and the count of doubtful ones per net."""
+    """(net, truth label, answer, confidence, crop) of each question of one
+    page that is not doubtful, and the count of doubtful ones per net."""
     truth_path, questions = job
     pgm = truth_path[:-5] + '.pgm'
     with open(truth_path) as f:
@@ -180,7 +186,7 @@ def label_page(job):
     space = float(truth['staff_space'])
     places = symbol_places(truth)
     labelled, doubtful = [], {}
-    for net, box, answer, confidence in questions:
+    for net, box, answer, confidence, crop in questions:
         if net not in places:
             continue
         absent = REJECT if REJECT in NET_LABELS[net] else NOTHING
@@ -188,7 +194,7 @@ def label_page(job):
         if label is None:
             doubtful[net] = doubtful.get(net, 0) + 1
         else:
-            labelled.append((net, label, answer, confidence, box, pgm))
+            labelled.append((net, label, answer, confidence, crop))
     return labelled, doubtful
 
 
@@ -226,11 +232,11 @@ def questions_of_set(work, name):
     os.makedirs(out, exist_ok=True)
     names = sorted(n[:-5] for n in os.listdir(folder) if n.endswith('.json') and
                    os.path.exists(os.path.join(folder, n[:-5] + '.pgm')))
-    files = sorted(os.path.join(out, n) for n in os.listdir(out) if n.startswith('questions-'))
+    files = sorted(os.path.join(out, n) for n in os.listdir(out) if n.startswith('questions-') and n.endswith('.txt'))
     # Questions recorded before the recorder was built again (with other
     # blobs) are recorded again.
     if files and min(os.path.getmtime(f) for f in files) < os.path.getmtime(RECORDER):
-        for path in files:
+        for path in files + [f + '.crops' for f in files if os.path.exists(f + '.crops')]:
             os.remove(path)
         files = []
     with multiprocessing.Pool(JOBS) as pool:
@@ -259,14 +265,12 @@ def questions_of_set(work, name):
     return labelled, doubtful, len(questions)
 
 
-def write_boxes(rows, path):
-    """The labelled questions as a box list of make_crops --boxes."""
-    pages = {}
-    for net, label, _, _, (x, y, w, h), pgm in rows:
-        pages.setdefault(pgm, []).append(f'{NET_INDEX[net]} {label} {x} {y} {w} {h}')
-    with open(path, 'w') as out:
-        for pgm, lines in pages.items():
-            out.write('\n'.join([f'page {os.path.abspath(pgm)}'] + lines) + '\n')
+def write_crops(rows, path):
+    """The labelled questions as crops in make_crops --boxes's form: net
+    number, label and the bytes the net read."""
+    with open(path, 'wb') as out:
+        for net, label, _, _, crop in rows:
+            out.write(np.array([NET_INDEX[net], label], dtype='<i4').tobytes() + crop)
 
 
 def main():
@@ -274,13 +278,13 @@ def main():
     manifest = '--manifest' in args
     if manifest:
         args.remove('--manifest')
-    boxes = None
-    if '--boxes' in args:
-        at = args.index('--boxes')
-        boxes = args[at + 1] if at + 1 < len(args) else None
+    crops = None
+    if '--crops' in args:
+        at = args.index('--crops')
+        crops = args[at + 1] if at + 1 < len(args) else None
         del args[at:at + 2]
-    if not args or (boxes is None and '--boxes' in sys.argv):
-        sys.exit('usage: real_questions.py WORK [SET ...] [--manifest] [--boxes BOX_LIST]')
+    if not args or (crops is None and '--crops' in sys.argv):
+        sys.exit('usage: real_questions.py WORK [SET ...] [--manifest] [--crops OUTPUT]')
     work = args[0]
     sets = args[1:] or list(TRAINED_SETS) + [UNSEEN_SET]
     labelled = {}
@@ -289,8 +293,8 @@ def main():
             print(f'{name}: no pages, left out', file=sys.stderr)
             continue
         labelled[name] = questions_of_set(work, name)
-    if boxes:
-        write_boxes([row for s in labelled for row in labelled[s][0]], boxes)
+    if crops:
+        write_crops([row for s in labelled for row in labelled[s][0]], crops)
     groups = {'trainedFonts': [s for s in labelled if s != UNSEEN_SET],
               'unseenFont': [s for s in labelled if s == UNSEEN_SET]}
     results = {}

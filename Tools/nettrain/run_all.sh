@@ -39,9 +39,7 @@ done
 cmake --build "$top/build" -j2 --target record_questions
 for engraver in music verovio own; do
     /usr/bin/python3 "$top/Tools/nettrain/real_questions.py" "$work" $engraver-train \
-        --boxes "$work/$engraver-train-questions.boxes"
-    "$top/build/Tools/nettrain/make_crops" --boxes "$work/$engraver-train-questions.boxes" \
-        "$work/$engraver-train-questions.crops"
+        --crops "$work/$engraver-train-questions.crops"
 done
 /usr/bin/python3 "$top/Tools/nettrain/train_nets.py" "$work" --refine
 # The music nets on the questions the recogniser asks on the held-out pages.
