@@ -318,7 +318,12 @@ def main():
         with open(path) as f:
             entries = json.load(f)
         for net, result in results.items():
-            entries[net]['realQuestions'] = dict(result, pages={s: labelled[s][2] for s in labelled})
+            # The figures of the blob a retraining replaced stay beside the new ones.
+            earlier = entries[net].get('realQuestions')
+            if earlier and earlier.get('blob') not in (None, entries[net]['sha256']):
+                entries[net]['realQuestionsBefore'] = earlier
+            entries[net]['realQuestions'] = dict(result, pages={s: labelled[s][2] for s in labelled},
+                                                 blob=entries[net]['sha256'])
         with open(path, 'w') as f:
             json.dump(entries, f, indent=2)
             f.write('\n')

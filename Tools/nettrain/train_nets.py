@@ -522,6 +522,11 @@ def main():
     if os.path.exists(manifest_path):
         with open(manifest_path) as f:
             manifest = json.load(f)
+    for name, entry in results:
+        # The real questions stay measured on the blob they were asked of,
+        # until real_questions.py measures the new one.
+        if entry and 'realQuestions' in manifest.get(name, {}):
+            entry['realQuestions'] = manifest[name]['realQuestions']
     manifest.update((name, entry) for name, entry in results if entry)
     manifest = {name: manifest[name] for name, *_ in NETS if name in manifest}
     with open(manifest_path, 'w') as out:
