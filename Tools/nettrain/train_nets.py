@@ -72,8 +72,8 @@ MUSIC_UNSEEN = 'music-unseen'
 # real_questions.py (make_crops --boxes), and the nets that learn from them
 # when refined: those that fell short on the questions of the held-out pages.
 QUESTION_TRAIN = tuple(name + '-questions' for name in MUSIC_TRAIN)
-QUESTION_NETS = ('dotNet', 'flagNet', 'musicalSymbolsNet', 'noteheadsNet', 'shortTieNet', 'stemNotesLinesNet',
-                 'stemNotesSpacesNet', 'wholeNotesNet', 'wholeNotesOnSpacesNet')
+QUESTION_NETS = ('dotNet', 'flagNet', 'noteheadsNet', 'shortTieNet', 'stemNotesLinesNet', 'stemNotesSpacesNet',
+                 'wholeNotesNet', 'wholeNotesOnSpacesNet')
 # Refining goes on from a net's blob for this share of its epochs, at this
 # learning rate, on its page crops and, repeated up to QUESTION_REPEAT times
 # toward the page crops' count, its questions.
