@@ -4,11 +4,14 @@
 // writing the training files the tools make from them.
 
 #include "Mac/MacMFC/Box.h"
+#include "Recognition/Ordivo/Image.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -97,6 +100,21 @@ inline void WriteInt32(std::ofstream& out, int value)
     const unsigned char bytes[4] = {static_cast<unsigned char>(code), static_cast<unsigned char>(code >> 8),
                                     static_cast<unsigned char>(code >> 16), static_cast<unsigned char>(code >> 24)};
     out.write(reinterpret_cast<const char*>(bytes), 4);
+}
+
+// The nets' input size; a box is read at it as LearnedNet reads it.
+constexpr int kNetCropSize = 29;
+
+// The box of the image as a net reads it (cropped, then fitted into its
+// input), row by row, one byte a pixel.
+inline void WriteNetCrop(std::ostream& out, const ordivo::Image& image, const tv::TBox& box)
+{
+    std::unique_ptr<ordivo::Image> crop = image.Crop(box.x, box.y, box.width, box.height);
+    if (box.width != kNetCropSize || box.height != kNetCropSize)
+        crop = crop->FitInto(kNetCropSize, kNetCropSize);
+    for (unsigned y = 0; y < kNetCropSize; ++y)
+        for (unsigned x = 0; x < kNetCropSize; ++x)
+            out.put(static_cast<char>((*crop)(x, y)));
 }
 
 } // namespace tvtools

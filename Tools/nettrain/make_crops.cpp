@@ -39,7 +39,6 @@
 
 namespace {
 
-constexpr int kNetSize = 29;
 constexpr int kDotCode = 15;
 constexpr int kCommaCode = 13;
 constexpr int kMinusCode = 14;
@@ -130,13 +129,8 @@ bool JoinNeighbours(const Character& a, const Character& b)
 
 void WriteCrop(std::ofstream& out, const ordivo::Image& page, const tv::TBox& box, int label)
 {
-    std::unique_ptr<ordivo::Image> crop = page.Crop(box.x, box.y, box.width, box.height);
-    if (box.width != kNetSize || box.height != kNetSize)
-        crop = crop->FitInto(kNetSize, kNetSize);
     tvtools::WriteInt32(out, label);
-    for (unsigned y = 0; y < kNetSize; ++y)
-        for (unsigned x = 0; x < kNetSize; ++x)
-            out.put(static_cast<char>((*crop)(x, y)));
+    tvtools::WriteNetCrop(out, page, box);
 }
 
 // Returns the number of crops written.

@@ -19,41 +19,14 @@ import json
 import os
 import sys
 
-import numpy as np
 import torch
 
 sys.dont_write_bytecode = True     # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from music_boxes import MUSIC_NETS, REJECT  # noqa: E402
 from render_pages import JOBS  # noqa: E402
-from train_nets import (ALLNET_LABELS, MUSIC_HELDOUT, MUSIC_UNSEEN, ROOT, Net, measure_characters,  # noqa: E402
-                        measure_music, outputs, read_character_sets, read_music_crops, select)
-
-
-def load_blob(path, classes):
-    """A torch net holding the weights of a blob in the program's layout
-    (train_nets.blob's inverse)."""
-    data = np.fromfile(path, dtype='<f4').astype(np.float32)
-    net = Net(classes)
-    at = 0
-    with torch.no_grad():
-        for layer in (net.conv1, net.conv2):
-            at += 9
-            count = layer.weight.numel()
-            layer.weight.copy_(torch.from_numpy(data[at:at + count].reshape(layer.weight.shape)))
-            at += count
-            layer.bias.copy_(torch.from_numpy(data[at:at + layer.bias.numel()]))
-            at += layer.bias.numel()
-        for layer in (net.full1, net.full2):
-            at += 3
-            units, inputs = layer.weight.shape
-            rows = data[at:at + units * (inputs + 1)].reshape(units, inputs + 1)
-            layer.weight.copy_(torch.from_numpy(rows[:, :inputs].copy()))
-            layer.bias.copy_(torch.from_numpy(rows[:, inputs].copy()))
-            at += units * (inputs + 1)
-    if at != data.size:
-        raise ValueError(f'{path}: {data.size} floats, the net has {at}')
-    return net
+from train_nets import (ALLNET_LABELS, MUSIC_HELDOUT, MUSIC_UNSEEN, ROOT, load_blob,  # noqa: E402
+                        measure_characters, measure_music, outputs, read_character_sets, read_music_crops, select)
 
 
 def flag_errors(raw, classes, table):

@@ -1,22 +1,24 @@
 #!/usr/bin/env python3
 """Measures the music nets on the questions the recogniser really asks them.
 
-    /usr/bin/python3 Tools/nettrain/real_questions.py WORK [SET ...] [--manifest]
+    /usr/bin/python3 Tools/nettrain/real_questions.py WORK [SET ...] [--manifest] [--crops OUTPUT]
 
 SET names a page folder WORK/SET of music pages with their truth (by default
 the held-out pages of the trained fonts and the unseen font's pages). Each
 page goes as a bilevel TIFF at its resolution through the whole recognition job
 (build/Tools/nettrain/record_questions), which writes every question a net
-answered: net, box and answer. Each question is labelled from the page's
-truth: the symbol boxes music_boxes.py forms for that net (unmoved) are the
-places where the net's symbol stands. A question whose box centre lies within
-half a staff space of such a box's centre gets that symbol's label; one with
-no such box within a staff space gets the reject label (for the general
-music net: nothing); one in between is left out as doubtful and only counted.
-Prints per net the share of right answers on the trained fonts and on the
-unseen font (train_nets.py's measure); --manifest records them as
-"realQuestions" in Resources/nets/MANIFEST.json. The questions and their
-labels stay in WORK/questions.
+answered: net, box, answer and the crop the net read. Each question is
+labelled from the page's truth as its caller would want it answered: the
+symbol boxes music_boxes.py forms for that net (unmoved) are the places
+where the net's symbol stands, and question_label weighs the asked box's
+overlap with them, the share of the symbol's ink it holds and the distance
+of the centres; questions neither clearly about a symbol nor clearly
+without one are left out as doubtful and only counted. Prints per net the
+share of right answers on the trained fonts and on the unseen font
+(train_nets.py's measure); --manifest records them as "realQuestions" in
+Resources/nets/MANIFEST.json; --crops writes the labelled questions with
+their crops as make_crops --boxes does, for training. The questions and
+their labels stay in WORK/questions.
 """
 
 import json
@@ -30,7 +32,8 @@ from PIL import Image
 
 sys.dont_write_bytecode = True     # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from music_boxes import BOX_FORMING, MUSIC_NETS, NOTHING, REJECT, Page, ink_check, read_pgm  # noqa: E402
+from music_boxes import (BOX_FORMING, MUSIC_NETS, NET_INDEX, NOTHING, REJECT, Page, ink_check,  # noqa: E402
+                         overlap, read_pgm)
 from render_pages import JOBS  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
@@ -39,7 +42,23 @@ TRAINED_SETS = ('music-heldout', 'verovio-heldout', 'own-heldout')
 UNSEEN_SET = 'music-unseen'
 NEAR = 0.5      # staff spaces: a question this close to a symbol asks about it
 FAR = 1.0       # staff spaces: no symbol this close, the answer is reject
+WHOLE = 0.75    # share of a symbol's ink the box must hold to ask about it
+GLIMPSE = 0.25  # share of a symbol's ink below which the box does not hold it
+OVERLAPPING = 0.25  # overlap (IoU) with the formed box of a question near a symbol
+SAME_BOX = 0.65     # overlap (IoU) at which the asked box is the formed box
+APART = 0.5         # overlap (IoU) below which a far box is not the formed box
+# The kinds of the objects whose ink each net's symbol boxes hold (every
+# object for the general music net).
+SYMBOL_KINDS = {
+    'dotNet': ('dot',), 'flagNet': ('flag',), 'noteheadsNet': ('notehead',), 'pedalsNet': ('pedal',),
+    'restsNet': ('rest',), 'semicircleTimeSignNet': ('timesig',), 'shortTieNet': ('tie', 'slur'),
+    'SimileMarkNet': ('simile',), 'SingleDigitsNet': ('fingering', 'tupletnumber'),
+    'solidNoteheadsNet': ('notehead',), 'stemMiddlesNet': ('stem',), 'stemNotesLinesNet': ('notehead',),
+    'stemNotesSpacesNet': ('notehead',), 'timeSignNumbersNet': ('tsdigit', 'timesig'), 'TrillNet': ('trill',),
+    'wholeNotesNet': ('wholenote',), 'wholeNotesOnLinesNet': ('wholenote',), 'wholeNotesOnSpacesNet': ('wholenote',),
+}
 NET_LABELS = dict(MUSIC_NETS)
+CROP_SIZE = 29  # the nets' input, a crop's side
 
 
 class ExactPage(Page):
@@ -50,14 +69,66 @@ class ExactPage(Page):
 
 
 def symbol_places(truth):
-    """Per net name: the centres and labels of the boxes that hold its symbol."""
+    """Per net name: the boxes its callers form around each of its symbols
+    (unmoved), the part of the symbol's ink box inside each, and their
+    labels."""
     page = ExactPage(truth, np.random.default_rng(0), 1)
     places = {}
     for name, former, _, _ in BOX_FORMING:
         items = [(label, box) for _, label, box in former(page) if label not in (REJECT, NOTHING)]
-        places[name] = (np.array([(b[0] + b[2] / 2, b[1] + b[3] / 2) for _, b in items]).reshape(-1, 2),
+        kinds = SYMBOL_KINDS.get(name)
+        objects = [o['box'] for o in page.objects if not o.get('inkless') and (kinds is None or o['kind'] in kinds)]
+        places[name] = (np.array([box for _, box in items], dtype=np.float64).reshape(-1, 4),
+                        np.array([symbol_ink(box, objects) for _, box in items], dtype=np.float64).reshape(-1, 4),
                         np.array([label for label, _ in items], dtype=np.int64))
     return places
+
+
+def symbol_ink(formed, objects):
+    """The ink box of the object that overlaps the formed box most, clipped
+    to it; the formed box itself when none does."""
+    best, most = None, 0
+    for box in objects:
+        area = overlap(formed, box)
+        if area > most:
+            best, most = box, area
+    if best is None:
+        return formed
+    x0, y0 = max(formed[0], best[0]), max(formed[1], best[1])
+    x1 = min(formed[0] + formed[2], best[0] + best[2])
+    y1 = min(formed[1] + formed[3], best[1] + best[3])
+    return [x0, y0, x1 - x0, y1 - y0]
+
+
+def overlaps(box, boxes):
+    """The area each of the boxes (n x 4) shares with the box."""
+    w = np.minimum(box[0] + box[2], boxes[:, 0] + boxes[:, 2]) - np.maximum(box[0], boxes[:, 0])
+    h = np.minimum(box[1] + box[3], boxes[:, 1] + boxes[:, 3]) - np.maximum(box[1], boxes[:, 1])
+    return np.maximum(w, 0) * np.maximum(h, 0)
+
+
+def question_label(box, places, space, absent):
+    """The answer the caller wants for an asked box: a symbol's label when the
+    box holds nearly all of the symbol's ink and is the box the callers form
+    around it (nearly the same box, or its centre within half a staff space
+    and overlapping it well); the reject label (absent) when for every
+    symbol the box holds little of its ink, or its formed box lies far and
+    overlaps it by less than half; None (doubtful) otherwise."""
+    formed, ink, labels = places
+    if not len(labels):
+        return absent
+    x, y, w, h = box
+    shared = overlaps(box, formed)
+    iou = shared / (w * h + formed[:, 2] * formed[:, 3] - shared)
+    inside = overlaps(box, ink) / np.maximum(1.0, ink[:, 2] * ink[:, 3])
+    distance = np.hypot(formed[:, 0] + formed[:, 2] / 2 - (x + w / 2), formed[:, 1] + formed[:, 3] / 2 - (y + h / 2))
+    near = distance <= max(2.0, NEAR * space)
+    symbol = (inside >= WHOLE) & ((near & (iou >= OVERLAPPING)) | (iou >= SAME_BOX))
+    if symbol.any():
+        return int(labels[np.flatnonzero(symbol)[iou[symbol].argmax()]])
+    if np.all((inside < GLIMPSE) | ((distance > FAR * space) & (iou < APART))):
+        return absent
+    return None
 
 
 def convert(job):
@@ -87,45 +158,43 @@ def record(job):
 
 
 def read_questions(path):
-    """{page: [(net, box, label, confidence)]} of a question file."""
+    """{page: [(net, box, label, confidence, crop)]} of a question file and
+    its crops (the bytes the net read)."""
     questions = {}
     page = None
-    with open(path) as f:
+    size = CROP_SIZE * CROP_SIZE
+    with open(path) as f, open(path + '.crops', 'rb') as crops:
         for line in f:
             words = line.split()
             if words[0] == 'page':
                 page = words[1]
                 questions[page] = []
             else:
-                questions[page].append((words[0], [int(w) for w in words[1:5]], int(words[5]), float(words[6])))
+                questions[page].append((words[0], [int(w) for w in words[1:5]], int(words[5]), float(words[6]),
+                                        crops.read(size)))
     return questions
 
 
 def label_page(job):
-    """(net, truth label, answer, confidence) of each question of one page
-    that is not doubtful, and the count of doubtful ones per net."""
+    """(net, truth label, answer, confidence, crop) of each question of one
+    page that is not doubtful, and the count of doubtful ones per net."""
     truth_path, questions = job
+    pgm = truth_path[:-5] + '.pgm'
     with open(truth_path) as f:
         truth = json.load(f)
-    ink_check(truth, read_pgm(truth_path[:-5] + '.pgm'))
+    ink_check(truth, read_pgm(pgm))
     space = float(truth['staff_space'])
     places = symbol_places(truth)
     labelled, doubtful = [], {}
-    for net, (x, y, w, h), answer, confidence in questions:
+    for net, box, answer, confidence, crop in questions:
         if net not in places:
             continue
-        centres, labels = places[net]
         absent = REJECT if REJECT in NET_LABELS[net] else NOTHING
-        if len(labels):
-            distance = np.hypot(centres[:, 0] - (x + w / 2), centres[:, 1] - (y + h / 2))
-            nearest = int(distance.argmin())
-            if distance[nearest] <= max(2.0, NEAR * space):
-                labelled.append((net, int(labels[nearest]), answer, confidence))
-                continue
-            if distance[nearest] <= FAR * space:
-                doubtful[net] = doubtful.get(net, 0) + 1
-                continue
-        labelled.append((net, absent, answer, confidence))
+        label = question_label(box, places[net], space, absent)
+        if label is None:
+            doubtful[net] = doubtful.get(net, 0) + 1
+        else:
+            labelled.append((net, label, answer, confidence, crop))
     return labelled, doubtful
 
 
@@ -163,7 +232,13 @@ def questions_of_set(work, name):
     os.makedirs(out, exist_ok=True)
     names = sorted(n[:-5] for n in os.listdir(folder) if n.endswith('.json') and
                    os.path.exists(os.path.join(folder, n[:-5] + '.pgm')))
-    files = sorted(os.path.join(out, n) for n in os.listdir(out) if n.startswith('questions-'))
+    files = sorted(os.path.join(out, n) for n in os.listdir(out) if n.startswith('questions-') and n.endswith('.txt'))
+    # Questions recorded before the recorder was built again (with other
+    # blobs) are recorded again.
+    if files and min(os.path.getmtime(f) for f in files) < os.path.getmtime(RECORDER):
+        for path in files + [f + '.crops' for f in files if os.path.exists(f + '.crops')]:
+            os.remove(path)
+        files = []
     with multiprocessing.Pool(JOBS) as pool:
         if not files:
             jobs = [(os.path.join(folder, n + '.pgm'), os.path.join(folder, n + '.json'), os.path.join(out, n + '.tif'))
@@ -186,8 +261,16 @@ def questions_of_set(work, name):
         for net, count in counts.items():
             doubtful[net] = doubtful.get(net, 0) + count
     with open(os.path.join(out, 'labelled.txt'), 'w') as f:
-        f.writelines('%s %d %d %.4f\n' % row for row in labelled)
+        f.writelines('%s %d %d %.4f\n' % row[:4] for row in labelled)
     return labelled, doubtful, len(questions)
+
+
+def write_crops(rows, path):
+    """The labelled questions as crops in make_crops --boxes's form: net
+    number, label and the bytes the net read."""
+    with open(path, 'wb') as out:
+        for net, label, _, _, crop in rows:
+            out.write(np.array([NET_INDEX[net], label], dtype='<i4').tobytes() + crop)
 
 
 def main():
@@ -195,8 +278,13 @@ def main():
     manifest = '--manifest' in args
     if manifest:
         args.remove('--manifest')
-    if not args:
-        sys.exit('usage: real_questions.py WORK [SET ...] [--manifest]')
+    crops = None
+    if '--crops' in args:
+        at = args.index('--crops')
+        crops = args[at + 1] if at + 1 < len(args) else None
+        del args[at:at + 2]
+    if not args or (crops is None and '--crops' in sys.argv):
+        sys.exit('usage: real_questions.py WORK [SET ...] [--manifest] [--crops OUTPUT]')
     work = args[0]
     sets = args[1:] or list(TRAINED_SETS) + [UNSEEN_SET]
     labelled = {}
@@ -205,6 +293,8 @@ def main():
             print(f'{name}: no pages, left out', file=sys.stderr)
             continue
         labelled[name] = questions_of_set(work, name)
+    if crops:
+        write_crops([row for s in labelled for row in labelled[s][0]], crops)
     groups = {'trainedFonts': [s for s in labelled if s != UNSEEN_SET],
               'unseenFont': [s for s in labelled if s == UNSEEN_SET]}
     results = {}
@@ -228,7 +318,12 @@ def main():
         with open(path) as f:
             entries = json.load(f)
         for net, result in results.items():
-            entries[net]['realQuestions'] = dict(result, pages={s: labelled[s][2] for s in labelled})
+            # The figures of the blob a retraining replaced stay beside the new ones.
+            earlier = entries[net].get('realQuestions')
+            if earlier and earlier.get('blob') not in (None, entries[net]['sha256']):
+                entries[net]['realQuestionsBefore'] = earlier
+            entries[net]['realQuestions'] = dict(result, pages={s: labelled[s][2] for s in labelled},
+                                                 blob=entries[net]['sha256'])
         with open(path, 'w') as f:
             json.dump(entries, f, indent=2)
             f.write('\n')

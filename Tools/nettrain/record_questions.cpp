@@ -5,7 +5,9 @@
 //
 // PAGE: TIFF or BMP pages, each read in a job of its own. OUTPUT: per page a
 // line "page PATH", then per question "NET X Y WIDTH HEIGHT LABEL
-// CONFIDENCE", NET the net's name word.
+// CONFIDENCE", NET the net's name word. OUTPUT.crops: per question, in the
+// same order, the 29 x 29 bytes the net read (the box of its image as the
+// net prepares it).
 
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
 #include "Mac/MacMFC/ProcessEnvironment.h"
@@ -17,6 +19,7 @@
 #include "Recognition/PageRecognizer.h"
 #include "Recognition/RecogJob.h"
 #include "Recognition/RecognitionBenchSettings.h"
+#include "RenderedPages.h"
 #include "Score/Score.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/ScorePageTestSupport.h"
@@ -25,7 +28,10 @@
 #include <QEventLoop>
 
 #include <cstdio>
+#include <fstream>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -82,26 +88,41 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s cannot be written\n", argv[1]);
         return 1;
     }
+    std::ofstream crops(std::string(argv[1]) + ".crops", std::ios::binary);
+    if (!crops) {
+        std::fprintf(stderr, "%s.crops cannot be written\n", argv[1]);
+        return 1;
+    }
+    // The crop is cut while the image lives, in the asking thread.
     std::mutex guard;
     std::vector<ordivo::NetQuestion> questions;
+    std::vector<std::string> cropBytes;
     ordivo::SetNetQuestionRecorder([&](const ordivo::NetQuestion& q) {
+        std::ostringstream crop;
+        tvtools::WriteNetCrop(crop, *q.image, q.box);
         const std::lock_guard lock(guard);
         questions.push_back(q);
+        cropBytes.push_back(crop.str());
     });
     int nFailed = 0;
     for (int i = 2; i < argc; ++i) {
         questions.clear();
+        cropBytes.clear();
         if (!RecognizePage(argv[i])) {
             std::fprintf(stderr, "%s was not recognised\n", argv[i]);
             ++nFailed;
         }
         std::fprintf(pOut, "page %s\n", argv[i]);
-        for (const ordivo::NetQuestion& q : questions) {
+        for (size_t k = 0; k < questions.size(); ++k) {
+            const ordivo::NetQuestion& q = questions[k];
             std::fprintf(pOut, "%s %d %d %d %d %d %.4f\n", ordivo::GetEmbeddedNetData(q.net).nameWord, q.box.x, q.box.y,
                          q.box.width, q.box.height, q.answer.label, q.answer.confidence);
+            crops.write(cropBytes[k].data(), std::streamsize(cropBytes[k].size()));
         }
     }
     ordivo::SetNetQuestionRecorder(nullptr);
     std::fclose(pOut);
+    if (!crops.flush())
+        return 1;
     return nFailed == argc - 2 ? 1 : 0;
 }

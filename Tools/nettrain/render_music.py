@@ -10,7 +10,7 @@ SVG are rasterised alone, rotated like the page, so its ink box is exact
 even where symbols touch (the heads of a chord, a flag on its stem). The
 page is binarised and degraded like the text pages (render_pages.degrade).
 
-    /usr/bin/python3 Tools/nettrain/render_music.py SET FOLDER
+    /usr/bin/python3 Tools/nettrain/render_music.py SET FOLDER [SCORES]
 
 SET is "train" or "heldout" (other seeds and scores, resolutions never
 trained and one staff size never trained). Per page: NAME.pgm (8-bit grey,
@@ -1194,10 +1194,12 @@ REQUIRED_KINDS = ('notehead', 'wholenote', 'stem', 'flag', 'beam', 'rest', 'dot'
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in SETS:
-        sys.exit('usage: render_music.py train|heldout FOLDER')
+    if len(sys.argv) not in (3, 4) or sys.argv[1] not in SETS:
+        sys.exit('usage: render_music.py train|heldout FOLDER [SCORES]')
     set_name, folder = sys.argv[1], sys.argv[2]
     seed, scores, sizes, resolutions = SETS[set_name]
+    if len(sys.argv) == 4:
+        scores = int(sys.argv[3])
     os.makedirs(folder, exist_ok=True)
     jobs = [(set_name, folder, number, seed + number, sizes, resolutions) for number in range(scores)]
     with multiprocessing.Pool(JOBS) as pool:

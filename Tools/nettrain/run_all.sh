@@ -36,7 +36,16 @@ for set in train heldout unseen; do
     done
 done
 /usr/bin/python3 "$top/Tools/nettrain/train_nets.py" "$work" music
+# The questions the recogniser asks with these nets on the training pages,
+# labelled from their truth, refine the nets that fall short on them.
+cmake --build "$top/build" -j2 --target record_questions
+for engraver in music verovio own; do
+    /usr/bin/python3 "$top/Tools/nettrain/real_questions.py" "$work" $engraver-train \
+        --crops "$work/$engraver-train-questions.crops"
+done
+/usr/bin/python3 "$top/Tools/nettrain/train_nets.py" "$work" --refine
 # The music nets on the questions the recogniser asks on the held-out pages.
+cmake --build "$top/build" -j2 --target record_questions
 /usr/bin/python3 "$top/Tools/nettrain/real_questions.py" "$work" --manifest
 # The picture classifiers: pictures, features, weights.
 for set in train heldout; do

@@ -77,6 +77,18 @@ MUSIC_SOURCES = ('Tools/nettrain/render_music.py sets "train" and "heldout" (Lil
 MUSIC_TRAIN = ('music-train', 'verovio-train', 'own-train')
 MUSIC_HELDOUT = ('music-heldout', 'verovio-heldout', 'own-heldout')
 MUSIC_UNSEEN = 'music-unseen'
+# The questions the recogniser asked on the training pages, labelled by
+# real_questions.py (make_crops --boxes), and the nets that learn from them
+# when refined: those that fell short on the questions of the held-out pages.
+QUESTION_TRAIN = tuple(name + '-questions' for name in MUSIC_TRAIN)
+QUESTION_NETS = ('dotNet', 'flagNet', 'noteheadsNet', 'shortTieNet', 'stemNotesLinesNet', 'stemNotesSpacesNet',
+                 'wholeNotesNet', 'wholeNotesOnSpacesNet')
+# Refining goes on from a net's blob for this share of its epochs, at this
+# learning rate, on its page crops and, repeated up to QUESTION_REPEAT times
+# toward the page crops' count, its questions.
+REFINE_SHARE = 0.5
+REFINE_RATE = 5e-4
+QUESTION_REPEAT = 3
 # The first seed and the score count of every music page set.
 PAGE_SEEDS = {
     'render_music.py': {name: {'seed': v[0], 'scores': v[1]} for name, v in render_music.SETS.items()},
@@ -181,15 +193,16 @@ def balance(classes, pixels, table, seed):
     return classes[order], pixels[order]
 
 
-def train(classes, pixels, count, seed, epochs):
+def train(classes, pixels, count, seed, epochs, start=None, rate=2e-3):
+    """A net trained from seeded weights, or on from the blob at start."""
     torch.manual_seed(seed)
     generator = torch.Generator().manual_seed(seed)
-    net = Net(count)
+    net = Net(count) if start is None else load_blob(start, count)
     inputs = net_inputs(pixels)
     targets = -torch.ones(len(classes), count)
     marked = torch.from_numpy(np.flatnonzero(classes >= 0))
     targets[marked, torch.from_numpy(classes)[marked]] = 1.0
-    optimiser = torch.optim.Adam(net.parameters(), lr=2e-3)
+    optimiser = torch.optim.Adam(net.parameters(), lr=rate)
     schedule = torch.optim.lr_scheduler.StepLR(optimiser, step_size=max(1, epochs // 3), gamma=0.3)
     for _ in range(epochs):
         order = torch.randperm(len(classes), generator=generator)
@@ -224,6 +237,32 @@ def blob(net):
     data = np.concatenate([np.asarray(p, dtype=np.float64) for p in parts]).astype('<f4')
     assert data.size == 132830 + 101 * net.full2.out_features
     return data
+
+
+def load_blob(path, classes):
+    """A torch net holding the weights of a blob in the program's layout
+    (blob()'s inverse)."""
+    data = np.fromfile(path, dtype='<f4').astype(np.float32)
+    net = Net(classes)
+    at = 0
+    with torch.no_grad():
+        for layer in (net.conv1, net.conv2):
+            at += 9
+            count = layer.weight.numel()
+            layer.weight.copy_(torch.from_numpy(data[at:at + count].reshape(layer.weight.shape)))
+            at += count
+            layer.bias.copy_(torch.from_numpy(data[at:at + layer.bias.numel()]))
+            at += layer.bias.numel()
+        for layer in (net.full1, net.full2):
+            at += 3
+            units, inputs = layer.weight.shape
+            rows = data[at:at + units * (inputs + 1)].reshape(units, inputs + 1)
+            layer.weight.copy_(torch.from_numpy(rows[:, :inputs].copy()))
+            layer.bias.copy_(torch.from_numpy(rows[:, inputs].copy()))
+            at += units * (inputs + 1)
+    if at != data.size:
+        raise ValueError(f'{path}: {data.size} floats, the net has {at}')
+    return net
 
 
 def group_of(label):
@@ -361,10 +400,16 @@ def golden_order(classes, seed):
     return np.random.default_rng(seed).permutation(len(classes))
 
 
+def page_count(name):
+    """The pages of a music page set in the crop folder."""
+    folder = os.path.join(CROP_FOLDER[0], name)
+    return len([n for n in os.listdir(folder) if n.endswith('.json')]) if os.path.isdir(folder) else 0
+
+
 def train_one(job):
-    name, table, seed, epochs, group, data = job
+    name, table, seed, epochs, group, data, refine = job
     torch.set_num_threads(THREADS)
-    (train_classes, train_pixels), (held_classes, held), parts, unseen = data
+    (train_classes, train_pixels), (held_classes, held), parts, unseen, questions = data
     if not any(c not in (NOTHING, table.index(REJECT) if REJECT in table else NOTHING) for c in train_classes):
         print(f'{name}: the pages hold none of its symbols; not trained', flush=True)
         return name, None
@@ -375,7 +420,27 @@ def train_one(job):
         epochs = int(np.clip(round(budget / len(train_classes)), *MUSIC_EPOCHS))
     else:
         train_classes, train_pixels = cap_joined(train_classes, train_pixels, seed)
-    net = train(train_classes, train_pixels, len(table), seed, epochs)
+    start, rate, refined = None, 2e-3, None
+    if refine:
+        start = os.path.join(ROOT, 'Resources', 'nets', name + '.blob')
+        rate = REFINE_RATE
+        epochs = max(1, int(round(REFINE_SHARE * epochs)))
+        with open(start, 'rb') as f:
+            started_from = hashlib.sha256(f.read()).hexdigest()
+        refined = {'from': started_from, 'epochs': epochs, 'learningRate': rate,
+                   'questionSamples': 0}
+        if questions is not None:
+            # Only the labels the pages taught: the others stay never answered.
+            taught = np.isin(questions[0], np.unique(train_classes))
+            q_classes, q_pixels = questions[0][taught], questions[1][taught]
+            if len(q_classes):
+                repeat = int(np.clip(len(train_classes) // len(q_classes), 1, QUESTION_REPEAT))
+                train_classes = np.concatenate([train_classes] + [q_classes] * repeat)
+                train_pixels = np.concatenate([train_pixels] + [q_pixels] * repeat)
+                refined['questionSamples'] = int(len(q_classes))
+                refined['questionRepeat'] = repeat
+                refined['questionsPerLabel'] = label_counts(q_classes, table)
+    net = train(train_classes, train_pixels, len(table), seed, epochs, start, rate)
     seconds = time.time() - started
     data = blob(net)
     data.tofile(os.path.join(ROOT, 'Resources', 'nets', name + '.blob'))
@@ -412,6 +477,10 @@ def train_one(job):
         if unseen is not None and len(unseen[0]):
             entry['unseenFont'] = measure_music(outputs(net, unseen[1]), unseen[0], table)
         entry['trainingSets'] = [n for n in MUSIC_TRAIN if os.path.exists(os.path.join(CROP_FOLDER[0], n + '.crops'))]
+        if refined:
+            entry['refined'] = dict(refined, questionSets=[
+                n for n in QUESTION_TRAIN if os.path.exists(os.path.join(CROP_FOLDER[0], n + '.crops'))],
+                pages={n: page_count(n) for n in MUSIC_TRAIN + MUSIC_HELDOUT + (MUSIC_UNSEEN,) if page_count(n)})
         entry['pageSeeds'] = PAGE_SEEDS
         entry['labels'] = table
         entry['trainingPerLabel'] = train_result['perLabel']
@@ -453,7 +522,7 @@ def load_sets(folder, group):
             if not negatives:
                 sets = [(c[c >= 0], p[c >= 0]) for c, p in sets]
             extra = select(*dynamics, table) if dynamics is not None and negatives else None
-            return tuple(sets) + (np.zeros(0, dtype=np.int64), extra)
+            return tuple(sets) + (np.zeros(0, dtype=np.int64), extra, None)
 
         return per_character_net
 
@@ -466,6 +535,8 @@ def load_sets(folder, group):
                 np.concatenate([np.full(len(nets), k) for k, (nets, _, _) in found]))
 
     train, held = read(MUSIC_TRAIN), read(MUSIC_HELDOUT)
+    asked = read(QUESTION_TRAIN) if any(os.path.exists(os.path.join(folder, n + '.crops'))
+                                        for n in QUESTION_TRAIN) else None
     unseen_path = os.path.join(folder, MUSIC_UNSEEN + '.crops')
     unseen = read_music_crops(unseen_path) if os.path.exists(unseen_path) else None
 
@@ -482,6 +553,11 @@ def load_sets(folder, group):
         else:
             u_nets, u_labels, u_pixels = unseen
             out.append(select(u_labels[u_nets == index], u_pixels[u_nets == index], table))
+        if asked is None:
+            out.append(None)
+        else:
+            q_nets, q_labels, q_pixels, _ = asked
+            out.append(select(q_labels[q_nets == index], q_pixels[q_nets == index], table))
         return tuple(out)
 
     return per_net
@@ -499,15 +575,21 @@ def chosen_nets(folder, words):
 
 
 def main():
-    if len(sys.argv) < 2:
-        sys.exit('usage: train_nets.py CROP_FOLDER [characters] [music] [NAME ...]')
+    args = sys.argv[1:]
+    refine = '--refine' in args
+    if refine:
+        args.remove('--refine')
+    if not args:
+        sys.exit('usage: train_nets.py CROP_FOLDER [characters] [music] [NAME ...] [--refine]')
     torch.set_num_threads(THREADS)
-    folder = sys.argv[1]
+    folder = args[0]
     CROP_FOLDER[0] = folder
-    nets = chosen_nets(folder, sys.argv[2:])
+    nets = chosen_nets(folder, args[1:] or (list(QUESTION_NETS) if refine else []))
+    if refine and any(net[4] != 'music' for net in nets):
+        sys.exit('only music nets are refined')
     music_numbers = {name: i for i, (name, _) in enumerate(MUSIC_NETS)}
     loaders = {group: load_sets(folder, group) for group in {net[4] for net in nets}}
-    jobs = [(name, table, seed, epochs, group, loaders[group](music_numbers.get(name), table))
+    jobs = [(name, table, seed, epochs, group, loaders[group](music_numbers.get(name), table), refine)
             for name, table, seed, epochs, group in nets]
     # The largest first, so that the last to finish is a short one.
     jobs.sort(key=lambda job: -len(job[5][0][0]))
@@ -519,6 +601,11 @@ def main():
     if os.path.exists(manifest_path):
         with open(manifest_path) as f:
             manifest = json.load(f)
+    for name, entry in results:
+        # The real questions stay measured on the blob they were asked of,
+        # until real_questions.py measures the new one.
+        if entry and 'realQuestions' in manifest.get(name, {}):
+            entry['realQuestions'] = manifest[name]['realQuestions']
     manifest.update((name, entry) for name, entry in results if entry)
     manifest = {name: manifest[name] for name, *_ in NETS if name in manifest}
     with open(manifest_path, 'w') as out:

@@ -66,7 +66,7 @@ SymbolData Ordivo::Recognize(EmbeddedNet& net, const tv::TBox& box)
         return result;
     net.Classify(*images.front(), box, result);
     if (questionRecorder)
-        (*questionRecorder)(NetQuestion{net.GetId(), box, result});
+        (*questionRecorder)(NetQuestion{net.GetId(), box, result, images.front().get()});
     return result;
 }
 

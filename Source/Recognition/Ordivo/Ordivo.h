@@ -24,11 +24,13 @@ void SetOrdivoDataFolder(const std::string& path);
 // The folder with its trailing "/", empty before it is set.
 std::string GetOrdivoDataFolder();
 
-// One question a net answered: the net, the rectangle asked and the answer.
+// One question a net answered: the net, the rectangle asked, the answer and
+// the image the net read the rectangle from (valid during the call only).
 struct NetQuestion {
     NetId net = NetId::AllNet;
     tv::TBox box{};
     SymbolData answer;
+    const Image* image = nullptr;
 };
 
 // Called with every question a net answers for an engine, from the thread

@@ -259,7 +259,8 @@ TEST(Ordivo, LoadNetsLoadsEveryNet)
 }
 
 // Every question a loaded net answers reaches the recorder with its net,
-// box and answer; none before the nets load, none once it is removed.
+// box, answer and the engine's image; none before the nets load, none once
+// it is removed.
 TEST(Ordivo, TheQuestionRecorderSeesEveryAnsweredQuestion)
 {
     std::vector<NetQuestion> recorded;
@@ -269,7 +270,8 @@ TEST(Ordivo, TheQuestionRecorderSeesEveryAnsweredQuestion)
     } removal;
 
     Ordivo engine;
-    engine.SetImage(StrokePage());
+    const std::shared_ptr<Image> page = StrokePage();
+    engine.SetImage(page);
     EXPECT_EQ(engine.RecognizeFlag({12, 6, 22, 48}).label, 0);
     EXPECT_TRUE(recorded.empty());
 
@@ -289,6 +291,7 @@ TEST(Ordivo, TheQuestionRecorderSeesEveryAnsweredQuestion)
         EXPECT_EQ(recorded[i].answer.box, asked[i].second.box);
         EXPECT_EQ(recorded[i].answer.label, asked[i].second.label);
         EXPECT_EQ(recorded[i].answer.confidence, asked[i].second.confidence);
+        EXPECT_EQ(recorded[i].image, page.get());
     }
     EXPECT_EQ(recorded[3].box, (tv::TBox{13, 7, 23, 37}));
 
