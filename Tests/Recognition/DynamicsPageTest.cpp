@@ -140,7 +140,7 @@ TEST(DynamicsPage, EachMarkLandsInItsOwnManager)
     // Without a net engine the pedals net never agrees: no pedal mark is
     // taken (PedalSymbolTest gives the recognisers' own answers).
     page_test::SettingsScope settings;
-    settings.SetInt(SETTING_RECOGNIZE_PEDALS, 1);
+    settings.SetInternalBool(SETTING_RECOGNIZE_PEDALS, true);
     for (const TDynamicsPageMark& pedal : page.pedals) {
         CRect box = pedal.box;
         EXPECT_FALSE(state.classifier.Classify(box, pedal.staff));

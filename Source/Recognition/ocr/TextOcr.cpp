@@ -2,9 +2,9 @@
 
 #include "Mac/MacMFC/Logging/Logging.h"
 #include "Mac/MacMFC/Paths.h"
+#include "Recognition/RecogList.h"
 #include "Recognition/ocr/DummyOcr.h"
 #include "Recognition/ocr/TesseractOcr.h"
-#include "Settings/PropertiesOwner.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -30,10 +30,11 @@ std::unique_ptr<CTextOcr> CTextOcr::Create(ordivo::Ordivo* pOrdivo, CPageScoreBu
 {
     if (const TextOcrFactory& factory = TextOcrFactorySlot())
         return factory(pOrdivo, pBuilder);
-    const int nChoice = GetSettingIntOr(PROPERTY_OCR_ENGINE, 0);
+    // A missing item (-1) is the default choice.
+    const int nChoice = RecogSettingInt(PROPERTY_OCR_ENGINE);
     if (nChoice == 1 || nChoice == 2)
         return std::make_unique<CTesseractOcr>(TesseractDataPath(), nChoice == 2, pBuilder);
-    if (nChoice < 0 || nChoice > 3)
+    if (nChoice < -1 || nChoice > 3)
         LOG(WARNING) << "unknown OCR engine option: " << nChoice;
     // The own engine is not part of the program yet: its choice reads no
     // text.

@@ -33,13 +33,14 @@ TEST(TextOcrTest, FactoryFollowsTheEngineSetting)
         bool bWarning;
     };
     // 1 and 2 read with Tesseract; until the own engine exists, every other
-    // choice reads no text, and only a value outside 0..3 is reported.
-    const Case cases[] = {{0, false, false}, {1, true, false}, {2, true, false},
-                          {3, false, false}, {7, false, true},  {-1, false, true}};
+    // choice reads no text, and only a value outside 0..3 is reported (-1
+    // is what a missing setting reads).
+    const Case cases[] = {{0, false, false}, {1, true, false}, {2, true, false}, {3, false, false},
+                          {7, false, true},  {-2, false, true}, {-1, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nSetting);
         page_test::SettingsScope settings;
-        settings.SetInt(PROPERTY_OCR_ENGINE, c.nSetting);
+        settings.SetInternalInt(PROPERTY_OCR_ENGINE, c.nSetting);
         ::testing::internal::CaptureStderr();
         std::unique_ptr<CTextOcr> pEngine = CTextOcr::Create(nullptr, nullptr);
         const std::string log = ::testing::internal::GetCapturedStderr();
