@@ -168,7 +168,8 @@ bool CArcLocator::FindBeamTupletNumber(const CLocBeamPage& beam, const ordivo::T
         if (!onPage(digitBox))
             return false;
         nNumber = m_pSet->FindDigitAt(digitBox);
-        if (nNumber < 0)
+        // A 1 is no tuplet's number: it is a fingering, or a mark read as one.
+        if (nNumber < 2)
             return false;
         numberBox = digitBox;
         result.SetRectEmpty();

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include <QString>
+
 namespace tv {
 
 namespace {
@@ -63,6 +65,15 @@ public:
 private:
     CProgressInterface* m_pProgress;
 };
+
+// The letters of a word's UTF-8 text. A dynamics mark the text engine
+// misreads comes back with digits and marks ("1'" for an f, "m1'" for an mf)
+// that would make the word look longer than the mark it stands on.
+int WordLetterCount(const CString& text)
+{
+    const QString word = QString::fromUtf8(text.GetString(), text.GetLength());
+    return static_cast<int>(std::count_if(word.begin(), word.end(), [](QChar c) { return c.isLetter(); }));
+}
 
 } // namespace
 
@@ -384,16 +395,22 @@ void CLocMgrSet::DropDynamicsInsideWords(CTextOcr* pOcr)
     for (const COcrSymbolList& line : pOcr->GetLineResults()) {
         for (const COcrSymbolResult& word : line) {
             CRect w = word.Rect;
-            const int nLength = word.Recognized.GetLength();
+            bool bChained = false;
+            const int nLength = WordLetterCount(word.Recognized);
             for (const TWordRow& row : rows) {
                 if (nLength <= row.nLongerThan)
                     continue;
                 for (CLocMgr* pManager : row.managers) {
                     for (int i = 0; i < pManager->GetCount(); ++i) {
                         const CRect e = pManager->GetAt(i).m_rc;
-                        if (RectsTouch(e, w)) {
+                        // A mark is in the word when its centre is: one above
+                        // or below a lyric that only reaches into the word's
+                        // box is the music's. Once a mark went, the next one
+                        // goes when it touches that mark.
+                        if (bChained ? RectsTouch(e, w) : w.PtInRect(e.CenterPoint())) {
                             pManager->RemoveAt(i);
                             w = e;
+                            bChained = true;
                             break;
                         }
                     }

@@ -86,12 +86,15 @@ const CTextOcr* CSingleDigits::TextEngine() const
 bool CSingleDigits::IsCoveredByText(const TBox& box) const
 {
     const CTextOcr* pText = TextEngine();
-    if (pText == nullptr || !pText->ReadsText())
-        return true;
+    return pText == nullptr || !pText->ReadsText() || LiesInTextWord(*pText, box);
+}
+
+bool LiesInTextWord(const CTextOcr& text, const TBox& box)
+{
     const int area = box.width * box.height;
     if (area <= 0)
         return false;
-    for (const COcrSymbolList& line : pText->GetLineResults())
+    for (const COcrSymbolList& line : text.GetLineResults())
         for (const COcrSymbolResult& word : line) {
             if (IsIgnoredDigitWord(word.Recognized))
                 continue;

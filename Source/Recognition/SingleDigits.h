@@ -17,6 +17,11 @@ class CLocMgrSet;
 class CTextOcr;
 struct TStaveParams;
 
+// Whether a word the text engine read covers at least three quarters of the
+// box; words of one character, starting with "*", of a "~" and at most two
+// more, or of at most three characters with a "3" in them do not count.
+bool LiesInTextWord(const CTextOcr& text, const TBox& box);
+
 // The digit net's labels of the digits 1 and 5, and its "nothing".
 constexpr int SINGLE_DIGIT_FIRST_LABEL = 18;
 constexpr int SINGLE_DIGIT_LAST_LABEL = 22;
@@ -40,11 +45,9 @@ public:
     // set holds), sized by the staff's line spacing; true when a digit
     // was appended.
     bool AddDigit(const TBox& box, int nStaff, const TStaveParams& params);
-    // Whether a word of the page's text covers at least three quarters of
-    // the box; words of one character, starting with "*", of a "~" and at
-    // most two more, or of at most three characters with a "3" in them do
-    // not count. Without an engine that reads text every box counts as
-    // covered, so that no digit is collected.
+    // Whether the box lies in a word of the page's text (LiesInTextWord).
+    // Without an engine that reads text every box counts as covered, so
+    // that no digit is collected.
     bool IsCoveredByText(const TBox& box) const;
     // The words come from the page recogniser's text engine, or from this
     // one while it is set.

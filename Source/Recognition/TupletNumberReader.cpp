@@ -4,6 +4,7 @@
 #include "Recognition/LocMgrSet.h"
 #include "Recognition/PageRecognizer.h"
 #include "Recognition/RunLengthImage.h"
+#include "Recognition/SingleDigits.h"
 #include "Recognition/StaffTable.h"
 #include "Recognition/StaveParams.h"
 #include "Recognition/ocr/TextOcr.h"
@@ -323,10 +324,14 @@ int CTupletNumberReader::ReadNumber(CRect& result, const CRect& box, bool bSingl
     lines.lineCount() = m_params.pStaff->knots[0].lineCount();
     GetStaffLinesAt(&lines, m_params.pStaff);
     const int w = static_cast<int>(1.7 * Spacing());
+    // Ink in a word of the page's text is a letter of it, not a digit.
+    const bool bPageWords = pPageOcr != nullptr && pPageOcr->ReadsText();
     const auto read = [&](const CRect& candidate) {
         if (ListsBox(tried, candidate))
             return -1;
         tried.push_back(candidate);
+        if (bPageWords && LiesInTextWord(*pPageOcr, XYWHFromRect(candidate)))
+            return -1;
         CRect character = candidate;
         const int d = ReadDigitByOcr(character);
         if (d >= 0)

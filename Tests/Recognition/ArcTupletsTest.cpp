@@ -179,6 +179,7 @@ TEST(ArcTuplets, ABeamedGroupsNumberIsSoughtBesideTheBeamThenAmongTheDigits)
     const Case cases[] = {
         {"a number over the beam", 2, 3, 0, 3, 1},
         {"a digit record over the beam", 2, -1, 5, 5, 2},
+        {"a 1 over the beam, a fingering", 2, -1, 1, 0, 2},
         {"nothing read", 2, -1, 0, 0, 2},
         {"a beam with one stem", 1, 3, 0, 0, 0},
     };

@@ -123,9 +123,11 @@ TEST(LocMgrSetDrivers, AGroupIsInsertedAfterItsNeighbourOrDroppedWhenFull)
     EXPECT_EQ(data.stemCount, LOC_STAVE_STEMS);
 }
 
-// A word's length decides which dynamics managers it is searched in, the
-// rows cumulatively from the longest; in each the first entry touching
-// the word goes, and the next manager is searched with that entry's box.
+// A word's length in letters decides which dynamics managers it is
+// searched in, the rows cumulatively from the longest; in each the first
+// entry whose centre lies in the word goes, and the next manager is searched
+// for an entry touching that entry's box. Digits and marks of a misread
+// dynamics mark do not count, and a letter written in two bytes counts once.
 TEST(LocMgrSetDrivers, DynamicsInsideWordsAreDroppedByWordLength)
 {
     struct Case {
@@ -137,6 +139,11 @@ TEST(LocMgrSetDrivers, DynamicsInsideWordsAreDroppedByWordLength)
         {"dim", {"pp", "ff", "mf", "mp", "sf", "fp", "p", "f"}},
         {"da", {"p", "f"}},
         {"a", {}},
+        {"1'", {}},
+        {"m1'", {}},
+        {"\xC3\x9F'", {}},
+        {"f\xC3\xBCr", {"pp", "ff", "mf", "mp", "sf", "fp", "p", "f"}},
+        {"poco,", {"ppp", "fff", "sfz", "pp", "ff", "mf", "mp", "sf", "fp", "p", "f"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
@@ -152,11 +159,12 @@ TEST(LocMgrSetDrivers, DynamicsInsideWordsAreDroppedByWordLength)
             {"ff", &set.m_ff},     {"fff", &set.m_fff}, {"ffff", &set.m_ffff}, {"sf", &set.m_sf},
             {"sfz", &set.m_sfz}};
         // The searched managers' marks in a chain, each touching the one
-        // before it and the first touching the word; the others on the word.
+        // before it and the first in the word, the later ones leaving it; the
+        // others on the word.
         for (const Named& n : managers) {
             const auto found = std::find(c.dropped.begin(), c.dropped.end(), std::string(n.name));
             const int k = int(found - c.dropped.begin());
-            n.pManager->AddEntry(0, found != c.dropped.end() ? CRect(100 + 20 * k, 50, 120 + 20 * k, 60)
+            n.pManager->AddEntry(0, found != c.dropped.end() ? CRect(60 + 20 * k, 50, 80 + 20 * k, 60)
                                                              : CRect(50, 50, 90, 60),
                                  0);
         }
@@ -168,6 +176,29 @@ TEST(LocMgrSetDrivers, DynamicsInsideWordsAreDroppedByWordLength)
                 std::find(c.dropped.begin(), c.dropped.end(), std::string(n.name)) != c.dropped.end();
             EXPECT_EQ(n.pManager->GetCount(), bDropped ? 0 : 1) << n.name;
         }
+    }
+}
+
+// A mark standing above or below a lyric whose box it reaches into keeps
+// its place; one whose centre lies in the word goes.
+TEST(LocMgrSetDrivers, AMarkReachingIntoAWordFromAboveOrBelowStays)
+{
+    struct Case {
+        CRect mark;
+        bool bDropped;
+    };
+    const Case cases[] = {{CRect(60, 32, 90, 52), false},
+                          {CRect(60, 58, 90, 78), false},
+                          {CRect(60, 44, 90, 58), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mark.top);
+        DriverSetPage page;
+        CLocMgrSet& set = page.set();
+        set.m_mf.AddEntry(0, c.mark, 0);
+        ScriptedTextOcr ocr;
+        ocr.AddLine({{"wind", CRect(40, 50, 100, 60)}});
+        set.DropDynamicsInsideWords(&ocr);
+        EXPECT_EQ(set.m_mf.GetCount(), c.bDropped ? 0 : 1);
     }
 }
 

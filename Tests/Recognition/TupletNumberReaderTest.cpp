@@ -107,6 +107,35 @@ TEST(TupletNumberReader, ATracedDigitIsGivenToTheTextEngineOnlyWhenOneToThreeSpa
     }
 }
 
+// Traced ink that lies in a word the page's text engine read is a letter
+// of it: no one-shot reading makes a digit of it. A word beside the ink, or
+// a short one with a 3, leaves it to be read.
+TEST(TupletNumberReader, InkInAWordOfThePagesTextIsNotReadAsADigit)
+{
+    const CRect stroke(600, 150, 606, 180);
+    struct Case {
+        const char* word;
+        CRect rect;
+        bool bRead;
+    };
+    const Case cases[] = {{"Allegro", CRect(560, 145, 660, 185), false},
+                          {"Allegro", CRect(604, 145, 700, 185), true},
+                          {"(3)", CRect(595, 145, 612, 185), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rect.left);
+        ScriptedTextOcrScope engines(
+            [&](ScriptedTextOcr& engine) { engine.ScriptCharacters({{"3", stroke}}); });
+        NumberPage page([&](StaffPage& p) { p.Fill(stroke); });
+        ScriptedTextOcr text;
+        text.AddLine({{c.word, c.rect}});
+        CTupletNumberReader reader = page.Reader();
+        reader.SetPageText(&text);
+        CRect result;
+        EXPECT_EQ(reader.ReadNumber(result, CRect(590, 140, 616, 220), false), c.bRead ? 3 : -1);
+        EXPECT_EQ(engines.nMade, c.bRead ? 1 : 0);
+    }
+}
+
 TEST(TupletNumberReader, TheTraceCrossesAStaffLineThroughTheDigit)
 {
     // A stroke from row 290 to 314 through the top line.

@@ -80,10 +80,11 @@ NUMBER_KINDS = {value: 171 + value for value in range(2, 10)}
 NUMBER_KINDS[12] = 183
 
 # Kinds whose ink explains nothing of the page's music: they only feed rejects.
-STAFF_KINDS_FOR_NOTHING = ('notehead', 'stem', 'flag', 'beam', 'rest', 'dot', 'staccato', 'accent', 'tenuto',
-                           'fermata', 'accidental', 'pedal', 'trill', 'trillspan', 'tie', 'slur', 'simile',
+STAFF_KINDS_FOR_NOTHING = ('notehead', 'stem', 'flag', 'beam', 'rest', 'dot', 'staccato', 'accent', 'marcato',
+                           'tenuto', 'fermata', 'accidental', 'pedal', 'trill', 'trillspan', 'tie', 'slur', 'simile',
                            'timesig', 'tsdigit', 'fingering', 'tupletnumber', 'clef', 'barline', 'ledgerline',
                            'dynamic', 'text', 'hairpin', 'other', 'wholenote')
+ARTICULATION_KINDS = ('staccato', 'accent', 'marcato', 'tenuto')
 
 
 def centre(box):
@@ -638,6 +639,12 @@ def single_digits(page):
     def geometry(point, box, staff):
         return digit_test_box([point[0] - box[2] // 2, point[1] - box[3] // 2, box[2], box[3]])
     out.rejects(points, geometry, anchors)
+    # The recogniser offers every mark above or below a note that is sized
+    # like a digit: each one is a reject, not a share of the random choice.
+    far = Reach(anchors).far
+    for point, box, staff in page.object_points(ARTICULATION_KINDS, inner=False):
+        if far(point):
+            out.add(REJECT, geometry(point, box, staff), jitter=1, copies=2)
     return out.items
 
 

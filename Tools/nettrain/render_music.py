@@ -71,6 +71,9 @@ DYNAMICS = ['\\pp', '\\p', '\\mp', '\\mf', '\\f', '\\ff', '\\sfz', '\\fp']
 WORDS = ['dolce', 'cresc.', 'dim.', 'rit.', 'a tempo', 'legato', 'espr.', 'sempre', 'poco a poco', 'simile',
          'Allegro', 'Andante', 'Moderato', 'Adagio', 'Presto', 'Lento', 'Fine', 'D.C. al Fine', 'pizz.', 'arco']
 ARTICULATIONS = ['-.', '->', '--', '\\fermata']
+# Marcatos above and below the notes, drawn from a stream of their own so
+# that every other mark of a score stays where the plain stream puts it.
+MARCATOS = ['^^', '_^']
 
 
 def pitch(step, accidental=''):
@@ -113,6 +116,7 @@ class StaffWriter:
         self.most_events = most_events   # per measure, so that one fits on a line
         self.pedal_down = False
         self.closing = False          # last segment: release the pedal, press it no more
+        self.marcatos = random.Random(hash(rng.getstate()[1]))
 
     def step(self, low=-9, high=9):
         rng = self.rng
@@ -128,6 +132,8 @@ class StaffWriter:
         out = []
         if rng.random() < 0.16:
             out.append(rng.choice(ARTICULATIONS))
+        if self.marcatos.random() < 0.05:
+            out.append(self.marcatos.choice(MARCATOS))
         if rng.random() < 0.05:
             out.append('\\trill')
         if chord_size == 1 and rng.random() < 0.14:
@@ -756,8 +762,8 @@ KIND_OF_CLASS = {
     'Hairpin': 'hairpin', 'TextScript': 'text', 'BarNumber': 'text', 'MetronomeMark': 'text',
     'RehearsalMark': 'text', 'InstrumentName': 'text', 'TextSpanner': 'text',
 }
-SCRIPT_KINDS = (('staccato', 'staccato'), ('sforzato', 'accent'), ('tenuto', 'tenuto'), ('fermata', 'fermata'),
-                ('trill', 'trill'))
+SCRIPT_KINDS = (('staccato', 'staccato'), ('sforzato', 'accent'), ('marcato', 'marcato'), ('tenuto', 'tenuto'),
+                ('fermata', 'fermata'), ('trill', 'trill'))
 ALTERATIONS = {'1/2': 'sharp', '-1/2': 'flat', '0': 'natural', '1': 'doublesharp', '-1': 'doubleflat'}
 
 
@@ -1188,9 +1194,9 @@ def summary(folder, names):
     return counts, bad
 
 
-REQUIRED_KINDS = ('notehead', 'wholenote', 'stem', 'flag', 'beam', 'rest', 'dot', 'staccato', 'accent', 'tenuto',
-                  'fermata', 'accidental', 'pedal', 'trill', 'trillspan', 'tie', 'slur', 'simile', 'timesig', 'tsdigit',
-                  'fingering', 'tupletnumber', 'clef', 'barline', 'ledgerline', 'dynamic', 'text')
+REQUIRED_KINDS = ('notehead', 'wholenote', 'stem', 'flag', 'beam', 'rest', 'dot', 'staccato', 'accent', 'marcato',
+                  'tenuto', 'fermata', 'accidental', 'pedal', 'trill', 'trillspan', 'tie', 'slur', 'simile', 'timesig',
+                  'tsdigit', 'fingering', 'tupletnumber', 'clef', 'barline', 'ledgerline', 'dynamic', 'text')
 
 
 def main():

@@ -59,7 +59,7 @@ ACCIDENTAL_TYPES = {'s': 'sharp', 'f': 'flat', 'n': 'natural', 'x': 'doublesharp
 SHARP_POSITIONS = (4, 1, 5, 2, -1, 3, 0)
 FLAT_POSITIONS = (0, 3, -1, 2, -2, 1, -3)
 KEY_SHIFT = {('G', 2): 0, ('F', 4): -2, ('C', 3): -1, ('C', 4): 1}
-ARTICULATIONS = {'stacc': (0, 'staccato'), 'acc': (1, 'accent'), 'ten': (4, 'tenuto')}
+ARTICULATIONS = {'stacc': (0, 'staccato'), 'acc': (1, 'accent'), 'marc': (2, 'marcato'), 'ten': (4, 'tenuto')}
 # Room of an event by duration (0 whole .. 7 128th), staff spaces.
 EVENT_ROOM = (4.6, 3.8, 3.1, 2.8, 2.6, 2.5, 2.5, 2.5)
 HEAD = 1.18                    # the black head's width, staff spaces
@@ -80,7 +80,7 @@ class Event:
         self.stem_dir = element.get('stem.dir')
         self.beam = beam
         self.tuplet = tuplet
-        self.artics = [a.get('artic') for a in element.iter(MEI + 'artic')]
+        self.artics = [(a.get('artic'), a.get('place')) for a in element.iter(MEI + 'artic')]
         notes = [element] if self.kind == 'note' else list(element.iter(MEI + 'note'))
         middle = CLEF_MIDDLE[clef]
         self.heads = []          # (position, accidental or None, note id)
@@ -256,10 +256,10 @@ def draw_event(plan, row, e, fine, clef_of_row):
     if low <= -6 or high >= 6:
         plan.add('ledgerline', [('ledger', row, centre, MIDDLE + min(low, -4), MIDDLE + max(high, 4),
                                  2 if whole else 0)], staff=row)
-    for artic in e.artics:
+    for artic, place in e.artics:
         if artic in ARTICULATIONS:
             byte, kind = ARTICULATIONS[artic]
-            above = not e.up or whole
+            above = place == 'above' if place else not e.up or whole
             value = 0x81 if above else 0x01
             plan.add(kind, [('artic', row, centre, MIDDLE + max(high + 2, -2) if above else MIDDLE + 6,
                              MIDDLE + min(low - 2, 2) if not above else MIDDLE - 6, byte, value)], staff=row)

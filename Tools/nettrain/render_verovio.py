@@ -61,7 +61,8 @@ KEY_SIGNATURES = {'c': 0, 'g': 1, 'd': 2, 'a': 3, 'e': 4, 'b': 5, 'fis': 6, 'cis
                   'f': -1, 'bes': -2, 'es': -3, 'as': -4, 'des': -5, 'ges': -6, 'ces': -7}
 ALTER = {'': 0, 'is': 1, 'es': -1, 'isis': 2, 'eses': -2}
 MEI_ACCID = {0: 'n', 1: 's', -1: 'f', 2: 'x', -2: 'ff'}
-ARTIC = {'-.': 'stacc', '->': 'acc', '--': 'ten'}
+# The MEI articulation of each LilyPond one, with its place where forced.
+ARTIC = {'-.': 'stacc', '->': 'acc', '--': 'ten', '^^': 'marc" place="above', '_^': 'marc" place="below'}
 PITCH = r"([a-g])(isis|eses|is|es)?([',]*)(!?)"
 TOKEN = re.compile(r'\s*(?:'
                    r'(?P<clef>\\clef (\w+))|(?P<key>\\key (\w+) \\major)|'
@@ -72,7 +73,7 @@ TOKEN = re.compile(r'\s*(?:'
                    r'(?P<rest>r)|(?P<chord><([^>]*)>)|(?P<note>' + PITCH + r'))')
 DURATION = re.compile(r'(\d+)(\.*)')
 POSTFIX = re.compile(r'\\startTrillSpan|\\stopTrillSpan|\\sustainOn|\\sustainOff|\\fermata|\\trill|'
-                     r'\\(?:sfz|pp|mp|mf|ff|fp|p|f)(?![A-Za-z])|-\.|->|--|-\d|[\^_]?\(|\)|[\^_]?~|\[|\]')
+                     r'\\(?:sfz|pp|mp|mf|ff|fp|p|f)(?![A-Za-z])|-\.|->|--|[\^_]\^|-\d|[\^_]?\(|\)|[\^_]?~|\[|\]')
 
 
 def key_alterations(key):
@@ -559,7 +560,7 @@ def box_of(cover):
 
 ACCIDENTAL_GLYPHS = {'E262': 'sharp', 'E260': 'flat', 'E261': 'natural', 'E263': 'doublesharp', 'E264': 'doubleflat'}
 ARTIC_KINDS = {'E4A2': 'staccato', 'E4A3': 'staccato', 'E4A0': 'accent', 'E4A1': 'accent', 'E4A4': 'tenuto',
-               'E4A5': 'tenuto'}
+               'E4A5': 'tenuto', 'E4AC': 'marcato', 'E4AD': 'marcato'}
 CLASS_KINDS = {'clef': 'clef', 'barLine': 'barline', 'beam': 'beam', 'slur': 'slur', 'dynam': 'dynamic',
                'fermata': 'fermata'}
 
