@@ -3,6 +3,7 @@
 #include "Mac/MacMFC/Logging/Logging.h"
 #include "Mac/MacMFC/Paths.h"
 #include "Recognition/ocr/DummyOcr.h"
+#include "Recognition/ocr/TVOcr.h"
 #include "Recognition/ocr/TesseractOcr.h"
 #include "Settings/PropertiesOwner.h"
 
@@ -33,11 +34,11 @@ std::unique_ptr<CTextOcr> CTextOcr::Create(ordivo::Ordivo* pOrdivo, CPageScoreBu
     const int nChoice = GetSettingIntOr(PROPERTY_OCR_ENGINE, 0);
     if (nChoice == 1 || nChoice == 2)
         return std::make_unique<CTesseractOcr>(TesseractDataPath(), nChoice == 2, pBuilder);
-    if (nChoice < 0 || nChoice > 3)
+    if (nChoice == 3)
+        return std::make_unique<DummyOcr>();
+    if (nChoice != 0)
         LOG(WARNING) << "unknown OCR engine option: " << nChoice;
-    // The own engine is not part of the program yet: its choice reads no
-    // text.
-    return std::make_unique<DummyOcr>();
+    return std::make_unique<CTVOcr>(pOrdivo, pBuilder);
 }
 
 CString CTextOcr::TesseractDataPath()
