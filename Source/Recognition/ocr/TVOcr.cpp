@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 
 namespace tv {
@@ -193,22 +194,6 @@ void ConvertTexts(COcrSymbolList& list)
     for (COcrSymbolResult& result : list) {
         result.Recognized = MacRomanToUtf8(result.Recognized);
         result.Alternative = MacRomanToUtf8(result.Alternative);
-    }
-}
-
-// Reads the blobs of a found line with the recogniser; blobs at least
-// nMaxBlobWidth wide are skipped. One result record serves every blob.
-void ReadLineBlobs(COcrRecognizer& recognizer, const CBlobLine& line, int nMaxBlobWidth, COcrSymbolResult& result)
-{
-    for (const CBlob& blob : line.GetBlobs()) {
-        if (blob.width >= nMaxBlobWidth || !blob.GetBitmap())
-            continue;
-        CImage& bitmap = *blob.GetBitmap();
-        InvertInk(bitmap);
-        result.countBlack = blob.GetInkCount();
-        result.Umlaut = blob.umlautOffset;
-        recognizer.RecognizeBlob(&bitmap, CRect(blob.x, blob.y, blob.x + blob.width, blob.y + blob.height), result,
-                                 true);
     }
 }
 
@@ -435,24 +420,12 @@ void CTVOcr::RecognizePage(const TRecogPageInfo& page, const TStaffTable& staves
     InvertInk(secondary);
     m_pRecognizer->SetSecondaryImage(&secondary, unionRect.left, unionRect.top);
 
-    // Text lines, blob by blob.
-    InvertInk(*pRegionImage);
-    CBlobLineFinder finder;
-    finder.SetRegions(m_regions, POINT{unionRect.left, unionRect.top});
-    finder.SetImage(std::move(pRegionImage));
-    finder.FindLines();
+    RecognizeTextLines(std::move(pRegionImage), POINT{unionRect.left, unionRect.top},
+                       PackedPageSize(*page.pBitmapHeader).cx / 2, pProgress);
     const auto advance = [pProgress] {
         if (pProgress)
             pProgress->AdvanceStep(1);
     };
-    if (pProgress)
-        pProgress->BeginSubRange(static_cast<int>(finder.GetLines().size() + m_regions.size()) + 5);
-    const int nMaxBlobWidth = PackedPageSize(*page.pBitmapHeader).cx / 2;
-    COcrSymbolResult blobResult;
-    for (const std::unique_ptr<CBlobLine>& pLine : finder.GetLines()) {
-        ReadLineBlobs(*m_pRecognizer, *pLine, nMaxBlobWidth, blobResult);
-        advance();
-    }
 
     // The character net over each region.
     for (const CRect& region : m_regions) {
@@ -477,6 +450,34 @@ void CTVOcr::RecognizePage(const TRecogPageInfo& page, const TStaffTable& staves
     if (pProgress)
         pProgress->EndSubRange();
     m_pRecognizer->SetSecondaryImage(nullptr, 0, 0);
+}
+
+void CTVOcr::RecognizeTextLines(std::unique_ptr<CImage> pRegionImage, POINT origin, int nMaxBlobWidth,
+                                CProgressInterface* pProgress)
+{
+    InvertInk(*pRegionImage);
+    CBlobLineFinder finder;
+    finder.SetRegions(m_regions, origin);
+    finder.SetImage(std::move(pRegionImage));
+    finder.FindLines();
+    if (pProgress)
+        pProgress->BeginSubRange(static_cast<int>(finder.GetLines().size() + m_regions.size()) + 5);
+    // One record serves every blob.
+    COcrSymbolResult result;
+    for (const std::unique_ptr<CBlobLine>& pLine : finder.GetLines()) {
+        for (const CBlob& blob : pLine->GetBlobs()) {
+            if (blob.width >= nMaxBlobWidth || !blob.GetBitmap())
+                continue;
+            CImage& bitmap = *blob.GetBitmap();
+            InvertInk(bitmap);
+            result.countBlack = blob.GetInkCount();
+            result.Umlaut = blob.umlautOffset;
+            m_pRecognizer->RecognizeBlob(
+                &bitmap, CRect(blob.x, blob.y, blob.x + blob.width, blob.y + blob.height), result, true);
+        }
+        if (pProgress)
+            pProgress->AdvanceStep(1);
+    }
 }
 
 bool CTVOcr::FindOwnSymbol(int& nCursor, const ordivo::ComplexSymbolData& symbol)
@@ -645,16 +646,9 @@ void CTVOcr::RecognizeRegion(const TOcrPageImages& images, const CRect& rect)
     const CSize image = PageImageSize(images);
     m_regions.emplace_back(0, 0, std::min<LONG>(rect.Width(), image.cx), std::min<LONG>(rect.Height(), image.cy));
 
-    InvertInk(*pRegionImage);
     InvertInk(secondary);
-    CBlobLineFinder finder;
-    finder.SetRegions(m_regions);
-    finder.SetImage(std::move(pRegionImage));
-    finder.FindLines();
     m_pRecognizer->SetSecondaryImage(&secondary, clipped.left, clipped.top);
-    COcrSymbolResult blobResult;
-    for (const std::unique_ptr<CBlobLine>& pLine : finder.GetLines())
-        ReadLineBlobs(*m_pRecognizer, *pLine, INT_MAX, blobResult);
+    RecognizeTextLines(std::move(pRegionImage), POINT{0, 0}, INT_MAX, nullptr);
     BuildResults(rect);
     m_pRecognizer->SetSecondaryImage(nullptr, 0, 0);
 }

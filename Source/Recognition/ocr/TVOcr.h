@@ -110,6 +110,12 @@ public:
     void BuildResults(const CRect& region);
 
 private:
+    // Finds the text lines of the region image (ink as cleared bits; the
+    // regions lie at origin on it) and reads their blobs, skipping those at
+    // least nMaxBlobWidth wide. With progress, opens the page's sub-range and
+    // advances it by a step a line.
+    void RecognizeTextLines(std::unique_ptr<CImage> pRegionImage, POINT origin, int nMaxBlobWidth,
+                            CProgressInterface* pProgress);
     // The glyph of the net symbol at or after the cursor, which then points
     // at it; further glyphs in the box may go.
     bool FindOwnSymbol(int& nCursor, const ordivo::ComplexSymbolData& symbol);
