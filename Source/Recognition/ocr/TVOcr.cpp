@@ -662,7 +662,9 @@ void CTVOcr::RecognizeWord(const TOcrPageImages& images, const CRect& rect)
     CImage word = pageImage.Crop(clipped);
     InvertInk(word);
     // The page is the secondary image at its own origin, so the glyphs
-    // carry page pixels.
+    // carry page pixels; its ink is set bits like the word's, or a retry
+    // would read the negative.
+    InvertInk(pageImage);
     m_pRecognizer->SetSecondaryImage(&pageImage, 0, 0);
     COcrSymbolResult result;
     m_pRecognizer->RecognizeBlob(&word, clipped, result, false);
@@ -686,8 +688,9 @@ int CTVOcr::ReadNumber(const TOcrPageImages& images, const CRect& rect)
     CImage pageImage(images.pPackedDib);
     CImage number = pageImage.Crop(clipped);
     InvertInk(number);
-    // As for a word: the page at its own origin, so that the digits are
-    // committed where they are on the page.
+    // As for a word: the page, ink as set bits, at its own origin, so that
+    // the digits are committed where they are on the page.
+    InvertInk(pageImage);
     m_pRecognizer->SetSecondaryImage(&pageImage, 0, 0);
     COcrSymbolResult result;
     m_pRecognizer->ReadDigits(&number, clipped, result);

@@ -629,6 +629,24 @@ TEST(TVOcrTest, AWordTakesTheNetsDigitWhenTheNetIsSure)
     }
 }
 
+TEST(TVOcrTest, AnUnreadWordIsRetriedOnThePageAsInkNotAsItsNegative)
+{
+    // Three bars the glyph recogniser cannot read: 704 ink pixels.
+    test::StaffPage page(300, 200);
+    page.Fill(CRect(100, 60, 160, 64));
+    page.Fill(CRect(100, 60, 104, 140));
+    page.Fill(CRect(150, 100, 154, 140));
+    const std::vector<BYTE> dib = page.MakeDib();
+    TOcrPageImages images;
+    images.pPackedDib = reinterpret_cast<const BITMAPINFOHEADER*>(dib.data());
+    CTVOcr engine(nullptr, nullptr);
+    engine.RecognizeWord(images, CRect(95, 55, 165, 145));
+    ASSERT_EQ(engine.GetSymbolResults().GetCount(), 1);
+    const COcrSymbolResult& glyph = engine.GetSymbolResults()[0];
+    EXPECT_LT(glyph.Group, 0);
+    EXPECT_EQ(glyph.countBlack, 704);
+}
+
 bool IsValidUtf8(const CString& text)
 {
     return text.IsEmpty() || !Utf8ToUtf32(std::string(text.GetString(), size_t(text.GetLength()))).empty();
