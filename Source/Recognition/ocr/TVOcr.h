@@ -98,7 +98,6 @@ public:
     // The net's character symbols, sorted by box x, then y, once a page is
     // read.
     NetSymbolList& GetNetSymbols() { return m_netSymbols; }
-    COcrRecognizer& GetRecognizer() { return *m_pRecognizer; }
     // The net symbols over the glyph list.
     void MergeNetSymbols();
     // Read dots and commas that overlap another glyph go.
