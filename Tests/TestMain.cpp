@@ -1,6 +1,7 @@
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
 #include "Mac/MacMFC/ProcessEnvironment.h"
 #include "Mac/MacMFC/StartupRegistration.h"
+#include "TestHome.h"
 #include "TestWinApp.h"
 #ifdef TV_TEST_APP_LIBRARY
 #include "Tonvia4.h"
@@ -11,8 +12,6 @@
 #endif
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -27,19 +26,8 @@ int main(int argc, char** argv)
     // No test may touch the real user's settings or data: every per-user
     // location points into a folder of this run.
     QTemporaryDir home;
-    if (!home.isValid())
+    if (!tv::testhome::UseTemporaryHome(home))
         return 2;
-    const QByteArray root = home.path().toUtf8();
-    for (const char* sub : {"config", "data", "cache", "runtime", "tmp"})
-        QDir(home.path()).mkdir(sub);
-    QFile::setPermissions(home.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("HOME", root);
-    qputenv("XDG_CONFIG_HOME", root + "/config");
-    qputenv("XDG_DATA_HOME", root + "/data");
-    qputenv("XDG_CACHE_HOME", root + "/cache");
-    qputenv("XDG_RUNTIME_DIR", root + "/runtime");
-    qputenv("TMPDIR", root + "/tmp");
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     // The application's thread part reports itself as unported; tests of
     // that report set the variable themselves.
     if (!qEnvironmentVariableIsSet("TV_NOT_IMPLEMENTED"))
@@ -48,15 +36,8 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName("Halvorn");
     QCoreApplication::setApplicationName("Tonvia 64");
 #ifdef TV_TEST_APP_LIBRARY
-    // The start-up preset: a language chosen, not the first start, no task
-    // window, and an empty autosave folder, so that no modal window waits.
-    QDir(home.path()).mkpath("config/Halvorn");
-    QFile preset(home.path() + "/config/Halvorn/Tonvia 64.conf");
-    if (!preset.open(QIODevice::WriteOnly))
+    if (!tv::testhome::WriteApplicationPreset(home))
         return 2;
-    preset.write("[Language]\nLanguage=English\n\n[Settings]\n43=0\n92=1\n");
-    preset.close();
-    qputenv("TEMP", root + "/tmp");
     tv::CTonvia4App app(argc, argv);
 #else
     CTestWinApp app("Tonvia 64", argc, argv);

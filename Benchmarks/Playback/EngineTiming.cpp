@@ -9,6 +9,7 @@
 //   cpu_pct   the timer thread's CPU time over the run's wall time.
 
 #include "Playback/CaptureMidiDevices.h"
+#include "TimingSupport.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -20,7 +21,6 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
-#include <numeric>
 #include <thread>
 
 namespace tv {
@@ -28,6 +28,8 @@ namespace {
 
 using playback_test::CaptureMidiDevices;
 using Clock = std::chrono::steady_clock;
+using timing::Mean;
+using timing::Percentile;
 
 constexpr int32_t RECORD_SPACING_MS = 7;
 constexpr DWORD SLOT_MASK = 0x2;
@@ -83,19 +85,6 @@ public:
 private:
     tv::HCIRCBUF16 m_hBuffer;
 };
-
-double Percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())))];
-}
-
-double Mean(const std::vector<double>& values)
-{
-    return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
-}
 
 // Each wake against the deadline the timer waited for: deadlines step by
 // the period from the first wake and skip the ones already passed when a
@@ -190,10 +179,7 @@ void BM_EngineTiming(benchmark::State& state, DWORD dwPeriod, bool bLockHeld)
 
         // Due times on the steady clock: the engine time started at the
         // first record, origin ms of the wrapping tick count.
-        const int64_t nNowMs =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
-        const int64_t nOriginMs =
-            nNowMs - tv::EngineMsDifference(static_cast<int32_t>(static_cast<uint32_t>(nNowMs)), nOrigin);
+        const int64_t nOriginMs = timing::EngineOriginOnSteadyClock(nOrigin);
         std::vector<double> lateness;
         for (size_t i = 0; i < devices.stamps.size(); ++i) {
             const double dSentMs =
@@ -204,10 +190,10 @@ void BM_EngineTiming(benchmark::State& state, DWORD dwPeriod, bool bLockHeld)
         state.counters["records"] = static_cast<double>(devices.stamps.size());
         state.counters["jitter_mean_us"] = Mean(jitter);
         state.counters["jitter_p99_us"] = Percentile(jitter, 0.99);
-        state.counters["jitter_max_us"] = jitter.empty() ? 0 : *std::max_element(jitter.begin(), jitter.end());
+        state.counters["jitter_max_us"] = timing::Max(jitter);
         state.counters["late_mean_ms"] = Mean(lateness);
         state.counters["late_p99_ms"] = Percentile(lateness, 0.99);
-        state.counters["late_max_ms"] = lateness.empty() ? 0 : *std::max_element(lateness.begin(), lateness.end());
+        state.counters["late_max_ms"] = timing::Max(lateness);
         state.counters["turns"] = static_cast<double>(log.wakes.size());
         state.counters["skipped"] = static_cast<double>(log.nSkipped);
         state.counters["cpu_pct"] =

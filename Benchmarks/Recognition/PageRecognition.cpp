@@ -45,6 +45,7 @@
 #include "Recognition/PageRecognizer.h"
 #include "Recognition/ocr/TextOcr.h"
 #include "Recognition/PageTruth.h"
+#include "Recognition/RecognitionBenchSettings.h"
 #include "Recognition/RecogJob.h"
 #include "Score/Score.h"
 #include "Score/ScoreObjectFactory.h"
@@ -208,29 +209,12 @@ void SaveScore(const CScore& score, const std::string& strFolder, const std::str
         std::fprintf(stderr, "The score of %s was not saved as %s\n", strPage.c_str(), path.toUtf8().constData());
 }
 
-// The settings recognition reads, as a user who wants everything read
-// sets them (ossias aside), for the scope's lifetime.
-class CBenchRecognitionSettings {
-public:
-    CBenchRecognitionSettings()
-    {
-        m_settings.SetInt(SETTING_PART_LINKING, 1);
-        m_settings.SetInt(SETTING_RECOGNIZE_OSSIAS, 0);
-        m_settings.SetBool(SETTING_RECOGNIZE_TEXT, true);
-        m_settings.SetBool(SETTING_RECOGNIZE_TUPLETS, true);
-        m_settings.SetInt(PROPERTY_OCR_ENGINE, g_nTextEngine);
-    }
-
-private:
-    page_test::SettingsScope m_settings;
-};
-
 void BM_RecognizePages(benchmark::State& state, const std::string& strRow, std::vector<const TBenchPage*> pages,
                        int nWorkers, std::string strSave)
 {
     TBenchRow& row = g_rows[strRow];
     for (auto _ : state) {
-        const CBenchRecognitionSettings settings;
+        const page_test::CRecognitionBenchSettings settings(g_nTextEngine);
         scoretest::FirstBarDocument document(1);
         CScore target;
         target.SetDocument(&document);
@@ -531,7 +515,7 @@ int main(int argc, char** argv)
     {
         // One page first, unmeasured, so that what the first job of a
         // process sets up once is not charged to the first page.
-        const CBenchRecognitionSettings settings;
+        const page_test::CRecognitionBenchSettings settings(g_nTextEngine);
         scoretest::FirstBarDocument document(1);
         CScore target;
         target.SetDocument(&document);

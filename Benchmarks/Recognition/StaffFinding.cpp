@@ -36,11 +36,9 @@ namespace {
 IPropertiesOwner& StaffFindingSettings()
 {
     static IPropertiesOwner owner;
-    if (owner.GetVisibleSet() == nullptr) {
-        owner.CreateVisibleSet(false);
-        auto pItem = std::make_unique<CPropertyItem_int>(SETTING_NONSTANDARD_STAVES);
-        pItem->Init(0, false);
-        owner.GetVisibleSet()->AddItem(std::move(pItem));
+    if (owner.GetInternalSet() == nullptr) {
+        owner.CreateInternalSet(false);
+        owner.DeclareBool(SETTING_NONSTANDARD_STAVES, false, false);
         SetSettings(&owner);
     }
     return owner;
@@ -48,7 +46,7 @@ IPropertiesOwner& StaffFindingSettings()
 
 void BM_FindStaves(benchmark::State& state, const std::string& path, bool bNonstandard)
 {
-    StaffFindingSettings().SetVisibleInt(SETTING_NONSTANDARD_STAVES, bNonstandard ? 1 : 0);
+    StaffFindingSettings().SetBool(SETTING_NONSTANDARD_STAVES, bNonstandard);
     CGear gear;
     try {
         if (gear.LoadFile(path.c_str(), 1, false) != 0 || gear.m_pImage == nullptr) {

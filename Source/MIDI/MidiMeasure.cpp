@@ -709,7 +709,7 @@ CMidiMeasure* CMidiMeasure::Insert(COperationManager* pManager, CMidiTrack* pTra
     return pBar->GetMeasureOfTrack(pTrack);
 }
 
-CMidiTrackEvent* CMidiMeasure::FindRemovableEvent() const
+CMidiTrackEvent* CMidiMeasure::FindRemovableEvent(BOOL bKeepScoreMade) const
 {
     // A staff track keeps the program changes that follow their instrument
     // and its end.
@@ -719,20 +719,24 @@ CMidiTrackEvent* CMidiMeasure::FindRemovableEvent() const
             return pEvent.get();
         const BOOL bFollowing = pEvent->GetStatus() == CMidiTrackEvent::statusProgram
                                 && static_cast<const CMidiProgramChange&>(*pEvent).FollowsInstrument();
-        if (!bFollowing && !pEvent->IsEndOfTrack())
+        const auto* pControl = EventCast<CMidiControlEvent>(pEvent.get());
+        const BOOL bScoreMade = bKeepScoreMade
+                                && ((pControl != nullptr && pControl->GetControlSource() != nullptr)
+                                    || EventCast<CMidiMetaKeySignature>(pEvent.get()) != nullptr);
+        if (!bFollowing && !bScoreMade && !pEvent->IsEndOfTrack())
             return pEvent.get();
     }
     return nullptr;
 }
 
-void CMidiMeasure::ClearEvents(COperationManager* pManager)
+void CMidiMeasure::ClearEvents(COperationManager* pManager, BOOL bKeepScoreMade)
 {
     DetachAllNoteGroups();
     // Each deletion would refresh the end of the track, and might put it
     // back into this measure.
     if (m_pTrack != nullptr)
         m_pTrack->HoldEndOfTrack(TRUE);
-    while (CMidiTrackEvent* pEvent = FindRemovableEvent()) {
+    while (CMidiTrackEvent* pEvent = FindRemovableEvent(bKeepScoreMade)) {
         const int nId = pEvent->GetObjectId();
         // Generated events and note-offs go directly: their group or note
         // makes them again.

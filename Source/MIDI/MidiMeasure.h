@@ -143,8 +143,11 @@ public:
     // Undoable changes.
     static CMidiMeasure* Insert(COperationManager* pManager, CMidiTrack* pTrack, CMidiSystem* pBar);
     void Delete(COperationManager* pManager);
-    // The event removal of Delete, without a step of its own.
-    void ClearEvents(COperationManager* pManager);
+    // The event removal of Delete, without a step of its own. bKeepScoreMade:
+    // after the score measure was cleared, what the score still makes stays
+    // as a rebuild would give it: the bar's key signature and the controller
+    // events of chunks left in place (a companion whose owner is elsewhere).
+    void ClearEvents(COperationManager* pManager, BOOL bKeepScoreMade = FALSE);
     void SetRepeatLast(COperationManager* pManager, BOOL bRepeatLast);
     void ReorderScoreVoices(COperationManager* pManager);
     // The key through the score measure when there is one (the mode on the
@@ -199,7 +202,7 @@ private:
     void StableSort(Less less);
     void SortNoteGroups();
     // The first event that Delete may remove; null when none is left.
-    CMidiTrackEvent* FindRemovableEvent() const;
+    CMidiTrackEvent* FindRemovableEvent(BOOL bKeepScoreMade) const;
     template <typename F>
     void ForEachEvent(F f) const;
 

@@ -4,7 +4,6 @@
 #include "Recognition/RecogList.h"
 #include "Recognition/RunLengthImage.h"
 #include "Recognition/StaffTable.h"
-#include "Settings/PropertiesOwner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,7 +64,7 @@ int CArcLocator::PageHeight() const
 void CArcLocator::LocatePage(TRecogPageInfo*, TStaffTable& table, BYTE* const*)
 {
     m_pStaffTable = &table;
-    const bool bTuplets = GetSettingInt(SETTING_RECOGNIZE_TUPLETS) != 0;
+    const bool bTuplets = RecogSettingBool(SETTING_RECOGNIZE_TUPLETS);
     const int nStaves = std::clamp<int>(table.staffCount(), 0, STAFF_TABLE_MAX_STAVES);
     if (bTuplets)
         FindBeamTuplets();

@@ -6,7 +6,6 @@
 #include "Recognition/RecogList.h"
 #include "Recognition/RunLengthImage.h"
 #include "Recognition/StaffTable.h"
-#include "Settings/PropertiesOwner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,7 +79,7 @@ bool CArcLocator::ExamineLongRun(const CRect& run, int nPass)
     if (nPass == 1) {
         FindEnding(run);
         const int cx = (run.left + run.right) / 2;
-        if (GetSettingInt(SETTING_RECOGNIZE_TUPLETS) != 0 && (row < TopAt(cx) || row > BottomAt(cx)))
+        if (RecogSettingBool(SETTING_RECOGNIZE_TUPLETS) && (row < TopAt(cx) || row > BottomAt(cx)))
             FindTupletBracket(run);
     }
     if (!FindCrescendo(run) && !FindDecrescendo(run))

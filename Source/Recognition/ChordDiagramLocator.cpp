@@ -7,7 +7,6 @@
 #include "Recognition/RecogList.h"
 #include "Recognition/RunLengthImage.h"
 #include "Recognition/StaffTable.h"
-#include "Settings/PropertiesOwner.h"
 
 #include <algorithm>
 #include <climits>
@@ -184,7 +183,7 @@ int GroupChordDiagrams(CPageRecognizer& recognizer, int nCursor, int s, std::vec
     if (pTable == nullptr)
         return 1;
     const TStaffRecord& staff = pTable->records[std::clamp(pTable->currentIndex(), 0, STAFF_TABLE_MAX_STAVES - 1)];
-    const int gaps = GetSettingInt(SETTING_FRETBOARD_STRINGS) - 1;
+    const int gaps = RecogSettingInt(SETTING_FRETBOARD_STRINGS) - 1;
     const int n = static_cast<int>(lines.size());
     const auto line = [&lines](int i) -> TChordStringLine& { return lines[static_cast<size_t>(i)]; };
     std::vector<int16_t> profile;
@@ -394,7 +393,7 @@ int FindChordDiagrams(CPageRecognizer& recognizer, int nCursor, const TStaffNeig
     }
 
     // 5, 6
-    if (GetSettingInt(SETTING_SUPPRESS_CHORD_SYMBOLS) != 0)
+    if (RecogSettingBool(SETTING_SUPPRESS_CHORD_SYMBOLS))
         return 1;
     TShortBoxList grids{reinterpret_cast<int16_t*>(ppBuffers[6])};
     if (grids.End() < 4)

@@ -9,7 +9,6 @@
 #include "Recognition/RunLengthImage.h"
 #include "Recognition/StaffTable.h"
 #include "Recognition/ocr/TextOcr.h"
-#include "Settings/PropertiesOwner.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -378,7 +377,7 @@ bool TDetectionMerger::Place(const TDetection& detection, std::vector<TDetection
         break;
     case NET_LABEL_PEDAL_DOWN:
     case NET_LABEL_PEDAL_UP: {
-        if (GetSettingInt(SETTING_RECOGNIZE_PEDALS) == 0)
+        if (!RecogSettingBool(SETTING_RECOGNIZE_PEDALS))
             return false;
         const int staffHeight = pParams->staffHeight;
         if (!(box.y > last && w < staffHeight && h < staffHeight && h > s))

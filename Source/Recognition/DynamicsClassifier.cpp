@@ -7,7 +7,6 @@
 #include "Recognition/RunLengthImage.h"
 #include "Recognition/ShapeMoments.h"
 #include "Recognition/StaffTable.h"
-#include "Settings/PropertiesOwner.h"
 
 #include <algorithm>
 
@@ -111,7 +110,7 @@ bool CDynamicsClassifier::Classify(CRect& box, int nStaff)
     for (CSymbol* pManager : std::initializer_list<CSymbol*>{&set.m_mp, &set.m_fp, &set.m_mf, &set.m_f, &set.m_ff,
                                                              &set.m_fff, &set.m_ffff, &set.m_sf, &set.m_sfz})
         offer(pManager);
-    if (GetSettingInt(SETTING_RECOGNIZE_PEDALS) != 0) {
+    if (RecogSettingBool(SETTING_RECOGNIZE_PEDALS)) {
         offer(m_pPed);
         offer(m_pStar);
     }

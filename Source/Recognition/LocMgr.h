@@ -102,6 +102,17 @@ inline bool RectsTouch(const CRect& a, const CRect& b)
 {
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
+// A box's centre in integer halves: ((2 left + width - 1) / 2, likewise).
+inline CPoint BoxCentre(const CRect& rect)
+{
+    return CPoint((rect.left + rect.right - 1) / 2, (rect.top + rect.bottom - 1) / 2);
+}
+inline long long SquaredDistance(const CPoint& a, const CPoint& b)
+{
+    const long long dx = a.x - b.x;
+    const long long dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
 
 
 // Boxes erased with the others and never emitted: key readings at

@@ -234,6 +234,9 @@ public:
     int FindTupletsOnOriginalPage(TRecogPageInfo* pPage, TStaffTable& table, BYTE* const* ppBuffers);
     void AddFingeringsFromNumbers();
     void DropFingeringsOnTablature();
+    // The note group owning the head nearest to the box on the whole page
+    // (the first of equally near ones), null when no staff holds a head.
+    const CLocStem* FindNoteGroupNearest(const CRect& rect) const;
     void SeparateFingeringsFromTuplets();
     void DropTupletsOnTablature();
     // A dynamics mark inside a word the text engine read goes.

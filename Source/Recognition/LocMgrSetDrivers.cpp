@@ -14,7 +14,6 @@
 #include "Recognition/WholeNoteSet.h"
 #include "Recognition/ocr/TextOcr.h"
 #include "Score/GuitarChordChunk.h"
-#include "Settings/PropertiesOwner.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -171,7 +170,7 @@ void CLocMgrSet::ReadTablatureNumbers(TRecogPageInfo* pPage, TStaffTable& table,
                                       CProgressInterface* pProgress)
 {
     NotePass("ReadTablatureNumbers");
-    if (GetSettingInt(SETTING_NONSTANDARD_STAVES) != 0)
+    if (RecogSettingBool(SETTING_NONSTANDARD_STAVES))
         m_tabFrets.Read(pPage, table, pBarlines, pProgress);
 }
 
@@ -288,7 +287,7 @@ int CLocMgrSet::FindTupletsOnOriginalPage(TRecogPageInfo* pPage, TStaffTable& ta
 void CLocMgrSet::AddFingeringsFromNumbers()
 {
     NotePass("AddFingeringsFromNumbers");
-    if (GetSettingInt(SETTING_SUPPRESS_FINGERINGS) != 0)
+    if (RecogSettingBool(SETTING_SUPPRESS_FINGERINGS))
         return;
     for (const TSingleDigit& digit : m_singleDigits.m_digits) {
         const CRect rect = RectFromXYWH(digit.m_box);
@@ -298,8 +297,6 @@ void CLocMgrSet::AddFingeringsFromNumbers()
         int nStaff = 0;
         if (FindNearestStave(rect, &nStaff) == nullptr)
             continue;
-        // A fingering kept is no number of a beamed group.
-        m_arcs.RemoveNumberTupletAt(rect);
         m_fingering.AddEntry(nStaff, rect, digit.m_digit);
     }
 }
@@ -313,9 +310,49 @@ void CLocMgrSet::DropFingeringsOnTablature()
     }
 }
 
+const CLocStem* CLocMgrSet::FindNoteGroupNearest(const CRect& rect) const
+{
+    const CPoint centre = BoxCentre(rect);
+    const CLocStem* pNearest = nullptr;
+    long long best = 0;
+    for (int s = 0; s < GetStaveCount(); ++s) {
+        const CLocStaveData& data = *m_staves[static_cast<size_t>(s)];
+        for (int g = 0; g < data.stemCount; ++g) {
+            const CLocStem& group = data.stems[g];
+            for (int h = 0; h < group.noteCount; ++h) {
+                const long long d = SquaredDistance(centre, BoxCentre(group.notes[h].headBox));
+                if (pNearest == nullptr || d < best) {
+                    pNearest = &group;
+                    best = d;
+                }
+            }
+        }
+    }
+    return pNearest;
+}
+
 void CLocMgrSet::SeparateFingeringsFromTuplets()
 {
     NotePass("SeparateFingeringsFromTuplets");
+    // Digits at two or more notes of one beamed group are its fingerings,
+    // not the group's tuplet number; a single digit there stays a number.
+    std::vector<const CLocStem*> owners;
+    for (int i = 0; i < m_fingering.GetCount(); ++i)
+        owners.push_back(FindNoteGroupNearest(m_fingering.GetAt(i).m_rc));
+    for (int b = 0; b < m_beam.GetPageCount(); ++b) {
+        const CLocBeamPage& beam = m_beam.GetPage(b);
+        std::vector<int> collected;
+        for (int i = 0; i < m_fingering.GetCount(); ++i) {
+            for (int j = 0; j < beam.stemCount; ++j) {
+                if (owners[static_cast<size_t>(i)] != nullptr && beam.GetStem(j) == owners[static_cast<size_t>(i)])
+                    collected.push_back(i);
+            }
+        }
+        if (collected.size() >= 2) {
+            for (const int i : collected)
+                m_arcs.RemoveNumberTupletAt(m_fingering.GetAt(i).m_rc);
+        }
+    }
     for (int i = m_fingering.GetCount() - 1; i >= 0; --i) {
         if (m_arcs.FindTupletAt(m_fingering.GetAt(i).m_rc) != nullptr)
             m_fingering.RemoveAt(i);
@@ -326,7 +363,7 @@ void CLocMgrSet::SeparateFingeringsFromTuplets()
 void CLocMgrSet::DropTupletsOnTablature()
 {
     NotePass("DropTupletsOnTablature");
-    if (GetSettingInt(SETTING_NONSTANDARD_STAVES) != 0)
+    if (RecogSettingBool(SETTING_NONSTANDARD_STAVES))
         m_arcs.RemoveTupletsInRegions(m_tabFrets);
 }
 
@@ -440,7 +477,7 @@ TOcrPageImages CLocMgrSet::GetOcrPageImages() const
 
 int CLocMgrSet::GetFretboardStringCount() const
 {
-    return GetSettingInt(SETTING_FRETBOARD_STRINGS) - 1;
+    return RecogSettingInt(SETTING_FRETBOARD_STRINGS) - 1;
 }
 
 } // namespace tv

@@ -30,18 +30,6 @@ bool MarksTouchEighthRest(const CLocMgr& rests, const CRect& rect)
     return false;
 }
 
-CPoint MarksBoxCentre(const CRect& rect)
-{
-    return CPoint((rect.left + rect.right - 1) / 2, (rect.top + rect.bottom - 1) / 2);
-}
-
-long long MarksSquaredDistance(const CPoint& a, const CPoint& b)
-{
-    const long long dx = a.x - b.x;
-    const long long dy = a.y - b.y;
-    return dx * dx + dy * dy;
-}
-
 bool MarksBoxesIntersect(const CRect& a, const CRect& b)
 {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -95,10 +83,10 @@ void CLocMgrSet::ResolveStaccatoDots()
                 continue;
             const CRect B = (T.marks & 0x400) != 0 ? T.markBoxes[CLocStem::markStaccatoAbove]
                                                    : T.markBoxes[CLocStem::markStaccatoBelow];
-            const CPoint markCentre = MarksBoxCentre(B);
+            const CPoint markCentre = BoxCentre(B);
             long long m = LLONG_MAX;
             for (int h = 0; h < T.noteCount; ++h)
-                m = std::min(m, MarksSquaredDistance(markCentre, MarksBoxCentre(T.notes[h].headBox)));
+                m = std::min(m, SquaredDistance(markCentre, BoxCentre(T.notes[h].headBox)));
             for (int t = std::max(0, s - 1); t <= std::min(n - 1, s + 1) && (T.marks & 0xC00) != 0; ++t) {
                 CLocStaveData& other = *m_staves[t];
                 for (int g = 0; g < other.stemCount && (T.marks & 0xC00) != 0; ++g) {
@@ -108,7 +96,7 @@ void CLocMgrSet::ResolveStaccatoDots()
                         if (N.dots != 1 || !MarksBoxesIntersect(N.dotsBox, B))
                             continue;
                         const long long d =
-                            MarksSquaredDistance(MarksBoxCentre(N.dotsBox), MarksBoxCentre(N.headBox));
+                            SquaredDistance(BoxCentre(N.dotsBox), BoxCentre(N.headBox));
                         if (d < m) {
                             // The head's dot: the group has no staccato.
                             T.marks &= ~0xC00;

@@ -9,7 +9,6 @@
 #include "Recognition/ocr/TextOcr.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
-#include "Settings/PropertiesOwner.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -223,7 +222,7 @@ int16_t CPageRecognizer::FindStaves(const BYTE* pBits)
     pSpaceBarlines = HoldBarlineTable(hSpaceBarlines, IDS_SPACE_BARLINE_TABLE_LOCK_FAILED, MB_YESNO);
     if (pSpaceBarlines == nullptr)
         return 0;
-    if (GetSettingInt(SETTING_NONSTANDARD_STAVES) == 0)
+    if (!RecogSettingBool(SETTING_NONSTANDARD_STAVES))
         return FindStavesClassic();
 
     // The builders may have moved the run blocks.

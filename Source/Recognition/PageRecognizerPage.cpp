@@ -6,10 +6,10 @@
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Recognition/MeasureAreas.h"
 #include "Recognition/PageScoreBuilder.h"
+#include "Recognition/RecogList.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 #include "Score/ScorePage.h"
-#include "Settings/PropertiesOwner.h"
 
 #include <algorithm>
 #include <array>
@@ -127,7 +127,7 @@ BOOL CPageRecognizer::RecognizePage(TRecogPageInfo* pInfo, CProgressInterface* p
             pBuilder->AddSystems(*pStaffTable);
             if (nBarlines != 0 && FinishBarlines(*pStaffTable, pBarlines) != 0) {
                 HandOverBarlines(*pStaffTable);
-                if (GetSettingInt(SETTING_RECOGNIZE_OSSIAS) != 0) {
+                if (RecogSettingBool(SETTING_RECOGNIZE_OSSIAS)) {
                     FindOssias(*pStaffTable, pBarlines);
                     pBuilder->ApplyOssias(*pStaffTable);
                 }

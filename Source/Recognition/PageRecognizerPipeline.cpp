@@ -25,7 +25,6 @@
 #include "Recognition/ocr/TextOcr.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
-#include "Settings/PropertiesOwner.h"
 
 #include <algorithm>
 #include <array>
@@ -376,7 +375,7 @@ int16_t CPageRecognizer::RunSymbolPipeline(TStaffTable& table, BYTE* pBarlineTab
 
     // 1: the page's text, read before the symbols when text is recognised.
     begin(1);
-    if (GetSettingInt(SETTING_RECOGNIZE_TEXT) != 0 && pInfo != nullptr)
+    if (RecogSettingBool(SETTING_RECOGNIZE_TEXT) && pInfo != nullptr)
         m_pTextOcr->RecognizePage(*pInfo, table, pProgress);
     step();
     if (cancelled())

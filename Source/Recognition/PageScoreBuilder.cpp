@@ -13,7 +13,6 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/VerticalEventChunk.h"
-#include "Settings/PropertiesOwner.h"
 #include "Undo/OperationDocument.h"
 #include "Undo/OperationManager.h"
 
@@ -288,7 +287,7 @@ int CPageScoreBuilder::AddSystem(const TStaffTable& table, int nFirst)
     const TStaffRecord& widthRecord = table.records[b == 1 ? nFirst : nFirst + b - 2];
     const int w = ToUnits(BuilderLastKnot(widthRecord).x() - BuilderFirstKnot(widthRecord).x());
 
-    const BOOL bAlignTop = GetSettingInt(PROPERTY_RECOGNITION_PART_LINKING) != 0;
+    const BOOL bAlignTop = RecogSettingInt(PROPERTY_RECOGNITION_PART_LINKING) != 0;
     while (systems.CountRegularStaves() < b) {
         CStaff* pStaff = systems.CreateStaff(NextId(), CStaff::kindNormal, bAlignTop ? systems.GetStaffCount() : 0);
         for (int k = 0; k < systems.GetSystemCount(); ++k)
@@ -400,7 +399,7 @@ void CPageScoreBuilder::SetLineMeasures(CSystem* pSystem, const TStaffTable& tab
 
 void CPageScoreBuilder::MarkPageMeasures(CSystem* pSystem, int nCount)
 {
-    const BOOL bFromTop = GetSettingInt(PROPERTY_RECOGNITION_PART_LINKING) != 0;
+    const BOOL bFromTop = RecogSettingInt(PROPERTY_RECOGNITION_PART_LINKING) != 0;
     const int nSlots = pSystem->GetMeasureCount();
     int nMarked = 0;
     for (int k = 0; k < nSlots; ++k) {

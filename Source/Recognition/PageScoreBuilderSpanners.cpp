@@ -5,6 +5,7 @@
 #include "Mac/MacMFC/Rect.h"
 #include "Recognition/ArcheInfo.h"
 #include "Recognition/PageRecognizer.h"
+#include "Recognition/RecogList.h"
 #include "Recognition/StaffTable.h"
 #include "Resources/ResourceIds.h"
 #include "Score/AccelerandoChunk.h"
@@ -25,7 +26,6 @@
 #include "Score/TrillChunk.h"
 #include "Score/TupletChunk.h"
 #include "Score/VerticalEventChunk.h"
-#include "Settings/PropertiesOwner.h"
 
 #include <algorithm>
 #include <climits>
@@ -137,7 +137,7 @@ CTrillChunkData* CPageScoreBuilder::AddTrillLine(int i, const CRect& rect)
 
 CTupletChunkData* CPageScoreBuilder::AddTuplet(int i, const CRect& rect, int nNumber)
 {
-    if (GetSettingInt(SETTING_LIMIT_TO_TRIPLETS) != 0 && nNumber != SPANNER_TRIPLET)
+    if (RecogSettingBool(SETTING_LIMIT_TO_TRIPLETS) && nNumber != SPANNER_TRIPLET)
         return nullptr;
     TSpanEnds ends;
     if (!LocateSpan(i, ToUnits(rect.left), ToUnits(rect.right), ends))

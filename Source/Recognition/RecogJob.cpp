@@ -6,13 +6,13 @@
 #include "Mac/MacMFC/WinApp.h"
 #include "Recognition/ImageToolkit/ImageConversions.h"
 #include "Recognition/PageScoreBuilder.h"
+#include "Recognition/RecogList.h"
 #include "Recognition/RecogThread.h"
 #include "Recognition/ocr/OcrWordDictionary.h"
 #include "Resources/ResourceIds.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/ScoreDocument.h"
-#include "Settings/PropertiesOwner.h"
 #include "Undo/OperationDocument.h"
 #include "Undo/OperationManager.h"
 
@@ -106,7 +106,7 @@ bool CRecogResultList::MergeIntoScore()
 {
     if (m_entries.empty())
         return false;
-    const BOOL bAlignBottom = GetSettingInt(SETTING_PART_LINKING) == 0;
+    const BOOL bAlignBottom = RecogSettingInt(SETTING_PART_LINKING) == 0;
     for (const TResultEntry& entry : m_entries)
         m_pTarget->MergePageScore(*entry.pPageScore, entry.pBuilder->m_bNewPart, bAlignBottom);
     for (int i = 0; i < m_pTarget->GetPartCount(); ++i)

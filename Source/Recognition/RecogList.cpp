@@ -3,6 +3,7 @@
 #include "Mac/MacMFC/Exception.h"
 #include "Recognition/ImageToolkit/ImageConversions.h"
 #include "Settings/PropertiesOwner.h"
+#include "Settings/PropertySet.h"
 
 #include <QFileInfo>
 
@@ -94,10 +95,31 @@ TOcrPageImages PageImagesOf(const TRecogPageInfo& page)
     return images;
 }
 
+namespace {
+
+// Whether the setting is one of the internal set's; the others are the
+// visible set's (the preferences' chord-names switch).
+bool IsInternalSetting(const IPropertiesOwner& settings, UINT nId)
+{
+    return settings.GetInternalSet() != nullptr && settings.GetInternalSet()->FindItem(nId) != nullptr;
+}
+
+} // namespace
+
 bool RecogSettingBool(UINT nId)
 {
     const IPropertiesOwner* pSettings = GetSettings();
-    return pSettings != nullptr && pSettings->GetVisibleBool(nId);
+    if (pSettings == nullptr)
+        return false;
+    return IsInternalSetting(*pSettings, nId) ? pSettings->GetBool(nId) : pSettings->GetVisibleBool(nId);
+}
+
+int RecogSettingInt(UINT nId)
+{
+    const IPropertiesOwner* pSettings = GetSettings();
+    if (pSettings == nullptr)
+        return 0;
+    return IsInternalSetting(*pSettings, nId) ? pSettings->GetInt(nId) : pSettings->GetVisibleInt(nId);
 }
 
 CRecogList::~CRecogList()

@@ -37,8 +37,12 @@ constexpr UINT SETTING_CHORD_NAMES_ONLY = 532;
 constexpr UINT SETTING_SUPPRESS_LYRICS = 534;
 constexpr UINT SETTING_SUPPRESS_CHORD_SYMBOLS = 535;
 
-// The application's visible bool setting; false without settings or item.
+// The application's recognition settings, from the set that holds the id
+// (the internal set, where the recognition dialog writes, or the visible
+// set): false for a bool and -1 for an int when neither holds it, false
+// and 0 without settings.
 bool RecogSettingBool(UINT nId);
+int RecogSettingInt(UINT nId);
 
 class CRecogList;
 

@@ -11,7 +11,6 @@
 #include "Recognition/SingleDigits.h"
 #include "Recognition/TrillFinder.h"
 #include "Recognition/WholeNoteSearch.h"
-#include "Settings/PropertiesOwner.h"
 
 #include <algorithm>
 
@@ -68,7 +67,7 @@ void CSymbolBoxRouter::RunUntouchedPagePasses()
     }
     FindNetRests();
     FindTrills();
-    if (GetSettingInt(SETTING_RECOGNIZE_TEXT) != 0)
+    if (RecogSettingBool(SETTING_RECOGNIZE_TEXT))
         FindSingleDigits();
     m_pSet->SwapPageAndRebuildRuns();
 }

@@ -55,7 +55,7 @@ void CMeasure::CleanUpRecognisedEvents(COperationManager* pManager)
     for (CVerticalEventChunk* pEvent : events)
         pEvent->RefreshVoices();
     const IPropertiesOwner* pSettings = GetSettings();
-    const int nSetting = pSettings != nullptr ? pSettings->GetVisibleInt(PROPERTY_JOIN_OFFSET_VOICES) : -1;
+    const int nSetting = pSettings != nullptr ? pSettings->GetInt(PROPERTY_JOIN_OFFSET_VOICES) : -1;
     if (nSetting >= 0) {
         int nSum = 0;
         int nCount = 0;

@@ -76,7 +76,7 @@ void CMeasure::ClearContents(COperationManager* pRecorder, BOOL bHide)
     if (m_bRepeatLast)
         SetRepeatLastRecorded(pRecorder, FALSE);
     if (CMidiMeasure* pMidiMeasure = GetMidiMeasure())
-        pMidiMeasure->ClearEvents(pRecorder);
+        pMidiMeasure->ClearEvents(pRecorder, TRUE);
     if (bHide)
         SetShown(pRecorder, FALSE);
 }

@@ -1,7 +1,9 @@
 #include "AppTestSupport.h"
 
 #include "ImageEditor/RecognitionDlg.h"
+#include "Recognition/PageRecognizer.h"
 #include "Recognition/RecogList.h"
+#include "Recognition/ocr/TextOcr.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StartupTables.h"
 #include "Score/DynaSymbolChunk.h"
@@ -174,6 +176,46 @@ TEST(Tonvia4PropertiesDeathTest, SettingsNotLoadedStartAgainAtTheirDefault)
         app.RegisterMoreProperties();
         return bFirst && !app.GetBool(SETTING_NONSTANDARD_STAVES);
     });
+}
+
+// Recognition reads the switches the recognition dialog and the preferences
+// write: each starts at the program's default and follows a change.
+TEST(Tonvia4Properties, RecognitionReadsTheSwitchesTheDialogWrites)
+{
+    CTonvia4App& app = PreparedApp();
+    const struct {
+        UINT nId;
+        bool bDefault;
+    } switches[] = {
+        {SETTING_RECOGNIZE_TEXT, true},       {SETTING_RECOGNIZE_TUPLETS, true},
+        {SETTING_LIMIT_TO_TRIPLETS, true},    {SETTING_RECOGNIZE_PEDALS, false},
+        {SETTING_RECOGNIZE_OSSIAS, false},    {SETTING_NONSTANDARD_STAVES, false},
+        {SETTING_RECOGNIZE_BOWINGS, false},   {SETTING_HYMNAL_FONTS, false},
+        {SETTING_SUPPRESS_FINGERINGS, false}, {SETTING_SUPPRESS_CHORD_SYMBOLS, false},
+        {SETTING_SUPPRESS_LYRICS, false},     {SETTING_LYRICS_OUTSIDE_SYSTEMS, false},
+    };
+    for (const auto& c : switches) {
+        SCOPED_TRACE(c.nId);
+        EXPECT_EQ(RecogSettingBool(c.nId), c.bDefault);
+        app.SetBool(c.nId, !c.bDefault);
+        EXPECT_EQ(RecogSettingBool(c.nId), !c.bDefault);
+        app.SetBool(c.nId, c.bDefault);
+    }
+    EXPECT_FALSE(RecogSettingBool(SETTING_CHORD_NAMES_ONLY));
+    app.SetVisibleBool(SETTING_CHORD_NAMES_ONLY, true);
+    EXPECT_TRUE(RecogSettingBool(SETTING_CHORD_NAMES_ONLY));
+    app.SetVisibleBool(SETTING_CHORD_NAMES_ONLY, false);
+    const struct {
+        UINT nId;
+        int nDefault;
+    } numbers[] = {{SETTING_FRETBOARD_STRINGS, 6}, {SETTING_PART_LINKING, 0}, {PROPERTY_OCR_ENGINE, 0}};
+    for (const auto& c : numbers) {
+        SCOPED_TRACE(c.nId);
+        EXPECT_EQ(RecogSettingInt(c.nId), c.nDefault);
+        app.SetInt(c.nId, 4);
+        EXPECT_EQ(RecogSettingInt(c.nId), 4);
+        app.SetInt(c.nId, c.nDefault);
+    }
 }
 
 TEST(Tonvia4Properties, VisibleSetIsNamedAndKeepsItsPagesInOrder)

@@ -1,3 +1,5 @@
+#include "CaptureInstruments.h"
+#include "ConversionDocument.h"
 #include "MidiEngineRecorder.h"
 #include "MidiPlayOrderScore.h"
 #include "MIDI/MidiInstrument.h"
@@ -6,6 +8,7 @@
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/MidiPortTable.h"
 #include "MIDI/MidiPreviewNote.h"
+#include "MIDI/MidiTempo.h"
 #include "MIDI/PlayHint.h"
 #include "MIDI/Timer/MidiEngine.h"
 #include "Playback/CaptureMidiDevices.h"
@@ -26,18 +29,17 @@ namespace {
 
 using playback_test::CaptureMidiDevices;
 
-// A document that counts what playback tells its views.
-class PlaybackTestDocument : public CScoreDocument {
-public:
-    IPropertiesOwner& GetDocumentProperties() override { return properties; }
-    CObjectIdCounter& GetObjectIdCounter() override { return counter; }
-    void UpdateMidiViews(CView*, int nHint, CMidiHint* pHint) override
+// What playback tells a document's views: the play-time hints with part
+// 0's score position (-1 for the hint sent to all views) and the highlight
+// pairs.
+struct PlayHintLog {
+    void OnMidiViews(int nHint, CMidiHint* pHint)
     {
         if (const auto* pTime = dynamic_cast<CPlayTimeHint*>(pHint); nHint == CPlayTimeHint::HINT && pTime != nullptr)
             times.push_back({pTime->GetPlayTick(), pTime->GetPartPosition(pTime->GetMidi()->GetPart(0)),
                              pTime->GetPlaying()});
     }
-    void UpdateAllDocumentViews(int nHint, CObject* pHint) override
+    void OnAllViews(int nHint, CObject* pHint)
     {
         if (const auto* pHighlight = dynamic_cast<CPlayHighlight*>(pHint); nHint == CPlayHighlight::HINT) {
             ASSERT_NE(pHighlight, nullptr);
@@ -49,49 +51,70 @@ public:
         }
     }
 
+    // Both passes of the bar at play ticks [nFirstPass, nFirstPass + length)
+    // and [nSecondPass, ...) showed its score ticks.
+    void ExpectBothPassesShowTheBar(int nFirstPass, int nSecondPass, int nLength) const
+    {
+        bool bFirstPass = false;
+        bool bSecondPass = false;
+        for (const Time& time : times) {
+            if (time.nPlaying != 1)
+                continue;
+            // At a bar's first tick the position may still show the bar
+            // before.
+            if (time.nPlayTick > nFirstPass && time.nPlayTick < nFirstPass + nLength) {
+                bFirstPass = true;
+                EXPECT_EQ(time.nScoreTick, time.nPlayTick) << time.nPlayTick;
+            } else if (time.nPlayTick > nSecondPass && time.nPlayTick < nSecondPass + nLength) {
+                bSecondPass = true;
+                EXPECT_EQ(time.nScoreTick, time.nPlayTick - (nSecondPass - nFirstPass)) << time.nPlayTick;
+            }
+        }
+        EXPECT_TRUE(bFirstPass);
+        EXPECT_TRUE(bSecondPass);
+    }
+
     struct Time {
         int nPlayTick;
         int nScoreTick;
         int nPlaying;
     };
-    IPropertiesOwner properties;
-    CObjectIdCounter counter;
     std::vector<Time> times;
     int nLightsOn = 0;
     int nLightsOff = 0;
 };
 
+// A document of MIDI notes placed in code.
+class PlaybackTestDocument : public CScoreDocument {
+public:
+    IPropertiesOwner& GetDocumentProperties() override { return properties; }
+    CObjectIdCounter& GetObjectIdCounter() override { return counter; }
+    void UpdateMidiViews(CView*, int nHint, CMidiHint* pHint) override { log.OnMidiViews(nHint, pHint); }
+    void UpdateAllDocumentViews(int nHint, CObject* pHint) override { log.OnAllViews(nHint, pHint); }
+
+    IPropertiesOwner properties;
+    CObjectIdCounter counter;
+    PlayHintLog log;
+};
+
+// A score whose MIDI model the conversion builds.
+class ConvertedPlaybackDocument : public ConversionDocument {
+public:
+    void UpdateMidiViews(CView*, int nHint, CMidiHint* pHint) override { log.OnMidiViews(nHint, pHint); }
+    void UpdateAllDocumentViews(int nHint, CObject* pHint) override { log.OnAllViews(nHint, pHint); }
+
+    PlayHintLog log;
+};
+
 // 480 ticks a bar at 120 quarters a minute: 2000 ms a bar, 25 ms = 6 ticks.
 constexpr int BAR_MS = 2000;
 
-class MidiPlaybackControlTest : public ::testing::Test {
+// The capture devices in place of the output ports and a still engine
+// tick, so that a test ticks the engine at explicit times.
+class EngineCaptureTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(InitMidiEngine(nullptr)); }
 
-    MidiPlaybackControlTest()
-    {
-        m_pInstrument = score.midi.AddInstrument();
-        // A slot the port table keeps open: the capture devices stand in
-        // for the first slots.
-        m_pInstrument->SetPort(std::max(CMidiPortTable::GetInstance().GetLowestEnabledSlot(), 1));
-        m_pInstrument->SetChannel(0);
-        m_pInstrument->SetChannelFixed(TRUE);
-        score.midi.EnsureFirstTempo()->SetMicrosecondsPerQuarter(500000);
-    }
-    ~MidiPlaybackControlTest() override
-    {
-        score.midi.DetachPlayController();
-        QCoreApplication::sendPostedEvents();
-    }
-
-    CMidiNote* Note(int nBar, int nOffset, int nKey, int nLength, int nTrack = 0)
-    {
-        CMidiNote* pNote = score.AddNote(nTrack, nBar, nOffset, nKey, nLength);
-        pNote->SetInstrument(m_pInstrument);
-        return pNote;
-    }
-
-    CMidiPlayController* Controller() { return score.midi.GetPlayController(FALSE); }
     static bool Playing() { return CMidiPlayback::EnsureInstance().IsPlaying(); }
 
     void TickAt(int nMs)
@@ -129,7 +152,33 @@ protected:
 
     CaptureMidiDevices devices{2};
     playback_test::StillEngineTick still;
+};
+
+class MidiPlaybackControlTest : public EngineCaptureTest {
+protected:
+    MidiPlaybackControlTest()
+    {
+        m_pInstrument = score.midi.AddInstrument();
+        playback_test::RouteToCapture(m_pInstrument);
+        score.midi.EnsureFirstTempo()->SetMicrosecondsPerQuarter(500000);
+    }
+    ~MidiPlaybackControlTest() override
+    {
+        score.midi.DetachPlayController();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    CMidiNote* Note(int nBar, int nOffset, int nKey, int nLength, int nTrack = 0)
+    {
+        CMidiNote* pNote = score.AddNote(nTrack, nBar, nOffset, nKey, nLength);
+        pNote->SetInstrument(m_pInstrument);
+        return pNote;
+    }
+
+    CMidiPlayController* Controller() { return score.midi.GetPlayController(FALSE); }
+
     PlaybackTestDocument document;
+    PlayHintLog& log = document.log;
     PlayOrderScore score{3, 0, &document};
     CMidiInstrument* m_pInstrument = nullptr;
 };
@@ -150,27 +199,12 @@ TEST_F(MidiPlaybackControlTest, ARepeatedBarPlaysTwiceAndBothPassesMapToItsScore
     EXPECT_FALSE(Playing());
     EXPECT_TRUE(Controller()->IsRewound());
     // Both passes of bar 1 (play ticks 480 and 960) show score bar 1.
-    bool bFirstPass = false;
-    bool bSecondPass = false;
-    for (const PlaybackTestDocument::Time& time : document.times) {
-        if (time.nPlaying != 1)
-            continue;
-        // At a bar's first tick the position may still show the bar before.
-        if (time.nPlayTick > 480 && time.nPlayTick < 960) {
-            bFirstPass = true;
-            EXPECT_EQ(time.nScoreTick, time.nPlayTick) << time.nPlayTick;
-        } else if (time.nPlayTick > 960 && time.nPlayTick < 1440) {
-            bSecondPass = true;
-            EXPECT_EQ(time.nScoreTick, time.nPlayTick - 480) << time.nPlayTick;
-        }
-    }
-    EXPECT_TRUE(bFirstPass);
-    EXPECT_TRUE(bSecondPass);
+    log.ExpectBothPassesShowTheBar(480, 960, 480);
     // Every note lit was put out again, and the stop told the views.
-    EXPECT_EQ(document.nLightsOn, 4);
-    EXPECT_EQ(document.nLightsOff, 4);
-    ASSERT_FALSE(document.times.empty());
-    EXPECT_EQ(document.times.back().nPlaying, 0);
+    EXPECT_EQ(log.nLightsOn, 4);
+    EXPECT_EQ(log.nLightsOff, 4);
+    ASSERT_FALSE(log.times.empty());
+    EXPECT_EQ(log.times.back().nPlaying, 0);
 }
 
 TEST_F(MidiPlaybackControlTest, TheRangeEndStopsAndRewindsToTheRangeStart)
@@ -232,7 +266,7 @@ TEST_F(MidiPlaybackControlTest, ATieIntoARepeatIsStruckAgainOnTheSecondPass)
     // Bar 0 into bar 1 sounds once; the jump back into bar 1 strikes the
     // continuation again, and the held note ends at the jump.
     EXPECT_EQ(Notes(), "+60 -60 +60 -60");
-    EXPECT_EQ(document.nLightsOn, document.nLightsOff);
+    EXPECT_EQ(log.nLightsOn, log.nLightsOff);
 }
 
 TEST_F(MidiPlaybackControlTest, SeekingWhilePlayingKeepsAUserTempo)
@@ -288,8 +322,8 @@ TEST_F(MidiPlaybackControlTest, RemovingEventsAndTracksWhoseRecordsWaitIsClean)
     pLater->GetMeasure()->RemoveEvent(pLater, TRUE);
     Run(125, 3 * BAR_MS);
     EXPECT_EQ(Notes(), "+60 -60 +62 -62");
-    EXPECT_EQ(document.nLightsOn, 1);
-    EXPECT_EQ(document.nLightsOn, document.nLightsOff);
+    EXPECT_EQ(log.nLightsOn, 1);
+    EXPECT_EQ(log.nLightsOn, log.nLightsOff);
 
     score.midi.Play();
     Run(0, 100);
@@ -330,6 +364,144 @@ TEST_F(MidiPlaybackControlTest, NotificationsForAControllerThatIsNotPlayingChang
     EXPECT_EQ(pController->GetPosition(), 0);
     EXPECT_TRUE(pController->IsRewound());
     EXPECT_FALSE(IsPending_WM_PERIOD16(hBuffer));
+}
+
+// Three bars of one staff, 4/4 at 120 quarters a minute, whose MIDI notes
+// come from the score through the conversion.
+class ConvertedScorePlaybackTest : public EngineCaptureTest {
+protected:
+    static constexpr int BAR_TICKS = 480;
+
+    ConvertedScorePlaybackTest()
+    {
+        for (int k = 0; k < manager.GetSystemCount(); ++k)
+            manager.GetSystem(k)->SetLayoutParamRecorded(nullptr, CSystem::paramLockToTimeSignature, 1);
+    }
+    ~ConvertedScorePlaybackTest() override
+    {
+        document.midi.DetachPlayController();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    // A half note on the staff step at the start or the middle of a bar.
+    CVerticalEventChunk* Half(int nBar, bool bSecond, int nStep)
+    {
+        return Chord(manager.GetSystem(nBar)->GetMeasure(0), bSecond ? 16000 : 1000, ++m_nNextId,
+                     scoretest::HALF, {nStep});
+    }
+    // |: bar :|
+    void Repeat(int nBar)
+    {
+        CSystem* pSystem = manager.GetSystem(nBar);
+        pSystem->GetLeftBarline()->SetParam(nullptr, CBarlineChunk::paramKind, CBarlineChunk::kindStartRepeat);
+        pSystem->GetRightBarline()->SetParam(nullptr, CBarlineChunk::paramKind, CBarlineChunk::kindEndRepeat);
+    }
+    // The conversion, with every instrument it made sounding on a capture
+    // device.
+    void Convert()
+    {
+        Retime(manager);
+        document.Build();
+        ASSERT_EQ(document.midi.GetPartCount(), 1);
+        ASSERT_EQ(document.midi.GetPart(0)->GetBarByIndex(2)->GetStartTick(), 2 * BAR_TICKS);
+        playback_test::RouteAllToCapture(document.midi);
+        document.midi.EnsureFirstTempo()->SetMicrosecondsPerQuarter(500000);
+    }
+
+    CMidiPlayController* Controller() { return document.midi.GetPlayController(FALSE); }
+
+    ConvertedPlaybackDocument document;
+    CSystemManager& manager = document.AddPart(1, 3);
+
+private:
+    int m_nNextId = 0;
+};
+
+// Keys of the staff steps 0, 2, 4, 5 under the treble clef.
+constexpr int E4 = 64;
+constexpr int G4 = 67;
+constexpr int B4 = 71;
+constexpr int C5 = 72;
+
+TEST_F(ConvertedScorePlaybackTest, ARepeatedBarPlaysTwiceAndBothPassesMapToItsScoreBar)
+{
+    Half(0, false, 0);
+    Half(1, false, 2);
+    Half(2, false, 4);
+    Repeat(1);
+    Convert();
+    document.midi.Play();
+    ASSERT_TRUE(Playing());
+    EXPECT_EQ(Controller()->PlayToScoreTick(0, 2 * BAR_TICKS + 20), BAR_TICKS + 20);
+    EXPECT_EQ(Controller()->ScoreToPlayTick(0, BAR_TICKS + 20), BAR_TICKS + 20);
+    EXPECT_EQ(Controller()->ScoreToPlayTick(0, 2 * BAR_TICKS), 3 * BAR_TICKS);
+    Run(0, 5 * BAR_MS);
+    EXPECT_EQ(Notes(), "+64 -64 +67 -67 +67 -67 +71 -71");
+    EXPECT_FALSE(Playing());
+    EXPECT_TRUE(Controller()->IsRewound());
+    document.log.ExpectBothPassesShowTheBar(BAR_TICKS, 2 * BAR_TICKS, BAR_TICKS);
+    EXPECT_EQ(document.log.nLightsOn, 4);
+    EXPECT_EQ(document.log.nLightsOff, 4);
+}
+
+TEST_F(ConvertedScorePlaybackTest, ATieIntoARepeatIsStruckAgainOnTheSecondPass)
+{
+    Half(0, false, 0);
+    CVerticalEventChunk* pTied = Half(0, true, 2);
+    CVerticalEventChunk* pContinued = Half(1, false, 2);
+    Half(1, true, 4);
+    Half(2, false, 5);
+    Repeat(1);
+    Retime(manager);
+    ASSERT_NE(FirstHead(pTied)->TieTo(nullptr, FirstHead(pContinued), FALSE, FALSE), nullptr);
+    Convert();
+    ASSERT_NE(FirstHead(pTied)->GetMidiNote()->GetNextPiece(), nullptr);
+    document.midi.Play();
+    Run(0, 5 * BAR_MS);
+    // The tied G sounds once into the first pass; the jump back strikes the
+    // continuation again.
+    EXPECT_EQ(Notes(), "+64 -64 +67 -67 +71 -71 +67 -67 +71 -71 +72 -72");
+    EXPECT_EQ(document.log.nLightsOn, document.log.nLightsOff);
+}
+
+// The range end stops and rewinds to the range start, or to the first
+// selected measure when one lies after it.
+TEST_F(ConvertedScorePlaybackTest, TheRangeEndRewindsToTheRangeStartOrALaterSelectedMeasure)
+{
+    Half(0, false, 0);
+    Half(1, false, 2);
+    Half(2, false, 4);
+    Convert();
+    struct Case {
+        const char* pszName;
+        int nFrom;
+        int nTo;
+        int nSelectedBar;
+        int nStart;
+        const char* pszNotes;
+    };
+    const Case cases[] = {
+        {"no selection", 0, 1, -1, -1, "+64 -64 +67 -67"},
+        {"a selected measure after the range start", 0, 1, 1, BAR_TICKS, "+67 -67"},
+        {"a selected measure before the range start", 1, 2, 0, BAR_TICKS, "+67 -67 +71 -71"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        for (int k = 0; k < manager.GetSystemCount(); ++k)
+            manager.GetSystem(k)->GetMeasure(0)->DeselectMeasure();
+        if (c.nSelectedBar >= 0)
+            manager.GetSystem(c.nSelectedBar)->GetMeasure(0)->SelectMeasure();
+        document.midi.SetWholePiece(FALSE);
+        document.midi.SetPlayRange(c.nFrom, c.nTo);
+        Controller()->ReadRange();
+        EXPECT_EQ(Controller()->GetRangeStart(), c.nStart);
+        document.midi.Play();
+        Run(0, 4 * BAR_MS);
+        EXPECT_EQ(Notes(), c.pszNotes);
+        EXPECT_FALSE(Playing());
+        EXPECT_TRUE(Controller()->IsRewound());
+        EXPECT_EQ(Controller()->GetPosition(), std::max(c.nStart, 0));
+    }
 }
 
 class MidiPreviewNoteTest : public ::testing::Test {

@@ -7,9 +7,12 @@
 #include "MIDI/MidiFileWriter.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/ScoreToMidi.h"
+#include "ConversionDocument.h"
 #include "MidiTestDocument.h"
+#include "Resources/ResourceIds.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/LongPedalChunk.h"
 #include "Score/MidiChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/StemChunk.h"
@@ -32,6 +35,7 @@
 
 #include <algorithm>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,35 +49,6 @@ constexpr int QUARTER = 4;
 constexpr int HALF = 3;
 constexpr int WHOLE = 2;
 constexpr int EIGHTH = 5;
-
-// A score document with its MIDI document; settings for the first bar
-// number and the time-signature playback rule (8321).
-class ConversionDocument : public RecordingDocument {
-public:
-    ConversionDocument()
-    {
-        properties.CreateVisibleSet(false);
-        properties.CreateInternalSet(false);
-        auto pFirstBar = std::make_unique<CPropertyItem_int>(PROPERTY_FIRST_BAR_NUMBER);
-        pFirstBar->Init(1, false);
-        properties.GetVisibleSet()->AddItem(std::move(pFirstBar));
-        auto pPlayback = std::make_unique<CPropertyItem_int>(PROPERTY_TIME_SIGNATURE_PLAYBACK);
-        pPlayback->Init(0, false);
-        properties.GetVisibleSet()->AddItem(std::move(pPlayback));
-        score.SetDocument(this);
-    }
-    CScorePathRoot* GetScorePathRoot() override { return &score; }
-
-    // Staves without clefs: heads sound under the default treble clef.
-    CSystemManager& AddPart(int nStaves, int nSystems) { return scoretest::AddGridPart(score, nStaves, nSystems); }
-    void Build() { midi.SyncWithScore(&score); }
-    void SetPlayAsWritten(int nValue)
-    {
-        properties.SetVisibleInt(PROPERTY_TIME_SIGNATURE_PLAYBACK, nValue);
-    }
-
-    CScore score;
-};
 
 std::string Offsets(const CMidiTrackEvent& event)
 {
@@ -143,26 +118,6 @@ std::string BarTable(const CMidiPart& part)
                 + std::to_string(pBar->GetStartTick()) + "\n";
     }
     return text;
-}
-
-CVerticalEventChunk* Chord(CMeasure* pMeasure, int nPosition, int nId, int nValue, std::initializer_list<int> steps)
-{
-    CVerticalEventChunk* pEvent = PlaceEvent(pMeasure, nPosition, nId, {nValue});
-    int nHead = 0;
-    for (int nStep : steps)
-        AddHead(pEvent, 0, nId * 100 + ++nHead, STAFF_STEP_BOTTOM_LINE + nStep);
-    return pEvent;
-}
-
-CNoteBaseChunk* FirstHead(const CVerticalEventChunk* pEvent)
-{
-    return static_cast<CStemChunk*>(pEvent->GetVoiceChunk(0))->GetHead(0);
-}
-
-void Retime(CSystemManager& manager)
-{
-    for (int k = 0; k < manager.GetSystemCount(); ++k)
-        manager.GetSystem(k)->UpdateTimePositions();
 }
 
 TEST(ScoreToMidi, AScoreWithoutPartsBuildsNothingAndFails)
@@ -450,6 +405,58 @@ TEST(ScoreToMidi, ExtraControllerEventsAreDeleted)
     ConvertChunkToMidi(pChunk, pMidiMeasure, nullptr);
     EXPECT_EQ(pChunk->GetListeners().size(), 1U);
     EXPECT_EQ(DumpEvents(doc.midi), "b0 t1 @0,0 s192 p0f\nb0 t1 @0,0 s255 m89=0000\nb0 t1 @0,0 s176 c10=70\n");
+}
+
+// The events of DumpEvents in line order: what a step keeps or gives back,
+// whatever the order of the events at one tick.
+std::string SortedEvents(const CMidi& midi)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(DumpEvents(midi));
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line + "\n");
+    std::sort(lines.begin(), lines.end());
+    std::string sorted;
+    for (const std::string& line : lines)
+        sorted += line;
+    return sorted;
+}
+
+// Deleting a staff's content leaves the companion of a pedal step in the
+// other staff of its brace, and the sustain events the companion plays in
+// the cleared staff stay with it: undo and redo give back the same events.
+TEST(ScoreToMidi, DeletingAStaffsContentKeepsThePedalEventsOfACompanion)
+{
+    ConversionDocument doc;
+    CSystemManager& manager = doc.AddPart(2, 1);
+    manager.GetStaff(0)->SetBracketing(nullptr, CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceFirst);
+    manager.GetStaff(1)->SetBracketing(nullptr, CStaff::DEFAULT_FLAGS | CStaff::flagBraceGroup | CStaff::flagBraceLast);
+    CMeasure* pPedalled = manager.GetSystem(0)->GetMeasure(0);
+    Chord(manager.GetSystem(0)->GetMeasure(1), 1000, 10, HALF, {2});
+    doc.manager.BeginOperation(IDS_PASTE);
+    CLongPedalChunkData* pLine =
+        CreatePedalLine(&doc.manager, CLongPedalChunkData::KIND_PLAIN, pPedalled, 0x1000, pPedalled, 0x2000);
+    doc.manager.EndOperation();
+    ASSERT_NE(pLine, nullptr);
+    for (CLongPedalStepChunk* pStep : pLine->GetSteps())
+        pStep->UpdateVisitors();
+    Retime(manager);
+    doc.Build();
+    const std::string strBefore = SortedEvents(doc.midi);
+    const std::string strNote = "b0 t2 @0,0 s144 k67 d240/240 v85/85\n";
+    ASSERT_NE(strBefore.find(strNote), std::string::npos);
+    ASSERT_NE(strBefore.find("b0 t2 @60,60 s176 c64=127\n"), std::string::npos);
+
+    doc.manager.BeginOperation(IDS_PASTE);
+    manager.GetStaff(1)->DeleteContent(&doc.manager);
+    doc.manager.EndOperation();
+    // Only the note goes: the bar's key and the companion's events stay.
+    std::string strExpected = strBefore;
+    strExpected.erase(strExpected.find(strNote), strNote.size());
+    EXPECT_EQ(SortedEvents(doc.midi), strExpected);
+    ExpectUndoRedo(doc, strBefore, SortedEvents);
+    ASSERT_EQ(pLine->GetFirstStep()->GetVisitors().size(), 1u);
+    EXPECT_EQ(pLine->GetFirstStep()->GetVisitors().front()->GetListeners().size(), 8u);
 }
 
 // The refill leaves a program change that follows its instrument alone;

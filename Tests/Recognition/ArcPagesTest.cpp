@@ -529,9 +529,9 @@ TEST(ArcPages, TupletsOnBeamsAndBracketsReachThePageScoreWithTheirNumbers)
             ocr.AddLine(numbers);
             ocr.ScriptCharacters(numbers);
         });
-        page.Worker().m_settings.SetInt(SETTING_RECOGNIZE_TUPLETS, 1);
-        page.Worker().m_settings.SetInt(SETTING_RECOGNIZE_TEXT, 1);
-        page.Worker().m_settings.SetInt(SETTING_LIMIT_TO_TRIPLETS, 0);
+        page.Worker().m_settings.SetInternalBool(SETTING_RECOGNIZE_TUPLETS, true);
+        page.Worker().m_settings.SetInternalBool(SETTING_RECOGNIZE_TEXT, true);
+        page.Worker().m_settings.SetInternalBool(SETTING_LIMIT_TO_TRIPLETS, false);
         std::vector<CTuplet> emittable;
         std::vector<int> spacings;
         ASSERT_TRUE(page.Recognize([&](CLocMgrSet& set) {
@@ -621,9 +621,9 @@ TEST(ArcPages, RecognisedTupletsTimeTheirNotesAndStandOutsideThemAfterPostProces
         ocr.AddLine(numbers);
         ocr.ScriptCharacters(numbers);
     });
-    page.Worker().m_settings.SetInt(SETTING_RECOGNIZE_TUPLETS, 1);
-    page.Worker().m_settings.SetInt(SETTING_RECOGNIZE_TEXT, 1);
-    page.Worker().m_settings.SetInt(SETTING_LIMIT_TO_TRIPLETS, 0);
+    page.Worker().m_settings.SetInternalBool(SETTING_RECOGNIZE_TUPLETS, true);
+    page.Worker().m_settings.SetInternalBool(SETTING_RECOGNIZE_TEXT, true);
+    page.Worker().m_settings.SetInternalBool(SETTING_LIMIT_TO_TRIPLETS, false);
     ASSERT_TRUE(page.Recognize([](CLocMgrSet&) {}));
     CScore& score = page.Worker().m_score;
     score.PostProcessRecognition(nullptr, nullptr);

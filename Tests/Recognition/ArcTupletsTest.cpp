@@ -148,7 +148,7 @@ TEST(ArcTuplets, WithTupletsOffNoBracketIsSoughtAndArcsUnderAHookGo)
     for (int nTuplets : {0, 1}) {
         SCOPED_TRACE(nTuplets);
         page_test::SettingsScope settings;
-        settings.SetInt(SETTING_RECOGNIZE_TUPLETS, nTuplets);
+        settings.SetInternalBool(SETTING_RECOGNIZE_TUPLETS, nTuplets != 0);
         TupletPage page([](StaffPage& p) { DrawBracketLine(p, 500, 700, 240, 14, 14); });
         CArcLocator& locator = page.Locator();
         // An arc over the left hook and one clear of both.

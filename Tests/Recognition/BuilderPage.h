@@ -24,7 +24,7 @@ class BuilderPage {
 public:
     explicit BuilderPage(int nPartLinking = 1) : m_document(1), m_pTable(std::make_unique<TStaffTable>())
     {
-        m_settings.SetInt(PROPERTY_RECOGNITION_PART_LINKING, nPartLinking);
+        m_settings.SetInternalInt(PROPERTY_RECOGNITION_PART_LINKING, nPartLinking);
         m_score.SetDocument(&m_document);
         *m_pTable = TStaffTable{};
         m_pageRecord.SetSizeFromPixels(2550, 3300, BUILDER_PAGE_DPI);

@@ -82,8 +82,8 @@ public:
     {
         builder.AddStaff(300, 2300, GRID_TEST_STAFF_TOP);
         builder.BuildPage(nullptr, false);
-        m_settings.SetInt(SETTING_FRETBOARD_STRINGS, nStrings);
-        m_settings.SetInt(SETTING_SUPPRESS_CHORD_SYMBOLS, nSuppress);
+        m_settings.SetInternalInt(SETTING_FRETBOARD_STRINGS, nStrings);
+        m_settings.SetInternalBool(SETTING_SUPPRESS_CHORD_SYMBOLS, nSuppress != 0);
         page.Staff(300, 2300, GRID_TEST_STAFF_TOP, 20, 2);
     }
 

@@ -249,7 +249,7 @@ TEST(DetectionMerger, PlacesRestsAndPedalMarksByTheirLabelsTests)
                                c.nLabel);
     }
     page_test::SettingsScope settings;
-    settings.SetInt(SETTING_RECOGNIZE_PEDALS, 0);
+    settings.SetInternalBool(SETTING_RECOGNIZE_PEDALS, false);
     merger.PlaceDetections();
     std::vector<int> foundLeftOver;
     for (const TDetection& d : merger.m_leftOver)
@@ -267,7 +267,7 @@ TEST(DetectionMerger, PlacesRestsAndPedalMarksByTheirLabelsTests)
 
     // With pedals on: below the staff, smaller than the staff, taller than
     // a spacing.
-    settings.SetInt(SETTING_RECOGNIZE_PEDALS, 1);
+    settings.SetInternalBool(SETTING_RECOGNIZE_PEDALS, true);
     TDetectionMerger pedals(nullptr);
     pedals.Setup(nullptr, page.remaining.get(), &set, nullptr);
     pedals.m_accepted = {{{790, 190, 30, 25}, 158, 1.0f},

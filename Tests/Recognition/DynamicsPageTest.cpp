@@ -140,7 +140,7 @@ TEST(DynamicsPage, EachMarkLandsInItsOwnManager)
     // Without a net engine the pedals net never agrees: no pedal mark is
     // taken (PedalSymbolTest gives the recognisers' own answers).
     page_test::SettingsScope settings;
-    settings.SetInt(SETTING_RECOGNIZE_PEDALS, 1);
+    settings.SetInternalBool(SETTING_RECOGNIZE_PEDALS, true);
     for (const TDynamicsPageMark& pedal : page.pedals) {
         CRect box = pedal.box;
         EXPECT_FALSE(state.classifier.Classify(box, pedal.staff));
@@ -185,7 +185,7 @@ TEST(DynamicsPage, RecognisedMarksReachThePageScore)
     RecognitionWorkerPage worker;
     // No text engine: the marks come from the routing alone, not from text
     // the interpreter reads.
-    worker.m_settings.SetInt(PROPERTY_OCR_ENGINE, 3);
+    worker.m_settings.SetInternalInt(PROPERTY_OCR_ENGINE, 3);
     DynamicsPage page;
     InvertImage(page.Info().pGreyImage);   // as the job's load leaves it
     CPageRecognizer recognizer(&worker.m_context);

@@ -68,9 +68,9 @@ TEST(ExtrasPages, OttavasAndGridsReachThePageScore)
         ocr.ScriptCharacters(eights);
     });
     RecognitionWorkerPage worker;
-    worker.m_settings.SetInt(SETTING_RECOGNIZE_OSSIAS, 1);
-    worker.m_settings.SetInt(SETTING_FRETBOARD_STRINGS, 6);
-    worker.m_settings.SetInt(SETTING_SUPPRESS_CHORD_SYMBOLS, 0);
+    worker.m_settings.SetInternalBool(SETTING_RECOGNIZE_OSSIAS, true);
+    worker.m_settings.SetInternalInt(SETTING_FRETBOARD_STRINGS, 6);
+    worker.m_settings.SetInternalBool(SETTING_SUPPRESS_CHORD_SYMBOLS, false);
     CPageRecognizer recognizer(&worker.m_context);
     std::vector<TOttava> ottavas;
     std::vector<std::pair<CRect, CGuitarChunkData>> grids;
@@ -196,8 +196,8 @@ TEST(ExtrasPages, TheOssiaOverTwoMeasuresIsAStaffOfThePage)
     // The whole page with the program's staff finder (setting 531 off).
     ScriptedTextOcrScope text;
     RecognitionWorkerPage worker;
-    worker.m_settings.SetInt(SETTING_RECOGNIZE_OSSIAS, 1);
-    worker.m_settings.SetInt(SETTING_NONSTANDARD_STAVES, 0);
+    worker.m_settings.SetInternalBool(SETTING_RECOGNIZE_OSSIAS, true);
+    worker.m_settings.SetInternalBool(SETTING_NONSTANDARD_STAVES, false);
     CPageRecognizer recognizer(&worker.m_context);
     ASSERT_TRUE(recognizer.RecognizePage(&page.info, nullptr));
     const CSystemManager& systems = *worker.m_score.GetPart(0)->GetSystemManager();

@@ -178,7 +178,7 @@ TEST(LocMgrSetDrivers, FingeringsComeFromTheDigitsUnlessSuppressed)
     for (const int suppress : {0, 1}) {
         SCOPED_TRACE(suppress);
         page_test::SettingsScope settings;
-        settings.SetInt(SETTING_SUPPRESS_FINGERINGS, suppress);
+        settings.SetInternalBool(SETTING_SUPPRESS_FINGERINGS, suppress != 0);
         DriverSetPage page;
         CLocMgrSet& set = page.set();
         TStaffTable& table = *page.run.table;
@@ -237,7 +237,7 @@ TEST(LocMgrSetDrivers, AChordNameTakesTheLibrarysChordOfTheDiagramBelowIt)
 TEST(LocMgrSetDrivers, TheFretboardHasTheSettingsStringsLessOne)
 {
     page_test::SettingsScope settings;
-    settings.SetInt(SETTING_FRETBOARD_STRINGS, 7);
+    settings.SetInternalInt(SETTING_FRETBOARD_STRINGS, 7);
     DriverSetPage page;
     EXPECT_EQ(page.set().GetFretboardStringCount(), 6);
 }

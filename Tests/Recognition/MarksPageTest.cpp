@@ -234,8 +234,9 @@ TEST(MarksPage, DynamicsPedalMarksAndFingeringsReachThePageScore)
     RecognitionWorkerPage worker;
     // Digits are collected only while text is recognised, and become
     // fingerings unless they are suppressed.
-    worker.m_settings.SetInt(SETTING_RECOGNIZE_TEXT, 1);
-    worker.m_settings.SetInt(SETTING_SUPPRESS_FINGERINGS, 0);
+    worker.m_settings.SetInternalBool(SETTING_RECOGNIZE_TEXT, true);
+    worker.m_settings.SetInternalBool(SETTING_SUPPRESS_FINGERINGS, false);
+    worker.m_settings.SetInternalBool(SETTING_RECOGNIZE_PEDALS, true);
     LoadedGeneratedPage page;
     page.facts = ReadPageFacts(TestDataPath(MARKS_PAGE + QStringLiteral(".json")));
     page.LoadImage(TestDataPath(MARKS_PAGE + QStringLiteral(".tif")));

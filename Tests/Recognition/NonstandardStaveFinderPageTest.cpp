@@ -73,7 +73,7 @@ QStringList NsfPageFacts()
 int16_t NsfFindStaves(CPageRecognizer& recognizer, const NsfPageBits& page, bool bNonstandard)
 {
     page_test::SettingsScope settings;
-    settings.SetInt(SETTING_NONSTANDARD_STAVES, bNonstandard ? 1 : 0);
+    settings.SetInternalBool(SETTING_NONSTANDARD_STAVES, bNonstandard);
     recognizer.SetResolution(300);
     recognizer.SetPageSize(page.width, page.height);
     return recognizer.FindStaves(page.bits.data());
@@ -271,7 +271,7 @@ TEST(NonstandardStaveFinderPage, FiveLineStavesAgreeWithTheClassicFinder)
 TEST(NonstandardStaveFinderPage, ATablaturePageBecomesAPageScoreWithItsTablature)
 {
     test::RecognitionWorkerPage worker;
-    worker.m_settings.SetInt(SETTING_NONSTANDARD_STAVES, 1);
+    worker.m_settings.SetInternalBool(SETTING_NONSTANDARD_STAVES, true);
     test::LoadedGeneratedPage page;
     page.LoadImage(TestDataPath(QStringLiteral("pages/nonstandard/tablature-300.tif")));
     ASSERT_NE(page.info.pBitmapHeader, nullptr);

@@ -265,7 +265,7 @@ TEST(NoteGroupHeads, FlagsAreCountedByTheFlagNetOnFilledGroupsWithoutBeams)
 TEST(NoteGroupHeads, HymnalFlagBarsAreCountedWithoutTheNet)
 {
     page_test::SettingsScope settings;
-    settings.SetBool(SETTING_HYMNAL_FONTS, true);
+    settings.SetInternalBool(SETTING_HYMNAL_FONTS, true);
     const int top = 180;
     GroupPage page({{11, true}}, top, GroupRowOf(11) + 2, [&](test::StaffPage& p) {
         p.Fill(CRect(GROUP_STEM_X + 2, top, GROUP_STEM_X + 16, top + 11));

@@ -88,7 +88,7 @@ std::vector<TSnippetMarkedNote> FoundMarkedGroups(const QString& piece)
             return;
         // Over the settings of the page's worker.
         page_test::SettingsScope settings;
-        settings.SetBool(SETTING_RECOGNIZE_BOWINGS, true);
+        settings.SetInternalBool(SETTING_RECOGNIZE_BOWINGS, true);
         CLocStaveData& data = *set.GetStaveData(0);
         for (int i = data.stemCount - 1; i >= 0; --i) {
             CLocStem& stem = data.stems[i];

@@ -215,7 +215,7 @@ TEST(NoteGroupMarks, BowingsAreSearchedOnlyWithTheirSetting)
                           Case{"up-bow without the setting", upBow, false, 0}}) {
         SCOPED_TRACE(c.name);
         page_test::SettingsScope settings;
-        settings.SetBool(SETTING_RECOGNIZE_BOWINGS, c.bSetting);
+        settings.SetInternalBool(SETTING_RECOGNIZE_BOWINGS, c.bSetting);
         MarkGroupPage page(c.draw);
         const int bowings = MarkBit(CLocStem::markUpBow) | MarkBit(CLocStem::markDownBow);
         EXPECT_EQ(page.FindMarks() & bowings, c.marks);

@@ -243,7 +243,7 @@ TEST(OttavaLocator, AnEightOnAFoundOttavaIsNoTuplet)
         builder.BuildPage(nullptr, false);
         // Tuplets of other numbers than 3 kept.
         page_test::SettingsScope settings;
-        settings.SetInt(SETTING_LIMIT_TO_TRIPLETS, 0);
+        settings.SetInternalBool(SETTING_LIMIT_TO_TRIPLETS, false);
         CPageScoreBuilder& b = builder.Builder();
         b.SelectStaffByIndex(0, 0);
         for (int x = c.numberBox.left - 60; x <= c.numberBox.left + 60; x += 40)

@@ -509,7 +509,7 @@ TEST(PageRecognizerOssias, ThePageSearchesOssiasOnlyWithTheSetting)
     for (const int setting : {0, 1}) {
         SCOPED_TRACE(setting);
         RecognitionWorkerPage worker;
-        worker.m_settings.SetInt(SETTING_RECOGNIZE_OSSIAS, setting);
+        worker.m_settings.SetInternalBool(SETTING_RECOGNIZE_OSSIAS, setting != 0);
         CPageRecognizer recognizer(&worker.m_context);
         int nSearches = 0;
         recognizer.GetLocMgrs().SetOssiaDetector(

@@ -174,7 +174,7 @@ TEST(PageScoreBuilderSpanners, ATupletsMarkersStandJustOutsideItsEventsAndBelowW
     TupletPage page;
     CPageScoreBuilder& b = page.Builder();
     page_test::SettingsScope anyNumber;
-    anyNumber.SetInt(SETTING_LIMIT_TO_TRIPLETS, 0);
+    anyNumber.SetInternalBool(SETTING_LIMIT_TO_TRIPLETS, false);
     const int nFirst = b.AddStem(0, 1070, 4, 0, 0, nullptr)->GetVerticalEvent()->GetPosition();
     const int nLast = b.AddStem(0, 1200, 4, 0, 0, nullptr)->GetVerticalEvent()->GetPosition();
     // The first event lies right of the bracket's start, the last left of
@@ -191,7 +191,7 @@ TEST(PageScoreBuilderSpanners, ATupletsMarkersStandJustOutsideItsEventsAndBelowW
 
     // With tuplets limited to triplets a 5 is refused, a 3 taken.
     page_test::SettingsScope settings;
-    settings.SetInt(SETTING_LIMIT_TO_TRIPLETS, 1);
+    settings.SetInternalBool(SETTING_LIMIT_TO_TRIPLETS, true);
     const int nCounter = page.Counter();
     EXPECT_EQ(b.AddTuplet(0, CRect(1050, 560, 1250, 580), 5), nullptr);
     EXPECT_EQ(page.Counter(), nCounter);
@@ -553,7 +553,7 @@ TEST(PageScoreBuilderSpanners, APageRecognisedWithAnOssiaGetsItsOssiaStaff)
     test::LoadedGeneratedPage page(QStringLiteral("single-staff-150"));
     ASSERT_NE(page.info.pBitmapHeader, nullptr);
     test::RecognitionWorkerPage worker;
-    worker.m_settings.SetInt(SETTING_RECOGNIZE_OSSIAS, 1);
+    worker.m_settings.SetInternalBool(SETTING_RECOGNIZE_OSSIAS, true);
     CPageRecognizer recognizer(&worker.m_context);
     // The first search finds an ossia staff.
     bool bFound = false;

@@ -507,7 +507,7 @@ TEST(PageScoreBuilder, BuildersOfOneDocumentOnParallelThreadsTakeDistinctIds)
 {
     scoretest::FirstBarDocument document(1);
     page_test::SettingsScope settings;
-    settings.SetInt(PROPERTY_RECOGNITION_PART_LINKING, 1);
+    settings.SetInternalInt(PROPERTY_RECOGNITION_PART_LINKING, 1);
     auto pTable = std::make_unique<TStaffTable>();
     *pTable = TStaffTable{};
     for (int k = 0; k < 8; ++k) {

@@ -58,8 +58,8 @@ TEST(RecogJobPage, GeneratedPiecesBecomeScoresWithTheirStavesAndSystems)
         const std::string imagePath = TestDataPath(base + QStringLiteral(".tif")).toStdString();
 
         page_test::SettingsScope settings;
-        settings.SetInt(SETTING_PART_LINKING, 1);
-        settings.SetInt(SETTING_RECOGNIZE_OSSIAS, 0);
+        settings.SetInternalInt(SETTING_PART_LINKING, 1);
+        settings.SetInternalBool(SETTING_RECOGNIZE_OSSIAS, false);
         scoretest::FirstBarDocument document(1);
         CScore target;
         target.SetDocument(&document);
@@ -113,10 +113,10 @@ TEST(RecogJobPage, TesseractReadsThePageTitleAndTempoWord)
     for (const int nEngine : {2, 3}) {
         SCOPED_TRACE(nEngine);
         page_test::SettingsScope settings;
-        settings.SetInt(SETTING_PART_LINKING, 1);
-        settings.SetInt(SETTING_RECOGNIZE_OSSIAS, 0);
-        settings.SetBool(SETTING_RECOGNIZE_TEXT, true);
-        settings.SetInt(PROPERTY_OCR_ENGINE, nEngine);
+        settings.SetInternalInt(SETTING_PART_LINKING, 1);
+        settings.SetInternalBool(SETTING_RECOGNIZE_OSSIAS, false);
+        settings.SetInternalBool(SETTING_RECOGNIZE_TEXT, true);
+        settings.SetInternalInt(PROPERTY_OCR_ENGINE, nEngine);
         scoretest::FirstBarDocument document(1);
         CScore target;
         target.SetDocument(&document);

@@ -213,8 +213,8 @@ TEST_F(RecogJobTest, LoadingFixesLowResolutionsSetsThePaperAndFlipsTheGreyPage)
     EXPECT_EQ(inkBefore, 0);
 
     page_test::SettingsScope settings;
-    settings.SetBool(SETTING_RECOGNIZE_TEXT, true);
-    settings.SetBool(SETTING_RECOGNIZE_TUPLETS, false);
+    settings.SetInternalBool(SETTING_RECOGNIZE_TEXT, true);
+    settings.SetInternalBool(SETTING_RECOGNIZE_TUPLETS, false);
     CRecogJob job(&m_target, &m_list, nullptr);
     m_list.Rewind();
     TRecogPageInfo info{};
@@ -352,7 +352,7 @@ struct RecogBuilderJob {
     RecogBuilderJob(const QTemporaryDir& dir, int nPages)
     {
         target.SetDocument(&document);
-        settings.SetInt(SETTING_PART_LINKING, 1);
+        settings.SetInternalInt(SETTING_PART_LINKING, 1);
         for (int k = 1; k <= nPages; ++k)
             AddRecogTestItem(list, WriteRecogTestPage(dir, "p" + std::to_string(k) + ".tif", 600, 800, 300));
     }
@@ -675,8 +675,8 @@ TEST_F(RecogJobTest, AnIndexExceptionFromAStageFailsOnlyItsPage)
     CScore target;
     target.SetDocument(&document);
     page_test::SettingsScope settings;
-    settings.SetInt(SETTING_PART_LINKING, 1);
-    settings.SetInt(SETTING_RECOGNIZE_OSSIAS, 0);
+    settings.SetInternalInt(SETTING_PART_LINKING, 1);
+    settings.SetInternalBool(SETTING_RECOGNIZE_OSSIAS, false);
     CRecogList list;
     int nSystems = 0;
     for (const char* name : {"single-staff-150", "piano-150", "beam-150"}) {

@@ -30,8 +30,8 @@ class RecognitionWorkerPage {
 public:
     RecognitionWorkerPage() : m_document(1)
     {
-        m_settings.SetInt(PROPERTY_RECOGNITION_PART_LINKING, 1);
-        m_settings.SetInt(SETTING_RECOGNIZE_OSSIAS, 0);
+        m_settings.SetInternalInt(PROPERTY_RECOGNITION_PART_LINKING, 1);
+        m_settings.SetInternalBool(SETTING_RECOGNIZE_OSSIAS, false);
         m_score.SetDocument(&m_document);
         m_pBuilder = std::make_unique<CPageScoreBuilder>(&m_score, nullptr);
         m_pBuilder->StartPart();

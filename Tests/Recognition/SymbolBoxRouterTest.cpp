@@ -484,7 +484,7 @@ TEST(SymbolBoxRouterTest, BoxesLeftGoToTheSingleDigitsOnlyWhileTextIsRecognised)
     for (const bool bText : {true, false}) {
         SCOPED_TRACE(bText);
         page_test::SettingsScope settings;
-        settings.SetInt(SETTING_RECOGNIZE_TEXT, bText ? 1 : 0);
+        settings.SetInternalBool(SETTING_RECOGNIZE_TEXT, bText);
         test::ScriptedTextOcr text;
         RouterPage page;
         page.AddStaff();

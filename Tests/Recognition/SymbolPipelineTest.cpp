@@ -127,7 +127,7 @@ TEST(SymbolPipeline, StagesRunInOrderOneStepEachAndTheEnginesLiveForThePage)
     for (const int setting : {0, 1}) {
         SCOPED_TRACE(setting);
         SymbolPipelinePage page;
-        page.m_worker.m_settings.SetInt(SETTING_RECOGNIZE_TEXT, setting);
+        page.m_worker.m_settings.SetInternalBool(SETTING_RECOGNIZE_TEXT, setting != 0);
         TextEngineScope text;
         int nInterpretedBefore15 = -1;
         page.onStage = [&](int nStage) {

@@ -122,7 +122,7 @@ TEST_F(MeasureCleanUpTest, TheJoinSettingScalesTheAverageHeadWidth)
         TestGrid fresh{1, 1};
         measure = fresh.Measure(0, 0);
         page_test::SettingsScope settings;
-        settings.SetInt(525, 2);
+        settings.SetInternalInt(525, 2);
         Recognised(0x1000, 1, {100});
         Recognised(0x1200, 2, {120 + nGap});
         measure->CleanUpRecognisedEvents(nullptr);

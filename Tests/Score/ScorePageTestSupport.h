@@ -56,17 +56,37 @@ public:
         m_owner.SetVisibleDword(nId, dwValue);
     }
 
-    // An item of the internal set, made on first use.
+    // Items of the internal set (the recognition settings among them), made
+    // on first use.
     void SetInternalDword(UINT nId, DWORD dwValue)
     {
-        if (m_owner.GetInternalSet() == nullptr)
-            m_owner.CreateInternalSet(false);
-        if (m_owner.GetInternalSet()->FindItem(nId) == nullptr)
+        if (InternalSet().FindItem(nId) == nullptr)
             m_owner.DeclareDword(nId, false, dwValue);
         m_owner.SetDword(nId, dwValue);
     }
 
+    void SetInternalBool(UINT nId, bool bValue)
+    {
+        if (InternalSet().FindItem(nId) == nullptr)
+            m_owner.DeclareBool(nId, false, bValue);
+        m_owner.SetBool(nId, bValue);
+    }
+
+    void SetInternalInt(UINT nId, int nValue)
+    {
+        if (InternalSet().FindItem(nId) == nullptr)
+            m_owner.DeclareInt(nId, false, nValue);
+        m_owner.SetInt(nId, nValue);
+    }
+
 private:
+    CPropertySet& InternalSet()
+    {
+        if (m_owner.GetInternalSet() == nullptr)
+            m_owner.CreateInternalSet(false);
+        return *m_owner.GetInternalSet();
+    }
+
     IPropertiesOwner* m_pPrevious;
     IPropertiesOwner m_owner;
 };

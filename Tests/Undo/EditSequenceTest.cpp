@@ -504,5 +504,21 @@ TEST(EditSequence, AStaffTurnedToPercussionSavesItsDrumVoicesAtOnce)
     });
 }
 
+// Deleting a staff's content leaves the pedal companions of the other
+// staff's steps, and their MIDI events with them: the step records no
+// deletion of events that redo could not find again.
+TEST(EditSequence, DeletingAStaffsContentKeepsItsCompanionsMidiEvents)
+{
+    ExpectSequencesPass({
+        {"score_v585.zuz",
+         {{"hairpin", 2922189740u},
+          {"voices pan", 2760935002u},
+          {"pedal line", 2542556037u},
+          {"split system", 35188904u},
+          {"dynamics mark", 599249462u},
+          {"delete staff content", 1058890460u}}},
+    });
+}
+
 } // namespace
 } // namespace tv

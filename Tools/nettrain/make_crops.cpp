@@ -6,8 +6,11 @@
 //
 // The character nets: the vertical-object scanner finds the ink objects of
 // every NAME.pgm, each is matched to the characters of its NAME.txt (code x y
-// width height per character). Per crop a 32-bit little-endian label and the
-// 841 pixels row by row.
+// width height per character; code 0 is ink that is no text character, such
+// as a music font's dynamics letter, labelled -1). The union boxes of two and
+// three neighbouring characters, as the text recogniser's joins ask them, are
+// labelled -2. Per crop a 32-bit little-endian label and the 841 pixels row
+// by row.
 //
 //     make_crops --boxes BOX_LIST OUTPUT
 //
@@ -41,6 +44,14 @@ constexpr int kDotCode = 15;
 constexpr int kCommaCode = 13;
 constexpr int kMinusCode = 14;
 constexpr int kBarCode = 'l' - 31;
+constexpr int kNoCharacterCode = 0;
+// Crops on which every output is to be low: ink that is no character, and a
+// box joining neighbouring characters.
+constexpr int kNoCharacterLabel = -1;
+constexpr int kJoinedLabel = -2;
+// The text recogniser joins a box with followers that start less than this
+// many pixels right of its end.
+constexpr int kJoinReach = 5;
 
 struct Character {
     int code;
@@ -96,6 +107,27 @@ int PieceLabel(const Character& c, const tv::TBox& piece, const tv::TBox& whole)
     return 0;
 }
 
+bool Inside(const tv::TBox& inner, const tv::TBox& outer)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+// Two commas or grave accents side by side make a double quote.
+bool IsQuoteMark(int code)
+{
+    return code == kCommaCode || code == '`' - 31;
+}
+
+// Whether b follows a in the same line close enough for the recogniser to
+// ask their union, and that union is no single character.
+bool JoinNeighbours(const Character& a, const Character& b)
+{
+    const bool sharedRow = b.box.y < a.box.y + a.box.height && a.box.y < b.box.y + b.box.height;
+    return sharedRow && b.box.x >= a.box.x && b.box.x - a.box.x - a.box.width < kJoinReach && !Inside(a.box, b.box) &&
+           !Inside(b.box, a.box) && !(IsQuoteMark(a.code) && IsQuoteMark(b.code));
+}
+
 void WriteCrop(std::ofstream& out, const ordivo::Image& page, const tv::TBox& box, int label)
 {
     std::unique_ptr<ordivo::Image> crop = page.Crop(box.x, box.y, box.width, box.height);
@@ -129,15 +161,28 @@ int CropPage(const std::filesystem::path& pgm, std::ofstream& out)
             continue;
         // The whole character, whether one object or the union the joins ask about.
         const tv::TBox whole = Union(c.pieces);
-        WriteCrop(out, *page, whole, c.code);
+        WriteCrop(out, *page, whole, c.code == kNoCharacterCode ? kNoCharacterLabel : c.code);
         ++written;
-        if (c.pieces.size() < 2)
+        if (c.pieces.size() < 2 || c.code == kNoCharacterCode)
             continue;
         for (const tv::TBox& piece : c.pieces) {
             if (const int label = PieceLabel(c, piece, whole)) {
                 WriteCrop(out, *page, piece, label);
                 ++written;
             }
+        }
+    }
+    // Pairs and triples of neighbours in the order of the text, from the
+    // renderer's boxes.
+    for (size_t i = 0; i + 1 < characters.size(); ++i) {
+        if (!JoinNeighbours(characters[i], characters[i + 1]))
+            continue;
+        WriteCrop(out, *page, Union({characters[i].box, characters[i + 1].box}), kJoinedLabel);
+        ++written;
+        if (i + 2 < characters.size() && JoinNeighbours(characters[i + 1], characters[i + 2])) {
+            WriteCrop(out, *page, Union({characters[i].box, characters[i + 1].box, characters[i + 2].box}),
+                      kJoinedLabel);
+            ++written;
         }
     }
     return written;

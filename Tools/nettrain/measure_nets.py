@@ -2,6 +2,7 @@
 """Measures the committed music nets on held-out crops, without training.
 
     /usr/bin/python3 Tools/nettrain/measure_nets.py CROP_FOLDER [SET ...] [NET ...] [--json OUT] [--manifest]
+    /usr/bin/python3 Tools/nettrain/measure_nets.py CROP_FOLDER characters [--json OUT]
 
 SET names a crop file CROP_FOLDER/SET.crops (by default train_nets.py's
 held-out sets of the trained fonts and of the font no net is trained on). Prints per
@@ -9,7 +10,9 @@ net and set the share of right answers (train_nets.py's measure) and, for
 the flag net, its errors by number of flags; --json writes all of it.
 --manifest records the unseen font's figures as "unseenFont" in the entries
 of Resources/nets/MANIFEST.json whose blob was measured (a net trained
-before that set existed gets its figure so).
+before that set existed gets its figure so). With "characters" it measures
+the committed AllNet as train_nets.py does (heldout.crops and, where it
+exists, dynamics-heldout.crops).
 """
 
 import json
@@ -23,8 +26,8 @@ sys.dont_write_bytecode = True     # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from music_boxes import MUSIC_NETS, REJECT  # noqa: E402
 from render_pages import JOBS  # noqa: E402
-from train_nets import (MUSIC_HELDOUT, MUSIC_UNSEEN, ROOT, Net, measure_music, outputs,  # noqa: E402
-                        read_music_crops, select)
+from train_nets import (ALLNET_LABELS, MUSIC_HELDOUT, MUSIC_UNSEEN, ROOT, Net, measure_characters,  # noqa: E402
+                        measure_music, outputs, read_character_sets, read_music_crops, select)
 
 
 def load_blob(path, classes):
@@ -83,6 +86,18 @@ def measure_set(path, nets):
     return results
 
 
+def measure_allnet(folder):
+    """train_nets.py's held-out figures of the committed AllNet."""
+    _, held, dynamics = read_character_sets(folder)
+    net = load_blob(os.path.join(ROOT, 'Resources', 'nets', 'all.blob'), len(ALLNET_LABELS))
+    classes, crops = select(*held, ALLNET_LABELS)
+    extra = None
+    if dynamics is not None:
+        d_classes, d_crops = select(*dynamics, ALLNET_LABELS)
+        extra = (outputs(net, d_crops), d_classes)
+    return measure_characters(outputs(net, crops), classes, ALLNET_LABELS, extra)
+
+
 def main():
     args = sys.argv[1:]
     out = None
@@ -97,6 +112,13 @@ def main():
         sys.exit('usage: measure_nets.py CROP_FOLDER [SET ...] [NET ...] [--json OUT] [--manifest]')
     torch.set_num_threads(JOBS)
     folder = args[0]
+    if args[1:] == ['characters']:
+        result = measure_allnet(folder)
+        print(json.dumps(result, indent=1))
+        if out:
+            with open(out, 'w') as f:
+                json.dump(result, f, indent=1)
+        return
     nets = [a for a in args[1:] if a in dict(MUSIC_NETS)]
     sets = [a for a in args[1:] if a not in nets] or list(MUSIC_HELDOUT) + [MUSIC_UNSEEN]
     results = {s: measure_set(os.path.join(folder, s + '.crops'), nets) for s in sets

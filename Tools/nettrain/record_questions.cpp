@@ -16,6 +16,7 @@
 #include "Recognition/Ordivo/Ordivo.h"
 #include "Recognition/PageRecognizer.h"
 #include "Recognition/RecogJob.h"
+#include "Recognition/RecognitionBenchSettings.h"
 #include "Score/Score.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/ScorePageTestSupport.h"
@@ -31,26 +32,11 @@
 namespace tv {
 namespace {
 
-// The settings a user who wants everything read sets, ossias aside.
-class CQuestionSettings {
-public:
-    CQuestionSettings()
-    {
-        m_settings.SetInt(SETTING_PART_LINKING, 1);
-        m_settings.SetInt(SETTING_RECOGNIZE_OSSIAS, 0);
-        m_settings.SetBool(SETTING_RECOGNIZE_TEXT, true);
-        m_settings.SetBool(SETTING_RECOGNIZE_TUPLETS, true);
-    }
-
-private:
-    page_test::SettingsScope m_settings;
-};
-
 // Reads one page in a job of its own beside this (GUI) thread, which
 // answers a failed page's message with OK. Whether the job succeeded.
 bool RecognizePage(const char* pszPath)
 {
-    const CQuestionSettings settings;
+    const page_test::CRecognitionBenchSettings settings;
     scoretest::FirstBarDocument document(1);
     CScore target;
     target.SetDocument(&document);

@@ -9,10 +9,13 @@ NAME.txt with one line per character: code x y width height.
 
     python3 Tools/nettrain/render_pages.py SET OUTPUT_FOLDER
 
-SET is "train" or "heldout" (other fonts, seeds and sizes). Needs python3-pil
-and python3-numpy and the fonts of install.sh.
+SET is "train" or "heldout" (other fonts, seeds and sizes), or
+"dynamics-train" or "dynamics-heldout": lines of dynamics marks in LilyPond's
+music font Emmentaler, whose letters are written with the code 0 (no text
+character). Needs python3-pil and python3-numpy and the fonts of install.sh.
 """
 
+import glob
 import os
 import random
 import sys
@@ -46,10 +49,21 @@ HELDOUT_FONTS = [
     'opentype/urw-base35/NimbusRoman-Italic.otf', 'opentype/urw-base35/URWBookman-Light.otf',
     'opentype/urw-base35/C059-Roman.otf', 'opentype/urw-base35/P052-Roman.otf',
 ]
+# LilyPond's music font in its design sizes, whose dynamics letters are drawn
+# on the "dynamics-*" pages; the held-out pages use sizes never trained.
+EMMENTALER = sorted(glob.glob('/usr/share/lilypond/*/fonts/otf/emmentaler-[0-9]*.otf'))
+
+
+def emmentaler(*sizes):
+    return [path for path in EMMENTALER if int(path.rsplit('-', 1)[1][:-4]) in sizes]
+
+
 SETS = {
     # fonts, seed, pages, point sizes, resolutions
     'train': (TRAIN_FONTS, 1, 240, (8, 9, 10, 11, 12, 14, 16), (200, 300, 400, 600)),
     'heldout': (HELDOUT_FONTS, 7001, 24, (8.5, 10.5, 13, 15), (250, 350, 500)),
+    'dynamics-train': (emmentaler(11, 14, 18, 23, 26), 11, 60, (8, 9, 10, 11, 12, 14, 16), (200, 300, 400, 600)),
+    'dynamics-heldout': (emmentaler(13, 16, 20), 7011, 12, (8.5, 10.5, 13, 15), (250, 350, 500)),
 }
 
 # The characters the text net knows (no apostrophe, no space).
@@ -58,6 +72,11 @@ DIGITS = '0123456789'
 PUNCTUATION = '!"#$%&,()*+-./:;<=>?@[\\]^_`{|}~'
 CHARACTERS = LETTERS + DIGITS + PUNCTUATION
 LINES_PER_PAGE = 6
+# Dynamics marks; their letters are music-font glyphs, no text characters.
+DYNAMICS = ['ppp', 'pp', 'p', 'mp', 'mf', 'f', 'ff', 'fff', 'sf', 'sfz', 'sffz', 'fz', 'rfz', 'rf', 'fp', 'sfp', 'sp', 'pf']
+# The code of a character on a page that is no text character: the nets learn
+# to keep every output low on it.
+NO_CHARACTER = 0
 
 
 def line_text(rng):
@@ -72,6 +91,10 @@ def line_text(rng):
         else:
             words.append(''.join(rng.choice(CHARACTERS) for _ in range(rng.randint(1, 4))))
     return ' '.join(words)
+
+
+def dynamics_text(rng):
+    return ' '.join(rng.choice(DYNAMICS) for _ in range(rng.randint(4, 8)))
 
 
 def render_line(rng, font_path, points, dpi, make_text=line_text):
@@ -134,23 +157,28 @@ def render_page(rng, fonts, sizes, resolutions, make_text=line_text):
     return page, boxes, font, dpi
 
 
-def save_page(stem, page, boxes, font, dpi):
+def save_page(stem, page, boxes, font, dpi, no_characters=False):
     """Writes STEM.pgm and STEM.txt (the font and resolution, then code x y
-    width height per character)."""
+    width height per character; with no_characters every code is
+    NO_CHARACTER)."""
     Image.fromarray(page).save(stem + '.pgm')
     with open(stem + '.txt', 'w') as out:
         out.write(f'# {os.path.relpath(font, FONT_ROOT)} {dpi} dpi\n')
         for char, (x, y, w, h) in boxes:
-            out.write(f'{ord(char) - 31} {x} {y} {w} {h}\n')
+            out.write(f'{NO_CHARACTER if no_characters else ord(char) - 31} {x} {y} {w} {h}\n')
 
 
 def main():
     name, folder = sys.argv[1], sys.argv[2]
     fonts, seed, pages, sizes, resolutions = SETS[name]
     os.makedirs(folder, exist_ok=True)
+    if not fonts:
+        sys.exit(f'{name}: no font installed (see install.sh)')
+    dynamics = name.startswith('dynamics')
     rng = random.Random(seed)
     for number in range(pages):
-        save_page(os.path.join(folder, f'{name}{number:03d}'), *render_page(rng, fonts, sizes, resolutions))
+        page = render_page(rng, fonts, sizes, resolutions, dynamics_text if dynamics else line_text)
+        save_page(os.path.join(folder, f'{name}{number:03d}'), *page, no_characters=dynamics)
 
 
 if __name__ == '__main__':

@@ -10,7 +10,9 @@ export VEROVIO_HOME=${VEROVIO_HOME:-/opt/tonvia64-nettrain/verovio}
 "$top/Tools/nettrain/install.sh"
 cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$top/build" -j2 --target make_crops draw_own_pages picture_features record_questions
-for set in train heldout; do
+# Text pages, and lines of dynamics marks in LilyPond's music font, whose
+# letters AllNet learns to reject.
+for set in train heldout dynamics-train dynamics-heldout; do
     /usr/bin/python3 "$top/Tools/nettrain/render_pages.py" $set "$work/pages-$set"
     "$top/build/Tools/nettrain/make_crops" "$work/pages-$set" "$work/$set.crops"
 done

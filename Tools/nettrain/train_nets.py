@@ -5,7 +5,10 @@
 
 Without a choice it trains every net whose crops exist. The character nets
 AllNet and NetDigits read train.crops and heldout.crops from make_crops (per
-crop a 32-bit little-endian label and 29 x 29 pixels, row-major); the music
+crop a 32-bit little-endian label and 29 x 29 pixels, row-major; -1 ink that
+is no character, -2 a box joining neighbouring characters, both trained toward
+-1 on every output), and dynamics-train.crops and dynamics-heldout.crops, the
+dynamics letters of LilyPond's music font, when they exist; the music
 nets read music-train.crops and music-heldout.crops from make_crops --boxes
 (per crop a 32-bit net number, a 32-bit label, -1 for "every output low",
 and the pixels). The script writes Resources/nets/NAME.blob (little-endian
@@ -38,7 +41,11 @@ from render_pages import JOBS
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 SIZE = 29
 THREADS = 1          # the fastest on a machine busy with builds
-NOTHING = -1         # a music crop on which every output is to be low
+NOTHING = -1         # a crop on which every output is to be low
+JOINED = -2          # a character crop joining neighbouring characters: every output low
+# The joined crops AllNet trains on, at most this share of its character
+# crops (a seeded choice).
+JOIN_SHARE = 0.5
 
 ALLNET_LABELS = (list(range(34, 60)) + list(range(66, 92)) + list(range(17, 27))
                  + [2, 3, 4, 5, 6, 7, 13, 9, 10, 11, 12, 14, 15, 16, 27, 28, 29, 30, 31, 32, 33,
@@ -55,7 +62,9 @@ def code(char):
 SAME_SHAPE = ['oO0', 'cC', 'sS', 'vV', 'wW', 'xX', 'zZ', 'lI1|']
 
 CHARACTER_SOURCES = ('Tools/nettrain/render_pages.py sets "train" (DejaVu, Liberation, FreeFont) and '
-                     '"heldout" (URW base35), cut by make_crops')
+                     '"heldout" (URW base35), cut by make_crops with the joins of two and three neighbouring '
+                     'characters as negatives; AllNet also "dynamics-train" and "dynamics-heldout" (the dynamics '
+                     'letters of LilyPond\'s Emmentaler, other design sizes held out) as negatives')
 MUSIC_SOURCES = ('Tools/nettrain/render_music.py sets "train" and "heldout" (LilyPond 2.24, Emmentaler) and '
                  'Tools/nettrain/render_verovio.py sets "train" and "heldout" (Verovio, Leipzig, Leland, Gootville '
                  'and Petaluma) and Tools/nettrain/render_own.py sets "train" and "heldout" (the program\'s own '
@@ -96,7 +105,7 @@ MAX_REPEAT = 20
 CROP_FOLDER = ['']     # set by main
 
 NETS = [
-    ('all', ALLNET_LABELS, 52, 24, 'characters'),
+    ('all', ALLNET_LABELS, 52, 36, 'characters'),
     ('digitRecognitionNet', DIGIT_LABELS, 53, 24, 'characters'),
 ] + [(name, labels, 60 + i, None, 'music') for i, (name, labels) in enumerate(MUSIC_NETS)]
 
@@ -118,7 +127,7 @@ class Net(torch.nn.Module):
 
 def read_crops(path):
     raw = np.fromfile(path, dtype=np.uint8).reshape(-1, 4 + SIZE * SIZE)
-    labels = raw[:, :4].copy().view('<u4').ravel().astype(np.int64)
+    labels = raw[:, :4].copy().view('<i4').ravel().astype(np.int64)
     pixels = raw[:, 4:].reshape(-1, SIZE, SIZE)
     return labels, pixels
 
@@ -139,10 +148,11 @@ def net_inputs(pixels):
 
 
 def select(labels, pixels, table):
-    """The crops of the table's labels as class indices; a NOTHING crop
-    keeps the index NOTHING."""
+    """The crops of the table's labels as class indices; a NOTHING or JOINED
+    crop keeps its label as index."""
     index = {label: i for i, label in enumerate(table)}
     index[NOTHING] = NOTHING
+    index[JOINED] = JOINED
     keep = np.array([label in index for label in labels], dtype=bool)
     classes = np.array([index[label] for label in labels[keep]], dtype=np.int64)
     return classes, pixels[keep]
@@ -238,6 +248,46 @@ def measure(raw, classes, table):
     }
 
 
+def cap_joined(classes, pixels, seed):
+    """At most JOIN_SHARE of the character crops as joins, a seeded choice."""
+    joined = np.flatnonzero(classes == JOINED)
+    cap = int(JOIN_SHARE * (classes >= 0).sum())
+    if len(joined) <= cap:
+        return classes, pixels
+    dropped = np.random.default_rng(seed).choice(joined, len(joined) - cap, replace=False)
+    keep = np.ones(len(classes), dtype=bool)
+    keep[dropped] = False
+    return classes[keep], pixels[keep]
+
+
+def above(raw, share):
+    """The share of crops whose best score (raw output + 1) / 2 is above share."""
+    return float(((raw.max(axis=1) + 1) / 2 > share).mean()) if len(raw) else 0.0
+
+
+def measure_characters(raw, classes, table, dynamics=None):
+    """measure() over the characters, with the share of right letters and
+    digits that start a text line (score above 0.95) and, for the negatives,
+    how often a join of neighbours and a music-font dynamics letter (or a join
+    of them) scores above 0.5. dynamics: (raw, classes) or None."""
+    chars = classes >= 0
+    result = measure(raw[chars], classes[chars], table)
+    best = raw[chars].argmax(axis=1)
+    letters = np.array([c < len(table) and (table[c] in range(34, 60) or table[c] in range(66, 92)
+                                            or table[c] in range(17, 27)) for c in classes[chars]], dtype=bool)
+    starts = (best == classes[chars]) & ((raw[chars].max(axis=1) + 1) / 2 > 0.95)
+    result['lettersStartingLine'] = float(starts[letters].mean()) if letters.any() else 0.0
+    result['joinedSamples'] = int((classes == JOINED).sum())
+    result['joinedAbove05'] = above(raw[classes == JOINED], 0.5)
+    if dynamics is not None:
+        d_raw, d_classes = dynamics
+        result['dynamicsLetters'] = int((d_classes == NOTHING).sum())
+        result['dynamicsLettersAbove05'] = above(d_raw[d_classes == NOTHING], 0.5)
+        result['dynamicsJoined'] = int((d_classes == JOINED).sum())
+        result['dynamicsJoinedAbove05'] = above(d_raw[d_classes == JOINED], 0.5)
+    return result
+
+
 def confidence(raw):
     """The program's confidence: the distance of the two best outputs, 0.95
     once it reaches 1.05."""
@@ -299,7 +349,7 @@ def write_golden(path, name, raw, pixels, classes, table):
         out.write('# its true label (-1: none of the net\'s symbols), the 29 rows of pixels (0 ink, 255 paper)\n')
         out.write('# and torch\'s raw outputs.\n')
         for i in chosen:
-            out.write(f'case {NOTHING if classes[i] == NOTHING else table[classes[i]]}\n')
+            out.write(f'case {NOTHING if classes[i] < 0 else table[classes[i]]}\n')
             for row in pixels[i]:
                 out.write(' '.join(str(int(p)) for p in row) + '\n')
             out.write('outputs ' + ' '.join(f'{v:.9f}' for v in raw[i]) + '\n')
@@ -323,6 +373,8 @@ def train_one(job):
         train_classes, train_pixels = balance(train_classes, train_pixels, table, seed)
         budget = MUSIC_BUDGET if REJECT in table else GENERAL_MUSIC_BUDGET
         epochs = int(np.clip(round(budget / len(train_classes)), *MUSIC_EPOCHS))
+    else:
+        train_classes, train_pixels = cap_joined(train_classes, train_pixels, seed)
     net = train(train_classes, train_pixels, len(table), seed, epochs)
     seconds = time.time() - started
     data = blob(net)
@@ -338,8 +390,10 @@ def train_one(job):
         order = golden_order(held_classes, seed)
         raw, held, held_classes = raw[order], held[order], held_classes[order]
     else:
-        result = measure(raw, held_classes, table)
-        train_result = {'exact': float((train_raw.argmax(axis=1) == train_classes).mean())}
+        dynamics = (outputs(net, unseen[1]), unseen[0]) if unseen is not None else None
+        result = measure_characters(raw, held_classes, table, dynamics)
+        chars = train_classes >= 0
+        train_result = {'exact': float((train_raw[chars].argmax(axis=1) == train_classes[chars]).mean())}
     golden = write_golden(os.path.join(ROOT, 'Tests', 'data', 'nets', name + '-golden.txt'), name, raw, held,
                           held_classes, table)
     entry = {
@@ -369,14 +423,39 @@ def train_one(job):
     return name, entry
 
 
+def read_character_sets(folder):
+    """(train, held-out, dynamics held-out or None) character crops as
+    (labels, pixels); the dynamics training crops, where they exist, join the
+    training crops."""
+    def read(name):
+        path = os.path.join(folder, name + '.crops')
+        return read_crops(path) if os.path.exists(path) else None
+
+    train = read('train')
+    dynamics = read('dynamics-train')
+    if dynamics is not None:
+        train = tuple(np.concatenate(pair) for pair in zip(train, dynamics))
+    return train, read('heldout'), read('dynamics-heldout')
+
+
 def load_sets(folder, group):
     """Per net of the group its (train, held-out) crops as class indices; for
     the music nets also the held-out crops' set numbers (MUSIC_HELDOUT order)
-    and the unseen font's crops (or None)."""
+    and the unseen font's crops (or None); for the character nets no set
+    numbers and the held-out dynamics crops (or None) in its place."""
     if group == 'characters':
-        sets = [read_crops(os.path.join(folder, n + '.crops')) for n in ('train', 'heldout')]
-        return lambda index, table: tuple(select(labels, pixels, table) for labels, pixels in sets) + \
-            (np.zeros(0, dtype=np.int64), None)
+        train, held, dynamics = read_character_sets(folder)
+
+        def per_character_net(index, table):
+            # The digit net's callers never show it letters or joins.
+            negatives = table == ALLNET_LABELS
+            sets = [select(*s, table) for s in (train, held)]
+            if not negatives:
+                sets = [(c[c >= 0], p[c >= 0]) for c, p in sets]
+            extra = select(*dynamics, table) if dynamics is not None and negatives else None
+            return tuple(sets) + (np.zeros(0, dtype=np.int64), extra)
+
+        return per_character_net
 
     def read(names):
         found = [(k, read_music_crops(os.path.join(folder, n + '.crops'))) for k, n in enumerate(names)

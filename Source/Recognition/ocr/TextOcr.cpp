@@ -2,10 +2,10 @@
 
 #include "Mac/MacMFC/Logging/Logging.h"
 #include "Mac/MacMFC/Paths.h"
+#include "Recognition/RecogList.h"
 #include "Recognition/ocr/DummyOcr.h"
 #include "Recognition/ocr/TVOcr.h"
 #include "Recognition/ocr/TesseractOcr.h"
-#include "Settings/PropertiesOwner.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -31,12 +31,13 @@ std::unique_ptr<CTextOcr> CTextOcr::Create(ordivo::Ordivo* pOrdivo, CPageScoreBu
 {
     if (const TextOcrFactory& factory = TextOcrFactorySlot())
         return factory(pOrdivo, pBuilder);
-    const int nChoice = GetSettingIntOr(PROPERTY_OCR_ENGINE, 0);
+    // A missing item (-1) is the default choice.
+    const int nChoice = RecogSettingInt(PROPERTY_OCR_ENGINE);
     if (nChoice == 1 || nChoice == 2)
         return std::make_unique<CTesseractOcr>(TesseractDataPath(), nChoice == 2, pBuilder);
     if (nChoice == 3)
         return std::make_unique<DummyOcr>();
-    if (nChoice != 0)
+    if (nChoice < -1 || nChoice > 3)
         LOG(WARNING) << "unknown OCR engine option: " << nChoice;
     return std::make_unique<CTVOcr>(pOrdivo, pBuilder);
 }

@@ -188,7 +188,7 @@ TEST(OcrInterpreter, SettingSuppressChordSymbolsMakesChordLinesTextAndStopsTheDi
     for (bool bSuppress : {false, true}) {
         SCOPED_TRACE(bSuppress);
         InterpreterPage page;
-        page.Settings().SetBool(SETTING_SUPPRESS_CHORD_SYMBOLS, bSuppress);
+        page.Settings().SetInternalBool(SETTING_SUPPRESS_CHORD_SYMBOLS, bSuppress);
         CLocMgrSet set(nullptr, nullptr, nullptr);
         // A located chord grid under the second word.
         set.m_guitar.AddEntry(0, CRect(525, 540, 575, 600), 0);
@@ -337,7 +337,7 @@ TEST(OcrInterpreter, VersesKeepTheirDistanceFromTheStaffAndStopAtEight)
     EXPECT_EQ(page.Texts(), (std::vector<std::string>{"la", "la", "la"}));
 
     InterpreterPage far;
-    far.Settings().SetBool(SETTING_LYRICS_OUTSIDE_SYSTEMS, true);
+    far.Settings().SetInternalBool(SETTING_LYRICS_OUTSIDE_SYSTEMS, true);
     // Four staff heights below the staff: no lyrics.
     far.AddLine({{"la", 490, 510}, {"la", 790, 810}, {"la", 1090, 1110}}, 980 + 4 * 80);
     far.Interpret();
@@ -345,7 +345,7 @@ TEST(OcrInterpreter, VersesKeepTheirDistanceFromTheStaffAndStopAtEight)
     EXPECT_EQ(far.Texts().size(), 3u);
 
     InterpreterPage verses;
-    verses.Settings().SetBool(SETTING_LYRICS_OUTSIDE_SYSTEMS, true);
+    verses.Settings().SetInternalBool(SETTING_LYRICS_OUTSIDE_SYSTEMS, true);
     // Two staff heights below, then 1.5 staff heights below that one.
     verses.AddLine({{"one", 490, 530}, {"two", 790, 830}}, 980 + 2 * 80);
     verses.AddLine({{"uno", 490, 530}, {"dos", 790, 830}}, 980 + 2 * 80 + 120);

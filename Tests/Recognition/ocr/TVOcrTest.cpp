@@ -702,7 +702,7 @@ TEST(TVOcrReadingTest, APageReadsItsTitleExpressionAndLyrics)
     nets.SetImage(page.pNetImage);
     nets.LoadNets();
     page_test::SettingsScope settings;
-    settings.SetInt(PROPERTY_OCR_ENGINE, 0);
+    settings.SetInternalInt(PROPERTY_OCR_ENGINE, 0);
     std::unique_ptr<CTextOcr> pEngine = CTextOcr::Create(&nets, nullptr);
     ASSERT_NE(dynamic_cast<CTVOcr*>(pEngine.get()), nullptr);
     TRecogPageInfo info{};

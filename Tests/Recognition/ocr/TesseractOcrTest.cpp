@@ -273,7 +273,7 @@ TEST(TesseractReadingTest, ReadNumberReadsADigit)
 TEST(TesseractReadingTest, TheLegacyChoiceFallsBackToTheDefaultEngineWithAWarning)
 {
     page_test::SettingsScope settings;
-    settings.SetInt(PROPERTY_OCR_ENGINE, 1);
+    settings.SetInternalInt(PROPERTY_OCR_ENGINE, 1);
     ::testing::internal::CaptureStderr();
     std::unique_ptr<CTextOcr> pEngine = CTextOcr::Create(nullptr, nullptr);
     const std::string log = ::testing::internal::GetCapturedStderr();

@@ -34,14 +34,16 @@ TEST(TextOcrTest, FactoryFollowsTheEngineSetting)
         bool bOwn;
         bool bWarning;
     };
-    // 1 and 2 read with Tesseract, 3 reads no text; 0 and any value outside
-    // 0..3 give the own engine, the latter reported.
-    const Case cases[] = {{0, false, true, false}, {1, true, false, false}, {2, true, false, false},
-                          {3, false, false, false}, {7, false, true, true},  {-1, false, true, true}};
+    // 1 and 2 read with Tesseract, 3 reads no text; 0, a missing setting
+    // (it reads -1) and any value outside 0..3 give the own engine, only the
+    // last reported.
+    const Case cases[] = {{0, false, true, false},  {1, true, false, false}, {2, true, false, false},
+                          {3, false, false, false}, {7, false, true, true},  {-2, false, true, true},
+                          {-1, false, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nSetting);
         page_test::SettingsScope settings;
-        settings.SetInt(PROPERTY_OCR_ENGINE, c.nSetting);
+        settings.SetInternalInt(PROPERTY_OCR_ENGINE, c.nSetting);
         ::testing::internal::CaptureStderr();
         std::unique_ptr<CTextOcr> pEngine = CTextOcr::Create(nullptr, nullptr);
         const std::string log = ::testing::internal::GetCapturedStderr();

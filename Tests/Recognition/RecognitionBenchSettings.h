@@ -1,0 +1,34 @@
+#pragma once
+// The recognition settings the page benchmark and the question recorder run
+// under, for the scope's lifetime.
+
+#include "Recognition/PageRecognizer.h"
+#include "Recognition/RecogList.h"
+#include "Recognition/ocr/TextOcr.h"
+#include "Score/ScorePageTestSupport.h"
+
+namespace tv::page_test {
+
+// As a user who wants everything read sets them (ossias aside; tuplets
+// limited to triplets, the program's default; the staff finder that also
+// finds tablature and percussion staves, which the figures so far were
+// measured with), with the given text engine.
+class CRecognitionBenchSettings {
+public:
+    explicit CRecognitionBenchSettings(int nTextEngine = 0)
+    {
+        m_settings.SetInternalInt(SETTING_PART_LINKING, 1);
+        m_settings.SetInternalBool(SETTING_RECOGNIZE_OSSIAS, false);
+        m_settings.SetInternalBool(SETTING_RECOGNIZE_TEXT, true);
+        m_settings.SetInternalBool(SETTING_RECOGNIZE_TUPLETS, true);
+        m_settings.SetInternalBool(SETTING_LIMIT_TO_TRIPLETS, true);
+        m_settings.SetInternalBool(SETTING_RECOGNIZE_PEDALS, true);
+        m_settings.SetInternalBool(SETTING_NONSTANDARD_STAVES, true);
+        m_settings.SetInternalInt(PROPERTY_OCR_ENGINE, nTextEngine);
+    }
+
+private:
+    SettingsScope m_settings;
+};
+
+} // namespace tv::page_test
