@@ -4,6 +4,7 @@
 #include "Mac/MacMFC/Paths.h"
 #include "Recognition/RecogList.h"
 #include "Recognition/ocr/DummyOcr.h"
+#include "Recognition/ocr/TVOcr.h"
 #include "Recognition/ocr/TesseractOcr.h"
 
 #include <cstdlib>
@@ -34,11 +35,11 @@ std::unique_ptr<CTextOcr> CTextOcr::Create(ordivo::Ordivo* pOrdivo, CPageScoreBu
     const int nChoice = RecogSettingInt(PROPERTY_OCR_ENGINE);
     if (nChoice == 1 || nChoice == 2)
         return std::make_unique<CTesseractOcr>(TesseractDataPath(), nChoice == 2, pBuilder);
+    if (nChoice == 3)
+        return std::make_unique<DummyOcr>();
     if (nChoice < -1 || nChoice > 3)
         LOG(WARNING) << "unknown OCR engine option: " << nChoice;
-    // The own engine is not part of the program yet: its choice reads no
-    // text.
-    return std::make_unique<DummyOcr>();
+    return std::make_unique<CTVOcr>(pOrdivo, pBuilder);
 }
 
 CString CTextOcr::TesseractDataPath()

@@ -1,5 +1,7 @@
 #include "Recognition/ocr/OcrResultStore.h"
 
+#include "OcrTestTexts.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -252,16 +254,7 @@ TEST(OcrResultStoreTest, SymbolListUnionAndJoinedText)
 }
 
 // The texts of a list, joined by '|'.
-std::string OcrTexts(const COcrSymbolList& list)
-{
-    std::string texts;
-    for (const COcrSymbolResult& result : list) {
-        if (!texts.empty())
-            texts += '|';
-        texts += result.Recognized.GetString();
-    }
-    return texts;
-}
+using test::OcrTexts;
 
 TEST(OcrResultSetTest, EmptySymbolsGoAndTakeTheWordsOfTheirLinesAlong)
 {

@@ -4,6 +4,7 @@
 #include "Recognition/StaffTable.h"
 #include "Recognition/ocr/DummyOcr.h"
 #include "Recognition/ocr/OcrPageImages.h"
+#include "Recognition/ocr/TVOcr.h"
 #include "Recognition/ocr/TesseractOcr.h"
 #include "../../Score/ScorePageTestSupport.h"
 
@@ -30,13 +31,15 @@ TEST(TextOcrTest, FactoryFollowsTheEngineSetting)
     struct Case {
         int nSetting;
         bool bTesseract;
+        bool bOwn;
         bool bWarning;
     };
-    // 1 and 2 read with Tesseract; until the own engine exists, every other
-    // choice reads no text, and only a value outside 0..3 is reported (-1
-    // is what a missing setting reads).
-    const Case cases[] = {{0, false, false}, {1, true, false}, {2, true, false}, {3, false, false},
-                          {7, false, true},  {-2, false, true}, {-1, false, false}};
+    // 1 and 2 read with Tesseract, 3 reads no text; 0, a missing setting
+    // (it reads -1) and any value outside 0..3 give the own engine, only the
+    // last reported.
+    const Case cases[] = {{0, false, true, false},  {1, true, false, false}, {2, true, false, false},
+                          {3, false, false, false}, {7, false, true, true},  {-2, false, true, true},
+                          {-1, false, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nSetting);
         page_test::SettingsScope settings;
@@ -46,7 +49,8 @@ TEST(TextOcrTest, FactoryFollowsTheEngineSetting)
         const std::string log = ::testing::internal::GetCapturedStderr();
         ASSERT_NE(pEngine, nullptr);
         EXPECT_EQ(dynamic_cast<CTesseractOcr*>(pEngine.get()) != nullptr, c.bTesseract);
-        EXPECT_EQ(dynamic_cast<DummyOcr*>(pEngine.get()) != nullptr, !c.bTesseract);
+        EXPECT_EQ(dynamic_cast<CTVOcr*>(pEngine.get()) != nullptr, c.bOwn);
+        EXPECT_EQ(dynamic_cast<DummyOcr*>(pEngine.get()) != nullptr, !c.bTesseract && !c.bOwn);
         EXPECT_EQ(pEngine->GetBuilder(), nullptr);
         if (c.bTesseract)
             continue;
@@ -59,7 +63,7 @@ TEST(TextOcrTest, FactoryFollowsTheEngineSetting)
     IPropertiesOwner* pPrevious = GetSettings();
     SetSettings(nullptr);
     ::testing::internal::CaptureStderr();
-    EXPECT_NE(CTextOcr::Create(nullptr, nullptr), nullptr);
+    EXPECT_NE(dynamic_cast<CTVOcr*>(CTextOcr::Create(nullptr, nullptr).get()), nullptr);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     SetSettings(pPrevious);
 }
