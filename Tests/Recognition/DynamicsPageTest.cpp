@@ -183,9 +183,6 @@ TEST(DynamicsPage, RecognisedMarksReachThePageScore)
 {
     SetTextOcrFactory({});
     RecognitionWorkerPage worker;
-    // No text engine: the marks come from the routing alone, not from text
-    // the interpreter reads.
-    worker.m_settings.SetInternalInt(PROPERTY_OCR_ENGINE, 3);
     DynamicsPage page;
     InvertImage(page.Info().pGreyImage);   // as the job's load leaves it
     CPageRecognizer recognizer(&worker.m_context);
