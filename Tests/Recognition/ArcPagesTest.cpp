@@ -498,6 +498,27 @@ TEST(ArcPages, EndingsCarryTheirNumbersAndClosingsToTheirBarlines)
     }
 }
 
+// The tuplet page's numbers as the text engine's words and characters.
+void ScriptTupletNumbers(test::ScriptedTextOcr& ocr, const QJsonObject& facts)
+{
+    std::vector<test::ScriptedWord> numbers;
+    for (const QJsonValue value : facts[QStringLiteral("tuplets")].toArray()) {
+        const QJsonObject tuplet = value.toObject();
+        numbers.push_back({std::to_string(tuplet[QStringLiteral("number")].toInt()),
+                           FactsBox(tuplet[QStringLiteral("number_box")])});
+    }
+    ocr.AddLine(numbers);
+    ocr.ScriptCharacters(numbers);
+}
+
+// Tuplets and text read, every tuplet number allowed.
+void ReadEveryTuplet(SpanMarkPage& page)
+{
+    page.Worker().m_settings.SetInternalBool(SETTING_RECOGNIZE_TUPLETS, true);
+    page.Worker().m_settings.SetInternalBool(SETTING_RECOGNIZE_TEXT, true);
+    page.Worker().m_settings.SetInternalBool(SETTING_LIMIT_TO_TRIPLETS, false);
+}
+
 TEST(ArcPages, TupletsOnBeamsAndBracketsReachThePageScoreWithTheirNumbers)
 {
     // A number over or under a beamed group reaches the score with its
@@ -518,20 +539,10 @@ TEST(ArcPages, TupletsOnBeamsAndBracketsReachThePageScoreWithTheirNumbers)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SpanMarkPage page("tuplets", [&](test::ScriptedTextOcr& ocr, const QJsonObject& facts) {
-            if (!c.bTextRead)
-                return;
-            std::vector<test::ScriptedWord> numbers;
-            for (const QJsonValue value : facts[QStringLiteral("tuplets")].toArray()) {
-                const QJsonObject tuplet = value.toObject();
-                numbers.push_back({std::to_string(tuplet[QStringLiteral("number")].toInt()),
-                                   FactsBox(tuplet[QStringLiteral("number_box")])});
-            }
-            ocr.AddLine(numbers);
-            ocr.ScriptCharacters(numbers);
+            if (c.bTextRead)
+                ScriptTupletNumbers(ocr, facts);
         });
-        page.Worker().m_settings.SetInternalBool(SETTING_RECOGNIZE_TUPLETS, true);
-        page.Worker().m_settings.SetInternalBool(SETTING_RECOGNIZE_TEXT, true);
-        page.Worker().m_settings.SetInternalBool(SETTING_LIMIT_TO_TRIPLETS, false);
+        ReadEveryTuplet(page);
         std::vector<CTuplet> emittable;
         std::vector<int> spacings;
         ASSERT_TRUE(page.Recognize([&](CLocMgrSet& set) {
@@ -611,19 +622,8 @@ TEST(ArcPages, RecognisedTupletsTimeTheirNotesAndStandOutsideThemAfterPostProces
     // post-processing both ends stand at the automatic height on its side:
     // three steps beyond its farthest note, at least three staff spaces
     // outside the staff.
-    SpanMarkPage page("tuplets", [&](test::ScriptedTextOcr& ocr, const QJsonObject& facts) {
-        std::vector<test::ScriptedWord> numbers;
-        for (const QJsonValue value : facts[QStringLiteral("tuplets")].toArray()) {
-            const QJsonObject tuplet = value.toObject();
-            numbers.push_back({std::to_string(tuplet[QStringLiteral("number")].toInt()),
-                               FactsBox(tuplet[QStringLiteral("number_box")])});
-        }
-        ocr.AddLine(numbers);
-        ocr.ScriptCharacters(numbers);
-    });
-    page.Worker().m_settings.SetInternalBool(SETTING_RECOGNIZE_TUPLETS, true);
-    page.Worker().m_settings.SetInternalBool(SETTING_RECOGNIZE_TEXT, true);
-    page.Worker().m_settings.SetInternalBool(SETTING_LIMIT_TO_TRIPLETS, false);
+    SpanMarkPage page("tuplets", ScriptTupletNumbers);
+    ReadEveryTuplet(page);
     ASSERT_TRUE(page.Recognize([](CLocMgrSet&) {}));
     CScore& score = page.Worker().m_score;
     score.PostProcessRecognition(nullptr, nullptr);

@@ -97,11 +97,6 @@ ThresholdTable MakeThresholdTable()
     return table;
 }
 
-CRect RectOfBox(const TBox& box)
-{
-    return CRect(box.x, box.y, box.x + box.width, box.y + box.height);
-}
-
 // The rectangles overlap with strict inequalities on all four sides.
 bool RectsOverlapStrictly(const CRect& a, const CRect& b)
 {
@@ -549,7 +544,7 @@ void CTVOcr::MergeNetSymbols()
 
         if (!FindOwnSymbol(nCursor, symbol)) {
             if (fScore > t.fNew) {
-                work.Rect = RectOfBox(symbol.box);
+                work.Rect = RectFromXYWH(symbol.box);
                 if (ApplyNetLabel(work, symbol)) {
                     glyphs.InsertAt(nCursor, work);
                     bChanged = true;
@@ -573,7 +568,7 @@ void CTVOcr::MergeNetSymbols()
                         || (fScore > t.fA1 && fSecond < t.fA2)))
                 || (nGroup == 1 && fScore > t.fB1 && fSecond < t.fB2);
             if (bApply && ApplyNetLabel(glyph, symbol))
-                glyph.Rect = RectOfBox(symbol.box);
+                glyph.Rect = RectFromXYWH(symbol.box);
         }
         work = glyph;
     }
