@@ -354,6 +354,25 @@ TEST(OcrLineBuilder, ShortTallLetterIsReadAgainWhereTheRegionHoldsMoreInk)
     }
 }
 
+TEST(OcrLineBuilder, AnEWithoutAnEyeIsAC)
+{
+    for (const bool bClosed : {true, false}) {
+        CLineBuilderFixture page;
+        // A ring 20 wide at x 60 of the x-height row, open on the right for
+        // the "c".
+        auto pRegion = BlankOcrImage(200, 60);
+        DrawOcrInk(*pRegion, 60, 20, 20, 4);
+        DrawOcrInk(*pRegion, 60, 36, 20, 4);
+        DrawOcrInk(*pRegion, 60, 20, 4, 20);
+        if (bClosed)
+            DrawOcrInk(*pRegion, 76, 20, 4, 20);
+        page.pRecognizer->SetSecondaryImage(pRegion.get(), 0, 90);
+        page.Add({LineGlyph("H", 0, 100, 20, 30), XGlyph("a", 24), XGlyph("e", 60)});
+        page.Run();
+        EXPECT_EQ(page.Texts(page.Words()), Texts{bClosed ? "Hae" : "Hac"}) << bClosed;
+    }
+}
+
 TEST(OcrLineBuilder, RunTwiceGivesEachWordOnce)
 {
     CLineBuilderFixture page;

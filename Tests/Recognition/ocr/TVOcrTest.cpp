@@ -297,8 +297,9 @@ TEST(TVOcrTest, ABlobCutInPiecesIsJudgedAsUnreadAndTheNetsLetterTakesItsPieces)
         f.net.push_back(NetSymbol(CRect(100, 50, 119, 85), {{LabelOf('t'), c.fScore}, {LabelOf('f'), 0.053f}}));
         f.engine.MergeNetSymbols();
         EXPECT_EQ(OcrTexts(f.glyphs), std::string(c.texts) + "|r");
-        if (f.glyphs.GetCount() == 2)
+        if (f.glyphs.GetCount() == 2) {
             EXPECT_EQ(f.glyphs[0].Rect, CRect(100, 50, 119, 85));
+        }
     }
 }
 
