@@ -3,11 +3,13 @@
 
 #include "Recognition/ocr/OcrLineBuilder.h"
 
+#include "Recognition/ImageToolkit/Image.h"
 #include "Recognition/ocr/OcrRecognizer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace tv {
 namespace {
@@ -15,6 +17,57 @@ namespace {
 bool BeginsWithOneOf(const CString& text, const char* lpszSet)
 {
     return !text.IsEmpty() && text.Left(1).FindOneOf(lpszSet) == 0;
+}
+
+// Whether the rectangle of the image, at (x0, y0) on it, holds paper that no
+// path of paper joins to the rectangle's border (the eye of an "e").
+// Pixels off the image count as paper.
+bool EnclosesPaper(CImage& image, const CRect& rect, int x0, int y0)
+{
+    const int w = rect.Width();
+    const int h = rect.Height();
+    if (w < 3 || h < 3)
+        return false;
+    const auto isInk = [&](int i, int j) {
+        const int x = x0 + i;
+        const int y = y0 + j;
+        return x >= 0 && y >= 0 && x < image.GetWidth() && y < image.GetHeight() && image.GetPixel(x, y) != 0;
+    };
+    // Paper reached from the border, flooded through 4-neighbours.
+    std::vector<char> reached(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    std::vector<int> open;
+    const auto reach = [&](int i, int j) {
+        if (i < 0 || j < 0 || i >= w || j >= h)
+            return;
+        const int k = j * w + i;
+        if (reached[static_cast<size_t>(k)] || isInk(i, j))
+            return;
+        reached[static_cast<size_t>(k)] = 1;
+        open.push_back(k);
+    };
+    for (int i = 0; i < w; ++i) {
+        reach(i, 0);
+        reach(i, h - 1);
+    }
+    for (int j = 0; j < h; ++j) {
+        reach(0, j);
+        reach(w - 1, j);
+    }
+    while (!open.empty()) {
+        const int k = open.back();
+        open.pop_back();
+        const int i = k % w;
+        const int j = k / w;
+        reach(i - 1, j);
+        reach(i + 1, j);
+        reach(i, j - 1);
+        reach(i, j + 1);
+    }
+    for (int j = 1; j + 1 < h; ++j)
+        for (int i = 1; i + 1 < w; ++i)
+            if (!reached[static_cast<size_t>(j * w + i)] && !isInk(i, j))
+                return true;
+    return false;
 }
 
 } // namespace
@@ -215,6 +268,13 @@ void COcrLineBuilder::CorrectGlyph(const COcrLineStats& line, COcrSymbolResult& 
         glyph.Recognized = "P";
     if (HasOneOf(glyph.Recognized, "cosuvxzw") && line.IsTallGlyph(glyph))
         glyph.Recognized.MakeUpper();
+    // The ball end of a bold "c" makes it look like an "e", but it has no eye.
+    if (glyph.Recognized == "e") {
+        CImage* pImage = m_pRecognizer->GetSecondaryImage();
+        const CPoint origin = m_pRecognizer->GetSecondaryOrigin();
+        if (pImage && !EnclosesPaper(*pImage, rect, rect.left - origin.x, rect.top - origin.y))
+            glyph.Recognized = "c";
+    }
 }
 
 } // namespace tv

@@ -5,7 +5,9 @@
 #include "Recognition/ocr/OcrLineBuilder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
+#include <iterator>
 #include <numeric>
 
 namespace tv {
@@ -15,8 +17,9 @@ constexpr const char* WORD_DIGITS = "234567890";
 constexpr const char* SMALL_LETTERS_BUT_L = "qwertyuiopkjhgfdsazxcvbnm";
 constexpr const char* WORD_SIGNS = "%&?!/=();:-_";
 
-// Letters read for digits beside digits, and a small l for a capital I in
-// a word of capitals.
+// Letters read for digits beside digits, a small l for a capital I in a
+// word of capitals, and a 1 or capital I after a letter for a small l in a
+// word of small letters (a bold "ll" reads "1I").
 void FixWordConfusions(CString& text)
 {
     if (text.GetLength() < 2)
@@ -29,6 +32,11 @@ void FixWordConfusions(CString& text)
         text.Replace('I', '1');
     if (text.Find('l') >= 0 && !HasOneOf(text, SMALL_LETTERS_BUT_L) && text.Find("ll") < 0)
         text.Replace('l', 'I');
+    if (HasOneOf(text, SMALL_LETTERS_BUT_L) && !HasOneOf(text, WORD_DIGITS)) {
+        for (int i = 1; i < text.GetLength(); ++i)
+            if ((text[i] == '1' || text[i] == 'I') && std::isalpha(static_cast<unsigned char>(text[i - 1])))
+                text.SetAt(i, 'l');
+    }
 }
 
 } // namespace
@@ -85,13 +93,20 @@ COcrLineBuilder::Word COcrLineBuilder::SplitWord(Word& word) const
         if (i > 0)
             gaps.push_back(std::max(0, glyph.Rect.left - symbols[word[i - 1]].Rect.right));
     }
-    std::vector<double> sorted = gaps;
-    std::sort(sorted.begin(), sorted.end());
-    const size_t n = sorted.size();
-    const double dMedian = n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    const double dMean = std::accumulate(gaps.begin(), gaps.end(), 0.0) / double(n);
-    const double c = std::max(dMedian, dMean);
     const double d = dWidthSum / double(word.size());
+    // The letter spacing: gaps that cut anyway (a line of lyrics holds many)
+    // would hide a narrow word gap in the mean.
+    std::vector<double> spacing;
+    std::copy_if(gaps.begin(), gaps.end(), std::back_inserter(spacing), [d](double gap) { return gap <= 0.8 * d; });
+    double c = 0;
+    if (!spacing.empty()) {
+        std::vector<double> sorted = spacing;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t n = sorted.size();
+        const double dMedian = n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+        const double dMean = std::accumulate(spacing.begin(), spacing.end(), 0.0) / double(n);
+        c = std::max(dMedian, dMean);
+    }
 
     const COcrSymbolResult* pReach = &symbols[word[0]];
     for (size_t i = 1; i < word.size(); ++i) {

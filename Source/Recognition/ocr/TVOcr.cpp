@@ -103,6 +103,40 @@ bool RectsOverlapStrictly(const CRect& a, const CRect& b)
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+// The glyph lies in the net symbol's box widened by one pixel, give or take
+// one.
+bool IsInNetBox(const CRect& rect, const ordivo::ComplexSymbolData& symbol)
+{
+    const int x = symbol.box.x - 1;
+    const int y = symbol.box.y - 1;
+    const int right = x + symbol.box.width + 2;
+    const int bottom = y + symbol.box.height + 2;
+    return rect.left >= x - 1 && rect.top >= y - 1 && rect.right <= right + 1 && rect.bottom <= bottom + 1;
+}
+
+// The later pieces of a blob the glyph recogniser could not read whole and
+// cut, when the piece at nFirst begins it: each piece starts where the one
+// before ends, all lie in the net symbol's box, and one is unread. Empty
+// for anything else.
+std::vector<int> CutPiecesInNetBox(const COcrSymbolList& glyphs, int nFirst, const ordivo::ComplexSymbolData& symbol)
+{
+    std::vector<int> pieces;
+    bool bUnread = glyphs[nFirst].IsUnknown();
+    int nEnd = glyphs[nFirst].Rect.right;
+    const int nBoxRight = symbol.box.x + symbol.box.width + 2;
+    for (int i = nFirst + 1; i < glyphs.GetCount() && glyphs[i].Rect.left <= nBoxRight; ++i) {
+        const COcrSymbolResult& glyph = glyphs[i];
+        if (glyph.Rect.left != nEnd || !IsInNetBox(glyph.Rect, symbol))
+            continue;
+        pieces.push_back(i);
+        bUnread = bUnread || glyph.IsUnknown();
+        nEnd = glyph.Rect.right;
+    }
+    if (!bUnread)
+        pieces.clear();
+    return pieces;
+}
+
 // Ink bits of a packed-page copy become set bits, and the other way round.
 void InvertInk(CImage& image)
 {
@@ -481,9 +515,7 @@ bool CTVOcr::FindOwnSymbol(int& nCursor, const ordivo::ComplexSymbolData& symbol
     if (glyphs.IsEmpty())
         return false;
     const int x = symbol.box.x - 1;
-    const int y = symbol.box.y - 1;
     const int width = symbol.box.width + 2;
-    const int height = symbol.box.height + 2;
     const int nLabel = symbol.candidates[0].label;
     const float fScore = symbol.candidates[0].score;
 
@@ -495,9 +527,7 @@ bool CTVOcr::FindOwnSymbol(int& nCursor, const ordivo::ComplexSymbolData& symbol
         const CRect& rect = glyphs[i].Rect;
         if (rect.left > x + width + 1)
             break;
-        const bool bInBox =
-            rect.left >= x - 1 && rect.top >= y - 1 && rect.right <= x + width + 1 && rect.bottom <= y + height + 1;
-        if (!bInBox) {
+        if (!IsInNetBox(rect, symbol)) {
             ++i;
             continue;
         }
@@ -554,6 +584,9 @@ void CTVOcr::MergeNetSymbols()
         }
         COcrSymbolResult& glyph = glyphs[nCursor];
         const int nGroup = glyph.Group;
+        // A blob cut in pieces was not read: the net judges it as unread.
+        const std::vector<int> pieces = CutPiecesInNetBox(glyphs, nCursor, symbol);
+        const bool bUnread = nGroup == -1 || nGroup == -2 || !pieces.empty();
         if (fScore < t.fReject) {
             if (nGroup == 1) {
                 glyph.Alternative = glyph.Recognized;
@@ -563,12 +596,16 @@ void CTVOcr::MergeNetSymbols()
         } else {
             const bool bApply =
                 nGroup == 4
-                || ((nGroup == -1 || nGroup == -2)
+                || (bUnread
                     && ((nLabel == NetLabelOfText(glyph.Alternative) && fScore > t.fSame)
                         || (fScore > t.fA1 && fSecond < t.fA2)))
                 || (nGroup == 1 && fScore > t.fB1 && fSecond < t.fB2);
-            if (bApply && ApplyNetLabel(glyph, symbol))
+            if (bApply && ApplyNetLabel(glyph, symbol)) {
                 glyph.Rect = RectFromXYWH(symbol.box);
+                // The pieces lie after the cursor: removing them leaves the glyph in place.
+                for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
+                    glyphs.RemoveAt(*it);
+            }
         }
         work = glyph;
     }

@@ -31,10 +31,11 @@ class RecognitionAPI;
 
 // When the character net overrules a glyph, by the net's best label. A
 // net symbol with no glyph of its own is added above fNew; a glyph is
-// marked unknown below fReject; an unknown glyph takes the net's label above
-// fSame when the net agrees with the glyph's alternative, else above fA1
-// with the second-best score below fA2; a read glyph takes it above fB1
-// with the second-best below fB2. Compared strictly, as floats.
+// marked unknown below fReject; an unknown glyph, or a blob the glyph
+// recogniser cut in pieces, takes the net's label above fSame when the net
+// agrees with the glyph's alternative, else above fA1 with the second-best
+// score below fA2; a read glyph takes it above fB1 with the second-best
+// below fB2. Compared strictly, as floats.
 struct TNetMergeThresholds {
     float fNew = 0.44f;
     float fSame = 0.8f;

@@ -155,6 +155,11 @@ TEST(OcrLineBuilder, DigitsAndCapitalsInWords)
     };
     const Case cases[] = {
         {"1O5", "105"}, {"l2", "12"}, {"I2", "12"}, {"Il", "II"}, {"ll", "ll"}, {"Ol", "OI"}, {"O", "O"},
+        // A bold "ll" read as 1 and I in a word of small letters.
+        {"A1Iegr", "Allegr"}, {"Ba11ad", "Ballad"}, {"AIlegr", "Allegr"},
+        // The first character, a word with digits and one without small
+        // letters keep theirs.
+        {"Ia1", "Ial"}, {"1ad", "1ad"}, {"a12", "a12"}, {"I1", "I1"},
     };
     for (const Case& c : cases) {
         CLineBuilderFixture page;
@@ -196,6 +201,9 @@ TEST(OcrLineBuilder, WordsAreCutAtWideGaps)
         {{4, 4, 7, 4}, "abc-e", {"abc", "-e"}},
         {{4, 4, 11, 4}, "abc:e", {"abc:e"}},
         {{4, 4, 11, 4}, "abcde", {"abc", "de"}},
+        // A line of lyrics: the wide word gaps do not count as letter
+        // spacing, so the narrow one between "abc" and "def" still cuts.
+        {{2, 2, 8, 2, 2, 60, 2, 60, 2}, "abcdefghij", {"abc", "def", "gh", "ij"}},
     };
     for (const Case& c : cases) {
         CLineBuilderFixture page;
@@ -343,6 +351,25 @@ TEST(OcrLineBuilder, ShortTallLetterIsReadAgainWhereTheRegionHoldsMoreInk)
         page.Add({LineGlyph("H", 0, 100, 20, 30), LineGlyph("H", 24, 100, 20, 30), t});
         page.Run();
         EXPECT_EQ(page.Symbols()[2].Recognized, nCountBlack == 100 ? "n" : "t") << nCountBlack;
+    }
+}
+
+TEST(OcrLineBuilder, AnEWithoutAnEyeIsAC)
+{
+    for (const bool bClosed : {true, false}) {
+        CLineBuilderFixture page;
+        // A ring 20 wide at x 60 of the x-height row, open on the right for
+        // the "c".
+        auto pRegion = BlankOcrImage(200, 60);
+        DrawOcrInk(*pRegion, 60, 20, 20, 4);
+        DrawOcrInk(*pRegion, 60, 36, 20, 4);
+        DrawOcrInk(*pRegion, 60, 20, 4, 20);
+        if (bClosed)
+            DrawOcrInk(*pRegion, 76, 20, 4, 20);
+        page.pRecognizer->SetSecondaryImage(pRegion.get(), 0, 90);
+        page.Add({LineGlyph("H", 0, 100, 20, 30), XGlyph("a", 24), XGlyph("e", 60)});
+        page.Run();
+        EXPECT_EQ(page.Texts(page.Words()), Texts{bClosed ? "Hae" : "Hac"}) << bClosed;
     }
 }
 

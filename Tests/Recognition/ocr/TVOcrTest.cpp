@@ -270,6 +270,39 @@ TEST(TVOcrTest, ASureLetterTakesEveryGlyphInItsBoxAndAWeakOneOnlyTheFirst)
     }
 }
 
+TEST(TVOcrTest, ABlobCutInPiecesIsJudgedAsUnreadAndTheNetsLetterTakesItsPieces)
+{
+    struct Case {
+        const char* name;
+        const char* second;
+        int nSecondGroup;
+        int nSecondLeft;
+        float fScore;
+        const char* texts;
+    };
+    // A "t" the recogniser could not read whole, cut into "1" and an unread
+    // piece; a1 and a2 of "t" are 0.25 and 0.13, b1 and b2 0.1459 and 0.043.
+    const Case cases[] = {
+        {"pieces of one blob", "*", -2, 109, 0.73f, "t"},
+        {"the net not sure", "*", -2, 109, 0.2f, "1|*"},
+        {"two glyphs apart", "*", -2, 110, 0.73f, "1|*"},
+        {"both pieces read", "r", 1, 109, 0.73f, "1|r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MergeFixture f;
+        f.glyphs.Append(Glyph("1", 1, CRect(100, 52, 109, 84)));
+        f.glyphs.Append(Glyph(c.second, c.nSecondGroup, CRect(c.nSecondLeft, 60, c.nSecondLeft + 9, 85), "sq"));
+        f.glyphs.Append(Glyph("r", 1, CRect(130, 60, 150, 84)));
+        f.net.push_back(NetSymbol(CRect(100, 50, 119, 85), {{LabelOf('t'), c.fScore}, {LabelOf('f'), 0.053f}}));
+        f.engine.MergeNetSymbols();
+        EXPECT_EQ(OcrTexts(f.glyphs), std::string(c.texts) + "|r");
+        if (f.glyphs.GetCount() == 2) {
+            EXPECT_EQ(f.glyphs[0].Rect, CRect(100, 50, 119, 85));
+        }
+    }
+}
+
 TEST(TVOcrTest, ANetSymbolWithoutGlyphIsAddedAboveItsThresholdInOrder)
 {
     for (const float fScore : {0.45f, 0.44f}) {
