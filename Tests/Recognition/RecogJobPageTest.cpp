@@ -41,6 +41,29 @@ QStringList CommittedPieceTruths()
     return paths;
 }
 
+// Recognises one page into the target through a job on a thread of its
+// own, answering questions as CapturedMessageBoxes does. The job's result (1
+// success), or -1 when the page cannot be loaded or the job does not end.
+int RunPageJob(CScore& target, const std::string& imagePath, const OcrWordDictionary* pDictionary,
+               TRecogStatistics* pStatistics = nullptr)
+{
+    CRecogList list;
+    auto* pItem = new CRecogItem(imagePath.c_str(), 1, nullptr);
+    list.AddTail(pItem);
+    if (!pItem->LoadImages(true))
+        return -1;
+    CRecogJob job(&target, &list, pDictionary);
+    std::atomic<int> nResult{-1};
+    std::thread runner([&] { nResult = job.Run(nullptr); });
+    const bool bEnded = ProcessEventsUntil([&] { return nResult.load() >= 0; }, 120000);
+    runner.join();
+    if (!bEnded)
+        return -1;
+    if (pStatistics != nullptr)
+        job.CollectStatistics(pStatistics);
+    return nResult;
+}
+
 // A piano page, and a one-staff page whose second line opens without the
 // clef the clef finder misses there: every line stays a system of its own,
 // and every staff has the page's measures, the last closed by the final
@@ -64,23 +87,10 @@ TEST(RecogJobPage, GeneratedPiecesBecomeScoresWithTheirStavesAndSystems)
         scoretest::FirstBarDocument document(1);
         CScore target;
         target.SetDocument(&document);
-        CRecogList list;
-        auto* pItem = new CRecogItem(imagePath.c_str(), 1, nullptr);
-        list.AddTail(pItem);
-        ASSERT_TRUE(pItem->LoadImages(true));
-
         test::CapturedMessageBoxes boxes;
-        CRecogJob job(&target, &list, nullptr);
-        std::atomic<int> nResult{-1};
-        std::thread runner([&] { nResult = job.Run(nullptr); });
-        const bool bEnded = ProcessEventsUntil([&] { return nResult.load() >= 0; }, 120000);
-        runner.join();
-        ASSERT_TRUE(bEnded);
-        EXPECT_TRUE(boxes.texts.empty());
-        ASSERT_EQ(nResult, 1);
-
         TRecogStatistics statistics;
-        job.CollectStatistics(&statistics);
+        ASSERT_EQ(RunPageJob(target, imagePath, nullptr, &statistics), 1);
+        EXPECT_TRUE(boxes.texts.empty());
         EXPECT_EQ(statistics.nPages, 1);
         EXPECT_EQ(statistics.nLines, truth.content.nSystems);
         EXPECT_EQ(statistics.nMostStaves, c.nStaves);
@@ -113,19 +123,8 @@ std::vector<std::string> RecognizedWords(const std::string& imagePath, int nEngi
     scoretest::FirstBarDocument document(1);
     CScore target;
     target.SetDocument(&document);
-    CRecogList list;
-    auto* pItem = new CRecogItem(imagePath.c_str(), 1, nullptr);
-    list.AddTail(pItem);
-    EXPECT_TRUE(pItem->LoadImages(true));
-
     test::CapturedMessageBoxes boxes;
-    CRecogJob job(&target, &list, pDictionary);
-    std::atomic<int> nResult{-1};
-    std::thread runner([&] { nResult = job.Run(nullptr); });
-    const bool bEnded = ProcessEventsUntil([&] { return nResult.load() >= 0; }, 120000);
-    runner.join();
-    EXPECT_TRUE(bEnded);
-    EXPECT_EQ(nResult, 1);
+    EXPECT_EQ(RunPageJob(target, imagePath, pDictionary), 1);
     const std::map<std::string, test::TPageContent> pages = test::SummarizeRecognizedPages(target);
     EXPECT_EQ(pages.size(), 1u);
     return pages.empty() ? std::vector<std::string>{} : pages.begin()->second.texts;
