@@ -18,8 +18,8 @@ class CTextOcr;
 struct TStaveParams;
 
 // Whether a word the text engine read covers at least three quarters of the
-// box; words of one character, starting with "*", of a "~" and at most two
-// more, or of at most three characters with a "3" in them do not count.
+// box; words of one character, of a "*" and no letter, of a "~" and at most
+// two more, or of at most three characters with a "3" in them do not count.
 bool LiesInTextWord(const CTextOcr& text, const TBox& box);
 
 // The digit net's labels of the digits 1 and 5, and its "nothing".

@@ -197,7 +197,9 @@ TEST(SingleDigits, AWordHidesADigitWhenItCoversThreeQuartersOfIt)
         {"13th", over, true},
         {"3\xE2\x80\x94", over, false},   // "3" and an em dash: two characters
         {"\xE2\x80\x94\xE2\x80\x94", over, true},
-        {"*ab", over, false},
+        {"*", over, false},
+        {"**)", over, false},
+        {"*ab", over, true},   // a word whose first letter was not read
         {"~tr", over, false},
         {"~tr.", over, true},
     };
