@@ -94,7 +94,27 @@ const CTextOcr* CSingleDigits::TextEngine() const
 bool CSingleDigits::IsCoveredByText(const TBox& box) const
 {
     const CTextOcr* pText = TextEngine();
-    return pText == nullptr || !pText->ReadsText() || LiesInTextWord(*pText, box);
+    return pText == nullptr || !pText->ReadsText() || LiesInTextWord(*pText, box) ||
+           LiesUnderUnreadLetter(*pText, box);
+}
+
+bool LiesUnderUnreadLetter(const CTextOcr& text, const TBox& box)
+{
+    const int area = box.width * box.height;
+    if (area <= 0)
+        return false;
+    std::vector<int> linesWithWords;
+    for (const COcrSymbolList& line : text.GetLineResults())
+        for (const COcrSymbolResult& word : line)
+            linesWithWords.push_back(word.Line);
+    for (const COcrSymbolResult& glyph : text.GetSymbolResults()) {
+        if (!glyph.IsUnknown() ||
+            std::find(linesWithWords.begin(), linesWithWords.end(), glyph.Line) == linesWithWords.end())
+            continue;
+        if (BoxOverlapArea(XYWHFromRect(glyph.Rect), box) * 1000 / area >= 750)
+            return true;
+    }
+    return false;
 }
 
 bool LiesInTextWord(const CTextOcr& text, const TBox& box)
