@@ -11,6 +11,7 @@
 #include "Resources/StringTable.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -263,10 +264,14 @@ int16_t CPageRecognizer::FindStavesClassic()
     // The builders may have moved the run blocks.
     runs.m_pRowData = hRowRuns.Lock<uint16_t>();
     runs.m_pColumnData = hColumnRuns.Lock<uint16_t>();
-    if (!CollectLineCandidates(*pLongRuns))
+    // No line through the centre still leaves the bands beside it, where a
+    // page of short staves has them all; only a page without any staff fails.
+    const int candidates = CollectLineCandidates(*pLongRuns);
+    if (candidates < 0)
         return 0;
     // Staves without their system flags would mislead every later stage.
     const bool bSystemsFailed = BuildStaves(*pLongRuns) == 0 && pStaffTable->staffCount() > 0;
+    const bool bNoLine = candidates == 0 && pStaffTable->staffCount() == 0;
 
     pStaffGroups[0] = 0;
     pStaffGroups[1] = 0;
@@ -278,14 +283,15 @@ int16_t CPageRecognizer::FindStavesClassic()
     hStaffGroups.Free();
     pLongRuns = nullptr;
     hLongRuns.Free();
-    return bSystemsFailed ? 0 : 1;
+    return bSystemsFailed || bNoLine ? 0 : 1;
 }
 
-bool CPageRecognizer::CollectLineCandidates(TLineCandidateList& list)
+int CPageRecognizer::CollectLineCandidates(TLineCandidateList& list)
 {
     const uint16_t* pRowData = runs.m_pRowData;
-    if (FindLineCandidates(list, pRowData) <= 0)
-        return false;
+    const int found = FindLineCandidates(list, pRowData);
+    if (found <= 0)
+        return found;
     ExtendCandidates(list, pRowData, 3);
     DropShortCandidates(list, list.header.meanLength >> 3);
     MergeCandidates(list);
@@ -296,7 +302,7 @@ bool CPageRecognizer::CollectLineCandidates(TLineCandidateList& list)
     const int divisor = mean < width / 2 ? 5 : mean < width * 2 / 3 ? 3 : 2;
     DropShortCandidates(list, mean / divisor);
     MeasureSpacings(list);
-    return true;
+    return found;
 }
 
 int CPageRecognizer::FindLineCandidates(TLineCandidateList& list, const uint16_t* pRowData)
@@ -400,6 +406,9 @@ int CPageRecognizer::TraceLineCandidate(int r, const TRunRecord*& pCursor, int& 
         }
         return length > a ? length : 0;
     };
+    // How far into the band the runs found on each side reach.
+    int inkRight = 0;
+    int inkLeft = INT_MAX;
     for (int y = c.firstRow; y <= c.row + unit && y < height; ++y) {
         const TRunRecord* pRecord = recordOf(y);
         for (int x : {b - unit, b + 2 * a + unit}) {
@@ -408,6 +417,10 @@ int CPageRecognizer::TraceLineCandidate(int r, const TRunRecord*& pCursor, int& 
             const int length = longRunNear(pRecord, x, x + outward * (a / 4), x + outward * (a / 2), end);
             if (length == 0)
                 continue;
+            if (outward < 0)
+                inkRight = std::max(inkRight, end);
+            else
+                inkLeft = std::min(inkLeft, end - length);
             if (end - length < c.leftX) {
                 c.leftX = static_cast<int16_t>(end - length);
                 c.leftY = static_cast<int16_t>(y);
@@ -418,6 +431,12 @@ int CPageRecognizer::TraceLineCandidate(int r, const TRunRecord*& pCursor, int& 
             }
         }
     }
+    // A line that ends inside the band has no run beyond it on that side:
+    // its end is where its ink ends, not where the band's stretch put it.
+    if (c.rightX == c.stretchRight && inkRight > 0 && inkRight < c.rightX)
+        c.rightX = static_cast<int16_t>(inkRight);
+    if (c.leftX == c.stretchLeft && inkLeft < c.leftX)
+        c.leftX = static_cast<int16_t>(inkLeft);
     if ((c.rightY - c.firstRow) * (c.leftY - c.row) >= unit)
         c.firstRow = c.row = static_cast<int16_t>((c.rightY + c.leftY) / 2);
     return used;

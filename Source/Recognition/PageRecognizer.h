@@ -283,9 +283,10 @@ public:
     // The page skew from the drifts of the staves, stored in the table header.
     int EstimateSkew();
 
-    // Line candidates, found, followed to their ends, cleaned and measured;
-    // false when none was found or there were too many.
-    bool CollectLineCandidates(TLineCandidateList& list);
+    // Line candidates of the centre band, found, followed to their ends,
+    // cleaned and measured: short 0 of the header as found (0 for none), or
+    // -1 when there were too many.
+    int CollectLineCandidates(TLineCandidateList& list);
     // Candidates crossing the page's centre band: short 0 of the header, or
     // -1 when there were more than 198.
     int FindLineCandidates(TLineCandidateList& list, const uint16_t* pRowData);

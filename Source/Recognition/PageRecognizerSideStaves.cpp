@@ -60,6 +60,23 @@ bool StaffContinuesFragment(const TStaffRecord& a, const TStaffRecord& b)
     return std::abs(a.leftX() - b.leftX()) <= reach && std::abs(a.rightX() - b.rightX()) <= reach;
 }
 
+// Whether one of the first n staves stands in the rows between staff a and
+// staff b below it: they are no fragment of one system then.
+bool StaffStandsBetween(const TStaffTable& table, int n, const TStaffRecord& a, const TStaffRecord& b)
+{
+    int unused = 0;
+    int above = 0;   // a's bottom row
+    int below = 0;   // b's top row
+    StaffRowRange(a, unused, above);
+    StaffRowRange(b, below, unused);
+    return std::any_of(table.records, table.records + n, [&](const TStaffRecord& staff) {
+        int top = 0;
+        int bottom = 0;
+        StaffRowRange(staff, top, bottom);
+        return top > above && bottom < below;
+    });
+}
+
 } // namespace
 
 bool CPageRecognizer::IsCoveredByStaff(int x, int y) const
@@ -195,7 +212,8 @@ int CPageRecognizer::FindSideStaves(TLineCandidateList& list, int staffNumber)
     // system comes after the staves above it.
     for (int first = centreStaves; first < table.staffCount();) {
         int end = first + 1;
-        while (end < table.staffCount() && StaffContinuesFragment(table.records[end - 1], table.records[end]))
+        while (end < table.staffCount() && StaffContinuesFragment(table.records[end - 1], table.records[end]) &&
+               !StaffStandsBetween(table, first, table.records[end - 1], table.records[end]))
             ++end;
         int lastTop = 0;
         int bottom = 0;

@@ -49,10 +49,11 @@ void CPageRecognizer::SetGroupLineFromCandidate(TGroupLine& line, const TLineCan
     int left = c.leftX;
     int right = c.rightX;
     // An end that never left the centre stretch is pushed out for the end
-    // following to pull back.
-    if (left >= c.stretchLeft - sixth / 2)
+    // following to pull back; one inside the stretch is where the line's
+    // ink ends.
+    if (left >= c.stretchLeft - sixth / 2 && left <= c.stretchLeft)
         left = std::max(left - sixth, 0);
-    if (right <= c.stretchRight + sixth / 2)
+    if (right <= c.stretchRight + sixth / 2 && right >= c.stretchRight)
         right = std::min(right + sixth, static_cast<int>(bitmap.width));
     const int16_t points[8] = {static_cast<int16_t>(left), c.leftY, c.stretchLeft, c.row,
                                c.stretchRight, c.row, static_cast<int16_t>(right), c.rightY};

@@ -270,9 +270,6 @@ TEST(ClefPages, RecognisedPagesOpenEachLineWithItsClefAndKey)
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         RecognitionWorkerPage worker;
-        // Measured with the staff finder that also finds tablature and
-        // percussion staves; the default one reads fewer of these lines.
-        worker.m_settings.SetInternalBool(SETTING_NONSTANDARD_STAVES, true);
         LoadedGeneratedPage page;
         page.facts = ReadPageFacts(TestDataPath(QStringLiteral("pages/") + name + QStringLiteral(".json")));
         const QString folder = QStringLiteral("pages/") + name.left(name.indexOf('/') + 1);

@@ -192,7 +192,7 @@ TEST(PageRecognizerCandidates, FiveCandidatesPerDrawnStaffWithTheirSpacing)
             page.Staff(left, right, c.dpi / 2 + s * c.dpi, c.spacing, c.thickness, c.drift);
         auto recognizer = RecognizerOver(page, c.dpi);
         TLineCandidateList list{};
-        ASSERT_TRUE(recognizer->CollectLineCandidates(list));
+        ASSERT_GT(recognizer->CollectLineCandidates(list), 0);
         ASSERT_EQ(list.CandidateCount(), 15);
         EXPECT_NEAR(list.header.spacing, c.spacing, 1);
         for (int i = 1; i <= 15; ++i) {
@@ -321,7 +321,7 @@ TEST(PageRecognizerCandidates, GeneratedPagesGiveFiveCandidatesPerStaff)
         const StaffPage page = GeneratedStaffPage(path, facts);
         auto recognizer = RecognizerOver(page, facts[QStringLiteral("dpi")].toInt());
         TLineCandidateList list{};
-        ASSERT_TRUE(recognizer->CollectLineCandidates(list));
+        ASSERT_GT(recognizer->CollectLineCandidates(list), 0);
         // Only the staves that cross the page's centre give candidates.
         const QJsonArray staves = facts[QStringLiteral("staves")].toArray();
         const int middle = facts[QStringLiteral("width")].toInt() / 2;
@@ -333,62 +333,77 @@ TEST(PageRecognizerCandidates, GeneratedPagesGiveFiveCandidatesPerStaff)
     }
 }
 
-// On every generated page the classic finder finds each staff the facts
-// list with its five lines where the generator drew them, its ends and
-// spacing, and the systems of the music; rotated pages come back skewed.
-TEST(PageRecognizerStaves, GeneratedPagesGiveTheirStavesAndSystems)
+// The classic finder on the generated page of the facts: each staff the
+// facts list, in page order, with its five lines where the generator drew
+// them, its ends and spacing, and the systems of the music; a rotated page
+// comes back skewed.
+void ExpectStavesOfFacts(const QString& path)
 {
-    for (const QString& path : test::GeneratedPageFacts()) {
-        const QJsonObject facts = test::ReadPageFacts(path);
-        SCOPED_TRACE(path.toStdString());
-        const StaffPage page = GeneratedStaffPage(path, facts);
-        auto recognizer = StavesFoundOn(page, facts[QStringLiteral("dpi")].toInt());
-        ASSERT_NE(recognizer->GetStaffTable(), nullptr);
-        const TStaffTable& table = *recognizer->GetStaffTable();
-        const QJsonArray staves = facts[QStringLiteral("staves")].toArray();
-        ASSERT_EQ(table.staffCount(), staves.size());
-        if (facts[QStringLiteral("rotation")].toDouble() != 0) {
-            EXPECT_NE(table.skew(), 0);
-            continue;
-        }
-        EXPECT_EQ(table.skew(), 0);
-        const int unit = recognizer->GetUnit();
-        for (int i = 0; i < staves.size(); ++i) {
-            SCOPED_TRACE(i);
-            const QJsonObject staff = staves[i].toObject();
-            const TStaffRecord& record = table.records[i];
-            EXPECT_NEAR(record.lineSpacing(), staff[QStringLiteral("spacing")].toDouble(), 1.0);
-            EXPECT_NEAR(record.leftX(), staff[QStringLiteral("left")].toInt(), 2 * unit);
-            EXPECT_NEAR(record.rightX(), staff[QStringLiteral("right")].toInt(), 2 * unit);
-            const QJsonArray lines = staff[QStringLiteral("lines")].toArray();
-            for (int j = 0; j < lines.size(); ++j) {
-                for (const QJsonValue& drawn : lines[j][QStringLiteral("knots")].toArray()) {
-                    TStaffKnot at{};
-                    at.x() = drawn[0].toInt();
-                    GetStaffLinesAt(&at, &record);
-                    ASSERT_EQ(at.lineCount(), 5);
-                    EXPECT_GE(at.lineY(j), drawn[1].toInt() - 1) << "x " << at.x() << " line " << j;
-                    EXPECT_LE(at.lineY(j), drawn[2].toInt() + 1) << "x " << at.x() << " line " << j;
-                }
+    const QJsonObject facts = test::ReadPageFacts(path);
+    SCOPED_TRACE(path.toStdString());
+    const StaffPage page = GeneratedStaffPage(path, facts);
+    auto recognizer = StavesFoundOn(page, facts[QStringLiteral("dpi")].toInt());
+    ASSERT_NE(recognizer->GetStaffTable(), nullptr);
+    const TStaffTable& table = *recognizer->GetStaffTable();
+    const QJsonArray staves = facts[QStringLiteral("staves")].toArray();
+    ASSERT_EQ(table.staffCount(), staves.size());
+    if (facts[QStringLiteral("rotation")].toDouble() != 0) {
+        EXPECT_NE(table.skew(), 0);
+        return;
+    }
+    EXPECT_EQ(table.skew(), 0);
+    const int unit = recognizer->GetUnit();
+    for (int i = 0; i < staves.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QJsonObject staff = staves[i].toObject();
+        const TStaffRecord& record = table.records[i];
+        EXPECT_NEAR(record.lineSpacing(), staff[QStringLiteral("spacing")].toDouble(), 1.0);
+        EXPECT_NEAR(record.leftX(), staff[QStringLiteral("left")].toInt(), 2 * unit);
+        EXPECT_NEAR(record.rightX(), staff[QStringLiteral("right")].toInt(), 2 * unit);
+        const QJsonArray lines = staff[QStringLiteral("lines")].toArray();
+        for (int j = 0; j < lines.size(); ++j) {
+            for (const QJsonValue& drawn : lines[j][QStringLiteral("knots")].toArray()) {
+                TStaffKnot at{};
+                at.x() = drawn[0].toInt();
+                GetStaffLinesAt(&at, &record);
+                ASSERT_EQ(at.lineCount(), 5);
+                EXPECT_GE(at.lineY(j), drawn[1].toInt() - 1) << "x " << at.x() << " line " << j;
+                EXPECT_LE(at.lineY(j), drawn[2].toInt() + 1) << "x " << at.x() << " line " << j;
             }
-        }
-        // Each system a chain of staves joined at the left.
-        int first = 0;
-        for (const QJsonValue& system : facts[QStringLiteral("systems")].toArray()) {
-            const int size = system[QStringLiteral("staves")].toInt();
-            for (int k = 0; k < size; ++k) {
-                const int flags = table.records[first + k].leftEdgeFlags();
-                EXPECT_EQ((flags & STAFF_JOINS_ABOVE) != 0, k > 0) << "staff " << first + k;
-                EXPECT_EQ((flags & STAFF_JOINS_BELOW) != 0, k < size - 1) << "staff " << first + k;
-                EXPECT_EQ(table.records[first + k].splitFlags(), 0);
-                // The barlines of a system join its staves at the right too.
-                const int rightFlags = table.records[first + k].rightEndFlags();
-                EXPECT_EQ((rightFlags & STAFF_JOINS_BELOW) != 0, k < size - 1) << "staff " << first + k;
-                EXPECT_EQ((rightFlags & STAFF_JOINS_ABOVE) != 0, k > 0) << "staff " << first + k;
-            }
-            first += size;
         }
     }
+    // Each system a chain of staves joined at the left.
+    int first = 0;
+    for (const QJsonValue& system : facts[QStringLiteral("systems")].toArray()) {
+        const int size = system[QStringLiteral("staves")].toInt();
+        for (int k = 0; k < size; ++k) {
+            const int flags = table.records[first + k].leftEdgeFlags();
+            EXPECT_EQ((flags & STAFF_JOINS_ABOVE) != 0, k > 0) << "staff " << first + k;
+            EXPECT_EQ((flags & STAFF_JOINS_BELOW) != 0, k < size - 1) << "staff " << first + k;
+            EXPECT_EQ(table.records[first + k].splitFlags(), 0);
+            // The barlines of a system join its staves at the right too.
+            const int rightFlags = table.records[first + k].rightEndFlags();
+            EXPECT_EQ((rightFlags & STAFF_JOINS_BELOW) != 0, k < size - 1) << "staff " << first + k;
+            EXPECT_EQ((rightFlags & STAFF_JOINS_ABOVE) != 0, k > 0) << "staff " << first + k;
+        }
+        first += size;
+    }
+}
+
+TEST(PageRecognizerStaves, GeneratedPagesGiveTheirStavesAndSystems)
+{
+    for (const QString& path : test::GeneratedPageFacts())
+        ExpectStavesOfFacts(path);
+}
+
+// Ragged pages, whose lines end where their music does: staves that stop
+// short of the centre band, or end inside it, are found all the same, in
+// page order, and end where their ink ends.
+TEST(PageRecognizerStaves, RaggedPagesGiveTheirStavesInPageOrder)
+{
+    for (const char* name : {"times/times-16-a", "times/times-16-b", "times/times-20-a", "times/times-20-b",
+                             "times/times-24-a", "times/times-24-b"})
+        ExpectStavesOfFacts(TestDataPath(QStringLiteral("pages/%1.json").arg(QLatin1String(name))));
 }
 
 // A group of straight lines in entries 4 on, the spacing apart.
@@ -649,6 +664,26 @@ TEST(PageRecognizerSideStaves, StavesBesideTheCentreAreFoundInPageOrder)
     EXPECT_EQ(table.header[4], 0);
 }
 
+// Two short staves in the same columns with a full staff between them are
+// no fragment of one system: each keeps its place in page order.
+TEST(PageRecognizerSideStaves, ShortStavesAroundAFullOneKeepPageOrder)
+{
+    StaffPage page(2400, 1200);
+    const int tops[] = {150, 450, 750};
+    const int rights[] = {1100, 2200, 1100};
+    for (int i = 0; i < 3; ++i)
+        page.Staff(200, rights[i], tops[i], 20, 3);
+    auto recognizer = StavesFoundOn(page, 300);
+    ASSERT_NE(recognizer->GetStaffTable(), nullptr);
+    const TStaffTable& table = *recognizer->GetStaffTable();
+    ASSERT_EQ(table.staffCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(table.records[i].knots[0].lineY(0), tops[i] + 1, 1);
+        EXPECT_NEAR(table.records[i].rightX(), rights[i], 2 * recognizer->GetUnit());
+    }
+}
+
 // A long level beam one spacing beside a staff is as long as a staff line
 // when the true outer line is broken: the staff keeps its evenly spaced
 // lines whose ink runs its length.
@@ -748,10 +783,9 @@ TEST(PageRecognizerSystems, ACodaBesideItsSystemBecomesItsRightFragment)
     }
 }
 
-// A blank letter page has no line to find: the finder fails. So does a page
-// whose only staff misses the centre band, which the side search only
-// follows up.
-TEST(PageRecognizerStaves, ABlankPageOrOneWithoutACentreLineFails)
+// A blank letter page has no line to find: the finder fails. A page whose
+// only staff misses the centre band has it found beside the band.
+TEST(PageRecognizerStaves, ABlankPageFailsAndOneWithoutACentreLineKeepsItsStaff)
 {
     for (const bool bSideStaff : {false, true}) {
         SCOPED_TRACE(bSideStaff);
@@ -762,8 +796,14 @@ TEST(PageRecognizerStaves, ABlankPageOrOneWithoutACentreLineFails)
         recognizer.SetResolution(300);
         recognizer.SetPageSize(page.Width(), page.Height());
         test::CapturedMessageBoxes messages;
-        EXPECT_EQ(recognizer.FindStaves(page.Bits()), 0);
+        EXPECT_EQ(recognizer.FindStaves(page.Bits()), bSideStaff ? 1 : 0);
         EXPECT_TRUE(messages.texts.empty());
+        if (bSideStaff) {
+            const TStaffTable& table = *std::as_const(recognizer).GetStaffTable();
+            ASSERT_EQ(table.staffCount(), 1);
+            EXPECT_NEAR(table.records[0].leftX(), 150, 2 * recognizer.GetUnit());
+            EXPECT_NEAR(table.records[0].rightX(), 1000, 2 * recognizer.GetUnit());
+        }
     }
 }
 

@@ -10,12 +10,13 @@
 namespace tv::page_test {
 
 // As a user who wants everything read sets them (ossias aside; tuplets
-// limited to triplets, the program's default; the staff finder that also
-// finds tablature and percussion staves, which the figures so far were
-// measured with), with the given text engine.
+// limited to triplets, the program's default; the default staff finder, of
+// five-line staves), with the given text engine. The question recorder
+// keeps the finder that also finds tablature and percussion staves, which
+// its recorded questions were made with.
 class CRecognitionBenchSettings {
 public:
-    explicit CRecognitionBenchSettings(int nTextEngine = 0)
+    explicit CRecognitionBenchSettings(int nTextEngine = 0, bool bNonstandardStaves = false)
     {
         m_settings.SetInternalInt(SETTING_PART_LINKING, 1);
         m_settings.SetInternalBool(SETTING_RECOGNIZE_OSSIAS, false);
@@ -23,7 +24,7 @@ public:
         m_settings.SetInternalBool(SETTING_RECOGNIZE_TUPLETS, true);
         m_settings.SetInternalBool(SETTING_LIMIT_TO_TRIPLETS, true);
         m_settings.SetInternalBool(SETTING_RECOGNIZE_PEDALS, true);
-        m_settings.SetInternalBool(SETTING_NONSTANDARD_STAVES, true);
+        m_settings.SetInternalBool(SETTING_NONSTANDARD_STAVES, bNonstandardStaves);
         m_settings.SetInternalInt(PROPERTY_OCR_ENGINE, nTextEngine);
     }
 

@@ -81,9 +81,6 @@ void TallyTimeSystemPage(const char* name, bool bNetsAnswerNothing, TTimeSystemC
 {
     SCOPED_TRACE(name);
     RecognitionWorkerPage worker;
-    // Measured with the staff finder that also finds tablature and
-    // percussion staves; the default one fails on the 16-point page.
-    worker.m_settings.SetInternalBool(SETTING_NONSTANDARD_STAVES, true);
     LoadedGeneratedPage page;
     page.facts = ReadPageFacts(TestDataPath(QStringLiteral("pages/times/%1.json").arg(QLatin1String(name))));
     page.LoadImage(TestDataPath(QStringLiteral("pages/times/") + page.facts[QStringLiteral("image")].toString()));

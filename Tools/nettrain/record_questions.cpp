@@ -42,7 +42,7 @@ namespace {
 // answers a failed page's message with OK. Whether the job succeeded.
 bool RecognizePage(const char* pszPath)
 {
-    const page_test::CRecognitionBenchSettings settings;
+    const page_test::CRecognitionBenchSettings settings(0, true);
     scoretest::FirstBarDocument document(1);
     CScore target;
     target.SetDocument(&document);
