@@ -4,6 +4,7 @@
 #include "ImageEditor/RecognitionDlg.h"
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/AfxFunctions.h"
+#include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Document/MultiExtDocTemplate.h"
 #include "Mac/MacMFC/FileDialog.h"

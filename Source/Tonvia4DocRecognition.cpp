@@ -4,6 +4,7 @@
 #include "ImageEditor/PdfToTiff.h"
 #include "ImageEditor/RecognitionDlg.h"
 #include "Mac/MacMFC/AfxFunctions.h"
+#include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/Controls/ProgressDlg.h"
 #include "Mac/MacMFC/Exception.h"
 #include "Mac/MacMFC/Logging/Logging.h"

@@ -22,7 +22,8 @@
 // name beside it. --save: each page's recognised score as a ZUZ document
 // (from the one-worker run). --json: where the table goes
 // (page_recognition.json). --workers: the cores of the second run (every
-// core the process may use without it). The worker count is Qt's ideal
+// core the process may use without it; 1 leaves the second run out, as it
+// would repeat the first). The worker count is Qt's ideal
 // thread count, which follows the CPUs the job's thread may run on: each run
 // pins its job thread to the first N of them. --note-figures: a second table
 // and JSON fields, per kind from the one-worker runs, of how the truth's notes
@@ -502,20 +503,22 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond);
         }
     }
-    // All cores: the pages of each group in one job.
-    for (const auto& [strGroup, members] : groups) {
-        const std::string strKey = "all/" + strGroup;
-        TBenchRow& row = g_rows[strKey];
-        row.nWorkers = nAllCores;
-        row.bAllCores = true;
-        row.strGroup = strGroup;
-        row.nPages = static_cast<int>(members.size());
-        row.bHasTruth = members.front()->truth.bValid;
-        benchmark::RegisterBenchmark(("BM_RecognizePages/workers:" + std::to_string(nAllCores) + "/" + strGroup).c_str(),
-                                     BM_RecognizePages, strKey, members, nAllCores, std::string())
-            ->UseManualTime()
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
+    // All cores: the pages of each group in one job (no second run on one worker).
+    if (nAllCores > 1) {
+        for (const auto& [strGroup, members] : groups) {
+            const std::string strKey = "all/" + strGroup;
+            TBenchRow& row = g_rows[strKey];
+            row.nWorkers = nAllCores;
+            row.bAllCores = true;
+            row.strGroup = strGroup;
+            row.nPages = static_cast<int>(members.size());
+            row.bHasTruth = members.front()->truth.bValid;
+            benchmark::RegisterBenchmark(("BM_RecognizePages/workers:" + std::to_string(nAllCores) + "/" + strGroup).c_str(),
+                                         BM_RecognizePages, strKey, members, nAllCores, std::string())
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     {
         // One page first, unmeasured, so that what the first job of a

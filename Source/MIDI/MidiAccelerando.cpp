@@ -1,6 +1,7 @@
 #include "MIDI/MidiAccelerando.h"
 
 #include "MIDI/Midi.h"
+#include "MIDI/MidiEvent.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiTrack.h"

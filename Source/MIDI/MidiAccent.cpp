@@ -2,6 +2,7 @@
 
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiNote.h"
+#include "Score/NoteChunk.h"
 #include "Score/StemChunk.h"
 
 namespace tv {

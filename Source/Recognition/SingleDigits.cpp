@@ -6,6 +6,7 @@
 #include "Recognition/ocr/TextOcr.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace tv {
 
@@ -21,11 +22,18 @@ int SingleDigitCharCount(const CString& text)
 
 // Words the text engine reads around digits without hiding them: single
 // characters, footnote marks, short trills and a tuplet's "3" read as a word.
+// A "*" before letters is no footnote mark but a letter the engine could not
+// read (the line builder's mark of a wide unknown glyph): that word hides
+// the digits under it.
 bool IsIgnoredDigitWord(const CString& text)
 {
     const int n = SingleDigitCharCount(text);
-    if (n <= 1 || text[0] == '*')
+    if (n <= 1)
         return true;
+    const char* p = text.GetString();
+    if (text[0] == '*')
+        return std::none_of(p, p + text.GetLength(),
+                            [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
     if (text[0] == '~' && n <= 3)
         return true;
     return n <= 3 && text.Find('3') >= 0;
@@ -86,7 +94,27 @@ const CTextOcr* CSingleDigits::TextEngine() const
 bool CSingleDigits::IsCoveredByText(const TBox& box) const
 {
     const CTextOcr* pText = TextEngine();
-    return pText == nullptr || !pText->ReadsText() || LiesInTextWord(*pText, box);
+    return pText == nullptr || !pText->ReadsText() || LiesInTextWord(*pText, box) ||
+           LiesUnderUnreadLetter(*pText, box);
+}
+
+bool LiesUnderUnreadLetter(const CTextOcr& text, const TBox& box)
+{
+    const int area = box.width * box.height;
+    if (area <= 0)
+        return false;
+    std::vector<int> linesWithWords;
+    for (const COcrSymbolList& line : text.GetLineResults())
+        for (const COcrSymbolResult& word : line)
+            linesWithWords.push_back(word.Line);
+    for (const COcrSymbolResult& glyph : text.GetSymbolResults()) {
+        if (!glyph.IsUnknown() ||
+            std::find(linesWithWords.begin(), linesWithWords.end(), glyph.Line) == linesWithWords.end())
+            continue;
+        if (BoxOverlapArea(XYWHFromRect(glyph.Rect), box) * 1000 / area >= 750)
+            return true;
+    }
+    return false;
 }
 
 bool LiesInTextWord(const CTextOcr& text, const TBox& box)

@@ -3,9 +3,9 @@
 // The symbol routing offers the collector every box that could be one; a
 // box passes when it stands clear of the staff's clef, key and time
 // signatures, is sized like a digit, lies in no word the text engine read
-// and the digit net names a digit for the square around it. The tuplet
-// code looks digits up here, and the ones no tuplet takes become
-// fingerings.
+// nor under a letter of its text it could not read, and the digit net names
+// a digit for the square around it. The tuplet code looks digits up here,
+// and the ones no tuplet takes become fingerings.
 
 #include "Mac/MacMFC/Box.h"
 
@@ -18,9 +18,13 @@ class CTextOcr;
 struct TStaveParams;
 
 // Whether a word the text engine read covers at least three quarters of the
-// box; words of one character, starting with "*", of a "~" and at most two
-// more, or of at most three characters with a "3" in them do not count.
+// box; words of one character, of a "*" and no letter, of a "~" and at most
+// two more, or of at most three characters with a "3" in them do not count.
 bool LiesInTextWord(const CTextOcr& text, const TBox& box);
+// Whether a glyph the text engine could not read covers at least three
+// quarters of the box on a line where it read words: a letter of that text
+// (the "s" of a lyric whose word went unread), whatever digit it looks like.
+bool LiesUnderUnreadLetter(const CTextOcr& text, const TBox& box);
 
 // The digit net's labels of the digits 1 and 5, and its "nothing".
 constexpr int SINGLE_DIGIT_FIRST_LABEL = 18;
@@ -45,7 +49,8 @@ public:
     // set holds), sized by the staff's line spacing; true when a digit
     // was appended.
     bool AddDigit(const TBox& box, int nStaff, const TStaveParams& params);
-    // Whether the box lies in a word of the page's text (LiesInTextWord).
+    // Whether the box lies in a word of the page's text (LiesInTextWord) or
+    // under one of its unread letters (LiesUnderUnreadLetter).
     // Without an engine that reads text every box counts as covered, so
     // that no digit is collected.
     bool IsCoveredByText(const TBox& box) const;

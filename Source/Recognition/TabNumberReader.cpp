@@ -4,6 +4,7 @@
 #include "Mac/MacMFC/ShortRect.h"
 #include "Recognition/LocMgr.h"
 #include "Recognition/LocMgrSet.h"
+#include "Recognition/LocStaveData.h"
 #include "Recognition/PageRecognizer.h"
 #include "Recognition/PageScoreBuilder.h"
 #include "Recognition/RunLengthImage.h"
@@ -77,7 +78,7 @@ void CTabNumberReader::ScanStaves(BYTE* pBarlines, CProgressInterface* pProgress
         m_nCurrent = c;
         const TStaffRecord& staff = m_pStaffTable->records[c];
         const int nLines = staff.knots[0].lineCount();
-        if (nLines == 4 || nLines == 6) {
+        if ((nLines == 4 || nLines == 6) && !HoldsLocatedNotes(c)) {
             const int block = std::min(CPageRecognizer::BarlineBlockOfStaff(*m_pStaffTable, c), STAFF_TABLE_MAX_STAVES - 1);
             const TBarlineEntry* pBlock = GetBarlineBlock(pBarlines, block);
             const int count = pBlock[0].SlotCount();
@@ -213,6 +214,18 @@ void CTabNumberReader::FindDigitExtent(CRect& digit)
     }
     if (best >= 0)
         digit.bottom = grown.top + best;
+}
+
+bool CTabNumberReader::HoldsLocatedNotes(int nStaff) const
+{
+    if (nStaff >= m_pSet->GetStaveCount())
+        return false;
+    CLocStaveData* pData = m_pSet->GetStaveData(nStaff);
+    if (pData == nullptr)
+        return false;
+    pData->CollectAllStems();
+    return std::any_of(pData->allStems.begin(), pData->allStems.end(),
+                       [](const CLocStem* pStem) { return pStem->noteCount > 0; });
 }
 
 void CTabNumberReader::ReadNumbers()

@@ -61,6 +61,10 @@ private:
     void ReadLine(const CRect& region, int y, int j);
     // Moves the box's top and bottom onto the white rows around its digit.
     void FindDigitExtent(CRect& digit);
+    // Whether the note passes located heads on the staff: a staff of notes
+    // whose lines were miscounted, whose heads, stems and beams the text
+    // engine would read as frets.
+    bool HoldsLocatedNotes(int nStaff) const;
     void ReadNumbers();
     void JoinDigits();
     void GroupChords();

@@ -6,6 +6,7 @@
 #include "MIDI/MidiArpeggio.h"
 #include "Resources/ResourceIds.h"
 #include "Score/Direction.h"
+#include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/DisplayItemPool.h"
 #include "Score/Layout/HotSpotPool.h"
 #include "Score/Layout/LayoutCell.h"

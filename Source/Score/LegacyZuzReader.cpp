@@ -353,15 +353,6 @@ CLegacyZuzReader::CLegacyZuzReader(CZuzReader& reader, CScore& score, CLoadedObj
 
 CLegacyZuzReader::~CLegacyZuzReader() = default;
 
-template <class T, class... Args>
-T* CLegacyZuzReader::Create(Args&&... args)
-{
-    auto pObject = std::make_unique<T>(m_counter.Next(), std::forward<Args>(args)...);
-    T* pCreated = pObject.get();
-    m_objects.Append(std::move(pObject));
-    return pCreated;
-}
-
 BOOL CLegacyZuzReader::Damaged(const char* lpszReason)
 {
     m_reader.MarkDamaged(lpszReason);

@@ -16,10 +16,13 @@
 #include "IO/ZuzFormat.h"
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/LoadedObjects.h"
+#include "Score/ObjectIdCounter.h"
 
 #include <array>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -28,14 +31,12 @@ class CArpeggioChunk;
 class CBarlineChunk;
 class CBeamChunkData;
 class CGuitarChunkData;
-class CLoadedObjects;
 class CLongChunkData;
 class CLongChunkEnd;
 class CLongPedalChunkData;
 class CMeasure;
 class CMeasureChunk;
 class CNoteChunk;
-class CObjectIdCounter;
 class CPart;
 class CScore;
 class CScoreObject;
@@ -291,5 +292,14 @@ private:
     std::map<int, TupletEnd> m_tupletEnds;
     std::vector<TupletEnd> m_placedTupletEnds;
 };
+
+template <class T, class... Args>
+T* CLegacyZuzReader::Create(Args&&... args)
+{
+    auto pObject = std::make_unique<T>(m_counter.Next(), std::forward<Args>(args)...);
+    T* pCreated = pObject.get();
+    m_objects.Append(std::move(pObject));
+    return pCreated;
+}
 
 } // namespace tv

@@ -36,6 +36,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QScreen>
 #include <QStatusBar>
 #include <QUrl>

@@ -17,6 +17,7 @@ namespace tv {
 
 class CPalCustomDlg;
 class CTVToolBtn;
+class CWnd;
 
 class CPaletteBar : public QToolBar, public IPaletteBar {
 public:

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace tv;
+using namespace tv::apptest;
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "Score/Score.h"
 #include "Score/ToolPaletteState.h"
 #include "Tonvia4Doc.h"
+#include "TonviaMultiDocTemplate.h"
 #include "../Mac/MacMFC/ModalDriver.h"
 #include "../ImageEditor/TestPdfFile.h"
 #include "../TestData.h"

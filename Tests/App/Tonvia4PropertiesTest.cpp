@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 
 #include "ImageEditor/RecognitionDlg.h"
+#include "MIDI/MidiPart.h"
 #include "Recognition/PageRecognizer.h"
 #include "Recognition/RecogList.h"
 #include "Recognition/ocr/TextOcr.h"

@@ -5,9 +5,12 @@
 #include "MidiTestDocument.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
+#include "Score/InstrumentTemplateSet.h"
+#include "Score/Score.h"
 #include "Settings/PropertiesOwner.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
+#include "Undo/Operation.h"
 
 #include <gtest/gtest.h>
 

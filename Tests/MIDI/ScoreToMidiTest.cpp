@@ -4,6 +4,7 @@
 #include "../Score/ScoreTestModel.h"
 #include "../TestData.h"
 #include "IO/ZuzReader.h"
+#include "MIDI/MidiFermata.h"
 #include "MIDI/MidiFileWriter.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/ScoreToMidi.h"

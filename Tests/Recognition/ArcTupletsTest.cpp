@@ -3,6 +3,7 @@
 #include "Recognition/LocBeamPage.h"
 #include "Recognition/LocMgrSet.h"
 #include "Recognition/RecogList.h"
+#include "Resources/ResourceIds.h"
 #include "BeamTestPage.h"
 #include "../Score/ScorePageTestSupport.h"
 

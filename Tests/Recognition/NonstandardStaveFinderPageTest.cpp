@@ -11,6 +11,8 @@
 #include "Score/Part.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TabulatureStemChunk.h"
+#include "Score/VerticalEventChunk.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -267,7 +269,8 @@ TEST(NonstandardStaveFinderPage, FiveLineStavesAgreeWithTheClassicFinder)
 }
 
 // A page recognised with 531 on becomes a page score whose staves keep their
-// line counts: the six-line and four-line tablature staves among them.
+// line counts: the six-line and four-line tablature staves among them, with
+// their frets.
 TEST(NonstandardStaveFinderPage, ATablaturePageBecomesAPageScoreWithItsTablature)
 {
     test::RecognitionWorkerPage worker;
@@ -286,6 +289,19 @@ TEST(NonstandardStaveFinderPage, ATablaturePageBecomesAPageScoreWithItsTablature
     for (int s = 0; s < systems.GetStaffCount(); ++s)
         counts.push_back(system.GetMeasure(s)->GetStaffLineCount());
     EXPECT_EQ(counts, (std::vector<int>{5, 6, 4}));
+    // Frets are read on the tablature staves only: the staff of notes above
+    // them gets none.
+    std::vector<int> tabStems(static_cast<size_t>(systems.GetStaffCount()), 0);
+    for (int i = 0; i < systems.GetSystemCount(); ++i)
+        for (int s = 0; s < systems.GetStaffCount(); ++s)
+            if (const CMeasure* pMeasure = systems.GetSystem(i)->GetMeasure(s))
+                for (const auto& pChunk : pMeasure->GetChunks())
+                    if (const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get()))
+                        for (int v = 0; v < CVerticalEventChunk::VOICE_SLOTS; ++v)
+                            tabStems[static_cast<size_t>(s)] += IsA<CTabulatureStemChunk>(pEvent->GetVoiceChunk(v));
+    EXPECT_EQ(tabStems[0], 0);
+    EXPECT_GT(tabStems[1], 0);
+    EXPECT_GT(tabStems[2], 0);
 }
 
 } // namespace

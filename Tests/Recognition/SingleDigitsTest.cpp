@@ -197,7 +197,9 @@ TEST(SingleDigits, AWordHidesADigitWhenItCoversThreeQuartersOfIt)
         {"13th", over, true},
         {"3\xE2\x80\x94", over, false},   // "3" and an em dash: two characters
         {"\xE2\x80\x94\xE2\x80\x94", over, true},
-        {"*ab", over, false},
+        {"*", over, false},
+        {"**)", over, false},
+        {"*ab", over, true},   // a word whose first letter was not read
         {"~tr", over, false},
         {"~tr.", over, true},
     };
@@ -205,6 +207,42 @@ TEST(SingleDigits, AWordHidesADigitWhenItCoversThreeQuartersOfIt)
         SCOPED_TRACE(c.text);
         DigitPage p;
         p.text.AddLine({{"cresc.", CRect(100, 20, 160, 40)}, {c.text, c.rect}});
+        EXPECT_EQ(p.Digits().IsCoveredByText(DIGIT_BOX), c.bCovered);
+        EXPECT_EQ(p.Add(DIGIT_BOX), !c.bCovered);
+    }
+}
+
+// A glyph the engine could not read hides the digit under it on a line
+// where it read words (a lyric's "s" whose word went unread); not on a line
+// of no words, not when it covers less than three quarters, and a glyph it
+// read never does.
+TEST(SingleDigits, AnUnreadLetterOfALineOfWordsHidesADigit)
+{
+    const CRect over(300, 230, 312, 246);
+    struct Case {
+        const char* what;
+        int nGroup;
+        int nLine;
+        CRect rect;
+        bool bCovered;
+    };
+    const Case cases[] = {
+        {"unread, on the line of words", -1, 9, over, true},
+        {"unread, on a line of no words", -1, 4, over, false},
+        {"unread, covering less", -1, 9, CRect(300, 230, 311, 243), false},
+        {"read", 1, 9, over, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DigitPage p;
+        p.text.AddLine({{"sea", CRect(100, 230, 160, 246)}});
+        p.text.GetLineResults().back()[0].Line = 9;
+        COcrSymbolResult glyph;
+        glyph.Rect = c.rect;
+        glyph.Recognized = "@";
+        glyph.Group = c.nGroup;
+        glyph.Line = c.nLine;
+        p.text.GetSymbolResults().Append(glyph);
         EXPECT_EQ(p.Digits().IsCoveredByText(DIGIT_BOX), c.bCovered);
         EXPECT_EQ(p.Add(DIGIT_BOX), !c.bCovered);
     }

@@ -3,6 +3,7 @@
 #include "BuilderPage.h"
 #include "DrawnPage.h"
 #include "Recognition/LocMgrSet.h"
+#include "Recognition/LocStaveData.h"
 #include "ScriptedTextOcr.h"
 #include "Score/Measure.h"
 #include "Score/Staff.h"
@@ -65,6 +66,13 @@ public:
             knot.spacingHint() = TAB_TEST_SPACING;
         }
         pRun->table->staffCount() = 1;
+        if (bLocatedNote) {
+            CLocStaveData& block = *pRun->Set().GetOrCreateStaveData(0);
+            block.params.pStaff = &record;
+            block.stems[0].stemRect = CRect(700, LineY(0) - 60, 703, LineY(0));
+            block.stems[0].noteCount = 1;
+            block.stemCount = 1;
+        }
         m_barlineTable.assign(STAFF_BARLINE_TABLE_BYTES, 0);
         TBarlineEntry* pBlock = GetBarlineBlock(m_barlineTable.data(), 0);
         pBlock[0].left() = static_cast<int16_t>(m_barlines.size() + 1);
@@ -97,6 +105,8 @@ public:
     StaffPage page;
     std::unique_ptr<DrawnPageRun> pRun;
     int nEngines = 0;
+    // The note passes located a note with a head on the staff.
+    bool bLocatedNote = false;
 
 private:
     int m_nLines;
@@ -135,14 +145,23 @@ TEST(TabNumberReader, DigitsJoinIntoFretsAndStackIntoChords)
     EXPECT_FALSE(reader.OverlapsNumber(CRect(700, TabPage::LineY(2) - 6, 710, TabPage::LineY(2) + 6)));
 }
 
-// Four- and six-line staves are read, five-line staves never.
-TEST(TabNumberReader, OnlyFourAndSixLineStavesAreRead)
+// Four- and six-line staves are read, five-line staves never; nor a staff
+// on which the note passes located notes, whatever its line count (a staff
+// of notes with a line missed or a ledger line taken for one).
+TEST(TabNumberReader, OnlyFourAndSixLineStavesWithoutNotesAreRead)
 {
-    for (const auto& [nLines, nChords] : {std::pair{4, 1u}, std::pair{5, 0u}, std::pair{6, 1u}}) {
-        SCOPED_TRACE(nLines);
-        TabPage page(nLines, {300, 1000});
+    struct Case {
+        int nLines;
+        bool bLocatedNote;
+        size_t nChords;
+    };
+    const Case cases[] = {{4, false, 1u}, {5, false, 0u}, {6, false, 1u}, {4, true, 0u}, {6, true, 0u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nLines << " lines, located note " << c.bLocatedNote);
+        TabPage page(c.nLines, {300, 1000});
+        page.bLocatedNote = c.bLocatedNote;
         page.DrawDigit(500, 1, 12, 4);
-        EXPECT_EQ(page.Read().m_chords.size(), nChords);
+        EXPECT_EQ(page.Read().m_chords.size(), c.nChords);
     }
 }
 

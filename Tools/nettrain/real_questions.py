@@ -57,6 +57,11 @@ SYMBOL_KINDS = {
     'stemNotesSpacesNet': ('notehead',), 'timeSignNumbersNet': ('tsdigit', 'timesig'), 'TrillNet': ('trill',),
     'wholeNotesNet': ('wholenote',), 'wholeNotesOnLinesNet': ('wholenote',), 'wholeNotesOnSpacesNet': ('wholenote',),
 }
+# Per net the kinds whose every object keeps the training's reject boxes
+# away (music_boxes.py's anchors), though only some of them are the net's
+# symbol (short ties; digits 1 to 5): a question on one of the others asks
+# about a shape the net was neither taught nor taught to reject.
+UNTAUGHT_KINDS = {'shortTieNet': ('tie', 'slur'), 'SingleDigitsNet': ('fingering', 'tupletnumber', 'tsdigit')}
 NET_LABELS = dict(MUSIC_NETS)
 CROP_SIZE = 29  # the nets' input, a crop's side
 
@@ -70,18 +75,29 @@ class ExactPage(Page):
 
 def symbol_places(truth):
     """Per net name: the boxes its callers form around each of its symbols
-    (unmoved), the part of the symbol's ink box inside each, and their
-    labels."""
+    (unmoved), the part of the symbol's ink box inside each, their labels,
+    and the ink boxes of the objects of the net's untaught kinds that no
+    formed box stands for (slurs and longer ties, digits above 5)."""
     page = ExactPage(truth, np.random.default_rng(0), 1)
     places = {}
     for name, former, _, _ in BOX_FORMING:
         items = [(label, box) for _, label, box in former(page) if label not in (REJECT, NOTHING)]
         kinds = SYMBOL_KINDS.get(name)
         objects = [o['box'] for o in page.objects if not o.get('inkless') and (kinds is None or o['kind'] in kinds)]
+        ink = [symbol_ink(box, objects) for _, box in items]
+        untaught = UNTAUGHT_KINDS.get(name, ())
+        unformed = [o['box'] for o in page.kind(*untaught) if not any(same_ink(o['box'], i) for i in ink)]
         places[name] = (np.array([box for _, box in items], dtype=np.float64).reshape(-1, 4),
-                        np.array([symbol_ink(box, objects) for _, box in items], dtype=np.float64).reshape(-1, 4),
-                        np.array([label for label, _ in items], dtype=np.int64))
+                        np.array(ink, dtype=np.float64).reshape(-1, 4),
+                        np.array([label for label, _ in items], dtype=np.int64),
+                        np.array(unformed, dtype=np.float64).reshape(-1, 4))
     return places
+
+
+def same_ink(box, ink):
+    """Whether a symbol's ink box (clipped to its formed box) is mostly the
+    object's box."""
+    return overlap(box, ink) >= SAME_BOX * max(1, box[2] * box[3])
 
 
 def symbol_ink(formed, objects):
@@ -113,8 +129,11 @@ def question_label(box, places, space, absent):
     around it (nearly the same box, or its centre within half a staff space
     and overlapping it well); the reject label (absent) when for every
     symbol the box holds little of its ink, or its formed box lies far and
-    overlaps it by less than half; None (doubtful) otherwise."""
-    formed, ink, labels = places
+    overlaps it by less than half, and it holds no untaught object nearly
+    whole; None (doubtful) otherwise."""
+    formed, ink, labels, unformed = places
+    if len(unformed) and np.any(overlaps(box, unformed) >= WHOLE * np.maximum(1.0, unformed[:, 2] * unformed[:, 3])):
+        absent = None
     if not len(labels):
         return absent
     x, y, w, h = box

@@ -31,6 +31,7 @@ import time
 
 import numpy as np
 import torch
+from PIL import Image, ImageFilter
 
 from music_boxes import MUSIC_NETS, REJECT, UNREAD_MUSIC_KINDS
 import render_music
@@ -112,6 +113,12 @@ MIN_REJECTS = 6000
 RARE_SHARE = 0.3
 SYMBOL_SHARE = 0.5
 MAX_REPEAT = 20
+# Nets whose balanced page crops also train in a varied copy: the content
+# scaled and moved a little in its box, the strokes a little thicker or
+# thinner, as other music fonts and scans draw the symbol.
+VARIED_NETS = ('flagNet',)
+VARIED_SCALE = (0.85, 1.15)
+VARIED_SHIFT = 1.5
 
 # name word, labels, seed, epochs (None: from the sample count), group
 CROP_FOLDER = ['']     # set by main
@@ -191,6 +198,30 @@ def balance(classes, pixels, table, seed):
     chosen = [chosen] * max(1, repeat)
     order = np.concatenate(chosen + [rejects])
     return classes[order], pixels[order]
+
+
+def varied(pixels, seed):
+    """A copy of the crops, each scaled by its own factors across and down
+    about its centre, moved by up to VARIED_SHIFT pixels, and in two of three
+    its strokes thickened or thinned by half a pixel. The edges are repeated
+    outward, so staff lines run on to the crop's border."""
+    rng = np.random.default_rng(seed)
+    pad = SIZE // 4
+    c = (SIZE - 1) / 2 + pad
+    out = np.empty_like(pixels)
+    for i, crop in enumerate(pixels):
+        sx, sy = rng.uniform(*VARIED_SCALE, 2)
+        dx, dy = rng.uniform(-VARIED_SHIFT, VARIED_SHIFT, 2)
+        image = Image.fromarray(np.pad(crop, pad, mode='edge'))
+        # PIL maps each output pixel to its input position.
+        image = image.transform(image.size, Image.AFFINE, (1 / sx, 0, c - (c + dx) / sx, 0, 1 / sy, c - (c + dy) / sy),
+                                resample=Image.BILINEAR)
+        stroke = rng.integers(3)
+        if stroke:
+            image = Image.blend(image, image.filter(ImageFilter.MinFilter(3) if stroke == 1 else
+                                                    ImageFilter.MaxFilter(3)), 0.5)
+        out[i] = np.asarray(image)[pad:pad + SIZE, pad:pad + SIZE]
+    return out
 
 
 def train(classes, pixels, count, seed, epochs, start=None, rate=2e-3):
@@ -416,6 +447,9 @@ def train_one(job):
     started = time.time()
     if group == 'music':
         train_classes, train_pixels = balance(train_classes, train_pixels, table, seed)
+        if name in VARIED_NETS:
+            train_classes = np.concatenate([train_classes, train_classes])
+            train_pixels = np.concatenate([train_pixels, varied(train_pixels, seed)])
         budget = MUSIC_BUDGET if REJECT in table else GENERAL_MUSIC_BUDGET
         epochs = int(np.clip(round(budget / len(train_classes)), *MUSIC_EPOCHS))
     else:

@@ -9,6 +9,7 @@
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 
 #include <QObject>
+#include <QWidget>
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "Score/View/Tonvia4View.h"
 
 #include "Mac/MacMFC/ActionManager.h"
+#include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/FrameWnd.h"

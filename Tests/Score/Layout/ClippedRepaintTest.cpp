@@ -12,6 +12,7 @@
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/VerticalEventChunk.h"
 #include "../../TestData.h"
 
 #include <QImage>

@@ -1,6 +1,7 @@
 #include "LayoutTestScore.h"
 
 #include "Score/LongChunk.h"
+#include "Score/Measure.h"
 #include "Score/RelativeDynamicChunk.h"
 #include "Score/Staff.h"
 
