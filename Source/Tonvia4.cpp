@@ -28,6 +28,7 @@
 #include "Score/Pagging/MusicFont.h"
 #include "Score/View/Tonvia4View.h"
 #include "Recognition/Ordivo/Ordivo.h"
+#include "Recognition/ocr/OcrWordDictionary.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
 #include "Tonvia4Doc.h"
@@ -87,6 +88,7 @@ CTonvia4App::CTonvia4App(int& argc, char** argv)
 {
     g_pApp = this;
     m_pMidiClipboard = std::make_unique<CMidiClipboard>();
+    m_pOcrDictionaries = std::make_unique<OcrDictionarySet>();
     InitSplashResources();
     setWindowIcon(QIcon(":/logo/TV64_Window_Logo.tif"));
     // The dark theme is never asked for: the platform's colour scheme is not consulted.
@@ -115,6 +117,11 @@ CTonvia4App::~CTonvia4App()
 CTonvia4App* CTonvia4App::GetTonvia4App()
 {
     return g_pApp;
+}
+
+const OcrWordDictionary* CTonvia4App::GetOcrDictionary(int nLanguage)
+{
+    return m_pOcrDictionaries->GetDictionary(nLanguage);
 }
 
 void CTonvia4App::PostMainWindowCommand(UINT nID)

@@ -32,6 +32,8 @@ class CCmdUI;
 class CMainFrame;
 class CMidiClipboard;
 class CMultiExtDocTemplate;
+class OcrDictionarySet;
+class OcrWordDictionary;
 class TVQtActionManager;
 class CTonviaMultiDocTemplate;
 class CView;
@@ -90,9 +92,9 @@ constexpr UINT PROPERTY_LAST_FILE = 265;
 constexpr UINT PROPERTY_LAST_SCORE_FOLDER = 266;
 constexpr UINT PROPERTY_LAST_MIDI_FOLDER = 267;
 constexpr UINT PROPERTY_LAST_IMAGE_FOLDER = 268;
-// The sample folder 269, the OCR language 526 and the staff switch 531 with
-// its visible default 8393 are named beside the recognition dialog, which
-// reads them.
+// The sample folder 269 and the staff switch 531 with its visible default
+// 8393 are named beside the recognition dialog, which reads them; the OCR
+// language 526 beside the other recognition settings.
 constexpr UINT PROPERTY_LAST_AUTOSAVE_NUMBER = 1537;
 // MIDI files of scores: 1 with articulations (for playback), 0 without
 // (for notation programs); and whether to ask.
@@ -278,6 +280,9 @@ public:
     void SetLowResolutionCorrected(BOOL bCorrected) { m_bLowResolutionCorrected = bCorrected; }
 
     CLanguageManager& GetLanguageManager() { return m_languageManager; }
+    // The word list of a recognition language (0 English, 1 German; null for
+    // any other), loaded on the first request and kept until exit.
+    const OcrWordDictionary* GetOcrDictionary(int nLanguage);
 
     // "{edition}Splash_{language}.png" with the edition word and the
     // language's code (nothing for no language).
@@ -333,6 +338,7 @@ private:
     // Made in the constructor; every window reads its colours and images.
     std::unique_ptr<CTheme> m_pTheme;
     std::unique_ptr<CMidiClipboard> m_pMidiClipboard;
+    std::unique_ptr<OcrDictionarySet> m_pOcrDictionaries;
     std::recursive_mutex m_crossThreadLock;
     std::vector<std::string> m_pendingFiles;
     std::vector<CString> m_handedOverFiles;

@@ -109,6 +109,9 @@ public:
     static BOOL PreparePagesTask(CProgressInterface* pProgress, void* pUserData);
     static int RecognitionTask(CMultithreadProgressDlg* pDialog, void* pUserData);
     CRecogList* GetRecognitionList() const { return m_pRecogList.get(); }
+    // The word list of the recognition language that the last recognition
+    // corrected its text with; null when none.
+    const OcrWordDictionary* GetRecognitionDictionary() const { return m_pRecogDictionary; }
     // The counts of the last successful recognition.
     const TRecogStatistics& GetRecognitionStatistics() const { return m_recogStatistics; }
 

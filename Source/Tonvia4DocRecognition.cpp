@@ -74,9 +74,8 @@ int CTonvia4Doc::RecognizePages()
     // thread replaces it.
     const BYTE bWasBusy = m_bBusy;
     m_bBusy = 1;
-    // No word dictionary is held by the application yet: the job reads the
-    // text without corrections.
-    m_pRecogDictionary = nullptr;
+    // Loaded here, before the workers start; they only read it.
+    m_pRecogDictionary = pApp != nullptr ? pApp->GetOcrDictionary(RecogSettingInt(SETTING_OCR_DICTIONARY)) : nullptr;
     const int nPages = std::max(0, static_cast<int>(m_pRecogList->GetCount()) - 1);
     CMultithreadProgressDlg dialog(nWorkers, nPages, &CTonvia4Doc::RecognitionTask, this);
     int nResult = dialog.Run();

@@ -32,7 +32,8 @@
 // staff position, dot count (of all and of the dotted ones), written value
 // and with duration, dots, staff position and alteration all right.
 // --text-engine: the text engine setting the pages are read with (0 the
-// program's default; 2 Tesseract).
+// program's default; 2 Tesseract). Texts are corrected with the word list of
+// the program's default language, English.
 
 #include "../PeakMemory.h"
 #include "IO/ZuzWriter.h"
@@ -44,6 +45,7 @@
 #include "Mac/MacMFC/WinApp.h"
 #include "Recognition/CapturedMessageBoxes.h"
 #include "Recognition/PageRecognizer.h"
+#include "Recognition/ocr/OcrWordDictionary.h"
 #include "Recognition/ocr/TextOcr.h"
 #include "Recognition/PageTruth.h"
 #include "Recognition/RecognitionBenchSettings.h"
@@ -116,6 +118,9 @@ cpu_set_t g_processCpus;
 std::map<std::string, TBenchRow> g_rows;
 // The text engine setting of every run.
 int g_nTextEngine = 0;
+// The word lists, kept as the application keeps them: each is loaded by the
+// first run that asks for it (the untimed warm-up run), before the job.
+OcrDictionarySet g_dictionaries;
 
 std::vector<int> ProcessCpus()
 {
@@ -166,7 +171,7 @@ TJobOutcome RunRecognitionJob(CScore& target, const std::vector<const TBenchPage
         pItem->LoadImages(true);
     }
     test::CapturedMessageBoxes questions;
-    CRecogJob job(&target, &list, nullptr);
+    CRecogJob job(&target, &list, g_dictionaries.GetDictionary(RecogSettingInt(SETTING_OCR_DICTIONARY)));
     bench::ResetPeakResidentSize();
     const long nResidentBefore = bench::StatusKilobytes("VmRSS");
     const double dCpuBefore = CpuMilliseconds();

@@ -27,7 +27,6 @@ extern CString LastScannedFile;
 // Settings of the dialog's options (recognition reads them), and of the
 // questions it asks.
 constexpr UINT SETTING_JOIN_OFFSET_VOICES = 525;
-constexpr UINT SETTING_OCR_DICTIONARY = 526;
 constexpr UINT SETTING_OPEN_CONVERTED_PDF = 544;    // open converted PDFs in the image editor
 constexpr UINT SETTING_ASK_OPEN_CONVERTED_PDF = 545;
 constexpr UINT SETTING_NONSTANDARD_STAVES_DEFAULT = 8393;   // visible: where 531 starts each time

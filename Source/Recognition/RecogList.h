@@ -36,6 +36,9 @@ constexpr UINT SETTING_LYRICS_OUTSIDE_SYSTEMS = 516;
 constexpr UINT SETTING_CHORD_NAMES_ONLY = 532;
 constexpr UINT SETTING_SUPPRESS_LYRICS = 534;
 constexpr UINT SETTING_SUPPRESS_CHORD_SYMBOLS = 535;
+// The language of the word list that corrects recognised text: 0 English,
+// 1 German, any other value none.
+constexpr UINT SETTING_OCR_DICTIONARY = 526;
 
 // The application's recognition settings, from the set that holds the id
 // (the internal set, where the recognition dialog writes, or the visible

@@ -381,6 +381,11 @@ TEST_F(RecognizePages, OpeningAPageRecognisesItIntoAnUnsavedScoreNamedAfterIt)
     EXPECT_NE(pDocument->GetMidi(), nullptr);
     EXPECT_EQ(pDocument->GetRecognitionStatistics().nPages, 1);
     EXPECT_EQ(pDocument->GetRecognitionList(), nullptr);
+    // The text was corrected with the English word list of the language
+    // setting's default, which the application keeps.
+    ASSERT_EQ(app.GetInt(SETTING_OCR_DICTIONARY), 0);
+    ASSERT_NE(pDocument->GetRecognitionDictionary(), nullptr);
+    EXPECT_EQ(pDocument->GetRecognitionDictionary(), app.GetOcrDictionary(0));
     // The window shows the score under the page's name.
     CView* pView = pDocument->GetFirstView();
     ASSERT_NE(pView, nullptr);
@@ -403,7 +408,7 @@ TEST_F(RecognizePages, OpeningAPageRecognisesItIntoAnUnsavedScoreNamedAfterIt)
     auto* pItem = new CRecogItem(strPage.toUtf8().constData(), 1, nullptr);
     list.AddTail(pItem);
     ASSERT_TRUE(pItem->LoadImages(true));
-    CRecogJob job(&benchScore, &list, nullptr);
+    CRecogJob job(&benchScore, &list, pDocument->GetRecognitionDictionary());
     std::atomic<int> nResult{-1};
     std::thread runner([&] { nResult = job.Run(nullptr); });
     const bool bEnded = ProcessEventsUntil([&] { return nResult.load() >= 0; }, 120000);

@@ -8,6 +8,7 @@
 #include "PageTruth.h"
 #include "Recognition/PageRecognizer.h"
 #include "Recognition/PageScoreBuilder.h"
+#include "Recognition/ocr/OcrWordDictionary.h"
 #include "Recognition/ocr/TextOcr.h"
 #include "Score/BarlineChunk.h"
 #include "../Score/ScorePageTestSupport.h"
@@ -40,6 +41,29 @@ QStringList CommittedPieceTruths()
     return paths;
 }
 
+// Recognises one page into the target through a job on a thread of its
+// own, answering questions as CapturedMessageBoxes does. The job's result (1
+// success), or -1 when the page cannot be loaded or the job does not end.
+int RunPageJob(CScore& target, const std::string& imagePath, const OcrWordDictionary* pDictionary,
+               TRecogStatistics* pStatistics = nullptr)
+{
+    CRecogList list;
+    auto* pItem = new CRecogItem(imagePath.c_str(), 1, nullptr);
+    list.AddTail(pItem);
+    if (!pItem->LoadImages(true))
+        return -1;
+    CRecogJob job(&target, &list, pDictionary);
+    std::atomic<int> nResult{-1};
+    std::thread runner([&] { nResult = job.Run(nullptr); });
+    const bool bEnded = ProcessEventsUntil([&] { return nResult.load() >= 0; }, 120000);
+    runner.join();
+    if (!bEnded)
+        return -1;
+    if (pStatistics != nullptr)
+        job.CollectStatistics(pStatistics);
+    return nResult;
+}
+
 // A piano page, and a one-staff page whose second line opens without the
 // clef the clef finder misses there: every line stays a system of its own,
 // and every staff has the page's measures, the last closed by the final
@@ -63,23 +87,10 @@ TEST(RecogJobPage, GeneratedPiecesBecomeScoresWithTheirStavesAndSystems)
         scoretest::FirstBarDocument document(1);
         CScore target;
         target.SetDocument(&document);
-        CRecogList list;
-        auto* pItem = new CRecogItem(imagePath.c_str(), 1, nullptr);
-        list.AddTail(pItem);
-        ASSERT_TRUE(pItem->LoadImages(true));
-
         test::CapturedMessageBoxes boxes;
-        CRecogJob job(&target, &list, nullptr);
-        std::atomic<int> nResult{-1};
-        std::thread runner([&] { nResult = job.Run(nullptr); });
-        const bool bEnded = ProcessEventsUntil([&] { return nResult.load() >= 0; }, 120000);
-        runner.join();
-        ASSERT_TRUE(bEnded);
-        EXPECT_TRUE(boxes.texts.empty());
-        ASSERT_EQ(nResult, 1);
-
         TRecogStatistics statistics;
-        job.CollectStatistics(&statistics);
+        ASSERT_EQ(RunPageJob(target, imagePath, nullptr, &statistics), 1);
+        EXPECT_TRUE(boxes.texts.empty());
         EXPECT_EQ(statistics.nPages, 1);
         EXPECT_EQ(statistics.nLines, truth.content.nSystems);
         EXPECT_EQ(statistics.nMostStaves, c.nStaves);
@@ -99,6 +110,39 @@ TEST(RecogJobPage, GeneratedPiecesBecomeScoresWithTheirStavesAndSystems)
     }
 }
 
+// The words of the page's texts after a job with the text engine and the
+// word dictionary; empty when the job fails.
+std::vector<std::string> RecognizedWords(const std::string& imagePath, int nEngine,
+                                         const OcrWordDictionary* pDictionary)
+{
+    page_test::SettingsScope settings;
+    settings.SetInternalInt(SETTING_PART_LINKING, 1);
+    settings.SetInternalBool(SETTING_RECOGNIZE_OSSIAS, false);
+    settings.SetInternalBool(SETTING_RECOGNIZE_TEXT, true);
+    settings.SetInternalInt(PROPERTY_OCR_ENGINE, nEngine);
+    scoretest::FirstBarDocument document(1);
+    CScore target;
+    target.SetDocument(&document);
+    test::CapturedMessageBoxes boxes;
+    EXPECT_EQ(RunPageJob(target, imagePath, pDictionary), 1);
+    const std::map<std::string, test::TPageContent> pages = test::SummarizeRecognizedPages(target);
+    EXPECT_EQ(pages.size(), 1u);
+    return pages.empty() ? std::vector<std::string>{} : pages.begin()->second.texts;
+}
+
+std::string ListedWords(const std::vector<std::string>& words)
+{
+    std::string listed;
+    for (const std::string& word : words)
+        listed += word + " ";
+    return listed;
+}
+
+bool HasWord(const std::vector<std::string>& words, const char* pszWord)
+{
+    return std::find(words.begin(), words.end(), pszWord) != words.end();
+}
+
 // With Tesseract chosen, the page's title and tempo word reach the score;
 // without a text engine no text is read.
 TEST(RecogJobPage, TesseractReadsThePageTitleAndTempoWord)
@@ -112,46 +156,43 @@ TEST(RecogJobPage, TesseractReadsThePageTitleAndTempoWord)
     const std::string imagePath = TestDataPath(base + QStringLiteral(".tif")).toStdString();
     for (const int nEngine : {2, 3}) {
         SCOPED_TRACE(nEngine);
-        page_test::SettingsScope settings;
-        settings.SetInternalInt(SETTING_PART_LINKING, 1);
-        settings.SetInternalBool(SETTING_RECOGNIZE_OSSIAS, false);
-        settings.SetInternalBool(SETTING_RECOGNIZE_TEXT, true);
-        settings.SetInternalInt(PROPERTY_OCR_ENGINE, nEngine);
-        scoretest::FirstBarDocument document(1);
-        CScore target;
-        target.SetDocument(&document);
-        CRecogList list;
-        auto* pItem = new CRecogItem(imagePath.c_str(), 1, nullptr);
-        list.AddTail(pItem);
-        ASSERT_TRUE(pItem->LoadImages(true));
-
-        test::CapturedMessageBoxes boxes;
-        CRecogJob job(&target, &list, nullptr);
-        std::atomic<int> nResult{-1};
-        std::thread runner([&] { nResult = job.Run(nullptr); });
-        const bool bEnded = ProcessEventsUntil([&] { return nResult.load() >= 0; }, 120000);
-        runner.join();
-        ASSERT_TRUE(bEnded);
-        ASSERT_EQ(nResult, 1);
-
-        const std::map<std::string, test::TPageContent> pages = test::SummarizeRecognizedPages(target);
-        ASSERT_EQ(pages.size(), 1u);
-        const std::vector<std::string>& words = pages.begin()->second.texts;
-        std::string listed;
-        for (const std::string& word : words)
-            listed += word + " ";
-        const auto has = [&words](const char* pszWord) {
-            return std::find(words.begin(), words.end(), pszWord) != words.end();
-        };
-        EXPECT_EQ(has("Dance"), nEngine == 2) << listed;
-        EXPECT_EQ(has("Lento"), nEngine == 2) << listed;
-        const test::TPageAgreement a = test::ComparePage(truth.content, pages.begin()->second);
+        const std::vector<std::string> words = RecognizedWords(imagePath, nEngine, nullptr);
+        const std::string listed = ListedWords(words);
+        EXPECT_EQ(HasWord(words, "Dance"), nEngine == 2) << listed;
+        EXPECT_EQ(HasWord(words, "Lento"), nEngine == 2) << listed;
+        test::TPageContent found;
+        found.texts = words;
+        const test::TPageAgreement a = test::ComparePage(truth.content, found);
         EXPECT_EQ(a.nTexts, static_cast<int>(truth.content.texts.size()));
         if (nEngine == 2)
             EXPECT_GE(a.nTextsRead, 2) << listed;
         else
             EXPECT_EQ(a.nTextsRead, 0) << listed;
     }
+}
+
+// The job hands its word dictionary to every page and to the score's lyric
+// correction: the own engine's title and lyric words are corrected against
+// it, here towards look-alikes that only this list holds.
+TEST(RecogJobPage, TheOwnEnginesWordsAreCorrectedWithTheJobsDictionary)
+{
+    const std::string imagePath =
+        TestDataPath(QStringLiteral("pages/pieces/single-1-00-clean-300.tif")).toStdString();
+    const std::vector<std::string> plain = RecognizedWords(imagePath, 0, nullptr);
+    ASSERT_TRUE(HasWord(plain, "Dance")) << ListedWords(plain);
+    ASSERT_TRUE(HasWord(plain, "moon")) << ListedWords(plain);
+
+    OcrWordDictionary dictionary;
+    for (const char* lpszWord : {"Da|nee", "rnoon"})
+        dictionary.AddWord(lpszWord);
+    const std::vector<std::string> corrected = RecognizedWords(imagePath, 0, &dictionary);
+    const std::string listed = ListedWords(corrected);
+    EXPECT_TRUE(HasWord(corrected, "Danee")) << listed;
+    EXPECT_TRUE(HasWord(corrected, "rnoon")) << listed;
+    EXPECT_FALSE(HasWord(corrected, "Dance")) << listed;
+    EXPECT_FALSE(HasWord(corrected, "moon")) << listed;
+    // Numbers stay as read.
+    EXPECT_EQ(HasWord(corrected, "1"), HasWord(plain, "1")) << listed;
 }
 
 // Each staff's measures in a truth file are numbered from 1 to its count,

@@ -11,9 +11,10 @@ namespace tv::page_test {
 
 // As a user who wants everything read sets them (ossias aside; tuplets
 // limited to triplets, the program's default; the default staff finder, of
-// five-line staves), with the given text engine. The question recorder
-// keeps the finder that also finds tablature and percussion staves, which
-// its recorded questions were made with.
+// five-line staves; the English word list, the program's default), with the
+// given text engine. The question recorder keeps the finder that also finds
+// tablature and percussion staves, which its recorded questions were made
+// with.
 class CRecognitionBenchSettings {
 public:
     explicit CRecognitionBenchSettings(int nTextEngine = 0, bool bNonstandardStaves = false)
@@ -26,6 +27,7 @@ public:
         m_settings.SetInternalBool(SETTING_RECOGNIZE_PEDALS, true);
         m_settings.SetInternalBool(SETTING_NONSTANDARD_STAVES, bNonstandardStaves);
         m_settings.SetInternalInt(PROPERTY_OCR_ENGINE, nTextEngine);
+        m_settings.SetInternalInt(SETTING_OCR_DICTIONARY, 0);
     }
 
 private:

@@ -395,4 +395,20 @@ void OcrWordDictionary::CorrectText(CString& strText) const
     }
 }
 
+const OcrWordDictionary* OcrDictionarySet::GetDictionary(int nLanguage)
+{
+    if (nLanguage != LANGUAGE_ENGLISH && nLanguage != LANGUAGE_GERMAN)
+        return nullptr;
+    std::unique_ptr<OcrWordDictionary>& pDictionary = m_dictionaries[nLanguage];
+    if (!pDictionary) {
+        // Loaded once: a list that cannot be read leaves an empty
+        // dictionary, which matches nothing.
+        pDictionary = std::make_unique<OcrWordDictionary>();
+        const char* lpszFile =
+            nLanguage == LANGUAGE_ENGLISH ? OcrWordDictionary::ENGLISH_FILE : OcrWordDictionary::GERMAN_FILE;
+        pDictionary->Load(CString(OcrWordDictionary::RESOURCE_FOLDER) + lpszFile);
+    }
+    return pDictionary.get();
+}
+
 } // namespace tv

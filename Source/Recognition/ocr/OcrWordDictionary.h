@@ -14,7 +14,9 @@
 #include "Mac/MacMFC/String.h"
 #include "Score/LyricCorrection.h"
 
+#include <array>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace tv {
@@ -84,6 +86,22 @@ private:
     std::vector<ByteIndex> m_lengthIndex;          // by plain length
     std::vector<std::vector<int>> m_syllableIndex;   // by syllable count
     BOOL m_bLoaded = FALSE;
+};
+
+// The word lists of the recognition languages, which the application keeps
+// for its lifetime. Requested on one thread before a recognition job
+// starts; the job's workers only read what it hands out.
+class OcrDictionarySet {
+public:
+    static constexpr int LANGUAGE_ENGLISH = 0;
+    static constexpr int LANGUAGE_GERMAN = 1;
+
+    // The dictionary of the language index, made and loaded from the
+    // built-in list on its first request; null for any other index.
+    const OcrWordDictionary* GetDictionary(int nLanguage);
+
+private:
+    std::array<std::unique_ptr<OcrWordDictionary>, 2> m_dictionaries;
 };
 
 } // namespace tv

@@ -235,25 +235,40 @@ TEST(OcrWordDictionaryLoad, WordsAreReadFromAnyWhiteSpaceAndAnEmptyListStaysUnlo
     EXPECT_EQ(dictionary.GetWordCount(), 4);
 }
 
-TEST(OcrWordDictionaryLoad, TheBuiltInListsHoldHyphenatedWords)
+// The application's set hands out each language's built-in list, loaded on
+// the first request and the same object afterwards; other indexes have none.
+TEST(OcrWordDictionaryLoad, TheSetLoadsEachBuiltInListOnceAndItHoldsHyphenatedWords)
 {
     const struct {
-        const char* lpszFile;
+        int nLanguage;
         const char* lpszWord;
         int nSyllables;
         const char* lpszStored;
     } cases[] = {
-        {OcrWordDictionary::ENGLISH_FILE, "aspiration", 4, "as|pi|ra|tion"},
-        {OcrWordDictionary::ENGLISH_FILE, "beautiful", 3, "beau|ti|ful"},
-        {OcrWordDictionary::GERMAN_FILE, "Halleluja", 4, "Hal|le|lu|ja"},
-        {OcrWordDictionary::GERMAN_FILE, "M\xC3\xA4" "dchen", 2, "M\xC3\xA4" "d|chen"},
+        {OcrDictionarySet::LANGUAGE_ENGLISH, "aspiration", 4, "as|pi|ra|tion"},
+        {OcrDictionarySet::LANGUAGE_ENGLISH, "beautiful", 3, "beau|ti|ful"},
+        {OcrDictionarySet::LANGUAGE_GERMAN, "Halleluja", 4, "Hal|le|lu|ja"},
+        {OcrDictionarySet::LANGUAGE_GERMAN, "M\xC3\xA4" "dchen", 2, "M\xC3\xA4" "d|chen"},
     };
-    for (const char* lpszFile : {OcrWordDictionary::ENGLISH_FILE, OcrWordDictionary::GERMAN_FILE}) {
-        OcrWordDictionary dictionary;
-        ASSERT_TRUE(dictionary.Load(CString(OcrWordDictionary::RESOURCE_FOLDER) + lpszFile)) << lpszFile;
-        EXPECT_GT(dictionary.GetWordCount(), 1000) << lpszFile;
+    OcrDictionarySet dictionaries;
+    for (const int nLanguage : {-1, 2, 100})
+        EXPECT_EQ(dictionaries.GetDictionary(nLanguage), nullptr) << nLanguage;
+    const OcrWordDictionary* pEnglish = dictionaries.GetDictionary(0);
+    const OcrWordDictionary* pGerman = dictionaries.GetDictionary(1);
+    ASSERT_NE(pEnglish, nullptr);
+    ASSERT_NE(pGerman, nullptr);
+    EXPECT_NE(pEnglish, pGerman);
+    for (const OcrWordDictionary* pDictionary : {pEnglish, pGerman}) {
+        const int nLanguage = pDictionary == pEnglish ? 0 : 1;
+        SCOPED_TRACE(nLanguage);
+        const OcrWordDictionary& dictionary = *pDictionary;
+        ASSERT_TRUE(dictionary.IsLoaded());
+        const int nWords = dictionary.GetWordCount();
+        EXPECT_GT(nWords, 1000);
+        EXPECT_EQ(dictionaries.GetDictionary(nLanguage), pDictionary);
+        EXPECT_EQ(dictionary.GetWordCount(), nWords);
         for (const auto& c : cases) {
-            if (std::string(c.lpszFile) != lpszFile)
+            if (c.nLanguage != nLanguage)
                 continue;
             SCOPED_TRACE(c.lpszWord);
             const int nId = dictionary.FindWord(c.lpszWord, c.nSyllables, FALSE);
@@ -262,8 +277,11 @@ TEST(OcrWordDictionaryLoad, TheBuiltInListsHoldHyphenatedWords)
         }
         CString strText("tum");
         dictionary.CorrectText(strText);
-        EXPECT_EQ(strText, "turn") << lpszFile;
+        EXPECT_EQ(strText, "turn");
     }
+    // The English list is the one for English words.
+    EXPECT_GE(pEnglish->FindWord("beautiful", 3, FALSE), 0);
+    EXPECT_EQ(pGerman->FindWord("beautiful", 3, FALSE), -1);
 }
 
 // A recognised score's verse is corrected when the job's result list has
