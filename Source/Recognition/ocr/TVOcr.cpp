@@ -418,20 +418,8 @@ void CTVOcr::BuildTextRegions(const TOcrPageImages& images, const TStaffTable& s
 CRect CTVOcr::UnionOfRegions(const std::vector<CRect>& regions)
 {
     CRect unionRect;
-    bool bAny = false;
-    for (const CRect& region : regions) {
-        if (region.top >= region.bottom)
-            continue;
-        if (!bAny) {
-            unionRect = region;
-            bAny = true;
-            continue;
-        }
-        unionRect.left = std::min(unionRect.left, region.left);
-        unionRect.top = std::min(unionRect.top, region.top);
-        unionRect.right = std::max(unionRect.right, region.right);
-        unionRect.bottom = std::max(unionRect.bottom, region.bottom);
-    }
+    for (const CRect& region : regions)
+        unionRect |= region;
     return unionRect;
 }
 
@@ -685,22 +673,33 @@ void CTVOcr::RecognizeRegion(const TOcrPageImages& images, const CRect& rect)
     m_pRecognizer->SetSecondaryImage(nullptr, 0, 0);
 }
 
-void CTVOcr::RecognizeWord(const TOcrPageImages& images, const CRect& rect)
+bool CTVOcr::ReadOnPage(const TOcrPageImages& images, const CRect& rect,
+                        const std::function<void(CImage& cut, const CRect& clipped)>& read)
 {
     CRect clipped;
     if (!ClipToPackedPage(images, rect, clipped))
-        return;
+        return false;
     CImage pageImage(images.pPackedDib);
-    CImage word = pageImage.Crop(clipped);
-    InvertInk(word);
+    CImage cut = pageImage.Crop(clipped);
+    InvertInk(cut);
     // The page is the secondary image at its own origin, so the glyphs
-    // carry page pixels; its ink is set bits like the word's, or a retry
+    // carry page pixels; its ink is set bits like the cut's, or a retry
     // would read the negative.
     InvertInk(pageImage);
     m_pRecognizer->SetSecondaryImage(&pageImage, 0, 0);
-    COcrSymbolResult result;
-    m_pRecognizer->RecognizeBlob(&word, clipped, result, false);
+    read(cut, clipped);
     m_pRecognizer->SetSecondaryImage(nullptr, 0, 0);
+    return true;
+}
+
+void CTVOcr::RecognizeWord(const TOcrPageImages& images, const CRect& rect)
+{
+    const bool bRead = ReadOnPage(images, rect, [this](CImage& word, const CRect& clipped) {
+        COcrSymbolResult result;
+        m_pRecognizer->RecognizeBlob(&word, clipped, result, false);
+    });
+    if (!bRead)
+        return;
 
     COcrSymbolList& glyphs = GetSymbolResults();
     if (m_pOrdivo) {
@@ -714,20 +713,12 @@ void CTVOcr::RecognizeWord(const TOcrPageImages& images, const CRect& rect)
 
 int CTVOcr::ReadNumber(const TOcrPageImages& images, const CRect& rect)
 {
-    CRect clipped;
-    if (!ClipToPackedPage(images, rect, clipped))
-        return -1;
-    CImage pageImage(images.pPackedDib);
-    CImage number = pageImage.Crop(clipped);
-    InvertInk(number);
-    // As for a word: the page, ink as set bits, at its own origin, so that
-    // the digits are committed where they are on the page.
-    InvertInk(pageImage);
-    m_pRecognizer->SetSecondaryImage(&pageImage, 0, 0);
+    // The digits are committed where they are on the page.
     COcrSymbolResult result;
-    m_pRecognizer->ReadDigits(&number, clipped, result);
-    m_pRecognizer->SetSecondaryImage(nullptr, 0, 0);
-    return NumberFromText(result.Recognized);
+    const bool bRead = ReadOnPage(images, rect, [this, &result](CImage& number, const CRect& clipped) {
+        m_pRecognizer->ReadDigits(&number, clipped, result);
+    });
+    return bRead ? NumberFromText(result.Recognized) : -1;
 }
 
 void CTVOcr::BuildResults(const CRect& region)

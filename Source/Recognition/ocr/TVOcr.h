@@ -93,8 +93,7 @@ public:
     // between each two staves and below the last (clipped to the page).
     void BuildTextRegions(const TOcrPageImages& images, const TStaffTable& staves);
     const std::vector<CRect>& GetRegions() const { return m_regions; }
-    // The union of the regions whose top lies above their bottom; empty
-    // when there is none.
+    // The union of the non-empty regions; empty when there is none.
     static CRect UnionOfRegions(const std::vector<CRect>& regions);
     // The net's character symbols, sorted by box x, then y, once a page is
     // read.
@@ -121,6 +120,11 @@ private:
     bool FindOwnSymbol(int& nCursor, const ordivo::ComplexSymbolData& symbol);
     // The Mac OS Roman letters of every result text as UTF-8.
     void ConvertResultTexts();
+    // Cuts the rectangle, clipped to the packed page, out with ink as set
+    // bits and hands it to read with the page as the recogniser's secondary
+    // image; false when nothing of it lies on the page.
+    bool ReadOnPage(const TOcrPageImages& images, const CRect& rect,
+                    const std::function<void(CImage& cut, const CRect& clipped)>& read);
 
     ordivo::Ordivo* m_pOrdivo;
     NetSymbolList m_netSymbols;
