@@ -382,6 +382,8 @@ void CTonvia4View::OnDraw(CDC* pDC)
     m_leftRuler.Draw(pDC);
     pDC->MakeBrushTransparent();
     pDC->SetViewportOrgPoint(ptOrigin);
+    if (CScoreViewDocument* pDocument = GetViewDocument(); pDocument != nullptr && !pDC->IsPrinting())
+        pDocument->OnViewPainted();
     // The editing overlays come after the score; one paint during a drag
     // with automatic scrolling goes without them.
     m_bSkipOverlaysOnce = false;
