@@ -6,6 +6,7 @@
 #include "GridTestSupport.h"
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
+#include "Score/DynaSymbolChunk.h"
 #include "Score/GuitarChordChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Layout/LayoutLine.h"
@@ -14,6 +15,7 @@
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
+#include "Score/StaffPositionWord.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignatureChunk.h"
@@ -337,9 +339,10 @@ TEST_F(RecognisedPartTest, SetupGivesTablatureItsInstrumentAndTheScoreGetsTheCut
 
 // Six bars of two staves, each measure with a note, three lines of two
 // bars. Bar k gives its layout parameters and its measures' layout
-// lengths values of its own; the second bar opens its line with a repeat
-// of the bar before on the upper staff.
-TEST(PostProcessRecognition, EveryColumnAfterALinesFirstTakesTheParametersOfTheNextLineStart)
+// lengths values of its own; the third bar opens its line with a repeat
+// of the bar before on the upper staff, and the fourth holds a dynamic
+// mark below the upper staff's middle line.
+TEST(PostProcessRecognition, BracedStavesShareTheirDynamicsAndALinesLaterColumnsTakeTheNextLineStart)
 {
     CScore score;
     auto pPart = std::make_unique<CPart>(7);
@@ -362,6 +365,9 @@ TEST(PostProcessRecognition, EveryColumnAfterALinesFirstTakesTheParametersOfTheN
         }
     }
     manager.GetSystem(2)->GetMeasure(0)->SetRepeatLastRecorded(nullptr, TRUE);
+    auto* pMark =
+        scoretest::Place<CDynaSymbolChunk>(manager.GetSystem(3)->GetMeasure(0), 0x3000, 9000, CDynaSymbolChunk::codeMF);
+    pMark->SetPlacement(nullptr, MakeStaffPosition(STAFF_STEP_BOTTOM_LINE + 2, 0));
     score.AddPart(std::move(pPart));
     const auto values = [&manager](int k) {
         const CSystem& system = *manager.GetSystem(k);
@@ -394,6 +400,15 @@ TEST(PostProcessRecognition, EveryColumnAfterALinesFirstTakesTheParametersOfTheN
     // A repeat sign is the bar's content, not a parameter of the line.
     EXPECT_TRUE(manager.GetSystem(2)->GetMeasure(0)->IsRepeatLast());
     EXPECT_FALSE(manager.GetSystem(1)->GetMeasure(0)->IsRepeatLast());
+
+    // The two staves became a braced pair: the lower one holds a hidden copy.
+    std::vector<const CDynaSymbolChunk*> copies;
+    for (const auto& pChunk : manager.GetSystem(3)->GetMeasure(1)->GetChunks())
+        if (const auto* pCopy = TagCast<CDynaSymbolChunk>(pChunk.get()))
+            copies.push_back(pCopy);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(copies[0]->IsHidden());
+    EXPECT_EQ(copies[0]->GetKind(), CDynaSymbolChunk::codeMF);
 }
 
 // A part of nStaves five-line staves and two bars, each measure with a note.
