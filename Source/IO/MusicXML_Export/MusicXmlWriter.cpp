@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <numeric>
 
 namespace tv {
@@ -170,14 +171,19 @@ void CMusicXmlWriter::WriteEncoding()
 // The least common multiple of what every voice chunk of the part needs.
 int CMusicXmlWriter::ComputeDivisions(const CPart& part) const
 {
-    int nNeeded = 1;
+    // A need that would take the divisions past the limit is left out: its
+    // chunks' durations round down, the others' stay exact, and no bar's
+    // length in divisions leaves 32 bits.
+    long long nNeeded = 1;
     const CSystemManager* pManager = part.GetSystemManager();
     for (int s = 0; s < pManager->GetStaffCount(); ++s) {
         ForEachVoiceChunk(*pManager->GetStaff(s), [&](const CDurationChunk& voice) {
-            nNeeded = std::lcm(nNeeded, std::max(1, voice.GetDivisionsNeeded()));
+            const long long nWith = std::lcm(nNeeded, static_cast<long long>(std::max(1, voice.GetDivisionsNeeded())));
+            if (nWith <= MAX_DIVISIONS_NEEDED)
+                nNeeded = nWith;
         });
     }
-    return nNeeded;
+    return static_cast<int>(nNeeded);
 }
 
 void CMusicXmlWriter::AddStaffToScorePart(CStaff* pStaff)
@@ -410,10 +416,11 @@ void CMusicXmlWriter::WriteMeasure(const ScorePart& part, int nSystem)
         }
         int nLength = 4 * m_nDivisions;
         if (const CTimeSignatureChunk* pTime = pSystem->GetTimeSignature()) {
-            const int nBeats = pTime->GetNumerator();
-            const int nBeatType = pTime->GetDenominator() != 0 ? pTime->GetDenominator() : nBeats;
+            const long long nBeats = pTime->GetNumerator();
+            const long long nBeatType = pTime->GetDenominator() != 0 ? pTime->GetDenominator() : nBeats;
             if (nBeatType > 0)
-                nLength = 4 * m_nDivisions * nBeats / nBeatType;
+                nLength = static_cast<int>(std::min(4LL * m_nDivisions * nBeats / nBeatType,
+                                                    static_cast<long long>(std::numeric_limits<int>::max())));
         }
         int nPosition = 0;
         bool bRepeat = false;

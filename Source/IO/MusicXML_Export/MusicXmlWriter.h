@@ -62,6 +62,9 @@ class CMusicXmlWriter {
 public:
     // One tenth of the file's scaling in model units (6 mm are 40 tenths).
     static constexpr int UNITS_PER_TENTH = 54;
+    // The divisions are ten times at most this: a bar of 99 whole notes
+    // then stays within 32 bits.
+    static constexpr long long MAX_DIVISIONS_NEEDED = 1 << 16;
 
     // Re-lays out the score's pages so that the layout read is current.
     CMusicXmlWriter(CScore* pScore, const CString& strPath);
@@ -125,6 +128,9 @@ private:
     void WriteNoteBody(const CDurationChunk& chunk, bool bTieStop, bool bTieStart, int nAccidental, int nVoiceBase,
                        bool bGrace, const CString& strInstrumentId);
     void WriteNoteType(const CString& strElement, int nNoteType);
+    // A MIDI key spelt with sharps: step 0 .. 6 (C .. B), alter 0 or 1 and
+    // octave.
+    static void SpellWithSharps(int nKey, int& nStep, int& nAlter, int& nOctave);
     // The word of an accidental code (bit 0x04, the parentheses, aside);
     // null for a code without one.
     static const char* AccidentalWord(int nAccidental);

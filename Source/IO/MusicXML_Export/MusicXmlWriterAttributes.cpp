@@ -238,16 +238,25 @@ void CMusicXmlWriter::WriteStaffDetails(const CMeasure& measure, int nStaff)
     if (bTablature || measure.IsPercussion())
         xml.WriteIntElement("staff-lines", measure.GetVisibleLineCount());
     if (bTablature) {
-        static constexpr const char* TUNING_STEPS[] = {"E", "A", "D", "G", "B", "E"};
-        static constexpr int TUNING_OCTAVES[] = {3, 3, 4, 4, 4, 5};
-        const int nLines = measure.GetStaffLineCount();
-        // The lists name six strings; lines beyond them get no tuning.
-        for (int i = 1; i <= std::min(nLines, 6); ++i) {
+        // Each line's string as the staff's clef tunes it, so that the
+        // frets sound as they do here; a line without a tuned string (past
+        // the six of the default tunings) gets none.
+        static constexpr const char* TUNING_STEPS = "CDEFGAB";
+        for (int i = 1; i <= measure.GetStaffLineCount(); ++i) {
+            const int nPitch = measure.GetStringPitch(i - 1, 0);
+            if (nPitch <= 0)
+                continue;
+            int nStep = 0;
+            int nAlter = 0;
+            int nOctave = 0;
+            SpellWithSharps(nPitch, nStep, nAlter, nOctave);
             xml.BeginElement("staff-tuning", false, true);
             xml.WriteIntAttribute("line", i);
             xml.CloseStartTag();
-            xml.WriteTextElement("tuning-step", TUNING_STEPS[i - 1]);
-            xml.WriteIntElement("tuning-octave", TUNING_OCTAVES[i - 1] - (nLines == 6 ? 0 : 1));
+            xml.WriteTextElement("tuning-step", CString(std::string(1, TUNING_STEPS[nStep]).c_str()));
+            if (nAlter != 0)
+                xml.WriteIntElement("tuning-alter", nAlter);
+            xml.WriteIntElement("tuning-octave", nOctave);
             xml.EndElement();
         }
     }

@@ -3,6 +3,7 @@
 #include "IO/MusicXML_Export/MusicXmlWriter.h"
 
 #include "Score/BeamChunk.h"
+#include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/Measure.h"
@@ -90,7 +91,13 @@ void CMusicXmlWriter::WriteRest(const CVerticalEventChunk& event, const CDuratio
                                 bool bFirstVoice)
 {
     CXmlTextWriter& xml = *m_pXml;
-    xml.BeginElement("note");
+    // A hidden rest only fills time in its voice; other programs must not
+    // print it either.
+    xml.BeginElement("note", false, rest.IsHidden() != FALSE);
+    if (rest.IsHidden()) {
+        xml.WriteAttribute("print-object", "no");
+        xml.CloseStartTag();
+    }
     xml.BeginElement("rest", true);
     WriteNoteBody(rest, false, false, 0, std::max(nStaffNumber, 0) + 1, false, CString());
     if (nStaffNumber >= 0)
@@ -107,6 +114,9 @@ void CMusicXmlWriter::WriteStemNotes(const CVerticalEventChunk& event, const CSt
     CXmlTextWriter& xml = *m_pXml;
     const CMeasure* pMeasure = event.GetMeasure();
     const bool bPercussion = pMeasure != nullptr && pMeasure->IsPercussion();
+    // A head under a percussion clef has a place on the staff, no pitch:
+    // the clef in force decides, also where a staff changes clef.
+    const bool bUnpitched = event.GetClef()->GetKind() == CClefChunk::kindPercussion;
     const bool bGrace = event.IsGrace() != FALSE;
     if (const int nForzando = stem.GetArticulations()[CStemChunk::artSforzato]; nForzando != 0) {
         const int nKind = nForzando == 1 ? CDynaSymbolChunk::codeSF : CDynaSymbolChunk::codeSFZ;
@@ -124,7 +134,7 @@ void CMusicXmlWriter::WriteStemNotes(const CVerticalEventChunk& event, const CSt
         }
         if (h > 0)
             xml.BeginElement("chord", true);
-        if (bPercussion) {
+        if (bUnpitched) {
             int v = (head.GetPitchPosition() & ~CROSS_STAFF_MASK) - 0x8000;
             switch (pMeasure->GetVisibleLineCount()) {
             case 2: v -= 2; break;
@@ -156,8 +166,9 @@ void CMusicXmlWriter::WriteStemNotes(const CVerticalEventChunk& event, const CSt
             strId.Format("%s-M%i", part.id.GetString(), head.GetMidiKey(FALSE));
         else if (part.voices.size() >= 2 || nStaffCount >= 2)
             strId.Format("%s-S%dV%d", part.id.GetString(), std::max(nStaffNumber, 0), stem.GetVoiceSlot());
+        // The voice is the stem's, on whichever staff the head shows.
         WriteNoteBody(stem, head.GetTiedPrevious() != nullptr, head.GetTiedNext() != nullptr, head.GetAccidental(),
-                      std::max(nStaffNumber, 0) + 1 + nOffset, bGrace, strId);
+                      std::max(nStaffNumber, 0) + 1, bGrace, strId);
         const int nType = stem.GetNoteValue();
         xml.WriteTextElement("stem", nType == 1 || nType == 2 ? "none" : (stem.IsStemDown() ? "down" : "up"));
         if (nStaffNumber >= 0)
@@ -173,15 +184,16 @@ void CMusicXmlWriter::WriteStemNotes(const CVerticalEventChunk& event, const CSt
 void CMusicXmlWriter::WriteTabStemNotes(const CVerticalEventChunk& event, const CTabulatureStemChunk& stem,
                                         int nStaffNumber, bool bFirstVoice)
 {
-    static constexpr int SHARP_STEPS[] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
     CXmlTextWriter& xml = *m_pXml;
     const bool bGrace = event.IsGrace() != FALSE;
     for (int h = 0; h < stem.GetHeadCount(); ++h) {
         const CTabulatureNoteChunk* pHead = stem.GetHead(h);
         if (pHead == nullptr)
             continue;
-        const int nKey = pHead->GetMidiKey(FALSE);
-        const int nPitchClass = ((nKey % 12) + 12) % 12;
+        int nStep = 0;
+        int nAlter = 0;
+        int nOctave = 0;
+        SpellWithSharps(pHead->GetMidiKey(FALSE), nStep, nAlter, nOctave);
         xml.BeginElement("note");
         if (bGrace) {
             xml.BeginElement("grace", true, true);
@@ -191,10 +203,10 @@ void CMusicXmlWriter::WriteTabStemNotes(const CVerticalEventChunk& event, const 
         if (h > 0)
             xml.BeginElement("chord", true);
         xml.BeginElement("pitch");
-        xml.WriteTextElement("step", StepText(SHARP_STEPS[nPitchClass]));
-        if (nPitchClass == 1 || nPitchClass == 3 || nPitchClass == 6 || nPitchClass == 8 || nPitchClass == 10)
-            xml.WriteIntElement("alter", 1);
-        xml.WriteIntElement("octave", nKey / 12 - 1);
+        xml.WriteTextElement("step", StepText(nStep));
+        if (nAlter != 0)
+            xml.WriteIntElement("alter", nAlter);
+        xml.WriteIntElement("octave", nOctave);
         xml.EndElement();
         WriteNoteBody(stem, false, false, 0, std::max(nStaffNumber, 0) + 1, bGrace, CString());
         xml.WriteTextElement("stem", "none");
@@ -206,6 +218,15 @@ void CMusicXmlWriter::WriteTabStemNotes(const CVerticalEventChunk& event, const 
             WriteLyrics(event);
         xml.EndElement();
     }
+}
+
+void CMusicXmlWriter::SpellWithSharps(int nKey, int& nStep, int& nAlter, int& nOctave)
+{
+    static constexpr int SHARP_STEPS[] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
+    const int nPitchClass = ((nKey % 12) + 12) % 12;
+    nStep = SHARP_STEPS[nPitchClass];
+    nAlter = nPitchClass == 1 || nPitchClass == 3 || nPitchClass == 6 || nPitchClass == 8 || nPitchClass == 10 ? 1 : 0;
+    nOctave = nKey / 12 - 1;
 }
 
 void CMusicXmlWriter::WriteNoteBody(const CDurationChunk& chunk, bool bTieStop, bool bTieStart, int nAccidental,

@@ -67,6 +67,48 @@ long long CMusicXmlImporter::ReadNumber(const CString& strText)
     return bNegative ? -nValue : nValue;
 }
 
+long long CMusicXmlImporter::ReadBeats(const CString& strText)
+{
+    // "3+2" counts five beats; each term is read as ReadNumber reads it.
+    long long nSum = 0;
+    int nStart = 0;
+    for (int nPlus = strText.Find('+'); ; nPlus = strText.Find('+', nStart)) {
+        const CString strTerm = nPlus < 0 ? strText.Mid(nStart) : strText.Mid(nStart, nPlus - nStart);
+        nSum = std::min(nSum + ReadNumber(strTerm), static_cast<long long>(std::numeric_limits<int>::max()));
+        if (nPlus < 0)
+            return nSum;
+        nStart = nPlus + 1;
+    }
+}
+
+CString CMusicXmlImporter::GetWarningText() const
+{
+    const auto names = [](const std::vector<CString>& list) {
+        CString strNames;
+        for (const CString& strName : list)
+            strNames += (strNames.IsEmpty() ? "\"" : ", \"") + strName + "\"";
+        return strNames;
+    };
+    CString strText;
+    if (!m_droppedParts.empty())
+        strText += "The file holds no music for " + names(m_droppedParts)
+                   + (m_droppedParts.size() == 1 ? "; its staff stays empty." : "; their staves stay empty.");
+    if (!m_namedParts.empty()) {
+        strText += CString(strText.IsEmpty() ? "" : "\n")
+                   + (m_namedParts.size() == 1 ? "The file gives no name for the part read as "
+                                               : "The file gives no names for the parts read as ")
+                   + names(m_namedParts) + ".";
+    }
+    if (m_nValuesChanged > 0) {
+        CString strValues;
+        strValues.Format("%d notes or rests are longer than a breve or shorter than a 128th; they are written as "
+                         "breves or 128ths in tuplets that keep their length.",
+                         m_nValuesChanged);
+        strText += CString(strText.IsEmpty() ? "" : "\n") + strValues;
+    }
+    return strText;
+}
+
 bool CMusicXmlImporter::Import(COperationManager* pOperations, const CString& strPath)
 {
     m_pOperations = pOperations;
@@ -124,6 +166,10 @@ bool CMusicXmlImporter::Import(COperationManager* pOperations, const CString& st
     } else {
         m_strError = "it is not a MusicXML file (its root element is \"" + pRoot->GetName() + "\")";
     }
+    for (const auto& pInfo : m_partInfos) {
+        if (bResult && !pInfo->bRead)
+            m_droppedParts.push_back(pInfo->strName.IsEmpty() ? pInfo->strId : pInfo->strName);
+    }
     AdvanceImportProgress(m_pProgress, 1);
     FinishImport();
     AdvanceImportProgress(m_pProgress, 1);
@@ -134,11 +180,17 @@ bool CMusicXmlImporter::Import(COperationManager* pOperations, const CString& st
 
 void CMusicXmlImporter::ReadScorePart(CTVXmlElement* pElement)
 {
-    if (pElement->GetChildCount() == 0)
-        return;
     auto pInfo = std::make_unique<tagMusicXmlPartInfo>();
     pElement->GetAttribute("id", pInfo->strId);
     tagMusicXmlStaffEntry* pFirst = CreateStaffEntry(*pInfo, 0);
+    // A score-part without its part-name is still a part: its music reads
+    // under a name of its own, which the user is told.
+    if (pElement->FindChild("part-name") == nullptr) {
+        pInfo->strName.Format("Part %d", static_cast<int>(m_partInfos.size()) + 1);
+        if (pFirst != nullptr)
+            pFirst->pStaff->SetNameText(pInfo->strName);
+        m_namedParts.push_back(pInfo->strName);
+    }
     for (CTVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr; pChild = pChild->GetNextSibling()) {
         const CString& strName = pChild->GetName();
         if (strName == "part-name") {
@@ -209,12 +261,25 @@ CSystem* CMusicXmlImporter::GetSystem(int nMeasure) const
 void CMusicXmlImporter::ReadPart(CTVXmlElement* pElement)
 {
     CString strId;
-    if (!pElement->GetAttribute("id", strId))
+    const bool bId = pElement->GetAttribute("id", strId);
+    auto found = bId ? std::find_if(m_partInfos.begin(), m_partInfos.end(),
+                                    [&strId](const auto& pInfo) { return pInfo->strId == strId; })
+                     : m_partInfos.end();
+    if (found == m_partInfos.end()) {
+        // A part the part-list does not declare, or one without an id, is
+        // read as a part it names without a name, after the others.
+        auto pInfo = std::make_unique<tagMusicXmlPartInfo>();
+        pInfo->strId = strId;
+        pInfo->strName.Format("Part %d", static_cast<int>(m_partInfos.size()) + 1);
+        if (tagMusicXmlStaffEntry* pFirst = CreateStaffEntry(*pInfo, 0))
+            pFirst->pStaff->SetNameText(pInfo->strName);
+        m_namedParts.push_back(pInfo->strName);
+        m_partInfos.push_back(std::move(pInfo));
+        found = m_partInfos.end() - 1;
+    }
+    if ((*found)->staves.empty())
         return;
-    const auto found = std::find_if(m_partInfos.begin(), m_partInfos.end(),
-                                    [&strId](const auto& pInfo) { return pInfo->strId == strId; });
-    if (found == m_partInfos.end() || (*found)->staves.empty())
-        return;
+    (*found)->bRead = true;
     m_nCurrentPart = static_cast<int>(found - m_partInfos.begin());
     if (pElement->GetChildCount() == 0)
         return;
@@ -259,6 +324,14 @@ void CMusicXmlImporter::ReadMeasure(CTVXmlElement* pElement, int nMeasure, int n
         }
     }
     m_openTuplets.clear();
+    m_slotEnds.clear();
+    m_voiceSlots.clear();
+    m_voiceStaves.clear();
+    m_eventTimes.clear();
+    m_chunkLengths.clear();
+    m_tremoloStarts.clear();
+    m_nMeasureEnd = ScanMeasureEnd(pElement);
+    UpdateUnitsPerDivision();
     // A measure without children is an empty bar of the part, which shows
     // as well.
     ApplyStaffLines(nMeasure, nPart);
@@ -291,6 +364,7 @@ void CMusicXmlImporter::ReadMeasure(CTVXmlElement* pElement, int nMeasure, int n
     }
     // A tuplet never runs across a barline.
     CloseTuplets();
+    FillVoiceGaps(nPart, nMeasure);
     for (const auto& pEntry : m_partInfos[static_cast<size_t>(nPart)]->staves) {
         if (CMeasure* pMeasure = GetMeasure(*pEntry, nMeasure)) {
             pMeasure->SetShown(m_pOperations, m_bDisplay);
@@ -302,15 +376,57 @@ void CMusicXmlImporter::ReadMeasure(CTVXmlElement* pElement, int nMeasure, int n
 
 void CMusicXmlImporter::UpdateUnitsPerDivision()
 {
-    if (m_nBeatType == 0)
-        return;
-    // Each factor is at most a 32-bit value, so the product stays in 64 bits
-    // once the beats are bounded: a bar of more than 2^24 beats is no meter.
-    const long long nBeats = std::min(m_nBeats, 1LL << 24);
-    const long long nQuotient = m_nDivisions * nBeats * 4 / m_nBeatType;
-    if (nQuotient <= 0)
-        return;
-    m_nUnitsPerDivision = static_cast<int>(0x8000 / nQuotient);
+    if (m_nBeatType != 0) {
+        // Each factor is at most a 32-bit value, so the product stays in 64
+        // bits once the beats are bounded: a bar of more than 2^24 beats is
+        // no meter.
+        const long long nBeats = std::min(m_nBeats, 1LL << 24);
+        const long long nQuotient = m_nDivisions * nBeats * 4 / m_nBeatType;
+        if (nQuotient > 0)
+            m_nBarDivisions = nQuotient;
+    }
+    // A measure whose notes run past its meter spreads them over the bar
+    // all the same: positions past its end would fall together.
+    const long long nBar = std::max(m_nBarDivisions, m_nMeasureEnd);
+    if (0x8000 / nBar >= MIN_UNITS) {
+        m_nUnitsPerDivision = static_cast<int>(0x8000 / nBar);
+        m_nGridNumerator = 1;
+        m_nGridDenominator = 1;
+    } else {
+        m_nUnitsPerDivision = MIN_UNITS;
+        m_nGridNumerator = 0x8000 / MIN_UNITS;
+        m_nGridDenominator = nBar;
+    }
+}
+
+long long CMusicXmlImporter::GridTime(long long nTime) const
+{
+    // Times are bounded by the time limit and the numerator by 0x8000, so
+    // the product fits; the quotient rounds down, also below 0.
+    const long long nProduct = nTime * m_nGridNumerator;
+    const long long nQuotient = nProduct / m_nGridDenominator;
+    return nQuotient * m_nGridDenominator > nProduct ? nQuotient - 1 : nQuotient;
+}
+
+long long CMusicXmlImporter::ScanMeasureEnd(CTVXmlElement* pElement) const
+{
+    long long nTime = 0;
+    long long nEnd = 0;
+    for (CTVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr; pChild = pChild->GetNextSibling()) {
+        const CString& strName = pChild->GetName();
+        const bool bNote = strName == "note";
+        if (!bNote && strName != "backup" && strName != "forward")
+            continue;
+        if (bNote && (pChild->FindChild("chord") != nullptr || pChild->FindChild("grace") != nullptr))
+            continue;
+        // A note without a duration lasts one division, as ReadNote reads it.
+        const CTVXmlElement* pDuration = pChild->FindChild("duration");
+        const long long nDuration =
+            pDuration != nullptr ? std::clamp(ReadNumber(pDuration->GetText()), 0LL, TIME_LIMIT) : bNote ? 1 : 0;
+        nTime = std::clamp(strName == "backup" ? nTime - nDuration : nTime + nDuration, -TIME_LIMIT, TIME_LIMIT);
+        nEnd = std::max(nEnd, nTime);
+    }
+    return nEnd;
 }
 
 void CMusicXmlImporter::FinishImport()

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <vector>
 
 namespace tv {
@@ -90,7 +91,7 @@ bool CMusicXmlImporter::ReadAttributes(CTVXmlElement* pElement, int nPart, int n
         } else if (strName == "clef") {
             ReadClef(pChild, nPart, nMeasure, nTime);
         } else if (strName == "staff-details") {
-            ReadStaffDetails(pChild);
+            ReadStaffDetails(pChild, nPart, nMeasure, nTime);
         } else if (strName == "transpose") {
             ReadTranspose(pChild, nPart);
         }
@@ -133,9 +134,30 @@ void CMusicXmlImporter::ReadTime(CTVXmlElement* pElement, int nPart, int nMeasur
     long long nBeats = 4;
     long long nBeatType = 4;
     if (CTVXmlElement* pBeats = pElement->FindChild("beats"))
-        nBeats = std::clamp(ReadNumber(pBeats->GetText()), 0LL, MUSICXML_MAX_METER);
+        nBeats = std::clamp(ReadBeats(pBeats->GetText()), 0LL, MUSICXML_MAX_METER);
     if (CTVXmlElement* pBeatType = pElement->FindChild("beat-type"))
         nBeatType = std::clamp(ReadNumber(pBeatType->GetText()), 0LL, MUSICXML_MAX_METER);
+    // Further pairs of a composite meter (3/8 + 2/4) add up over the
+    // smallest beat that counts them all; the score holds the sum.
+    long long nPairBeats = -1;
+    bool bFirstPair = true;
+    for (CTVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr; pChild = pChild->GetNextSibling()) {
+        if (pChild->GetName() == "beats") {
+            nPairBeats = std::clamp(ReadBeats(pChild->GetText()), 0LL, MUSICXML_MAX_METER);
+        } else if (pChild->GetName() == "beat-type" && nPairBeats >= 0) {
+            const long long nPairType = std::clamp(ReadNumber(pChild->GetText()), 0LL, MUSICXML_MAX_METER);
+            if (!bFirstPair && nPairType > 0 && nBeatType > 0) {
+                const long long nType = std::lcm(nBeatType, nPairType);
+                const long long nSum = nBeats * (nType / nBeatType) + nPairBeats * (nType / nPairType);
+                if (nType <= MUSICXML_MAX_METER && nSum <= MUSICXML_MAX_METER) {
+                    nBeats = nSum;
+                    nBeatType = nType;
+                }
+            }
+            bFirstPair = false;
+            nPairBeats = -1;
+        }
+    }
     const auto& staves = m_partInfos[static_cast<size_t>(nPart)]->staves;
     CMeasure* pMeasure = staves.empty() ? nullptr : GetMeasure(*staves.front(), nMeasure);
     CSystem* pSystem = pMeasure != nullptr ? pMeasure->GetSystem() : nullptr;
@@ -194,13 +216,15 @@ bool CMusicXmlImporter::ReadClef(CTVXmlElement* pElement, int nPart, int nMeasur
                                     [&](const tagMusicXmlClefKind& entry) {
                                         return strSign == entry.lpszSign && (entry.nLine == 0 || entry.nLine == nLine);
                                     });
+    tagMusicXmlStaffEntry* pEntry = GetStaffEntry(*m_partInfos[static_cast<size_t>(nPart)], nNumber);
+    if (pEntry != nullptr)
+        pEntry->bClefNamed = true;
     if (found == std::end(MUSICXML_CLEF_KINDS))
         return false;
-    tagMusicXmlStaffEntry* pEntry = GetStaffEntry(*m_partInfos[static_cast<size_t>(nPart)], nNumber);
     CMeasure* pMeasure = pEntry != nullptr ? GetMeasure(*pEntry, nMeasure) : nullptr;
     if (pMeasure == nullptr)
         return false;
-    CClefChunk* pClef = CClefChunk::Insert(m_pOperations, pMeasure, ClefPosition(nTime, m_nUnitsPerDivision),
+    CClefChunk* pClef = CClefChunk::Insert(m_pOperations, pMeasure, ClefPosition(GridTime(nTime), m_nUnitsPerDivision),
                                            m_pOperations->NextObjectId());
     if (pClef == nullptr)
         return false;
@@ -208,7 +232,7 @@ bool CMusicXmlImporter::ReadClef(CTVXmlElement* pElement, int nPart, int nMeasur
     return true;
 }
 
-void CMusicXmlImporter::ReadStaffDetails(CTVXmlElement* pElement)
+void CMusicXmlImporter::ReadStaffDetails(CTVXmlElement* pElement, int nPart, int nMeasure, long long nTime)
 {
     CString strPrint;
     if (pElement->GetAttribute("print-object", strPrint)) {
@@ -219,6 +243,47 @@ void CMusicXmlImporter::ReadStaffDetails(CTVXmlElement* pElement)
     }
     if (CTVXmlElement* pLines = pElement->FindChild("staff-lines"))
         m_nStaffLines = static_cast<int>(std::clamp(ReadNumber(pLines->GetText()), 1LL, MUSICXML_MAX_STAFF_LINES));
+    // The tuning belongs to the tablature clef of the numbered staff, or of
+    // every staff: fret numbers sound from its strings.
+    tagMusicXmlPartInfo& info = *m_partInfos[static_cast<size_t>(nPart)];
+    CString strNumber;
+    std::vector<tagMusicXmlStaffEntry*> entries;
+    if (pElement->GetAttribute("number", strNumber) && ReadNumber(strNumber) >= 1) {
+        if (tagMusicXmlStaffEntry* pEntry = GetStaffEntry(info, ReadNumber(strNumber)))
+            entries.push_back(pEntry);
+    } else {
+        for (const auto& pEntry : info.staves)
+            entries.push_back(pEntry.get());
+    }
+    for (CTVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr; pChild = pChild->GetNextSibling()) {
+        if (pChild->GetName() != "staff-tuning")
+            continue;
+        CString strLine;
+        const long long nLine = pChild->GetAttribute("line", strLine) ? ReadNumber(strLine) : 0;
+        bool bStep = false;
+        int nStep = 0;
+        long long nAlter = 0;
+        long long nOctave = 4;
+        for (CTVXmlElement* pItem = pChild->GetFirstChild(); pItem != nullptr; pItem = pItem->GetNextSibling()) {
+            if (pItem->GetName() == "tuning-step") {
+                nStep = StepFromText(pItem->GetText());
+                bStep = true;
+            }
+            else if (pItem->GetName() == "tuning-alter")
+                nAlter = std::clamp(ReadNumber(pItem->GetText()), -2LL, 2LL);
+            else if (pItem->GetName() == "tuning-octave")
+                nOctave = ReadNumber(pItem->GetText());
+        }
+        const long long nPitch = PitchKey(nStep, nOctave, nAlter);
+        if (!bStep || nLine < 1 || nLine > MUSICXML_MAX_STAFF_LINES || nPitch < 0 || nPitch > 127)
+            continue;
+        for (tagMusicXmlStaffEntry* pEntry : entries) {
+            CMeasure* pMeasure = GetMeasure(*pEntry, nMeasure);
+            CClefChunk* pClef = pMeasure != nullptr ? pMeasure->GetClefAt(ClefPosition(GridTime(nTime), m_nUnitsPerDivision)) : nullptr;
+            if (pClef != nullptr && pClef->GetKind() == CClefChunk::kindTablature)
+                pClef->SetStringPitch(m_pOperations, static_cast<int>(nLine) - 1, static_cast<int>(nPitch));
+        }
+    }
 }
 
 void CMusicXmlImporter::ReadTranspose(CTVXmlElement* pElement, int nPart)

@@ -6,14 +6,17 @@
 #include "IO/MusicXML_Import/TVXmlDocument.h"
 #include "Score/DurationChunk.h"
 #include "Score/LongChunk.h"
+#include "Score/LongTremoloChunk.h"
 #include "Score/Measure.h"
 #include "Score/SlurChunk.h"
 #include "Score/Staff.h"
+#include "Score/StemChunk.h"
 #include "Score/TupletChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Undo/OperationManager.h"
 
 #include <algorithm>
+#include <numeric>
 #include <string>
 
 namespace tv {
@@ -47,12 +50,34 @@ void CMusicXmlImporter::ReadNotations(CTVXmlElement* pElement, tagMusicXmlNotati
         const CString& strName = pChild->GetName();
         CString strValue;
         if (strName == "tuplet") {
-            notations.bTuplet = true;
+            tagMusicXmlNotations::Tuplet tuplet;
             if (pChild->GetAttribute("number", strValue))
-                notations.nTupletNumber = static_cast<int>(ReadNumber(strValue));
+                tuplet.nNumber = static_cast<int>(ReadNumber(strValue));
             strValue = CString();
             if (pChild->GetAttribute("type", strValue) && strValue == "stop")
-                notations.bTupletStop = true;
+                tuplet.bStop = true;
+            // A tuplet inside another gives its own ratio here; its notes'
+            // time modification holds the product.
+            const CTVXmlElement* pActual = pChild->FindChild("tuplet-actual");
+            const CTVXmlElement* pNormal = pChild->FindChild("tuplet-normal");
+            const CTVXmlElement* pActualNumber = pActual != nullptr ? pActual->FindChild("tuplet-number") : nullptr;
+            const CTVXmlElement* pNormalNumber = pNormal != nullptr ? pNormal->FindChild("tuplet-number") : nullptr;
+            if (pActualNumber != nullptr && pNormalNumber != nullptr) {
+                tuplet.nActual = ReadNumber(pActualNumber->GetText());
+                tuplet.nNormal = ReadNumber(pNormalNumber->GetText());
+            }
+            notations.tuplets.push_back(tuplet);
+        } else if (strName == "ornaments") {
+            // A two-note tremolo; a single-note one is the stem's mark.
+            if (CTVXmlElement* pTremolo = pChild->FindChild("tremolo")) {
+                if (pTremolo->GetAttribute("type", strValue)) {
+                    if (strValue == "start")
+                        notations.nTremolo = tagMusicXmlNotations::tremoloStart;
+                    else if (strValue == "stop")
+                        notations.nTremolo = tagMusicXmlNotations::tremoloStop;
+                }
+                notations.nTremoloStrokes = static_cast<int>(std::clamp(ReadNumber(pTremolo->GetText()), 1LL, 4LL));
+            }
         } else if (strName == "slur") {
             ReadSlur(pChild, notations);
         } else if (strName == "dynamics") {
@@ -161,50 +186,127 @@ void CMusicXmlImporter::MatchSlurs(const tagMusicXmlNotations& notations, CDurat
 }
 
 void CMusicXmlImporter::ApplyTuplet(const tagMusicXmlNotations& notations, long long nActual, long long nNormal,
-                                    CVerticalEventChunk* pEvent, CDurationChunk* pChunk)
+                                    CVerticalEventChunk* pEvent, CDurationChunk* pChunk, long long nVoice,
+                                    long long nDuration, int nUnit)
 {
-    if (!notations.bTuplet || nActual == nNormal)
-        return;
-    // Counts the bracket cannot show are no tuplet.
-    if (nActual < 1 || nNormal < 1 || nActual > MUSICXML_MAX_TUPLET_COUNT || nNormal > MUSICXML_MAX_TUPLET_COUNT)
-        return;
     CMeasure* pMeasure = pEvent->GetMeasure();
-    if (pMeasure == nullptr)
+    if (pMeasure == nullptr || nActual < 1 || nNormal < 1)
         return;
     const int nPosition = pEvent->GetPosition();
-    const int nNumber = notations.nTupletNumber;
-    const auto found = m_openTuplets.find(nNumber);
-    if (found != m_openTuplets.end()) {
-        found->second.nEnd = std::min(nPosition + 1, 0x8000);
-    } else {
+    // What the time modification leaves after the open tuplets of the
+    // voice (those closing here too): a fraction actual / normal.
+    long long nLeftActual = nActual;
+    long long nLeftNormal = nNormal;
+    const auto takeOut = [&](const OpenTuplet& open) {
+        nLeftActual *= open.nNormal;
+        nLeftNormal *= open.nActual;
+        const long long nDivisor = std::gcd(nLeftActual, nLeftNormal);
+        nLeftActual /= nDivisor;
+        nLeftNormal /= nDivisor;
+    };
+    for (const auto& [nNumber, open] : m_openTuplets) {
+        if (open.nVoice == nVoice)
+            takeOut(open);
+    }
+    // A tuplet element of a note whose time is not modified marks nothing.
+    for (const tagMusicXmlNotations::Tuplet& tuplet : notations.tuplets) {
+        if (nActual == nNormal)
+            break;
+        const auto found = m_openTuplets.find(tuplet.nNumber);
+        if (found != m_openTuplets.end()) {
+            found->second.nEnd = std::min(nPosition + 1, 0x8000);
+        } else {
+            OpenTuplet open;
+            open.pMeasure = pMeasure;
+            open.nStart = std::max(nPosition - 1, 0);
+            open.nEnd = std::min(nPosition + 1, 0x8000);
+            // Its own ratio, else what the open ones leave of the note's.
+            open.nActual = tuplet.nActual > 0 && tuplet.nNormal > 0 ? tuplet.nActual : nLeftActual;
+            open.nNormal = tuplet.nActual > 0 && tuplet.nNormal > 0 ? tuplet.nNormal : nLeftNormal;
+            open.pFirst = pChunk;
+            open.nVoice = nVoice;
+            if (open.nActual == open.nNormal)
+                continue;
+            takeOut(open);
+            m_openTuplets[tuplet.nNumber] = open;
+        }
+    }
+    for (const tagMusicXmlNotations::Tuplet& tuplet : notations.tuplets) {
+        if (const auto found = m_openTuplets.find(tuplet.nNumber); tuplet.bStop && found != m_openTuplets.end()) {
+            MakeTuplet(found->second);
+            m_openTuplets.erase(found);
+        }
+    }
+    if (nDuration <= 0 || nLeftActual == nLeftNormal)
+        return;
+    // No tuplet element explains the rest: the notes of the voice that
+    // share it form a tuplet of their own, full once they last as long as
+    // its normal notes (of the value nUnit).
+    auto implied = std::find_if(m_impliedTuplets.begin(), m_impliedTuplets.end(), [&](const OpenTuplet& open) {
+        return open.nVoice == nVoice && open.nActual == nLeftActual && open.nNormal == nLeftNormal;
+    });
+    if (implied == m_impliedTuplets.end()) {
         OpenTuplet open;
         open.pMeasure = pMeasure;
         open.nStart = std::max(nPosition - 1, 0);
-        open.nEnd = std::min(nPosition + 1, 0x8000);
-        open.nActual = static_cast<int>(nActual);
-        open.nNormal = static_cast<int>(nNormal);
         open.pFirst = pChunk;
-        m_openTuplets[nNumber] = open;
+        open.nVoice = nVoice;
+        open.bImplied = true;
+        open.nActual = nLeftActual;
+        open.nNormal = nLeftNormal;
+        // Normal notes of the unit in divisions, times 2^(unit - 4) to
+        // stay whole; the length counts on the same scale.
+        const int nValue = std::clamp(nUnit != 0 ? nUnit : 4, 1, 9);
+        open.nFullLength = nLeftNormal * m_nDivisions * (nValue <= 4 ? 1LL << (4 - nValue) : 1);
+        m_impliedTuplets.push_back(open);
+        implied = m_impliedTuplets.end() - 1;
     }
-    if (notations.bTupletStop) {
-        MakeTuplet(m_openTuplets[nNumber]);
-        m_openTuplets.erase(nNumber);
+    const int nValue = std::clamp(nUnit != 0 ? nUnit : 4, 1, 9);
+    implied->nEnd = std::min(nPosition + 1, 0x8000);
+    implied->nLength += nDuration * (nValue > 4 ? 1LL << (nValue - 4) : 1);
+    if (implied->nLength >= implied->nFullLength) {
+        MakeTuplet(*implied);
+        m_impliedTuplets.erase(implied);
     }
+}
+
+void CMusicXmlImporter::ApplyTremolo(const tagMusicXmlNotations& notations, CDurationChunk* pStem, long long nVoice)
+{
+    auto* pOrdinary = TagCast<CStemChunk>(pStem);
+    if (pOrdinary == nullptr)
+        return;
+    if (notations.nTremolo == tagMusicXmlNotations::tremoloStart) {
+        m_tremoloStarts[nVoice] = pOrdinary;
+        return;
+    }
+    const auto found = m_tremoloStarts.find(nVoice);
+    if (found == m_tremoloStarts.end())
+        return;
+    CStemChunk* pFirst = found->second;
+    m_tremoloStarts.erase(found);
+    if (CLongTremoloChunkData* pTremolo = CreateTwoNoteTremolo(m_pOperations, pFirst, pOrdinary))
+        pTremolo->ChangeProperty(m_pOperations, CLongTremoloChunkData::PROPERTY_STROKES, notations.nTremoloStrokes);
 }
 
 void CMusicXmlImporter::MakeTuplet(const OpenTuplet& open)
 {
+    // Counts the bracket cannot show are no tuplet.
+    if (open.nActual < 1 || open.nNormal < 1 || open.nActual > MUSICXML_MAX_TUPLET_COUNT
+        || open.nNormal > MUSICXML_MAX_TUPLET_COUNT)
+        return;
+    const int nActual = static_cast<int>(open.nActual);
+    const int nNormal = static_cast<int>(open.nNormal);
     CTupletChunkData* pTuplet = CreateTuplet(m_pOperations, open.pMeasure, open.nStart, open.pMeasure, open.nEnd);
     if (pTuplet == nullptr)
         return;
     const auto text = std::find_if(std::begin(MUSICXML_TUPLET_TEXTS), std::end(MUSICXML_TUPLET_TEXTS),
-                                   [&open](const tagMusicXmlTupletText& entry) {
-                                       return entry.nActual == open.nActual && entry.nNormal == open.nNormal;
+                                   [&](const tagMusicXmlTupletText& entry) {
+                                       return entry.nActual == nActual && entry.nNormal == nNormal;
                                    });
-    pTuplet->RecordSetData(m_pOperations, open.nActual, open.nNormal,
+    pTuplet->RecordSetData(m_pOperations, nActual, nNormal,
                            text != std::end(MUSICXML_TUPLET_TEXTS)
                                ? std::string(text->lpszText)
-                               : std::to_string(open.nActual) + ":" + std::to_string(open.nNormal));
+                               : std::to_string(nActual) + ":" + std::to_string(nNormal));
     // The bracket holds the note's voice only: other voices between its
     // markers keep their lengths.
     if (open.pFirst != nullptr) {
@@ -227,6 +329,9 @@ void CMusicXmlImporter::CloseTuplets()
     for (const auto& [nNumber, open] : m_openTuplets)
         MakeTuplet(open);
     m_openTuplets.clear();
+    for (const OpenTuplet& open : m_impliedTuplets)
+        MakeTuplet(open);
+    m_impliedTuplets.clear();
 }
 
 } // namespace tv

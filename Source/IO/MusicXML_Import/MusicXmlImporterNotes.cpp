@@ -49,6 +49,31 @@ constexpr tagMusicXmlNoteType MUSICXML_NOTE_TYPES[] = {
     {"quarter", 4}, {"half", 3}, {"whole", 2}, {"breve", 1}, {"long", 1},
 };
 
+// Values the duration chunks lack, as a value they have at a ratio.
+struct tagMusicXmlValueRatio {
+    const char* lpszName;
+    int nActual;
+    int nNormal;
+};
+constexpr tagMusicXmlValueRatio MUSICXML_VALUE_RATIOS[] = {
+    {"maxima", 1, 4}, {"long", 1, 2}, {"256th", 2, 1}, {"512th", 4, 1}, {"1024th", 8, 1},
+};
+
+// Rests that fill a gap: values with up to two dots, longest first, as
+// their length in 128ths.
+struct tagMusicXmlRestValue {
+    int nType;
+    int nDots;
+    long long n128ths;
+};
+constexpr tagMusicXmlRestValue MUSICXML_REST_VALUES[] = {
+    {1, 2, 448}, {1, 1, 384}, {1, 0, 256}, {2, 2, 224}, {2, 1, 192}, {2, 0, 128}, {3, 2, 112}, {3, 1, 96},
+    {3, 0, 64},  {4, 2, 56},  {4, 1, 48},  {4, 0, 32},  {5, 2, 28},  {5, 1, 24},  {5, 0, 16}, {6, 2, 14},
+    {6, 1, 12},  {6, 0, 8},   {7, 2, 7},   {7, 1, 6},   {7, 0, 4},   {8, 1, 3},   {8, 0, 2},  {9, 0, 1},
+};
+// A gap takes at most this many rests; a hostile file cannot make more.
+constexpr int MUSICXML_MAX_GAP_RESTS = 64;
+
 struct tagMusicXmlDurationType {
     double dAtLeast;
     int nType;
@@ -71,7 +96,9 @@ constexpr tagMusicXmlAccidental MUSICXML_ACCIDENTALS[] = {
 // The accidental that spells an alter of -2 .. 2.
 constexpr int ACCIDENTALS_OF_ALTER[] = {0x30, 0x20, 0x08, 0x80, 0xC0};
 
-int StepFromText(const CString& strText)
+} // namespace
+
+int CMusicXmlImporter::StepFromText(const CString& strText)
 {
     static constexpr const char* STEPS[] = {"C", "D", "E", "F", "G", "A", "B"};
     for (int i = 0; i < 7; ++i) {
@@ -81,7 +108,11 @@ int StepFromText(const CString& strText)
     return 0;
 }
 
-} // namespace
+long long CMusicXmlImporter::PitchKey(int nStep, long long nOctave, long long nAlter)
+{
+    const long long nOctaves = std::clamp(nOctave, -1000000LL, 1000000LL);
+    return 12 * (nOctaves + 1) + SEMITONES_OF_STEPS[std::clamp(nStep, 0, 6)] + std::clamp(nAlter, -1000LL, 1000LL);
+}
 
 // What ReadNote read of one note element that its head needs.
 struct CMusicXmlImporter::NoteRead {
@@ -104,6 +135,15 @@ int CMusicXmlImporter::NoteTypeFromName(const CString& strName)
             return entry.nType;
     }
     return 0;
+}
+
+std::pair<int, int> CMusicXmlImporter::ValueRatioOfName(const CString& strName)
+{
+    for (const tagMusicXmlValueRatio& entry : MUSICXML_VALUE_RATIOS) {
+        if (strName == entry.lpszName)
+            return {entry.nActual, entry.nNormal};
+    }
+    return {1, 1};
 }
 
 void CMusicXmlImporter::NoteTypeFromDuration(long long nDuration, long long nDivisions, int& nType, int& nDots)
@@ -227,17 +267,139 @@ void CMusicXmlImporter::ReadLyric(CTVXmlElement* pElement, std::vector<tagLyric>
 
 int CMusicXmlImporter::EventPosition(long long nTime, int nOffset) const
 {
-    // t is bounded by the time limit and u by 0x8000, so the product fits;
-    // a note past the bar's end stands at its end.
+    // The grid time is bounded by the time limit and u by 0x8000, so the
+    // product fits; a note past the bar's end stands at its end.
     const long long nUnits = m_nUnitsPerDivision;
-    return static_cast<int>(std::clamp((nTime + 1) * nUnits + nOffset, 0LL, 0x8000LL));
+    return static_cast<int>(std::clamp((GridTime(nTime) + 1) * nUnits + nOffset, 0LL, 0x8000LL));
 }
 
-CVerticalEventChunk* CMusicXmlImporter::GetOrInsertEvent(CMeasure* pMeasure, int nPosition)
+CVerticalEventChunk* CMusicXmlImporter::GetOrInsertEvent(CMeasure* pMeasure, int nPosition, long long nTime)
 {
-    if (CVerticalEventChunk* pEvent = pMeasure->FindVerticalEventAtPosition(nPosition, TRUE, FALSE))
-        return pEvent;
-    return CVerticalEventChunk::Insert(m_pOperations, pMeasure, nPosition);
+    CVerticalEventChunk* pEvent = pMeasure->FindVerticalEventAtPosition(nPosition, TRUE, FALSE);
+    if (pEvent == nullptr)
+        pEvent = CVerticalEventChunk::Insert(m_pOperations, pMeasure, nPosition);
+    if (pEvent != nullptr)
+        m_eventTimes.emplace(pEvent, nTime);
+    return pEvent;
+}
+
+int CMusicXmlImporter::ChooseSlot(CVerticalEventChunk* pEvent, long long nVoice, long long nTime) const
+{
+    const CMeasure* pMeasure = pEvent->GetMeasure();
+    const CStaff* pStaff = pMeasure != nullptr ? pMeasure->GetStaff() : nullptr;
+    std::array<long long, 4> ends{};
+    if (const auto found = m_slotEnds.find(pMeasure); found != m_slotEnds.end())
+        ends = found->second;
+    const auto taken = m_voiceSlots.find({pStaff, nVoice});
+    // Voices 5 .. 8 of a second staff take the slots 1 .. 4 as well.
+    const int nOwn = taken != m_voiceSlots.end() ? taken->second : nVoice >= 1 ? static_cast<int>((nVoice - 1) % 4) : -1;
+    const auto fits = [&](int nSlot) {
+        return nSlot >= 0 && pEvent->IsVoiceSlotFree(nSlot) && ends[static_cast<size_t>(nSlot)] <= nTime;
+    };
+    if (fits(nOwn))
+        return nOwn;
+    // The slot whose voice ends nearest before t leaves the smallest gap.
+    int nBest = -1;
+    for (int nSlot = 0; nSlot < 4; ++nSlot) {
+        if (fits(nSlot) && (nBest < 0 || ends[static_cast<size_t>(nSlot)] > ends[static_cast<size_t>(nBest)]))
+            nBest = nSlot;
+    }
+    if (nBest >= 0)
+        return nBest;
+    return nOwn >= 0 && pEvent->IsVoiceSlotFree(nOwn) ? nOwn : pEvent->GetFirstFreeSlot();
+}
+
+void CMusicXmlImporter::NoteVoiceChunk(CDurationChunk* pChunk, long long nVoice, long long nTime, long long nDuration)
+{
+    const CMeasure* pMeasure = pChunk->GetMeasure();
+    const int nSlot = pChunk->GetVoiceSlot();
+    if (pMeasure == nullptr || nSlot < 0 || nSlot >= 4)
+        return;
+    m_slotEnds[pMeasure][static_cast<size_t>(nSlot)] = nTime + nDuration;
+    m_voiceSlots[{pMeasure->GetStaff(), nVoice}] = nSlot;
+    m_chunkLengths[pChunk] = nDuration;
+}
+
+void CMusicXmlImporter::InsertRests(CMeasure* pMeasure, int nSlot, long long nFrom, long long nDuration, bool bHidden)
+{
+    // Lengths are counted in 128ths of a division's worth: a value of n
+    // 128ths lasts n x divisions / 32 divisions.
+    const long long nTotal = nDuration * 32;
+    long long nDone = 0;
+    int nCount = 0;
+    for (const tagMusicXmlRestValue& value : MUSICXML_REST_VALUES) {
+        while (nTotal - nDone >= value.n128ths * m_nDivisions && nCount < MUSICXML_MAX_GAP_RESTS) {
+            const long long nStart = nFrom + nDone / 32;
+            nDone += value.n128ths * m_nDivisions;
+            CVerticalEventChunk* pEvent = GetOrInsertEvent(pMeasure, EventPosition(nStart, -1), nStart);
+            if (pEvent == nullptr || !pEvent->IsVoiceSlotFree(nSlot))
+                return;
+            CDurationChunk* pRest = CRestChunk::Insert(m_pOperations, pEvent, nSlot, value.nType);
+            if (pRest == nullptr)
+                return;
+            pRest->SetDots(m_pOperations, value.nDots, FALSE);
+            if (bHidden)
+                pRest->ChangeHidden(m_pOperations, TRUE);
+            m_chunkLengths[pRest] = nFrom + nDone / 32 - nStart;
+            ++nCount;
+        }
+    }
+}
+
+void CMusicXmlImporter::FillVoiceGaps(int nPart, int nMeasure)
+{
+    for (const auto& pEntry : m_partInfos[static_cast<size_t>(nPart)]->staves) {
+        CMeasure* pMeasure = GetMeasure(*pEntry, nMeasure);
+        if (pMeasure == nullptr)
+            continue;
+        std::vector<CVerticalEventChunk*> events;
+        for (const auto& pChunk : pMeasure->GetChunks()) {
+            if (auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get()); pEvent != nullptr && !pEvent->IsGrace())
+                events.push_back(pEvent);
+        }
+        std::array<long long, 4> ends{};
+        for (CVerticalEventChunk* pEvent : events) {
+            const auto time = m_eventTimes.find(pEvent);
+            if (time == m_eventTimes.end())
+                continue;
+            const long long nTime = time->second;
+            int nLatest = -1;
+            for (int v = 0; v < 4; ++v) {
+                if (pEvent->GetVoiceChunk(v) != nullptr
+                    && (nLatest < 0 || ends[static_cast<size_t>(v)] > ends[static_cast<size_t>(nLatest)]))
+                    nLatest = v;
+            }
+            if (nLatest < 0)
+                continue;
+            // The voice that stands nearest the event's time fills up to it.
+            const long long nReached = ends[static_cast<size_t>(nLatest)];
+            if (nReached < nTime)
+                InsertRests(pMeasure, nLatest, nReached, nTime - nReached, true);
+            for (int v = 0; v < 4; ++v) {
+                if (const CDurationChunk* pVoice = pEvent->GetVoiceChunk(v)) {
+                    const auto length = m_chunkLengths.find(pVoice);
+                    ends[static_cast<size_t>(v)] = nTime + (length != m_chunkLengths.end() ? length->second : 0);
+                }
+            }
+        }
+    }
+}
+
+CStaff* CMusicXmlImporter::HomeStaffOfVoice(CStaff* pStaff, long long nVoice, long long nTime) const
+{
+    const auto home = m_voiceStaves.find(nVoice);
+    if (home == m_voiceStaves.end() || home->second == pStaff
+        || std::abs(home->second->GetIndex() - pStaff->GetIndex()) != 1)
+        return pStaff;
+    const auto slot = m_voiceSlots.find({home->second, nVoice});
+    if (slot == m_voiceSlots.end())
+        return pStaff;
+    // A note after a backup starts another voice of its own staff.
+    for (const auto& [pMeasure, ends] : m_slotEnds) {
+        if (pMeasure->GetStaff() == home->second)
+            return ends[static_cast<size_t>(slot->second)] <= nTime ? home->second : pStaff;
+    }
+    return pStaff;
 }
 
 void CMusicXmlImporter::ReadForward(CTVXmlElement* pElement, int nPart, int nMeasure, long long& nTime)
@@ -250,7 +412,7 @@ void CMusicXmlImporter::ReadForward(CTVXmlElement* pElement, int nPart, int nMea
         if (pChild->GetName() == "duration") {
             nDuration = std::clamp(ReadNumber(pChild->GetText()), 0LL, TIME_LIMIT);
         } else if (pChild->GetName() == "voice") {
-            nVoice = ReadNumber(pChild->GetText()) - 1;
+            nVoice = ReadNumber(pChild->GetText());
             bVoice = true;
         } else if (pChild->GetName() == "staff") {
             nStaff = ReadNumber(pChild->GetText());
@@ -259,18 +421,15 @@ void CMusicXmlImporter::ReadForward(CTVXmlElement* pElement, int nPart, int nMea
     if (bVoice) {
         tagMusicXmlStaffEntry* pEntry = GetStaffEntry(*m_partInfos[static_cast<size_t>(nPart)], nStaff);
         CMeasure* pMeasure = pEntry != nullptr ? GetMeasure(*pEntry, nMeasure) : nullptr;
-        CVerticalEventChunk* pEvent = pMeasure != nullptr ? GetOrInsertEvent(pMeasure, EventPosition(nTime, -1)) : nullptr;
-        if (pEvent != nullptr) {
-            int nType = 0;
-            int nDots = 0;
-            NoteTypeFromDuration(nDuration, m_nDivisions, nType, nDots);
-            int nSlot = static_cast<int>(nVoice % 4);
-            if (nSlot < 0 || !pEvent->IsVoiceSlotFree(nSlot))
-                nSlot = pEvent->GetFirstFreeSlot();
-            if (nSlot >= 0) {
-                if (CDurationChunk* pRest = CRestChunk::Insert(m_pOperations, pEvent, nSlot, nType))
-                    pRest->SetDots(m_pOperations, nDots, FALSE);
-            }
+        CVerticalEventChunk* pEvent =
+            pMeasure != nullptr ? GetOrInsertEvent(pMeasure, EventPosition(nTime, -1), nTime) : nullptr;
+        const int nSlot = pEvent != nullptr ? ChooseSlot(pEvent, nVoice, nTime) : -1;
+        if (nSlot >= 0) {
+            // Rests of the values that add up to the duration: one value
+            // alone may not.
+            InsertRests(pMeasure, nSlot, nTime, nDuration, false);
+            m_slotEnds[pMeasure][static_cast<size_t>(nSlot)] = nTime + nDuration;
+            m_voiceSlots[{pMeasure->GetStaff(), nVoice}] = nSlot;
         }
     }
     nTime += nDuration;
@@ -291,12 +450,14 @@ bool CMusicXmlImporter::ReadNote(CTVXmlElement* pElement, int nPart, int nMeasur
     bool bTypeRead = false;
     int nType = 0;
     int nDots = 0;
+    std::pair<int, int> valueRatio{1, 1};
     long long nVoice = 1;
     int nStemDirection = 0;
     CBeamChunkData* pBeam = nullptr;
     int nHook = 0;
     long long nActual = 1;
     long long nNormal = 1;
+    int nNormalType = 0;
     tagMusicXmlNotations notations;
     std::vector<tagLyric> syllables;
     for (CTVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr; pChild = pChild->GetNextSibling()) {
@@ -317,6 +478,9 @@ bool CMusicXmlImporter::ReadNote(CTVXmlElement* pElement, int nPart, int nMeasur
         } else if (strName == "type") {
             bTypeRead = true;
             nType = NoteTypeFromName(pChild->GetText());
+            valueRatio = ValueRatioOfName(pChild->GetText());
+            if (valueRatio.first != valueRatio.second)
+                nType = valueRatio.first > valueRatio.second ? 9 : 1;
         } else if (strName == "dot") {
             nDots = std::min(nDots + 1, CDurationChunk::MAX_DOTS);
         } else if (strName == "voice") {
@@ -354,6 +518,8 @@ bool CMusicXmlImporter::ReadNote(CTVXmlElement* pElement, int nPart, int nMeasur
                 nActual = ReadNumber(pActual->GetText());
             if (CTVXmlElement* pNormal = pChild->FindChild("normal-notes"))
                 nNormal = ReadNumber(pNormal->GetText());
+            if (CTVXmlElement* pNormalType = pChild->FindChild("normal-type"))
+                nNormalType = NoteTypeFromName(pNormalType->GetText());
         } else if (strName == "notations") {
             ReadNotations(pChild, notations);
         } else if (strName == "lyric") {
@@ -367,15 +533,28 @@ bool CMusicXmlImporter::ReadNote(CTVXmlElement* pElement, int nPart, int nMeasur
     // writers that fill gaps so need not give it a matching type.
     CString strPrint;
     const bool bHiddenRest = bRest && pElement->GetAttribute("print-object", strPrint) && strPrint == "no";
-    if (!bTypeRead || (bHiddenRest && nActual == nNormal))
+    if (!bTypeRead || (bHiddenRest && nActual == nNormal)) {
         NoteTypeFromDuration(nDuration, m_nDivisions, nType, nDots);
+        valueRatio = {1, 1};
+    }
+    // A value the chunks lack lasts as long as the file says at a ratio,
+    // and a two-note tremolo's time modification is the tremolo's.
+    const bool bValueChanged = valueRatio.first != valueRatio.second && !bChord;
+    nActual = std::clamp(nActual, 0LL, 1LL << 20) * valueRatio.first;
+    nNormal = std::clamp(nNormal, 0LL, 1LL << 20) * valueRatio.second;
+    const bool bTremolo = notations.nTremolo != tagMusicXmlNotations::tremoloNone && nActual % 2 == 0 && nActual > 0;
+    if (bTremolo)
+        nActual /= 2;
 
-    // A beam on another staff takes the stem there: the head crosses over.
+    // A beam on another staff takes the stem there: the head crosses over;
+    // so does a voice that goes on from a neighbouring staff.
     CStaff* pNoteStaff = pEntry->pStaff;
     CStaff* pStaff = pNoteStaff;
     const CBeamChunkData* pDeciding = bChord && pLastStem != nullptr ? pLastStem->GetBeam() : pBeam;
     if (pDeciding != nullptr && pDeciding->GetStaff() != nullptr && pDeciding->GetStaff() != pStaff)
         pStaff = pDeciding->GetStaff();
+    else if (!bChord && !note.bGrace && !bRest)
+        pStaff = HomeStaffOfVoice(pStaff, nVoice, nTime);
     CMeasure* pMeasure = pStaff->GetMeasure(nMeasure);
 
     // A note that inserts nothing and carries nothing for its event makes
@@ -388,7 +567,7 @@ bool CMusicXmlImporter::ReadNote(CTVXmlElement* pElement, int nPart, int nMeasur
         // No event: nothing is inserted.
     } else if (note.bGrace) {
         const long long nUnits = m_nUnitsPerDivision;
-        const int nPosition = static_cast<int>(std::clamp(nTime * nUnits + 1 + m_nGraceCounter, 0LL, 0x8000LL));
+        const int nPosition = static_cast<int>(std::clamp(GridTime(nTime) * nUnits + 1 + m_nGraceCounter, 0LL, 0x8000LL));
         pEvent = CVerticalEventChunk::Insert(m_pOperations, pMeasure, nPosition);
         if (pEvent != nullptr)
             pEvent->SetGraceKind(m_pOperations, nGraceKind);
@@ -399,14 +578,18 @@ bool CMusicXmlImporter::ReadNote(CTVXmlElement* pElement, int nPart, int nMeasur
         if (bChord && pLastStem != nullptr && pLastStem->GetVerticalEvent() != nullptr)
             pEvent = pLastStem->GetVerticalEvent();
         else
-            pEvent = GetOrInsertEvent(pMeasure, EventPosition(nTime, -1));
+            pEvent = GetOrInsertEvent(pMeasure, EventPosition(nTime, -1), nTime);
     }
 
     if (pEvent != nullptr) {
-        // Voices 5 .. 8 of a second staff take the slots 1 .. 4 as well.
-        int nSlot = nVoice >= 1 ? static_cast<int>((nVoice - 1) % 4) : -1;
-        if (nSlot < 0 || !pEvent->IsVoiceSlotFree(nSlot))
-            nSlot = pEvent->GetFirstFreeSlot();
+        int nSlot = -1;
+        if (note.bGrace) {
+            nSlot = nVoice >= 1 ? static_cast<int>((nVoice - 1) % 4) : -1;
+            if (nSlot < 0 || !pEvent->IsVoiceSlotFree(nSlot))
+                nSlot = pEvent->GetFirstFreeSlot();
+        } else if (!bChordOfStem) {
+            nSlot = ChooseSlot(pEvent, nVoice, nTime);
+        }
         CDurationChunk* pTupletChunk = nullptr;
         if (bRest) {
             if (nSlot >= 0 && nType != 0) {
@@ -415,6 +598,8 @@ bool CMusicXmlImporter::ReadNote(CTVXmlElement* pElement, int nPart, int nMeasur
                     if (bHiddenRest)
                         pRest->ChangeHidden(m_pOperations, TRUE);
                     pTupletChunk = pRest;
+                    if (!bChord && !note.bGrace)
+                        NoteVoiceChunk(pRest, nVoice, nTime, nDuration);
                 }
             }
         } else {
@@ -455,15 +640,27 @@ bool CMusicXmlImporter::ReadNote(CTVXmlElement* pElement, int nPart, int nMeasur
                             pBeam->AlignEndStems(m_pOperations);
                         }
                         pLastStem = pStem;
+                        if (!note.bGrace) {
+                            NoteVoiceChunk(pStem, nVoice, nTime, nDuration);
+                            m_voiceStaves[nVoice] = pStaff;
+                        }
                     }
                 }
             }
             if (pLastStem != nullptr && note.bPitched) {
                 AddHead(pLastStem, pEvent, pNoteStaff, *pEntry, info, note, notations);
                 pTupletChunk = pLastStem;
+                if (bTremolo && !bChord)
+                    ApplyTremolo(notations, pLastStem, nVoice);
             }
         }
-        ApplyTuplet(notations, nActual, nNormal, pEvent, pTupletChunk);
+        if (pTupletChunk != nullptr && bValueChanged)
+            ++m_nValuesChanged;
+        if (!bChord && !note.bGrace)
+            ApplyTuplet(notations, nActual, nNormal, pEvent, pTupletChunk, nVoice, nDuration,
+                        nNormalType != 0 ? nNormalType : nType);
+        else if (!note.bGrace)
+            ApplyTuplet(notations, nActual, nNormal, pEvent, pTupletChunk, nVoice, 0, nType);
         // An open extend gives every note of its verse "_" until a syllable
         // arrives. Empty syllables leave what the event holds: another
         // voice's syllable there stays.
@@ -519,6 +716,8 @@ void CMusicXmlImporter::AddHead(CDurationChunk* pStem, CVerticalEventChunk* pEve
     const int nOctave = static_cast<int>(note.nOctave);
     const int nSlot = pStem->GetVoiceSlot();
     const CClefChunk* pClef = pDisplay->GetClefAt(pEvent->GetPosition());
+    if (pClef == nullptr)
+        pClef = DefaultClef(info, pDisplay, pEvent->GetPosition());
     int nWord = NOTE_WORD_NO_CLEF;
     const bool bPercussion = pClef != nullptr && pClef->GetKind() == CClefChunk::kindPercussion;
     if (bPercussion) {
@@ -587,6 +786,20 @@ void CMusicXmlImporter::AddHead(CDurationChunk* pStem, CVerticalEventChunk* pEve
     MatchSlurs(notations, pStem);
     if (CBeamChunkData* pBeam = pStem->GetBeam())
         pBeam->AlignEndStems(m_pOperations);
+}
+
+const CClefChunk* CMusicXmlImporter::DefaultClef(const tagMusicXmlPartInfo& info, CMeasure* pDisplay, int nPosition)
+{
+    CStaff* pStaff = pDisplay->GetStaff();
+    const auto entry = std::find_if(info.staves.begin(), info.staves.end(),
+                                    [pStaff](const auto& pEntry) { return pEntry->pStaff == pStaff; });
+    CMeasure* pFirst = pStaff != nullptr ? pStaff->GetMeasure(0) : nullptr;
+    if (entry == info.staves.end() || (*entry)->bClefNamed || pFirst == nullptr)
+        return nullptr;
+    (*entry)->bClefNamed = true;
+    if (CClefChunk* pClef = CClefChunk::Insert(m_pOperations, pFirst, 0, m_pOperations->NextObjectId()))
+        pClef->SetKind(CClefChunk::kindTreble);
+    return pDisplay->GetClefAt(nPosition);
 }
 
 } // namespace tv

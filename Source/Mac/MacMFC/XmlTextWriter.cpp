@@ -6,6 +6,8 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <new>
 
 namespace tv {
 
@@ -42,7 +44,12 @@ void CXmlTextWriter::Reserve(int n)
 {
     if (m_nLength + n < m_nCapacity)
         return;
-    const int nNewCapacity = m_nCapacity + std::max(n, GROWTH_STEP);
+    // Doubling keeps the copies of a large document linear in its size;
+    // a document past the 32-bit length fails as an allocation does.
+    const long long nWanted = std::max(2LL * m_nCapacity, static_cast<long long>(m_nCapacity) + std::max(n, GROWTH_STEP));
+    if (static_cast<long long>(m_nLength) + n >= std::numeric_limits<int>::max())
+        throw std::bad_alloc();
+    const int nNewCapacity = static_cast<int>(std::min(nWanted, static_cast<long long>(std::numeric_limits<int>::max())));
     auto pNew = std::make_unique<char[]>(static_cast<size_t>(nNewCapacity));
     std::memcpy(pNew.get(), m_pText.get(), static_cast<size_t>(m_nLength));
     m_pText = std::move(pNew);

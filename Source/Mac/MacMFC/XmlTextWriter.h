@@ -1,7 +1,8 @@
 #pragma once
-// The text of an XML document built in memory: a byte array that grows, and
-// the elements whose end tags are still to be written. UTF-8, CR LF line
-// ends, one tab of indentation per open element; saved with one write.
+// The text of an XML document built in memory: a byte array that doubles
+// when full (growing by GROWTH_STEP bytes at least), and the elements whose
+// end tags are still to be written. UTF-8, CR LF line ends, one tab of
+// indentation per open element; saved with one write.
 
 #include "Mac/MacMFC/String.h"
 

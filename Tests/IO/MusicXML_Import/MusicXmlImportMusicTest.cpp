@@ -234,9 +234,11 @@ TEST_F(MusicXmlImportMusic, DurationsWithoutTypeAndUnusableNotes)
                                 "<note><pitch><step>B</step><octave>4</octave></pitch><duration>7</duration></note>"
                                 "</measure></part>")));
     // The unknown type and the octave MIDI cannot play insert nothing, not
-    // even an event.
+    // even an event; the time they take stays as a hidden rest, so the last
+    // note starts where the file has it.
     EXPECT_EQ(DumpMusic(*m_pPart), "0/0 t0 v0:note4u 0x88004.\n"
-                                   "0/0 t64512 v0:note3u 0x88004..\n");
+                                   "0/0 t64512 v0:rest4\n"
+                                   "0/0 t107520 v0:note3u 0x88004..\n");
 }
 
 TEST_F(MusicXmlImportMusic, VoicesGraceNotesAndForwardRests)
@@ -249,12 +251,14 @@ TEST_F(MusicXmlImportMusic, VoicesGraceNotesAndForwardRests)
         + Note("A", 4, "<voice>6</voice>", 1) + "<forward><duration>1</duration><voice>2</voice></forward>"
         + "<forward><duration>1</duration></forward>" + Note("C", 5, "<voice>0</voice>"));
     // Voice 6 takes slot 1 ((6 - 1) mod 4); a forward with a voice leaves
-    // a rest, one without only moves t; voice 0 takes the first free slot.
+    // a rest, one without only moves t; voice 0 takes the slot that ends
+    // nearest before it, and a hidden rest keeps it at its time.
     EXPECT_EQ(dump, "0/0 grace1 v0:note5u 0x88006\n"
                     "0/0 grace2 v0:note6u 0x88007\n"
                     "0/0 t8601 v0:note3u 0x88008 v1:note4u 0x88003\n"
                     "0/0 t43008 v1:rest4\n"
-                    "0/0 t86016 v1:note4u 0x88005\n");
+                    "0/0 t86016 v1:rest4\n"
+                    "0/0 t129024 v1:note4u 0x88005\n");
 }
 
 TEST_F(MusicXmlImportMusic, AlterAloneSpellsTheAccidental)

@@ -16,6 +16,7 @@
 #include "Score/RestChunk.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
+#include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
 #include "Score/System.h"
 #include "Score/TabulatureNoteChunk.h"
@@ -35,6 +36,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tv {
@@ -68,6 +70,7 @@ protected:
         CMusicXmlImporter importer(m_pScore.get(), nullptr);
         const bool bResult = importer.Import(&manager, CString(path.toUtf8().constData()));
         m_strError = importer.GetErrorText();
+        m_strWarning = importer.GetWarningText();
         m_nUnits = importer.GetUnitsPerDivision();
         m_pPart = importer.GetPart();
         return bResult;
@@ -77,6 +80,7 @@ protected:
     std::unique_ptr<CScore> m_pScore;
     QTemporaryDir m_dir;
     CString m_strError;
+    CString m_strWarning;
     int m_nUnits = 0;
     CPart* m_pPart = nullptr;
 };
@@ -190,6 +194,68 @@ inline std::string DumpNotes(const CPart& part)
                 out << item << "\n";
         }
     }
+    return out.str();
+}
+
+// The note list of a part: for every note head and rest, the staff where
+// it shows, its measure, onset in the measure (grace notes have none of
+// their own) and voice slot, then its key and its length (both onset and
+// length in 1/43008 of a quarter), sorted in that order. Without bRests
+// the heads alone.
+inline std::string DumpNoteList(const CPart& part, bool bRests = true)
+{
+    struct Item {
+        int nStaff;
+        int nBar;
+        long long nTime;
+        int nVoice;
+        std::string text;
+        bool operator<(const Item& other) const
+        {
+            return std::tie(nStaff, nBar, nTime, nVoice, text)
+                   < std::tie(other.nStaff, other.nBar, other.nTime, other.nVoice, other.text);
+        }
+    };
+    std::vector<Item> items;
+    const CSystemManager& manager = *part.GetSystemManager();
+    for (int s = 0; s < manager.GetStaffCount(); ++s) {
+        for (int m = 0; m < manager.GetSystemCount(); ++m) {
+            for (const auto& pChunk : manager.GetStaff(s)->GetMeasure(m)->GetChunks()) {
+                const CVerticalEventChunk* pEvent = TagCast<CVerticalEventChunk>(pChunk.get());
+                if (pEvent == nullptr)
+                    continue;
+                const long long nTime = pEvent->IsGrace() ? -1 : static_cast<long long>(pEvent->GetTime());
+                for (int v = 0; v < CVerticalEventChunk::VOICE_SLOTS; ++v) {
+                    const CDurationChunk* pVoice = pEvent->GetVoiceChunk(v);
+                    if (pVoice == nullptr)
+                        continue;
+                    const std::string length = " len " + std::to_string(pVoice->GetDuration(TRUE));
+                    if (const auto* pStem = TagCast<CStemChunk>(pVoice)) {
+                        for (const CNoteChunk* pHead : pStem->GetHeads()) {
+                            const DWORD dwSelector = static_cast<DWORD>(pHead->GetPitchPosition()) & PITCH_SELECTOR_MASK;
+                            const int nShown = s + (dwSelector == PITCH_SELECTOR_ABOVE   ? -1
+                                                    : dwSelector == PITCH_SELECTOR_BELOW ? 1
+                                                                                         : 0);
+                            items.push_back({nShown, m, nTime, v,
+                                             "key " + std::to_string(pHead->GetMidiKey(FALSE)) + length
+                                                 + (pHead->GetTiedNext() != nullptr ? " tie" : "")});
+                        }
+                    } else if (const auto* pTabStem = TagCast<CTabulatureStemChunk>(pVoice)) {
+                        for (int h = 0; h < pTabStem->GetHeadCount(); ++h)
+                            items.push_back({s, m, nTime, v, "key " + std::to_string(pTabStem->GetHead(h)->GetMidiKey(FALSE)) + length});
+                    } else if (bRests && IsA<CRestChunk>(pVoice)) {
+                        items.push_back({s, m, nTime, v, "rest" + length + (pVoice->IsHidden() ? " hidden" : "")});
+                    }
+                }
+            }
+        }
+    }
+    std::sort(items.begin(), items.end());
+    std::ostringstream out;
+    for (const Item& item : items)
+        out << "staff " << item.nStaff << " bar " << item.nBar << " at "
+            << (item.nTime < 0 ? std::string("grace") : std::to_string(item.nTime)) << " voice " << item.nVoice << " "
+            << item.text << "\n";
     return out.str();
 }
 

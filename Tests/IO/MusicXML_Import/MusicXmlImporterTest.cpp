@@ -104,7 +104,8 @@ TEST_F(MusicXmlImporterTest, RefusedFilesSayWhyAndLeaveAtMostAnEmptyPart)
 
 TEST_F(MusicXmlImporterTest, PartsBecomeRunsOfStavesWithBracketsNamesAndMeasuresAsSystems)
 {
-    // P1 one staff of three measures, P2 two staves of two, P3 listed only.
+    // P1 one staff of three measures, P2 two staves of two, P3 listed only,
+    // P9 not listed: it is read after the others under a name of its own.
     ASSERT_TRUE(Import(Partwise(
         ScorePart("P1", "Oboe") + ScorePart("P2", "Organ", "<part-abbreviation>Org.</part-abbreviation>")
             + ScorePart("P3", "Bells"),
@@ -115,12 +116,17 @@ TEST_F(MusicXmlImporterTest, PartsBecomeRunsOfStavesWithBracketsNamesAndMeasures
                       "staff 1 'Organ' 0x300 ch0 pr255 vol100 pan64 tr100\n"
                       "staff 2 'Organ' 0x500 ch0 pr255 vol100 pan64 tr100\n"
                       "staff 3 'Bells' 0x0 ch0 pr255 vol100 pan64 tr100\n"
+                      "staff 4 'Part 4' 0x0 ch0 pr255 vol100 pan64 tr100\n"
                       "system 0 bars 1|1 break 0\n"
-                      "  0: lines 5\n  1: lines 5\n  2: lines 5\n  3: lines 5\n"
+                      "  0: lines 5\n  1: lines 5\n  2: lines 5\n  3: lines 5\n  4: lines 5\n"
                       "system 1 bars 1|1 break 0\n"
-                      "  0: lines 5\n  1: lines 5\n  2: lines 5\n  3: lines 5\n"
+                      "  0: lines 5\n  1: lines 5\n  2: lines 5\n  3: lines 5\n  4: lines 5\n"
                       "system 2 bars 1|1 break 0\n"
-                      "  0: lines 5\n  1: lines 5\n  2: lines 5\n  3: lines 5\n");
+                      "  0: lines 5\n  1: lines 5\n  2: lines 5\n  3: lines 5\n  4: lines 5\n"
+                      "system 3 bars 1|1 break 0\n"
+                      "  0: lines 5\n  1: lines 5\n  2: lines 5\n  3: lines 5\n  4: lines 5\n");
+    EXPECT_STREQ(m_strWarning.GetString(), "The file holds no music for \"Bells\"; its staff stays empty.\n"
+                                           "The file gives no name for the part read as \"Part 4\".");
 }
 
 TEST_F(MusicXmlImporterTest, UnitsPerDivisionFollowDivisionsAndMeter)
@@ -137,7 +143,9 @@ TEST_F(MusicXmlImporterTest, UnitsPerDivisionFollowDivisionsAndMeter)
         {"<divisions>1</divisions><time><beats>1</beats><beat-type>8</beat-type></time>", 8},
         {"<divisions>1</divisions><time><beats>0</beats><beat-type>4</beat-type></time>", 8},
         {"<time><beats>4</beats><beat-type>0</beat-type></time>", 8},
-        {"<divisions>99999999999999</divisions><time><beats>99999999</beats><beat-type>1</beat-type></time>", 0},
+        // Past 0x8000 divisions a bar, time counts on a grid of 0x8000 / 8.
+        {"<divisions>99999999999999</divisions><time><beats>99999999</beats><beat-type>1</beat-type></time>", 8},
+        {"<divisions>10080</divisions><time><beats>4</beats><beat-type>4</beat-type></time>", 8},
         // Divisions below 1 abandon the rest of the element.
         {"<divisions>0</divisions><time><beats>3</beats><beat-type>4</beat-type></time>", 8},
         {"<divisions>4</divisions><divisions>-3</divisions><time><beats>2</beats><beat-type>4</beat-type></time>", 8},

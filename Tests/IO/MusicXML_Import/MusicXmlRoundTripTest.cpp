@@ -22,12 +22,9 @@ using musicxmltest::ScoreBuilder;
 
 // What does not come back from the file, with the code-built scores that
 // hold it. Most kinds lie outside the dumps and are listed so that every
-// difference of these scores has its reason here; four touch them:
+// difference of these scores has its reason here; three touch them:
 // - the export writes the sounding octave under an octave shift, which the
 //   import keeps without the shift: those heads are compared without keys;
-// - the export writes each note of a two-note tremolo with the half of its
-//   value it plays, which the import keeps without the tremolo: those
-//   heads are compared without onsets and lengths;
 // - the export writes a multi-measure rest as its measures, which the
 //   import keeps as measures: those scores are compared without set-up;
 // - the export writes no chord symbol without a root: the source's chord
@@ -45,7 +42,6 @@ const NotCarriedBack s_notCarriedBack[] = {
     {"endings", {"FirstEndingOverTwoSystems"}},
     {"jumps", {"JumpsAtTheEnd", "SegnoAndCoda"}},
     {"texts other than tempo words", {"TextsOnAndAboveTheTopLine", "OttavaPedalExpressionRehearsalAndRitenuto"}},
-    {"two-note tremolos", {"TwoNoteTremolo"}},
     {"multi-measure rests", {"MultiMeasureRest"}},
     {"chord symbols without a root", {"HiddenChordAndChordWithoutRoot"}},
 };
@@ -140,9 +136,10 @@ TEST_F(MusicXmlRoundTrip, EveryCodeBuiltScoreImportsBack)
         };
         if (HoldsNotCarriedBack(entry.lpszName, "octave shifts"))
             leaveOut(" key[0-9]+");
-        if (HoldsNotCarriedBack(entry.lpszName, "two-note tremolos"))
-            leaveOut(" (t|len)[0-9]+");
         EXPECT_EQ(back, source);
+        if (!HoldsNotCarriedBack(entry.lpszName, "octave shifts")) {
+            EXPECT_EQ(DumpNoteList(*m_pPart, false), DumpNoteList(part, false));
+        }
         EXPECT_EQ(DumpHarmony(*m_pPart),
                   DumpHarmony(part, !HoldsNotCarriedBack(entry.lpszName, "chord symbols without a root")));
     }

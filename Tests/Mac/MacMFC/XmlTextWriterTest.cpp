@@ -163,7 +163,7 @@ TEST(XmlTextWriter, FormatsNumbersWithPointUnderCommaLocale)
     EXPECT_EQ(written, WRITTEN_NUMBERS);
 }
 
-TEST(XmlTextWriter, GrowsBy10240WhenFull)
+TEST(XmlTextWriter, DoublesWhenFull)
 {
     CXmlTextWriter writer;
     for (int i = 0; i < 10239; ++i)
@@ -176,6 +176,10 @@ TEST(XmlTextWriter, GrowsBy10240WhenFull)
     writer.Reserve(30000);
     EXPECT_EQ(writer.GetCapacity(), 50480);
     EXPECT_EQ(writer.GetLength(), 10240);
+    // Byte by byte to 200,000 the array doubles: 50480, 100960, 201920.
+    while (writer.GetLength() < 200000)
+        writer.AppendByte('z');
+    EXPECT_EQ(writer.GetCapacity(), 201920);
 }
 
 TEST(XmlTextWriter, SavesBytesAndFailsForMissingFolder)
