@@ -369,11 +369,17 @@ BOOL CTonvia4Doc::OpenMusicXml(LPCSTR lpszPathName)
     m_pMidi = std::make_unique<CMidi>();
     m_pMidi->SyncWithScore(m_pScore.get());
     CString strError;
-    if (!m_pScore->ImportMusicXml(this, lpszPathName, strError)) {
+    CString strWarning;
+    if (!m_pScore->ImportMusicXml(this, lpszPathName, strError, strWarning)) {
         LOG(WARNING) << "Cannot read " << lpszPathName << ": " << strError.GetString();
         // The user learns why nothing opened.
         AfxMessageBox(PathGetFileName(lpszPathName) + " cannot be opened: " + strError + ".", MB_ICONEXCLAMATION);
         return FALSE;
+    }
+    // What the file could not give as it is, in one message.
+    if (!strWarning.IsEmpty()) {
+        LOG(WARNING) << "Read " << lpszPathName << " with changes: " << strWarning.GetString();
+        AfxMessageBox(PathGetFileName(lpszPathName) + " was opened with changes:\n" + strWarning, MB_ICONINFORMATION);
     }
     if (!m_pMidi->RebuildFromScore())
         LOG(WARNING) << "The music of " << lpszPathName << " has no MIDI model: it plays nothing";

@@ -109,11 +109,13 @@ public:
     // Reads a partwise MusicXML file into one new part of this score under a
     // progress task, through an operation manager without history. FALSE
     // when the file was refused; strError then says why (the score may
-    // hold the new, empty part).
-    BOOL ImportMusicXml(CScoreDocument* pDocument, const CString& strPath, CString& strError);
+    // hold the new, empty part). strWarning tells what a read file lost or
+    // gained on the way (empty when nothing).
+    BOOL ImportMusicXml(CScoreDocument* pDocument, const CString& strPath, CString& strError, CString& strWarning);
     // The import task: the importer over this score and a manager with the
     // document's id counter.
-    BOOL ImportMusicXmlTask(CProgressInterface* pProgress, const CString& strPath, CString& strError);
+    BOOL ImportMusicXmlTask(CProgressInterface* pProgress, const CString& strPath, CString& strError,
+                            CString& strWarning);
 
     // The fields of the 'scor' record after the part list. The document's
     // properties and the flag after them are written only when the score

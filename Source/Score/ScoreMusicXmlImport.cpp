@@ -8,11 +8,11 @@
 
 namespace tv {
 
-BOOL CScore::ImportMusicXml(CScoreDocument* pDocument, const CString& strPath, CString& strError)
+BOOL CScore::ImportMusicXml(CScoreDocument* pDocument, const CString& strPath, CString& strError, CString& strWarning)
 {
     m_pDocument = pDocument;
-    CProgressInterface progress([this, &strPath, &strError](CProgressInterface* pProgress) {
-        return ImportMusicXmlTask(pProgress, strPath, strError) != FALSE;
+    CProgressInterface progress([this, &strPath, &strError, &strWarning](CProgressInterface* pProgress) {
+        return ImportMusicXmlTask(pProgress, strPath, strError, strWarning) != FALSE;
     });
     const int nSlash = strPath.ReverseFind('/');
     CString strFormat;
@@ -29,12 +29,14 @@ BOOL CScore::ImportMusicXml(CScoreDocument* pDocument, const CString& strPath, C
     return TRUE;
 }
 
-BOOL CScore::ImportMusicXmlTask(CProgressInterface* pProgress, const CString& strPath, CString& strError)
+BOOL CScore::ImportMusicXmlTask(CProgressInterface* pProgress, const CString& strPath, CString& strError,
+                                CString& strWarning)
 {
     COperationManager manager(nullptr, nullptr, &GetObjectIdCounter());
     CMusicXmlImporter importer(this, pProgress);
     const bool bResult = importer.Import(&manager, strPath);
     strError = importer.GetErrorText();
+    strWarning = importer.GetWarningText();
     return bResult ? TRUE : FALSE;
 }
 

@@ -234,6 +234,20 @@ TEST(Tonvia4Doc, MusicXmlFilesOpenAndRefusedOnesSayWhy)
     EXPECT_EQ(pManager->GetSystemCount(), 2);
     ASSERT_NE(document.GetMidi(), nullptr);
     EXPECT_EQ(document.GetMidi()->GetScore(), document.GetScore());
+
+    // A part without a name and one without music open, and one message
+    // names both.
+    const QString strUnnamed = folder.path() + "/unnamed.musicxml";
+    WriteBytes(strUnnamed, "<score-partwise><part-list><score-part id=\"P1\"> </score-part>"
+                           "<score-part id=\"P2\"><part-name>Oboe</part-name></score-part></part-list>"
+                           "<part id=\"P1\"><measure/></part></score-partwise>");
+    ScriptedMessageBoxes changes;
+    TestDoc unnamed;
+    ASSERT_TRUE(unnamed.OnOpenDocument(strUnnamed.toUtf8().constData()));
+    ASSERT_EQ(changes.Texts().size(), 1u);
+    EXPECT_EQ(changes.Texts()[0], "unnamed.musicxml was opened with changes:\n"
+                                  "The file holds no music for \"Oboe\"; its staff stays empty.\n"
+                                  "The file gives no name for the part read as \"Part 1\".");
 }
 
 TEST(Tonvia4Doc, MidiFilesAreReadByTheirExtensionInAnyCase)

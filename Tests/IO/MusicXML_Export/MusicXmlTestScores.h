@@ -326,6 +326,38 @@ inline CSystemManager& BuildTwoVoices(ScoreBuilder& b)
     return b.LastPart();
 }
 
+// A piano whose upper voice shows its last quarter on the lower staff,
+// and a second voice above whose gap a hidden rest fills.
+inline CSystemManager& BuildVoiceAcrossStavesAndHiddenRest(ScoreBuilder& b)
+{
+    CSystemManager& manager = b.AddPiano();
+    CMeasure* pUpper = manager.GetStaff(0)->GetMeasure(0);
+    for (int i = 0; i < 4; ++i) {
+        CVerticalEventChunk* pEvent = PlaceEvent(pUpper, 0x1000 * (i + 1), 80 + i,
+                                                 {scoretest::QUARTER, i == 0 ? -scoretest::HALF : i == 2 ? scoretest::HALF : 0});
+        AddHead(pEvent, 0, 8100 + i, i == 3 ? MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 6, PITCH_SELECTOR_BELOW)
+                                           : STAFF_STEP_BOTTOM_LINE + 4);
+        if (i == 0)
+            pEvent->GetVoiceChunk(1)->ChangeHidden(nullptr, TRUE);
+        else if (i == 2)
+            AddHead(pEvent, 1, 8110, STAFF_STEP_BOTTOM_LINE);
+    }
+    b.Chord(manager.GetStaff(1)->GetMeasure(0), 0x1000, {STAFF_STEP_BOTTOM_LINE}, scoretest::WHOLE);
+    return manager;
+}
+
+// A staff that changes from the treble clef to a percussion clef between
+// its two notes.
+inline CSystemManager& BuildPercussionClefAfterTreble(ScoreBuilder& b)
+{
+    CMeasure* pMeasure = b.AddMeasure();
+    b.Chord(pMeasure, 0x1000, {STAFF_STEP_BOTTOM_LINE + 4}, scoretest::HALF);
+    CClefChunk* pClef = InsertClefDirectly(pMeasure, 0x3000, 8200);
+    pClef->ChangeType(nullptr, CClefChunk::kindPercussion);
+    b.Chord(pMeasure, 0x5000, {STAFF_STEP_BOTTOM_LINE + 1}, scoretest::HALF);
+    return b.LastPart();
+}
+
 inline CSystemManager& BuildGraceBeforeQuarter(ScoreBuilder& b)
 {
     CMeasure* pMeasure = b.AddMeasure();
@@ -715,6 +747,8 @@ inline std::vector<CodeBuiltScore> CodeBuiltScores()
         {"SharpsToFlats", [=](ScoreBuilder& b) -> CSystemManager& { return BuildKeyChange(b, 2, SHARPS, 2, FLATS); }},
         {"TransposedStaff", [](ScoreBuilder& b) -> CSystemManager& { return BuildTransposedStaff(b, -2); }},
         {"TwoVoices", BuildTwoVoices},
+        {"VoiceAcrossStavesAndHiddenRest", BuildVoiceAcrossStavesAndHiddenRest},
+        {"PercussionClefAfterTreble", BuildPercussionClefAfterTreble},
         {"GraceBeforeQuarter", BuildGraceBeforeQuarter},
         {"PercussionStaff", BuildPercussionStaff},
         {"DrumsBelowPitchedStaff", BuildDrumsBelowPitchedStaff},

@@ -117,23 +117,34 @@ TEST_F(MusicXmlExport, RestOfSecondStaffIsVoiceFiveOnStaffTwoAfterBackup)
     ExpectInstrumentIdsDeclared(text);
 }
 
+// The tuning is the staff's clef's: the frets of a retuned string sound as
+// they do here.
 TEST_F(MusicXmlExport, SixAndFourLineStavesWriteTheirTunings)
 {
     struct Case {
         int nLines;
         const char* tunings;
+        int nLowestString;
     };
-    for (const Case& c : {Case{6, "E3 A3 D4 G4 B4 E5 "}, Case{4, "E2 A2 D3 G3 "}}) {
+    for (const Case& c : {Case{6, "E3 A3 D4 G4 B4 E5 ", 0}, Case{4, "E2 A2 D3 G3 ", 0}, Case{6, "D3 A3 D4 G4 B4 E5 ", 50},
+                          Case{6, "C#3 A3 D4 G4 B4 E5 ", 49}}) {
         const int nPart = score.GetPartCount();
         BuildTablature(*this, c.nLines, 0, 0);
+        if (c.nLowestString != 0)
+            LastPart().GetStaff(0)->GetMeasure(0)->GetStartClef()->SetStringPitch(nullptr, 0, c.nLowestString);
         const std::string text = Export(nPart);
         EXPECT_NE(text.find("<staff-lines>" + std::to_string(c.nLines) + "</staff-lines>"), std::string::npos);
         EXPECT_NE(text.find("<sign>TAB</sign>"), std::string::npos);
         std::string tunings;
-        for (size_t n = text.find("<tuning-step>"); n != std::string::npos; n = text.find("<tuning-step>", n + 1)) {
-            tunings += text.substr(n + 13, 1);
-            const size_t nOctave = text.find("<tuning-octave>", n) + 15;
-            tunings += text.substr(nOctave, text.find('<', nOctave) - nOctave) + " ";
+        const auto value = [](const std::string& element, const char* lpszName) {
+            const std::string open = std::string("<") + lpszName + ">";
+            const size_t n = element.find(open);
+            return n == std::string::npos ? std::string() : element.substr(n + open.size(), element.find('<', n + 1) - n - open.size());
+        };
+        for (size_t n = text.find("<staff-tuning "); n != std::string::npos; n = text.find("<staff-tuning ", n + 1)) {
+            const std::string element = text.substr(n, text.find("</staff-tuning>", n) - n);
+            tunings += value(element, "tuning-step") + (value(element, "tuning-alter") == "1" ? "#" : "")
+                       + value(element, "tuning-octave") + " ";
         }
         EXPECT_EQ(tunings, c.tunings);
         EXPECT_EQ(CountOf(text, "<staff-tuning line="), static_cast<size_t>(c.nLines));
@@ -314,6 +325,36 @@ TEST_F(MusicXmlExport, PercussionHeadWritesUnpitchedAndDeclaredKey)
     EXPECT_NE(text.find("<midi-unpitched>"), std::string::npos);
     EXPECT_NE(text.find("<sign>percussion</sign>"), std::string::npos);
     ExpectInstrumentIdsDeclared(text);
+}
+
+// A head under a percussion clef that follows a pitched one has a place on
+// the staff and no pitch: E4's line and the space above it on five lines.
+TEST_F(MusicXmlExport, HeadsUnderALaterPercussionClefAreUnpitched)
+{
+    BuildPercussionClefAfterTreble(*this);
+    const std::string text = Plain(Export());
+    EXPECT_NE(text.find("<pitch>\n|||||<step>B</step>\n|||||<octave>4</octave>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<unpitched>\n|||||<display-step>F</display-step>\n|||||<display-octave>4</display-octave>"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(CountOf(text, "<octave>"), 1u);
+    EXPECT_NE(text.find("<sign>percussion</sign>"), std::string::npos);
+    ExpectInstrumentIdsDeclared(text);
+}
+
+// A head shown on the staff below keeps its stem's voice and names the
+// staff it shows on; a hidden rest is written, but not printed.
+TEST_F(MusicXmlExport, AHeadAcrossStavesKeepsItsVoiceAndAHiddenRestIsUnprinted)
+{
+    BuildVoiceAcrossStavesAndHiddenRest(*this);
+    const std::string text = Plain(Export());
+    const std::string second = Excerpt(text, "<step>D</step>", "</note>");
+    EXPECT_NE(second.find("<voice>1</voice>"), std::string::npos) << text;
+    EXPECT_NE(second.find("<staff>2</staff>"), std::string::npos) << second;
+    EXPECT_NE(text.find("<note print-object=\"no\">\n||||<rest/>\n||||<duration>20</duration>\n||||<voice>2</voice>"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(CountOf(text, "print-object=\"no\""), 1u);
 }
 
 // A percussion staff below a pitched first staff: its notes name key ids,
