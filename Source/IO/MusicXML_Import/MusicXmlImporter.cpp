@@ -368,7 +368,12 @@ void CMusicXmlImporter::ReadMeasure(CTVXmlElement* pElement, int nMeasure, int n
     for (const auto& pEntry : m_partInfos[static_cast<size_t>(nPart)]->staves) {
         if (CMeasure* pMeasure = GetMeasure(*pEntry, nMeasure)) {
             pMeasure->SetShown(m_pOperations, m_bDisplay);
-            pMeasure->ReorderVoices(m_pOperations, FALSE, FALSE);
+            // The staff's later bars are still empty: ordering them would
+            // walk every one for each bar read. The grace notes that end the
+            // bar before lead into this bar's order.
+            pMeasure->ReorderVoicesHere(m_pOperations);
+            if (CMeasure* pPrevious = pMeasure->GetPreviousInStaff())
+                pPrevious->ReorderVoices(m_pOperations, TRUE, FALSE);
         }
     }
     FollowTupletVoices();
