@@ -43,6 +43,19 @@ void EndImportRange(CProgressInterface* pProgress)
         pProgress->EndSubRange();
 }
 
+// Appends bars until the part has nCount. The new measures show: they are
+// bars of the file, not hidden room for notes to come.
+void InsertBarsUpTo(COperationManager* pOperations, CSystemManager& manager, int nCount)
+{
+    for (int nBar = manager.GetSystemCount(); nBar < nCount; ++nBar) {
+        manager.InsertSystem(pOperations, nBar, FALSE);
+        for (int s = 0; s < manager.GetStaffCount(); ++s) {
+            if (CMeasure* pMeasure = manager.GetStaff(s)->GetMeasure(nBar))
+                pMeasure->SetShown(pOperations, TRUE);
+        }
+    }
+}
+
 } // namespace
 
 CMusicXmlImporter::CMusicXmlImporter(CScore* pScore, CProgressInterface* pProgress)
@@ -283,6 +296,13 @@ void CMusicXmlImporter::ReadPart(CTVXmlElement* pElement)
     m_nCurrentPart = static_cast<int>(found - m_partInfos.begin());
     if (pElement->GetChildCount() == 0)
         return;
+    // All the part's bars stand before its music is read: each bar
+    // inserted later lays out again every spanner the staves hold.
+    int nBars = 0;
+    for (CTVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr && nBars < MUSICXML_MAX_MEASURES;
+         pChild = pChild->GetNextSibling())
+        nBars += pChild->GetName() == "measure" ? 1 : 0;
+    InsertBarsUpTo(m_pOperations, *m_pPart->GetSystemManager(), nBars);
     m_bDisplay = true;
     m_nStaffLines = 5;
     m_openBeams.clear();
@@ -313,16 +333,7 @@ void CMusicXmlImporter::ApplyStaffLines(int nMeasure, int nPart)
 
 void CMusicXmlImporter::ReadMeasure(CTVXmlElement* pElement, int nMeasure, int nPart)
 {
-    CSystemManager* pManager = m_pPart->GetSystemManager();
-    if (nMeasure >= pManager->GetSystemCount()) {
-        // The new measures show: they are bars of the file, not hidden
-        // room for notes to come.
-        pManager->InsertSystem(m_pOperations, nMeasure, FALSE);
-        for (int s = 0; s < pManager->GetStaffCount(); ++s) {
-            if (CMeasure* pMeasure = pManager->GetStaff(s)->GetMeasure(nMeasure))
-                pMeasure->SetShown(m_pOperations, TRUE);
-        }
-    }
+    InsertBarsUpTo(m_pOperations, *m_pPart->GetSystemManager(), nMeasure + 1);
     m_openTuplets.clear();
     m_slotEnds.clear();
     m_voiceSlots.clear();
