@@ -9,8 +9,17 @@
 #include "MIDI/MidiPortTable.h"
 #include "MIDI/MidiPreviewNote.h"
 #include "MIDI/MidiSystem.h"
+#include "MIDI/NativeSounds/FluidSynthDevice.h"
+#include "MIDI/NativeSounds/SoundFontLoader.h"
+#include "MIDI/NativeSounds/SoundFontSlots.h"
 #include "MIDI/Timer/MidiEngine.h"
+#include "Mac/MacMFC/AfxFunctions.h"
+#include "Mac/MacMFC/Logging/Logging.h"
+#include "Mac/MacMFC/MainFrameServices.h"
+#include "Mac/MacMFC/String.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -21,6 +30,8 @@ namespace tv {
 namespace {
 
 std::unique_ptr<CMidiPlayback> g_pMidiPlayback;
+
+constexpr int SOUNDFONT_POLL_MS = 100;
 
 // 120 ticks a quarter at 120 quarters a minute, without a document.
 int FallbackTicksToMs(int nTicks)
@@ -33,6 +44,30 @@ bool IsListening(const CMidiPlaybackListener* pListener)
 {
     const CMidiPlayback* pPlayback = CMidiPlayback::GetInstance();
     return pPlayback != nullptr && pPlayback->HasListener(pListener);
+}
+
+// Whether a SoundFont slot of the mask has no device: its open failed.
+bool HasSilentSoundFontSlot(DWORD dwSlotMask)
+{
+    for (size_t i = 0; i < SOUNDFONT_SLOTS.size(); ++i) {
+        const bool bEnabled = ((dwSlotMask >> (i + 1)) & 1) != 0;
+        if (bEnabled && GetNativeSoundsDevice(static_cast<int>(i)) == nullptr)
+            return true;
+    }
+    return false;
+}
+
+void ShowSoundFontProgress()
+{
+    IMainFrameServices* pServices = AfxGetMainFrameServices();
+    if (pServices == nullptr)
+        return;
+    const CSoundFontLoader::Progress progress = CSoundFontLoader::Instance().GetProgress();
+    const QString strName = QFileInfo(QString::fromStdString(progress.path)).fileName();
+    pServices->ShowStatusText(
+        CString(QCoreApplication::translate("CMidiPlayback", "Loading the SoundFont %1 for playback: %2%")
+                    .arg(strName)
+                    .arg(progress.nPercent)));
 }
 
 } // namespace
@@ -48,15 +83,19 @@ void ExitMidiPlayback()
     g_pMidiPlayback.reset();
 }
 
-CMidiPlayback::CMidiPlayback() : m_pPreviewTimer(std::make_unique<QTimer>())
+CMidiPlayback::CMidiPlayback()
+    : m_pPreviewTimer(std::make_unique<QTimer>()), m_pSoundFontPoll(std::make_unique<QTimer>())
 {
     m_pPreviewTimer->setSingleShot(true);
     QObject::connect(m_pPreviewTimer.get(), &QTimer::timeout, [this] { OnTimer(PREVIEW_TIMER); });
+    QObject::connect(m_pSoundFontPoll.get(), &QTimer::timeout, [this] { OnSoundFontPoll(); });
     RegisterPlaybackWindow(this);
 }
 
 CMidiPlayback::~CMidiPlayback()
 {
+    // The status bar may be gone by now.
+    m_pSoundFontPoll->stop();
     if (m_bPlaying) {
         StopEngine();
         if (m_pCurrent != nullptr)
@@ -126,6 +165,11 @@ bool CMidiPlayback::Play(int nStartTick)
     DWORD dwBarMs = 0;
     DWORD dwBeatMs = 0;
     PrepareEngine(dwBarMs, dwBeatMs);
+    TellMissingAudioOutput();
+    if (CSoundFontLoader::Instance().IsLoading()) {
+        WaitForSoundFonts(nStartTick);
+        return true;
+    }
     const DWORD dwMask = CMidiPortTable::GetInstance().GetEnabledMask();
     m_bPlaying = StartTimer16(1, dwBarMs, dwBeatMs, 0xFFFFFFFF, nStartTick, nullptr, CurrentBuffer(), 0, dwMask) != 0;
     PostStarted(m_bPlaying);
@@ -149,6 +193,8 @@ bool CMidiPlayback::PrepareTimer(int nStartTick)
 
 void CMidiPlayback::StopEngine()
 {
+    if (IsWaitingForSoundFonts())
+        EndSoundFontWait();
     StopTimer16();
     AllNotesOff();
     m_bPlaying = false;
@@ -182,6 +228,61 @@ void CMidiPlayback::StartFromPosition()
         m_pCurrent->OnStopped();
         m_pCurrent->ReadRange();
     }
+}
+
+bool CMidiPlayback::IsWaitingForSoundFonts() const
+{
+    return m_pSoundFontPoll->isActive();
+}
+
+void CMidiPlayback::WaitForSoundFonts(int nStartTick)
+{
+    m_nWaitingStartTick = nStartTick;
+    if (!IsWaitingForSoundFonts())
+        m_waitStart = std::chrono::steady_clock::now();
+    ShowSoundFontProgress();
+    m_pSoundFontPoll->start(SOUNDFONT_POLL_MS);
+}
+
+void CMidiPlayback::OnSoundFontPoll()
+{
+    if (CSoundFontLoader::Instance().IsLoading()) {
+        ShowSoundFontProgress();
+        return;
+    }
+    EndSoundFontWait();
+    LOG(INFO) << "playback waited "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_waitStart)
+                     .count()
+              << " ms for the SoundFonts";
+    if (!Play(m_nWaitingStartTick) && m_pCurrent != nullptr) {
+        m_pCurrent->OnStopped();
+        m_pCurrent->ReadRange();
+    }
+}
+
+void CMidiPlayback::EndSoundFontWait()
+{
+    m_pSoundFontPoll->stop();
+    if (IMainFrameServices* pServices = AfxGetMainFrameServices())
+        pServices->ShowIdlePrompt();
+}
+
+void CMidiPlayback::TellMissingAudioOutput()
+{
+    if (m_bToldMissingAudioOutput || !HasSilentSoundFontSlot(CMidiPortTable::GetInstance().GetEnabledMask()))
+        return;
+    const std::string tried = GetMissingAudioOutput();
+    if (tried.empty())
+        return;
+    m_bToldMissingAudioOutput = true;
+    const QString strText =
+        QCoreApplication::translate("CMidiPlayback",
+                                    "Playback has no sound: the SoundFont synthesizer found no audio output "
+                                    "(it tried %1).\n\nTo choose another output, use Playback > Playback Setup...")
+            .arg(QString::fromStdString(tried));
+    // After the Play that found it: the engine runs, and no box waits in it.
+    PostTask([strText] { AfxMessageBox(CString(strText), MB_OK | MB_ICONEXCLAMATION); });
 }
 
 void CMidiPlayback::GoToTime(int nPlayTick)
