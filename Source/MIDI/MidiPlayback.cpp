@@ -10,6 +10,7 @@
 #include "MIDI/MidiPreviewNote.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/NativeSounds/FluidSynthDevice.h"
+#include "MIDI/NativeSounds/NativeSoundsDevice.h"
 #include "MIDI/NativeSounds/SoundFontLoader.h"
 #include "MIDI/NativeSounds/SoundFontSlots.h"
 #include "MIDI/Timer/MidiEngine.h"
@@ -20,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTimer>
 
 #include <algorithm>
@@ -46,15 +48,21 @@ bool IsListening(const CMidiPlaybackListener* pListener)
     return pPlayback != nullptr && pPlayback->HasListener(pListener);
 }
 
-// Whether a SoundFont slot of the mask has no device: its open failed.
-bool HasSilentSoundFontSlot(DWORD dwSlotMask)
+// The names of the SoundFont slots of the mask that have no device, their
+// open having failed, as "Soundfont A", "Soundfont A and Soundfont B", ...;
+// empty when there is none.
+QString SilentSoundFontSlots(DWORD dwSlotMask)
 {
+    QStringList names;
     for (size_t i = 0; i < SOUNDFONT_SLOTS.size(); ++i) {
         const bool bEnabled = ((dwSlotMask >> (i + 1)) & 1) != 0;
         if (bEnabled && GetNativeSoundsDevice(static_cast<int>(i)) == nullptr)
-            return true;
+            names << QString::fromLatin1(GetNativeSoundsCapabilityName(static_cast<int>(i)));
     }
-    return false;
+    if (names.size() < 2)
+        return names.join(QString());
+    const QString strLast = names.takeLast();
+    return QCoreApplication::translate("CMidiPlayback", "%1 and %2").arg(names.join(", "), strLast);
 }
 
 void ShowSoundFontProgress()
@@ -75,7 +83,10 @@ void ShowSoundFontProgress()
 bool InitMidiPlayback(CWnd* pMainWnd)
 {
     CMidiPlayback::EnsureInstance();
-    return InitMidiEngine(pMainWnd != nullptr ? pMainWnd->m_hWnd : nullptr);
+    if (!InitMidiEngine(pMainWnd != nullptr ? pMainWnd->m_hWnd : nullptr))
+        return false;
+    CMidiPortTable::GetInstance();
+    return true;
 }
 
 void ExitMidiPlayback()
@@ -270,17 +281,19 @@ void CMidiPlayback::EndSoundFontWait()
 
 void CMidiPlayback::TellMissingAudioOutput()
 {
-    if (m_bToldMissingAudioOutput || !HasSilentSoundFontSlot(CMidiPortTable::GetInstance().GetEnabledMask()))
+    if (m_bToldMissingAudioOutput)
         return;
+    const QString strSlots = SilentSoundFontSlots(CMidiPortTable::GetInstance().GetEnabledMask());
     const std::string tried = GetMissingAudioOutput();
-    if (tried.empty())
+    if (strSlots.isEmpty() || tried.empty())
         return;
     m_bToldMissingAudioOutput = true;
     const QString strText =
         QCoreApplication::translate("CMidiPlayback",
-                                    "Playback has no sound: the SoundFont synthesizer found no audio output "
-                                    "(it tried %1).\n\nTo choose another output, use Playback > Playback Setup...")
-            .arg(QString::fromStdString(tried));
+                                    "The SoundFont synthesizer found no audio output (it tried %1), so what plays "
+                                    "through %2 has no sound.\n\nTo choose another output, use Playback > "
+                                    "Playback Setup...")
+            .arg(QString::fromStdString(tried), strSlots);
     // After the Play that found it: the engine runs, and no box waits in it.
     PostTask([strText] { AfxMessageBox(CString(strText), MB_OK | MB_ICONEXCLAMATION); });
 }

@@ -33,7 +33,10 @@ protected:
     ~CMidiPlaybackListener() = default;
 };
 
-// The application's start-up hook: the engine on the main window's widget.
+// The application's start-up hook: the engine on the main window's widget,
+// and the port table, which opens the enabled ports. Their synthesizers
+// are thus made at start-up and their SoundFonts start loading in the
+// background, instead of in the first open of a score.
 bool InitMidiPlayback(CWnd* pMainWnd);
 // The application's exit: the playback window goes, stopping what plays.
 void ExitMidiPlayback();
@@ -116,8 +119,8 @@ private:
     void WaitForSoundFonts(int nStartTick);
     void OnSoundFontPoll();
     void EndSoundFontWait();
-    // A message box, posted, when an enabled SoundFont slot has no device
-    // for want of an audio output; once.
+    // A message box, posted, when enabled SoundFont slots have no device
+    // for want of an audio output, naming them and the drivers tried; once.
     void TellMissingAudioOutput();
 
     bool m_bPlaying = false;

@@ -79,6 +79,12 @@ protected:
         app.SetString(8380, CString(FileDriver("b.raw")));
         app.SetString(8379, CString(m_soundFont));
     }
+    // Slot A alone plays into a file.
+    void PlaySlotAIntoFile()
+    {
+        PreparedApp().SetString(8364, CString(FileDriver("a.raw")));
+        PreparedApp().SetString(8363, CString(m_soundFont));
+    }
     void NameDriverOfSlotsAAndB(const std::string& driver)
     {
         for (UINT nId : {8364u, 8380u})
@@ -89,6 +95,8 @@ protected:
     // caller until the test ends.
     void EnableSlotsAAndB()
     {
+        // A table restores the one before it when it goes.
+        m_pTable.reset();
         std::vector<CMidiOutPort> ports;
         BuildMidiOutPorts(ports);
         m_pTable = std::make_unique<CMidiPortTable>(ports, SLOTS_A_AND_B);
@@ -220,29 +228,41 @@ TEST_F(SoundFontPlayback, AStopWhilePlayWaitsForTheSoundFontsEndsTheWait)
     EXPECT_TRUE(listener.starts.empty());
 }
 
-TEST_F(SoundFontPlayback, PlayWithoutAnAudioOutputTellsTheUserOnceWhatWasTriedAndWhereToChoose)
+TEST_F(SoundFontPlayback, PlayWithoutAnAudioOutputTellsTheUserOnceWhatWasTriedWhatIsSilentAndWhereToChoose)
 {
-    NameDriverOfSlotsAAndB("no-such-driver");
-    // A new session.
-    ExitMidiPlayback();
-    EnableSlotsAAndB();
-    EXPECT_EQ(GetNativeSoundsDevice(0), nullptr);
-    CTonvia4Doc* pDocument = OpenScore();
-    ASSERT_NE(pDocument, nullptr);
-    ScriptedMessageBoxes boxes;
-    const StillEngineTick still;
-
-    for (int nPlay = 0; nPlay < 2; ++nPlay) {
-        SCOPED_TRACE(nPlay);
-        pDocument->PlayPause();
-        QCoreApplication::processEvents();
-        // The score plays on without sound.
-        EXPECT_TRUE(pDocument->GetMidi()->IsPlaying());
-        EXPECT_FALSE(CMidiPlayback::EnsureInstance().IsWaitingForSoundFonts());
-        pDocument->Stop();
+    const struct {
+        bool bSlotAPlays;
+        const char* lpszSilent;
+    } CASES[] = {
+        {false, "through Soundfont A and Soundfont B has no sound"},
+        {true, "through Soundfont B has no sound"},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.lpszSilent);
+        NameDriverOfSlotsAAndB("no-such-driver");
+        if (c.bSlotAPlays)
+            PlaySlotAIntoFile();
+        // A new session.
+        CloseAllDocuments();
+        ExitMidiPlayback();
+        EnableSlotsAAndB();
+        CTonvia4Doc* pDocument = OpenScore();
+        ASSERT_NE(pDocument, nullptr);
+        ScriptedMessageBoxes boxes;
+        const StillEngineTick still;
+        for (int nPlay = 0; nPlay < 2; ++nPlay) {
+            pDocument->PlayPause();
+            ASSERT_TRUE(WaitForSoundFonts());
+            ASSERT_TRUE(ProcessEventsUntil([] { return !CMidiPlayback::EnsureInstance().IsWaitingForSoundFonts(); }));
+            QCoreApplication::processEvents();
+            // The score plays on, without sound where there is none.
+            EXPECT_TRUE(pDocument->GetMidi()->IsPlaying()) << nPlay;
+            pDocument->Stop();
+        }
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_TRUE(boxes.Texts()[0].contains("found no audio output (it tried no-such-driver)"));
+        EXPECT_TRUE(boxes.Texts()[0].contains(c.lpszSilent));
+        EXPECT_TRUE(boxes.Texts()[0].contains("Playback > Playback Setup..."));
+        EXPECT_EQ(boxes.Icons()[0], QMessageBox::Warning);
     }
-    ASSERT_EQ(boxes.Texts().size(), 1u);
-    EXPECT_TRUE(boxes.Texts()[0].contains("found no audio output (it tried no-such-driver)"));
-    EXPECT_TRUE(boxes.Texts()[0].contains("Playback > Playback Setup..."));
-    EXPECT_EQ(boxes.Icons()[0], QMessageBox::Warning);
 }

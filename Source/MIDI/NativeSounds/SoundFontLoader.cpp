@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace tv {
 
 namespace {
@@ -17,6 +20,9 @@ namespace {
 // FluidSynth reads a file's sample data in one call; the keeping synth's
 // reads go in pieces of this size, so that its progress can be told.
 constexpr long long SOUNDFONT_READ_PIECE = 1 << 20;
+
+// The lowest scheduling priority of a thread.
+constexpr int LOADER_NICENESS = 19;
 
 // The file the keeping synth reads; only the loader's thread reads one.
 std::atomic<long long> g_nSoundFontBytesRead{0};
@@ -146,6 +152,9 @@ void CSoundFontLoader::Shutdown()
 
 void CSoundFontLoader::Run()
 {
+    // A file read in the background must not slow the windows down: the
+    // thread yields to every other of the program.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), LOADER_NICENESS);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [this] { return m_bStopping || !m_queue.empty(); });
