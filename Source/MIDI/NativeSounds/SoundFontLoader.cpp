@@ -27,6 +27,9 @@ constexpr int LOADER_NICENESS = 19;
 // The file the keeping synth reads; only the loader's thread reads one.
 std::atomic<long long> g_nSoundFontBytesRead{0};
 std::atomic<long long> g_nSoundFontFileSize{0};
+// Set while the loader shuts down: a read breaks off, so that the exit
+// does not wait for a file of a hundred megabytes.
+std::atomic<bool> g_bSoundFontReadStopping{false};
 
 void* OpenSoundFontFile(const char* lpszPath)
 {
@@ -41,6 +44,8 @@ int ReadSoundFontFile(void* pBuffer, fluid_long_long_t nCount, void* pHandle)
 {
     auto* pTo = static_cast<char*>(pBuffer);
     while (nCount > 0) {
+        if (g_bSoundFontReadStopping)
+            return FLUID_FAILED;
         const size_t nPiece = static_cast<size_t>(std::min<long long>(nCount, SOUNDFONT_READ_PIECE));
         if (std::fread(pTo, 1, nPiece, static_cast<FILE*>(pHandle)) != nPiece)
             return FLUID_FAILED;
@@ -141,7 +146,9 @@ void CSoundFontLoader::Shutdown()
         m_bStopping = true;
         m_changed.notify_all();
     }
+    g_bSoundFontReadStopping = true;
     Join();
+    g_bSoundFontReadStopping = false;
     m_kept.clear();
     m_pKeeper.reset();
     m_pKeeperSettings.reset();

@@ -9,8 +9,9 @@
 // devices cannot share the loaded object itself.)
 //
 // Lists load one after the other, in the order they were asked for, each
-// file first into the keeping synth and then into the list's target. The
-// queries may come from any thread.
+// file first into the keeping synth and then into the list's target, on a
+// thread of the lowest priority, which yields to the windows. The queries
+// may come from any thread.
 
 #include "MIDI/NativeSounds/FluidSynthObjects.h"
 #include "Mac/MacMFC/Threads/MacThread.h"
@@ -60,8 +61,9 @@ public:
     int GetReadCount(const std::string& path) const;
     // Waits until no list waits or loads; false when the time ran out.
     bool WaitUntilIdle(int nTimeoutMs);
-    // Drops the lists that wait, waits for the list that loads, lets go of
-    // the kept SoundFonts and ends the thread; a later list starts it again.
+    // Drops the lists that wait, breaks off the file being read, waits for
+    // the list that loads, lets go of the kept SoundFonts and ends the
+    // thread; a later list starts it again.
     void Shutdown();
 
 private:
