@@ -48,21 +48,38 @@ bool IsListening(const CMidiPlaybackListener* pListener)
     return pPlayback != nullptr && pPlayback->HasListener(pListener);
 }
 
-// The names of the SoundFont slots of the mask that have no device, their
-// open having failed, as "Soundfont A", "Soundfont A and Soundfont B", ...;
-// empty when there is none.
-QString SilentSoundFontSlots(DWORD dwSlotMask)
+// "A", "A and B", "A, B and C" ...
+QString JoinedAsList(QStringList items)
 {
+    if (items.size() < 2)
+        return items.join(QString());
+    const QString strLast = items.takeLast();
+    return QCoreApplication::translate("CMidiPlayback", "%1 and %2").arg(items.join(", "), strLast);
+}
+
+// The SoundFont slots of the mask that the engine could not open for want
+// of an audio output, and the drivers they tried. Device n is the engine's
+// slot n + 1.
+struct tagSilentSoundFontSlots {
     QStringList names;
+    QStringList tried;
+};
+
+tagSilentSoundFontSlots FindSilentSoundFontSlots(DWORD dwSlotMask)
+{
+    tagSilentSoundFontSlots silent;
     for (size_t i = 0; i < SOUNDFONT_SLOTS.size(); ++i) {
-        const bool bEnabled = ((dwSlotMask >> (i + 1)) & 1) != 0;
-        if (bEnabled && GetNativeSoundsDevice(static_cast<int>(i)) == nullptr)
-            names << QString::fromLatin1(GetNativeSoundsCapabilityName(static_cast<int>(i)));
+        const int nDevice = static_cast<int>(i);
+        if (((dwSlotMask >> (nDevice + 1)) & 1) == 0 || IsOutputSlotOpen(nDevice + 1))
+            continue;
+        const QString strTried = QString::fromStdString(GetMissingAudioOutput(nDevice));
+        if (strTried.isEmpty())
+            continue;
+        silent.names << QString::fromLatin1(GetNativeSoundsCapabilityName(nDevice));
+        if (!silent.tried.contains(strTried))
+            silent.tried << strTried;
     }
-    if (names.size() < 2)
-        return names.join(QString());
-    const QString strLast = names.takeLast();
-    return QCoreApplication::translate("CMidiPlayback", "%1 and %2").arg(names.join(", "), strLast);
+    return silent;
 }
 
 void ShowSoundFontProgress()
@@ -283,9 +300,8 @@ void CMidiPlayback::TellMissingAudioOutput()
 {
     if (m_bToldMissingAudioOutput)
         return;
-    const QString strSlots = SilentSoundFontSlots(CMidiPortTable::GetInstance().GetEnabledMask());
-    const std::string tried = GetMissingAudioOutput();
-    if (strSlots.isEmpty() || tried.empty())
+    const tagSilentSoundFontSlots silent = FindSilentSoundFontSlots(CMidiPortTable::GetInstance().GetEnabledMask());
+    if (silent.names.isEmpty())
         return;
     m_bToldMissingAudioOutput = true;
     const QString strText =
@@ -293,7 +309,7 @@ void CMidiPlayback::TellMissingAudioOutput()
                                     "The SoundFont synthesizer found no audio output (it tried %1), so what plays "
                                     "through %2 has no sound.\n\nTo choose another output, use Playback > "
                                     "Playback Setup...")
-            .arg(QString::fromStdString(tried), strSlots);
+            .arg(silent.tried.join("; "), JoinedAsList(silent.names));
     // After the Play that found it: the engine runs, and no box waits in it.
     PostTask([strText] { AfxMessageBox(CString(strText), MB_OK | MB_ICONEXCLAMATION); });
 }

@@ -119,8 +119,8 @@ private:
     void WaitForSoundFonts(int nStartTick);
     void OnSoundFontPoll();
     void EndSoundFontWait();
-    // A message box, posted, when enabled SoundFont slots have no device
-    // for want of an audio output, naming them and the drivers tried; once.
+    // A message box, posted, when enabled SoundFont slots did not open for
+    // want of an audio output, naming them and the drivers tried; once.
     void TellMissingAudioOutput();
 
     bool m_bPlaying = false;

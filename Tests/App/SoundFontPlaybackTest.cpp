@@ -8,6 +8,7 @@
 #include "MIDI/MidiOutPort.h"
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/MidiPortTable.h"
+#include "MIDI/NativeSounds/FluidSynthDevice.h"
 #include "MIDI/NativeSounds/FluidSynthSoundfontsManager.h"
 #include "MIDI/NativeSounds/NativeSoundsPlayer.h"
 #include "MIDI/Timer/MidiEngine.h"
@@ -35,9 +36,22 @@ protected:
     static constexpr DWORD SLOTS_A_AND_B = 0x6;
 
     static void SetUpTestSuite() { ASSERT_TRUE(InitMidiEngine(nullptr)); }
-    // Later tests find the engine without native devices, as before.
+    // Later tests find the engine without native devices, as before, and
+    // no missing audio output to tell: a synthesizer that finds its output
+    // forgets it.
     static void TearDownTestSuite()
     {
+        CTonvia4App& app = PreparedApp();
+        const CString strSettings = app.GetString(8364);
+        const CString strSoundFonts = app.GetString(8363);
+        app.SetString(8364, CString("audio.driver:file;audio.file.type:raw;audio.file.name:/dev/null"));
+        app.SetString(8363, CString());
+        for (int nDevice : {0, 1}) {
+            CFluidSynthDevice(nDevice, 8364, 8363).Open();
+            EXPECT_EQ(GetMissingAudioOutput(nDevice), "");
+        }
+        app.SetString(8364, strSettings);
+        app.SetString(8363, strSoundFonts);
         DisableSound16();
         RegisterCustomMidiOutGetNumDevsProc16(nullptr);
         RegisterCustomMidiOutGetDevCapsAProc16(nullptr);

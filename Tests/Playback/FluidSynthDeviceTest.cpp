@@ -178,15 +178,15 @@ TEST_F(FluidSynthDeviceTest, ADeviceWithoutAnAudioOutputLoadsNothingAndNamesTheD
     EXPECT_FALSE(device.IsLoadingSoundFonts());
     EXPECT_FALSE(CSoundFontLoader::Instance().IsLoading());
     EXPECT_TRUE(device.GetLoadedSoundFonts().empty());
-    EXPECT_EQ(GetMissingAudioOutput(), "no-such-driver");
+    EXPECT_EQ(GetMissingAudioOutput(0), "no-such-driver");
     EXPECT_FALSE(device.Reset());
-    EXPECT_EQ(GetMissingAudioOutput(), "no-such-driver");
+    EXPECT_EQ(GetMissingAudioOutput(0), "no-such-driver");
 
     // A device that finds its output clears it.
     settings.PlaySlotAIntoFile(Path("found.raw"));
     CFluidSynthDevice found(0, 8364, 8363);
     ASSERT_TRUE(found.Open());
-    EXPECT_EQ(GetMissingAudioOutput(), "");
+    EXPECT_EQ(GetMissingAudioOutput(0), "");
 }
 
 TEST_F(FluidSynthDeviceTest, UnknownSettingsArePassedOverAndKnownOnesApplyByType)

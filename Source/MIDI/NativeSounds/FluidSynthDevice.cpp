@@ -10,6 +10,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <mutex>
 
@@ -21,12 +22,13 @@ namespace {
 constexpr size_t MAX_WAITING_MESSAGES = 1 << 16;
 
 std::mutex g_missingAudioOutputMutex;
-std::string g_missingAudioOutput;
+std::array<std::string, NATIVE_SOUNDS_DEVICE_COUNT> g_missingAudioOutputs;
 
-void SetMissingAudioOutput(const std::string& tried)
+void SetMissingAudioOutput(int nDeviceIndex, const std::string& tried)
 {
     std::lock_guard lock(g_missingAudioOutputMutex);
-    g_missingAudioOutput = tried;
+    if (nDeviceIndex >= 0 && nDeviceIndex < NATIVE_SOUNDS_DEVICE_COUNT)
+        g_missingAudioOutputs[static_cast<size_t>(nDeviceIndex)] = tried;
 }
 
 // Note-off, note-on and key pressure: what sounds, or stops sounding.
@@ -249,7 +251,7 @@ void CFluidSynthDevice::CreateAudioDriver(bool bDriverNamed)
     fluid_free(lpszDefault);
     std::string tried = defaultDriver;
     if (m_pAudioDriver) {
-        SetMissingAudioOutput("");
+        SetMissingAudioOutput(deviceIndex, "");
         return;
     }
     // A machine without the default's sound server may still have another.
@@ -265,12 +267,12 @@ void CFluidSynthDevice::CreateAudioDriver(bool bDriverNamed)
         if (m_pAudioDriver) {
             LOG(INFO) << GetNativeSoundsLogName(deviceIndex) << " plays through the audio driver \"" << name
                       << "\" after \"" << defaultDriver << "\" failed";
-            SetMissingAudioOutput("");
+            SetMissingAudioOutput(deviceIndex, "");
             return;
         }
     }
     fluid_settings_setstr(pSettings, "audio.driver", defaultDriver.c_str());
-    SetMissingAudioOutput(tried);
+    SetMissingAudioOutput(deviceIndex, tried);
     LOG(WARNING) << GetNativeSoundsLogName(deviceIndex) << " found no audio output (tried " << tried
                  << "); its settings can name the file driver: audio.driver:file;audio.file.name:<path>";
 }
@@ -344,10 +346,12 @@ bool CFluidSynthDevice::SendToEngine(uint32_t dwWord)
     return m_pSynth && m_pSynth->Send(dwWord);
 }
 
-std::string GetMissingAudioOutput()
+std::string GetMissingAudioOutput(int nDeviceIndex)
 {
     std::lock_guard lock(g_missingAudioOutputMutex);
-    return g_missingAudioOutput;
+    if (nDeviceIndex < 0 || nDeviceIndex >= NATIVE_SOUNDS_DEVICE_COUNT)
+        return std::string();
+    return g_missingAudioOutputs[static_cast<size_t>(nDeviceIndex)];
 }
 
 } // namespace tv

@@ -78,9 +78,9 @@ private:
 // decode; the event may still have been changed.
 bool DecodeEngineMessage(uint32_t dwWord, _fluid_midi_event_t* pEvent);
 
-// The audio drivers that the last SoundFont synthesizer found without an
-// output had tried, joined by ", "; empty when the last one that made its
-// driver found an output. Any thread.
-std::string GetMissingAudioOutput();
+// The audio drivers that the last open of the slot's SoundFont synthesizer
+// tried in vain, joined by ", "; empty when it found an output, and for a
+// slot that never made a driver. Any thread.
+std::string GetMissingAudioOutput(int nDeviceIndex);
 
 } // namespace tv

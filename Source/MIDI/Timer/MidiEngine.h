@@ -46,6 +46,8 @@ int GetEvent(HCIRCBUF16 hBuffer, EngineEventRecord* pRecord);
 int GetLastPutTime(HCIRCBUF16 hBuffer);
 int IsBufFull(HCIRCBUF16 hBuffer);
 void MidiMessageLocked(DWORD dwWord, DWORD dwData);
+// Whether the engine's output slot has its device open.
+bool IsOutputSlotOpen(int nSlot);
 MMRESULT MidiOutGetDevCapsA(UINT uDeviceID, MIDIOUTCAPSA* pCaps, UINT cbCaps);
 UINT MidiOutGetNumDevs();
 void PutEvent(HCIRCBUF16 hBuffer, const EngineEventRecord* pRecord);
