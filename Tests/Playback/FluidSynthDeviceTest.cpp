@@ -147,6 +147,27 @@ TEST_F(FluidSynthDeviceTest, ASoundFontThatCannotLoadIsSkippedAndTheDeviceStillO
     EXPECT_LT(std::abs(SoxStat(Path("silent.raw"), "Minimum amplitude")), 1e-4);
 }
 
+// FluidSynth's mixer clicked now and then when a driver rendered a synth
+// that had had no call yet; twenty fresh devices catch that almost surely.
+TEST_F(FluidSynthDeviceTest, AFreshDeviceStartsInSilenceWithoutAClick)
+{
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        const QString strPath = Path("fresh") + QString::number(i) + ".raw";
+        settings.PlaySlotAIntoFile(strPath);
+        settings.Set(8363, "");
+        {
+            CFluidSynthDevice device(0, 8364, 8363);
+            ASSERT_TRUE(device.Open());
+            EXPECT_FALSE(device.IsLoadingSoundFonts());
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+        const RawAudio audio(strPath);
+        ASSERT_GT(audio.Seconds(), 0.0);
+        EXPECT_LT(audio.Rms(0.0, audio.Seconds()), 2.0);
+    }
+}
+
 TEST_F(FluidSynthDeviceTest, EachLoadIsRecordedOnceInListOrder)
 {
     settings.PlaySlotAIntoFile(Path("loads.raw"));

@@ -115,6 +115,12 @@ public:
     explicit CLoadingFluidSynth(FluidSettingsHolder pSettings)
         : m_pSettings(std::move(pSettings)), m_pSynth(new_fluid_synth(m_pSettings.get()))
     {
+        // A new synth hands its settings to its mixer at its first call; an
+        // audio driver that renders before any call meets a mixer half set
+        // up and clicks at full scale. Nothing sounds yet: this call only
+        // settles it.
+        if (m_pSynth)
+            fluid_synth_all_sounds_off(m_pSynth.get(), -1);
     }
 
     _fluid_hashtable_t* GetSettings() const { return m_pSettings.get(); }
