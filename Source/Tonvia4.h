@@ -206,6 +206,9 @@ public:
     void OnMidiSetup();
     // Asks, and on OK has the next start reset every setting.
     void OnResetToFactorySettings();
+    // Switches whether entered and moved notes sound; checked while on.
+    void OnSoundTone();
+    void OnUpdateSoundTone(CCmdUI* pCmdUI);
 
     // Web pages and help, opened in the user's browser through the URL
     // hook. An empty address opens nothing.

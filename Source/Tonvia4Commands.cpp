@@ -17,6 +17,7 @@
 #include "Recognition/ImageToolkit/Gear.h"
 #include "Recognition/ImageToolkit/ImageConversions.h"
 #include "Resources/StringTable.h"
+#include "Score/NoteChunk.h"
 #include "Tonvia4Doc.h"
 #include "TonviaMultiDocTemplate.h"
 
@@ -395,6 +396,17 @@ void CTonvia4App::OnResetToFactorySettings()
                 FACTORY_RESET_CAPTION, MB_ICONINFORMATION);
 }
 
+void CTonvia4App::OnSoundTone()
+{
+    SetBool(CNoteBaseChunk::PROPERTY_SOUND_TONE, !GetBool(CNoteBaseChunk::PROPERTY_SOUND_TONE));
+}
+
+void CTonvia4App::OnUpdateSoundTone(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(GetBool(CNoteBaseChunk::PROPERTY_SOUND_TONE) ? 1 : 0);
+}
+
 void CTonvia4App::OnVisitWebSite()
 {
     OpenUrlFromString(IDS_URL_HOME_PAGE);
@@ -520,6 +532,7 @@ void CTonvia4App::RegisterCommands(TVQtActionManager& manager)
     command(ID_RESET_TO_FACTORY_SETTINGS, &App::OnResetToFactorySettings);
     command(ID_MIDI_SETUP, &App::OnMidiSetup);
     command(ID_DEVELOPMENT_BUILD_NOTICE, &App::OnDevelopmentBuildNotice);
+    updated(ID_SOUND_TONE, &App::OnSoundTone, &App::OnUpdateSoundTone);
     // The association dialog is still to come; the missing-image question
     // posts this command.
     manager.RegisterCommand<App>(kTargetApplication, ID_ASSOCIATE_IMAGE_FILES,

@@ -566,6 +566,7 @@ constexpr UINT ID_ONLINE_MANUAL = 331;
 constexpr UINT ID_CHECK_FOR_UPDATES = 336;
 constexpr UINT ID_RESET_TO_FACTORY_SETTINGS = 64526;
 constexpr UINT ID_MIDI_SETUP = 32769;
+constexpr UINT ID_SOUND_TONE = 32790;
 constexpr UINT ID_DEVELOPMENT_BUILD_NOTICE = 32884;
 
 // The score document's commands.

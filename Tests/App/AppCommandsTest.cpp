@@ -17,6 +17,7 @@
 #include "Recognition/ImageToolkit/ImageFiles.h"
 #include "Recognition/ImageToolkit/ImageShell.h"
 #include "Resources/StringTable.h"
+#include "Score/NoteChunk.h"
 #include "Tonvia4Doc.h"
 #include "TonviaMultiDocTemplate.h"
 #include "../Mac/MacMFC/ModalDriver.h"
@@ -58,7 +59,7 @@ TEST(AppCommands, EveryCommandIsAnApplicationEntryInTheTablesOrder)
                           ID_PREFERENCES, ID_APP_ABOUT, ID_VISIT_WEB_SITE, ID_DOWNLOAD_MANUAL,
                           ID_HELP_TABLE_OF_CONTENTS, ID_HELP_SEARCH, ID_HELP_INDEX, ID_HELP_KEYBOARD_SHORTCUTS,
                           ID_HELP_GETTING_STARTED, ID_ONLINE_RESOURCE, ID_ONLINE_MANUAL, ID_CHECK_FOR_UPDATES,
-                          ID_RESET_TO_FACTORY_SETTINGS, ID_MIDI_SETUP, ID_DEVELOPMENT_BUILD_NOTICE};
+                          ID_RESET_TO_FACTORY_SETTINGS, ID_MIDI_SETUP, ID_DEVELOPMENT_BUILD_NOTICE, ID_SOUND_TONE};
     const std::vector<TVQtAction*>& actions = TVQtActionManager::Instance()->GetActions();
     std::ptrdiff_t nLastIndex = -1;
     for (const UINT nID : table) {
@@ -72,6 +73,21 @@ TEST(AppCommands, EveryCommandIsAnApplicationEntryInTheTablesOrder)
         const std::ptrdiff_t nIndex = std::find(actions.begin(), actions.end(), pAction) - actions.begin();
         EXPECT_GT(nIndex, nLastIndex);
         nLastIndex = nIndex;
+    }
+}
+
+TEST(AppCommands, SoundToneSwitchesWhetherNotesSoundAndShowsItsState)
+{
+    CTonvia4App& app = PreparedApp();
+    // Declared on: a missing setting would read as off.
+    EXPECT_TRUE(app.GetBool(CNoteBaseChunk::PROPERTY_SOUND_TONE));
+    TVQtAction* pAction = AppAction(ID_SOUND_TONE);
+    for (const bool bOn : {false, true}) {
+        SCOPED_TRACE(bOn);
+        pAction->trigger();
+        EXPECT_EQ(app.GetBool(CNoteBaseChunk::PROPERTY_SOUND_TONE), bOn);
+        pAction->UpdateCommandUI();
+        EXPECT_EQ(pAction->isChecked(), bOn);
     }
 }
 
