@@ -578,13 +578,11 @@ constexpr UINT ID_DOCUMENT_STOP = 32870;
 constexpr UINT ID_DOCUMENT_REWIND = 32871;
 
 // Web addresses: the maker's home page, the online manual and the online
-// resource; then, by interface language, the update check and the help
-// pages (empty while the project has none).
+// resource; then, by interface language, the update check (empty while the
+// project has none).
 constexpr UINT IDS_URL_HOME_PAGE = 63027;
 constexpr UINT IDS_URL_ONLINE_MANUAL = 1178;
 constexpr UINT IDS_URL_ONLINE_RESOURCE = 64216;
-constexpr UINT IDS_URL_HELP_ENGLISH = 63073;
-constexpr UINT IDS_URL_HELP_GERMAN = 63074;
 constexpr UINT IDS_URL_UPDATES_ENGLISH = 63075;
 constexpr UINT IDS_URL_UPDATES_GERMAN = 63076;
 
