@@ -206,9 +206,13 @@ public:
     void OnMidiSetup();
     // Asks, and on OK has the next start reset every setting.
     void OnResetToFactorySettings();
+    // Switches whether entered and moved notes sound; checked while on.
+    void OnSoundTone();
+    void OnUpdateSoundTone(CCmdUI* pCmdUI);
 
-    // Web pages and help, opened in the user's browser through the URL
-    // hook. An empty address opens nothing.
+    // Web pages, opened in the user's browser through the URL hook; one
+    // without an address says so. The Help commands open the pages of the
+    // program's own manual (HelpPages.h) the same way.
     void OnVisitWebSite();
     void OnOnlineManual();
     void OnOnlineResource();
@@ -218,8 +222,9 @@ public:
     void OnHelpIndex();
     void OnHelpKeyboardShortcuts();
     void OnHelpGettingStarted();
-    // Opens the address the string holds, unless it is empty.
-    static void OpenUrlFromString(UINT nID);
+    // Opens the address the string holds; FALSE, opening nothing, when it
+    // is empty.
+    static BOOL OpenUrlFromString(UINT nID);
     // The address of the string for the interface language: the English,
     // the German or (no language chosen) none.
     static CString GetLanguageUrl(UINT nEnglishID, UINT nGermanID);

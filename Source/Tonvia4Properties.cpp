@@ -15,6 +15,7 @@
 #include "MIDI/NativeSounds/SoundFontSlots.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/InstrumentTemplateSet.h"
+#include "Score/NoteChunk.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
@@ -104,6 +105,7 @@ constexpr tagInternalSetting INTERNAL_SETTINGS[] = {
     {1809, B, 1, true}, {8345, B, 1, true}, {8347, B, 1, true}, {8348, B, 1, true}, {8350, B, 0, true},
     {8376, I, 0, true}, {8360, B, 1, true}, {8362, B, 0, true}, {8365, B, 1, true},
     {1825, B, 0, true}, {1827, B, 1, true},
+    {CNoteBaseChunk::PROPERTY_SOUND_TONE, B, 1, true},
 };
 
 // Strings and byte strings that start empty.

@@ -571,6 +571,7 @@ constexpr UINT ID_ONLINE_MANUAL = 331;
 constexpr UINT ID_CHECK_FOR_UPDATES = 336;
 constexpr UINT ID_RESET_TO_FACTORY_SETTINGS = 64526;
 constexpr UINT ID_MIDI_SETUP = 32769;
+constexpr UINT ID_SOUND_TONE = 32790;
 constexpr UINT ID_DEVELOPMENT_BUILD_NOTICE = 32884;
 
 // The score document's commands.
@@ -582,13 +583,11 @@ constexpr UINT ID_DOCUMENT_STOP = 32870;
 constexpr UINT ID_DOCUMENT_REWIND = 32871;
 
 // Web addresses: the maker's home page, the online manual and the online
-// resource; then, by interface language, the update check and the help
-// pages (empty while the project has none).
+// resource; then, by interface language, the update check (empty while the
+// project has none).
 constexpr UINT IDS_URL_HOME_PAGE = 63027;
 constexpr UINT IDS_URL_ONLINE_MANUAL = 1178;
 constexpr UINT IDS_URL_ONLINE_RESOURCE = 64216;
-constexpr UINT IDS_URL_HELP_ENGLISH = 63073;
-constexpr UINT IDS_URL_HELP_GERMAN = 63074;
 constexpr UINT IDS_URL_UPDATES_ENGLISH = 63075;
 constexpr UINT IDS_URL_UPDATES_GERMAN = 63076;
 
