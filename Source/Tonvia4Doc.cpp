@@ -44,6 +44,8 @@
 #include <QKeySequence>
 #include <QLocale>
 
+#include <chrono>
+
 namespace tv {
 namespace {
 
@@ -59,6 +61,12 @@ private:
     BYTE& m_bReady;
     BYTE m_bPrevious;
 };
+
+// Whole milliseconds from the start to now, for the timing lines of the log.
+long long ElapsedMilliseconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
 
 // The text after the last '.', lower-cased.
 QString ExtensionOf(LPCSTR lpszPathName)
@@ -261,6 +269,8 @@ BOOL CTonvia4Doc::CreateMidiDocument(bool /*bRecordView*/)
 BOOL CTonvia4Doc::OnOpenDocument(LPCSTR lpszPathName)
 {
     const CNotReadyScope notReady(m_bReady);
+    m_openStart = std::chrono::steady_clock::now();
+    m_bFirstPaintPending = false;
     if (!CDocument::OnOpenDocument(lpszPathName))
         return FALSE;
     CTonvia4App* pApp = CTonvia4App::GetTonvia4App();
@@ -283,8 +293,11 @@ BOOL CTonvia4Doc::OnOpenDocument(LPCSTR lpszPathName)
         bOpened = OpenMusicXml(lpszPathName);
     else
         return RefuseFileType(lpszPathName, strExtension);
-    if (bOpened)
+    if (bOpened) {
         SetMiniConsoleMidi(m_pMidi.get());
+        LOG(INFO) << "open finished " << ElapsedMilliseconds(m_openStart) << " ms: " << lpszPathName;
+        m_bFirstPaintPending = true;
+    }
     return bOpened;
 }
 
@@ -567,18 +580,26 @@ BOOL CTonvia4Doc::OnSaveDocument(LPCSTR lpszPathName)
 BOOL CTonvia4Doc::WriteFile(const CString& strPath, int nFormat, bool bSilent)
 {
     const CNotReadyScope notReady(m_bReady);
+    const auto start = std::chrono::steady_clock::now();
+    BOOL bWritten = FALSE;
     switch (nFormat) {
     case SAVE_FORMAT_ZUZ:
-        return SaveZuz(strPath);
+        bWritten = SaveZuz(strPath);
+        break;
     case SAVE_FORMAT_SMF0:
     case SAVE_FORMAT_SMF1:
-        return SaveMidi(strPath, nFormat, bSilent);
+        bWritten = SaveMidi(strPath, nFormat, bSilent);
+        break;
     case SAVE_FORMAT_MUSICXML:
-        return ExportMusicXml(strPath);
+        bWritten = ExportMusicXml(strPath);
+        break;
     default:
         MessageBoxA(nullptr, "Not Implemented!", "", MB_OK);
         return FALSE;
     }
+    if (bWritten)
+        LOG(INFO) << "saved " << ElapsedMilliseconds(start) << " ms: " << strPath.GetString();
+    return bWritten;
 }
 
 bool CTonvia4Doc::WriteAudioExportMidi(CDocument* pDocument, const CString& strPath)
@@ -825,6 +846,14 @@ void CTonvia4Doc::OnShownAfterOpening()
         OnFileSaveAs();
     // The next leftover file, without asking again.
     CAutosave::PostRecoverAutosavedFiles();
+}
+
+void CTonvia4Doc::OnViewPainted()
+{
+    if (!m_bFirstPaintPending)
+        return;
+    m_bFirstPaintPending = false;
+    LOG(INFO) << "first paint " << ElapsedMilliseconds(m_openStart) << " ms: " << m_strPathName.GetString();
 }
 
 BOOL CTonvia4Doc::HasOwnScore() const

@@ -5,6 +5,7 @@
 // keys on. The view owns the editing context, writes the
 // status bar and keeps the two panes scrolling together.
 
+#include "Score/Direction.h"
 #include "Score/View/ScrollZoomView.h"
 #include "Score/View/ViewRuler.h"
 
@@ -111,6 +112,11 @@ public:
     // settings" step; other pages stay as they are, with no step. Every
     // view follows a change.
     void RunCenteredPageSetup();
+    // Next Page (32808) and Previous Page (32807), also Page Down and Page
+    // Up: the editing context steps its current page, every view follows,
+    // and this pane and then its partner scroll to the page's origin.
+    // Nothing happens past either end, as the commands are disabled there.
+    void OnPageStep(Direction direction);
     // Save as MP3 (64719): asks for the file, proposing the document's
     // name with ".mp3", renders the document's playback and encodes it;
     // any failure is told in one message.
