@@ -204,12 +204,13 @@ void CDialogUndoRedo::ShowStepCount(int nLastRow)
 void CDialogUndoRedo::Apply()
 {
     const int nSteps = m_list.GetLastRow() + 1;
-    auto* pView = m_pOwnerFrame != nullptr ? dynamic_cast<CTonvia4View*>(m_pOwnerFrame->GetCurrentView()) : nullptr;
-    if (pView != nullptr && nSteps > 0)
-        pView->RunHistorySteps(m_nCommand, nSteps);
+    // Closed first: a step that fails tells the user in a window of its own.
     if (m_hWnd != nullptr)
         m_hWnd->releaseMouse();
     EndDialog(IDOK);
+    auto* pView = m_pOwnerFrame != nullptr ? dynamic_cast<CTonvia4View*>(m_pOwnerFrame->GetCurrentView()) : nullptr;
+    if (pView != nullptr && nSteps > 0)
+        pView->RunHistorySteps(m_nCommand, nSteps);
 }
 
 bool CDialogUndoRedo::IsShown() const

@@ -78,8 +78,8 @@ public:
     void PlaceBelow(const CRect& rectButton, int nSteps);
     // The label counts the steps up to the row: one, or "%i"; -1 empties it.
     void ShowStepCount(int nLastRow);
-    // Runs the steps up to the list's last row through the main frame's
-    // score view, then hides; nothing runs without a view or a row.
+    // Hides, then runs the steps up to the list's last row through the
+    // main frame's score view; nothing runs without a view or a row.
     void Apply();
     bool IsShown() const;
 
