@@ -365,8 +365,10 @@ BOOL CTonvia4Doc::OpenMusicXml(LPCSTR lpszPathName)
 {
     CreateScore();
     // The import gives the staves' voices the file's instruments, which
-    // live in the MIDI document's set.
-    CreateMidiFromScore();
+    // live in the MIDI document's set: the document is linked first, and
+    // its parts are built from the score once it holds the music.
+    m_pMidi = std::make_unique<CMidi>();
+    m_pMidi->SyncWithScore(m_pScore.get());
     CString strError;
     if (!m_pScore->ImportMusicXml(this, lpszPathName, strError)) {
         LOG(WARNING) << "Cannot read " << lpszPathName << ": " << strError.GetString();
@@ -374,6 +376,9 @@ BOOL CTonvia4Doc::OpenMusicXml(LPCSTR lpszPathName)
         AfxMessageBox(PathGetFileName(lpszPathName) + " cannot be opened: " + strError + ".", MB_ICONEXCLAMATION);
         return FALSE;
     }
+    if (!m_pMidi->RebuildFromScore())
+        LOG(WARNING) << "The music of " << lpszPathName << " has no MIDI model: it plays nothing";
+    UpdatePlaybackStyles();
     if (CTonvia4App* pApp = CTonvia4App::GetTonvia4App())
         pApp->SetModeForView(VIEW_KIND_SCORE, false);
     return TRUE;
