@@ -451,7 +451,7 @@ void CSystemManager::RelinkMidiTrack(CMidiPart& midiPart, CStaff* pStaff)
 {
     if (pStaff->GetKind() != CStaff::kindNormal)
         return;
-    auto* pTrack = static_cast<CMidiTrack*>(pStaff->GetSyncPartner());
+    CMidiTrack* pTrack = pStaff->GetMidiTrack();
     if (pTrack != nullptr && pTrack->GetPart() == &midiPart)
         return;
     pTrack = midiPart.FindTrackById(pStaff->GetObjectId());

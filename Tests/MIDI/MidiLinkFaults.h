@@ -40,7 +40,7 @@ inline std::string MidiLinkFaults(const CScore& score)
             const CStaff* pStaff = pManager->GetStaff(s);
             if (pStaff->GetKind() != CStaff::kindNormal)
                 continue;
-            const auto* pTrack = static_cast<const CMidiTrack*>(pStaff->GetSyncPartner());
+            const CMidiTrack* pTrack = pStaff->GetMidiTrack();
             if (pTrack == nullptr || pTrack->GetPart() != pMidiPart || pTrack->GetStaff() != pStaff)
                 return "staff " + std::to_string(s);
             for (int k = 0; k < pStaff->GetMeasureCount(); ++k) {
