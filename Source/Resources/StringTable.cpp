@@ -232,6 +232,8 @@ constexpr StringResource kStringTable[] = {
     {314, QT_TRANSLATE_NOOP("QObject", "MIDI file")},
     {315, QT_TRANSLATE_NOOP("QObject", " at position %X")},
     {316, QT_TRANSLATE_NOOP("QObject", "Event delta-time too big, track droped")},
+    {317, QT_TRANSLATE_NOOP("QObject", "Wrong MIDI meta event length")},
+    {318, QT_TRANSLATE_NOOP("QObject", "Wrong MIDI time signature")},
     {333, QT_TRANSLATE_NOOP("QObject", "Scanning")},
     {365, QT_TRANSLATE_NOOP("QObject", "Delete current page\nDelete page")},
     {367, QT_TRANSLATE_NOOP("QObject", "Print preview")},

@@ -42,6 +42,7 @@
 #include "Score/TimeSignatureChunk.h"
 #include "Score/ZuzObjectReader.h"
 #include "Settings/PropertiesOwner.h"
+#include "Undo/OperationDocument.h"
 #include "Undo/OperationManager.h"
 #include "Undo/PartStaffOperations.h"
 #include "Undo/ScoreSettingsOperations.h"
@@ -490,13 +491,7 @@ void CScore::PostProcessRecognition(const ILyricDictionary* pDictionary, CProgre
     }
     if (pProgress != nullptr)
         pProgress->EndSubRange();
-    for (const auto& pPart : m_parts) {
-        if (CSystemManager* pSystems = pPart->GetSystemManager()) {
-            pSystems->ShareHiddenDynamics(nullptr);
-            pSystems->UpdateTimePositions();
-        }
-    }
-    InvalidateLayout(nullptr);
+    ShareDynamicsAndRestoreColumns();
     for (const auto& pPart : m_parts) {
         if (CSystemManager* pSystems = pPart->GetSystemManager())
             pSystems->RemoveRedundantClefs(nullptr, nullptr);
@@ -510,6 +505,24 @@ void CScore::PostProcessRecognition(const ILyricDictionary* pDictionary, CProgre
         if (CSystemManager* pSystems = pPart->GetSystemManager())
             pSystems->AlignChunksToMinimum(nullptr, CGuitarChordChunk::TAG, FALSE);
     }
+}
+
+void CScore::ShareDynamicsAndRestoreColumns()
+{
+    COperationManager recorder(dynamic_cast<COperationDocument*>(m_pDocument), nullptr, &GetObjectIdCounter());
+    recorder.SetScoreOverride(this);
+    recorder.BeginOperation(0);
+    for (const auto& pPart : m_parts) {
+        if (CSystemManager* pSystems = pPart->GetSystemManager()) {
+            pSystems->ShareHiddenDynamics(&recorder);
+            pSystems->UpdateTimePositions();
+        }
+    }
+    InvalidateLayout(nullptr);
+    for (const auto& pPart : m_parts)
+        for (const auto& pPage : pPart->GetLayoutPages())
+            pPage->RestoreColumns(&recorder);
+    recorder.EndOperation();
 }
 
 void CScore::FinishSystems(COperationManager* pRecorder)
