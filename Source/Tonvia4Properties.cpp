@@ -155,7 +155,7 @@ void DeclarePageTypePage(IPropertiesOwner& owner)
                 {IDS_PAGE_TYPE_LETTER, IDS_PAGE_TYPE_A4, IDS_PAGE_TYPE_LEGAL});
     grid.Choice(PROPERTY_DEFAULT_ORIENTATION, 0, IDS_DEFAULT_PAGE_ORIENTATION, {IDS_PORTRAIT, IDS_LANDSCAPE});
     grid.Group(IDS_PRINTING_AND_MUSICXML, 1);
-    grid.Check(52, true, IDS_CENTER_MUSIC_ON_PAGE);
+    grid.Check(PROPERTY_CENTER_MUSIC_ON_PAGE, true, IDS_CENTER_MUSIC_ON_PAGE);
 }
 
 void DeclareUnitsPage(IPropertiesOwner& owner)
