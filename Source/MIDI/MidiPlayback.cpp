@@ -199,7 +199,7 @@ bool CMidiPlayback::Play(int nStartTick)
         return true;
     }
     const DWORD dwMask = CMidiPortTable::GetInstance().GetEnabledMask();
-    m_bPlaying = StartTimer16(1, dwBarMs, dwBeatMs, 0xFFFFFFFF, nStartTick, nullptr, CurrentBuffer(), 0, dwMask) != 0;
+    m_bPlaying = StartTimer(1, dwBarMs, dwBeatMs, 0xFFFFFFFF, nStartTick, nullptr, CurrentBuffer(), 0, dwMask) != 0;
     PostStarted(m_bPlaying);
     if (!m_bPlaying)
         StopEngine();
@@ -213,7 +213,7 @@ bool CMidiPlayback::PrepareTimer(int nStartTick)
     PrepareEngine(dwBarMs, dwBeatMs);
     const DWORD dwMask = CMidiPortTable::GetInstance().GetEnabledMask();
     m_bPlaying =
-        SetTimerData16(1, dwBarMs, dwBeatMs, 0xFFFFFFFF, nStartTick, nullptr, CurrentBuffer(), 0, dwMask) != 0;
+        SetTimerData(1, dwBarMs, dwBeatMs, 0xFFFFFFFF, nStartTick, nullptr, CurrentBuffer(), 0, dwMask) != 0;
     if (!m_bPlaying)
         StopEngine();
     return m_bPlaying;
@@ -223,7 +223,7 @@ void CMidiPlayback::StopEngine()
 {
     if (IsWaitingForSoundFonts())
         EndSoundFontWait();
-    StopTimer16();
+    StopTimer();
     AllNotesOff();
     m_bPlaying = false;
     PostStopped();
@@ -317,7 +317,7 @@ void CMidiPlayback::TellMissingAudioOutput()
 void CMidiPlayback::GoToTime(int nPlayTick)
 {
     if (m_bPlaying)
-        GoToTime16(nPlayTick, nullptr, CurrentBuffer(), 0);
+        tv::GoToTime(nPlayTick, nullptr, CurrentBuffer(), 0);
 }
 
 void CMidiPlayback::AddListener(CMidiPlaybackListener* pListener)
