@@ -2,7 +2,7 @@
 // (beamed eighths with chords over quarters) and a score of 16 one-staff
 // parts, each of 100 to 1,600 bars, written as other programs write them
 // (480 divisions), imported as opening a file does and the imported part
-// exported again. Each size reports the least of three runs; at the end a
+// exported again. Each size reports the least of five runs; at the end a
 // table gives each step per size and its growth from the size before (2.0
 // is linear for a doubling, 4.0 quadratic).
 
@@ -31,7 +31,7 @@ namespace {
 
 constexpr int SCALING_BAR_COUNTS[] = {100, 200, 400, 800, 1600};
 constexpr int SCALING_PART_COUNT = 16;
-constexpr int SCALING_RUNS = 3;
+constexpr int SCALING_RUNS = 5;
 constexpr const char* SCALING_STEPS = "CDEFGAB";
 
 enum class XmlScalingKind { piano, parts16 };
