@@ -2,9 +2,9 @@
 // (beamed eighths with chords over quarters) and a score of 16 one-staff
 // parts, each of 100 to 1,600 bars, written as other programs write them
 // (480 divisions), imported as opening a file does and the imported part
-// exported again. Each size reports the least of five runs; at the end a
-// table gives each step per size and its growth from the size before (2.0
-// is linear for a doubling, 4.0 quadratic).
+// exported again. Each size reports the least of five runs, in CPU time of
+// the thread; at the end a table gives each step per size and its growth
+// from the size before (2.0 is linear for a doubling, 4.0 quadratic).
 
 #include "IO/MusicXML_Export/MusicXmlWriter.h"
 #include "IO/MusicXML_Import/MusicXmlImporter.h"
@@ -21,7 +21,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -129,9 +129,13 @@ std::map<int, std::map<int, XmlScalingRow>>& XmlScalingResults()
     return results;
 }
 
-double MillisecondsSince(std::chrono::steady_clock::time_point start)
+// The CPU time of this thread in milliseconds: on a machine loaded by other
+// work, the time the thread waits for a core does not count.
+double ThreadMilliseconds()
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 void BM_MusicXmlScaling(benchmark::State& state, XmlScalingKind kind, int nBars)
@@ -154,7 +158,7 @@ void BM_MusicXmlScaling(benchmark::State& state, XmlScalingKind kind, int nBars)
             scoretest::FirstBarDocument document(1);
             CScore score;
             score.SetDocument(&document);
-            auto start = std::chrono::steady_clock::now();
+            double dStart = ThreadMilliseconds();
             {
                 COperationManager manager(nullptr, nullptr, &score.GetObjectIdCounter());
                 CMusicXmlImporter importer(&score, nullptr);
@@ -163,14 +167,14 @@ void BM_MusicXmlScaling(benchmark::State& state, XmlScalingKind kind, int nBars)
                     return;
                 }
             }
-            row.dImport = std::min(row.dImport, MillisecondsSince(start));
-            start = std::chrono::steady_clock::now();
+            row.dImport = std::min(row.dImport, ThreadMilliseconds() - dStart);
+            dStart = ThreadMilliseconds();
             CMusicXmlWriter writer(&score, CString(output.toUtf8().constData()));
             if (!writer.WritePartFile(nullptr, score.GetPartCount() - 1)) {
                 state.SkipWithError("the export fails");
                 return;
             }
-            row.dExport = std::min(row.dExport, MillisecondsSince(start));
+            row.dExport = std::min(row.dExport, ThreadMilliseconds() - dStart);
         }
     }
     state.counters["import_ms"] = row.dImport;
