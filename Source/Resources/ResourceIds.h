@@ -536,6 +536,9 @@ constexpr UINT ID_INSERT_PART_BELOW = 32829;
 // The score view's page steps.
 constexpr UINT ID_PREVIOUS_PAGE = 32807;
 constexpr UINT ID_NEXT_PAGE = 32808;
+// The score view's printing: with the print dialog, and without it.
+constexpr UINT ID_FILE_PRINT = 57607;
+constexpr UINT ID_FILE_PRINT_DIRECT = 57608;
 
 // The application's commands, in the order it registers them.
 constexpr UINT ID_FILE_NEW = 57600;

@@ -12,6 +12,7 @@
 #include "Mac/MacMFC/View.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/View/Tonvia4View.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "../ScopedEnv.h"
@@ -641,6 +642,71 @@ TEST_F(OpenDocument, AfterACrashTheChangedScoresComeBackUnderTheirOwnNamesListed
     EXPECT_TRUE(QDir(strAutosave).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(WindowListItems(*pWindowMenu).empty());
     app.SetVisibleInt(PROPERTY_AUTOSAVE_MINUTES, 5);
+}
+
+TEST_F(OpenDocument, PrintIsEnabledExactlyWhileAScoreViewIsActiveOnEveryPlaceItIsOffered)
+{
+    CTonvia4App& app = apptest::PreparedApp();
+    CMainFrame& frame = apptest::MainWindow();
+    TVQtActionManager& actions = *TVQtActionManager::Instance();
+    TVQtAction* pPrint = actions.FindAction(static_cast<int>(ID_FILE_PRINT));
+    ASSERT_NE(pPrint, nullptr);
+    // Every page's Print button runs the command and follows its state.
+    for (const int nPage : {PAGE_INPUT_OUTPUT, PAGE_IMAGE_EDITOR, PAGE_PRINT_PREVIEW}) {
+        const QToolButton* pButton = frame.GetModeTabBar()->FindButton(nPage, ID_FILE_PRINT);
+        ASSERT_NE(pButton, nullptr) << nPage;
+        EXPECT_EQ(pButton->defaultAction(), pPrint) << nPage;
+    }
+    // Where the user meets Print: both commands, the button of the page that
+    // every mode shows and the File menu's item when the menu bar has one.
+    const auto printOffered = [&]() -> bool {
+        actions.UpdateAllActions();
+        const bool bEnabled = pPrint->isEnabled();
+        const TVQtAction* pDirect = actions.FindAction(static_cast<int>(ID_FILE_PRINT_DIRECT));
+        EXPECT_TRUE(pDirect != nullptr && pDirect->isEnabled() == bEnabled);
+        EXPECT_EQ(frame.GetModeTabBar()->FindButton(PAGE_INPUT_OUTPUT, ID_FILE_PRINT)->isEnabled(), bEnabled);
+        if (const QMenu* pFile = MenuBarMenu(frame, "&File")) {
+            for (QAction* pItem : pFile->actions()) {
+                if (pItem->text() == "&Print...") {
+                    EXPECT_EQ(pItem->isEnabled(), bEnabled);
+                }
+            }
+        }
+        return bEnabled;
+    };
+    EXPECT_FALSE(printOffered()) << "no document";
+    CDocument* pScore = app.OpenDocumentFile(ScoreFile("score.zuz").c_str());
+    ASSERT_NE(pScore, nullptr);
+    EXPECT_TRUE(printOffered()) << "a score";
+    // The page-image pane prints its partner's score.
+    CTonvia4View* pImagePane = nullptr;
+    POSITION pos = pScore->GetFirstViewPosition();
+    while (pos != nullptr) {
+        auto* pView = dynamic_cast<CTonvia4View*>(pScore->GetNextView(pos));
+        if (pView != nullptr && !pView->IsScorePane())
+            pImagePane = pView;
+    }
+    ASSERT_NE(pImagePane, nullptr);
+    CFrameWnd* pScoreFrame = pImagePane->GetParentFrame();
+    CView* pScorePane = pScoreFrame->GetActiveView();
+    pScoreFrame->SetActiveView(pImagePane);
+    EXPECT_TRUE(printOffered()) << "the score's image pane";
+    pScoreFrame->SetActiveView(pScorePane);
+    ASSERT_NE(app.OpenDocumentFile(TestDataPath("midi/format0.mid").toUtf8().constData()), nullptr);
+    QMdiSubWindow* pMidiWindow = frame.GetMdiArea()->activeSubWindow();
+    ASSERT_NE(pMidiWindow, SubWindowOf(pScore));
+    EXPECT_FALSE(printOffered()) << "a MIDI file without a score";
+    frame.GetMdiArea()->setActiveSubWindow(SubWindowOf(pScore));
+    EXPECT_TRUE(printOffered()) << "the score again";
+
+    // Until printing comes the command says so instead of doing nothing.
+    apptest::ScriptedMessageBoxes boxes;
+    pPrint->trigger();
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], "Printing is not available in this version.");
+    // The MIDI window has no view yet, so closing its document leaves it.
+    pMidiWindow->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

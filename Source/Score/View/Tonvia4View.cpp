@@ -618,6 +618,11 @@ void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
     manager.RegisterCommand<CTonvia4View>(
         kTargetView, static_cast<int>(ID_SAVE_AS_MP3), [](CTonvia4View* pView) { pView->OnSaveAsMp3(); },
         [](CTonvia4View*, CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); });
+    for (const UINT nID : {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT}) {
+        manager.RegisterCommand<CTonvia4View>(
+            kTargetView, static_cast<int>(nID), [](CTonvia4View* pView) { pView->OnFilePrint(); },
+            [](CTonvia4View* pView, CCmdUI* pCmdUI) { pCmdUI->Enable(pView->CanPrint()); });
+    }
     manager.RegisterCommand<CTonvia4View>(
         kTargetView, static_cast<int>(ID_INSERT_PART_ABOVE), [](CTonvia4View* pView) { pView->OnInsertPart(FALSE); },
         enableWithContext);

@@ -5,6 +5,7 @@
 #include "Mac/MacMFC/AfxFunctions.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/FileDialog.h"
+#include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Score/View/ScoreViewDocument.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,25 @@ CString CTonvia4View::GetExportName(const CString& strExtension) const
     if (nDot > strName.ReverseFind('/'))
         strName = strName.Left(nDot);
     return strName + "." + strExtension;
+}
+
+bool CTonvia4View::CanPrint() const
+{
+    // The image pane prints its partner's score. The editing context exists
+    // exactly while the document has a score.
+    if (IsScorePane())
+        return m_pContext != nullptr;
+    const CTonvia4View* pPartner = GetPartnerScoreView();
+    return pPartner != nullptr && pPartner != this && pPartner->CanPrint();
+}
+
+void CTonvia4View::OnFilePrint()
+{
+    if (!CanPrint())
+        return;
+    const QByteArray text =
+        QCoreApplication::translate("CTonvia4View", "Printing is not available in this version.").toUtf8();
+    AfxMessageBox(text.constData(), MB_ICONINFORMATION);
 }
 
 void CTonvia4View::OnSaveAsMp3()
