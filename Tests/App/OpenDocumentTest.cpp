@@ -644,7 +644,7 @@ TEST_F(OpenDocument, AfterACrashTheChangedScoresComeBackUnderTheirOwnNamesListed
     app.SetVisibleInt(PROPERTY_AUTOSAVE_MINUTES, 5);
 }
 
-TEST_F(OpenDocument, PrintIsEnabledExactlyWhileAScoreViewIsActiveOnEveryPlaceItIsOffered)
+TEST_F(OpenDocument, PrintAndPreviewAreEnabledExactlyWhileAScoreViewIsActiveOnEveryPlaceTheyAreOffered)
 {
     CTonvia4App& app = apptest::PreparedApp();
     CMainFrame& frame = apptest::MainWindow();
@@ -657,18 +657,22 @@ TEST_F(OpenDocument, PrintIsEnabledExactlyWhileAScoreViewIsActiveOnEveryPlaceItI
         ASSERT_NE(pButton, nullptr) << nPage;
         EXPECT_EQ(pButton->defaultAction(), pPrint) << nPage;
     }
-    // Where the user meets Print: both commands, the button of the page that
-    // every mode shows and the File menu's item when the menu bar has one.
+    // Where the user meets Print and Print Preview: their four commands, the
+    // Input/Output page's two buttons and the File menu's items when the
+    // menu bar has them all follow one state.
     const auto printOffered = [&]() -> bool {
         actions.UpdateAllActions();
         const bool bEnabled = pPrint->isEnabled();
-        const TVQtAction* pDirect = actions.FindAction(static_cast<int>(ID_FILE_PRINT_DIRECT));
-        EXPECT_TRUE(pDirect != nullptr && pDirect->isEnabled() == bEnabled);
-        EXPECT_EQ(frame.GetModeTabBar()->FindButton(PAGE_INPUT_OUTPUT, ID_FILE_PRINT)->isEnabled(), bEnabled);
+        for (const UINT nID : {ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW, ID_DISPLAY_FULL_PAGES}) {
+            const TVQtAction* pAction = actions.FindAction(static_cast<int>(nID));
+            EXPECT_TRUE(pAction != nullptr && pAction->isEnabled() == bEnabled) << nID;
+        }
+        for (const UINT nID : {ID_FILE_PRINT, ID_DISPLAY_FULL_PAGES})
+            EXPECT_EQ(frame.GetModeTabBar()->FindButton(PAGE_INPUT_OUTPUT, nID)->isEnabled(), bEnabled) << nID;
         if (const QMenu* pFile = MenuBarMenu(frame, "&File")) {
             for (QAction* pItem : pFile->actions()) {
-                if (pItem->text() == "&Print...") {
-                    EXPECT_EQ(pItem->isEnabled(), bEnabled);
+                if (pItem->text() == "&Print..." || pItem->text() == "Print Preview") {
+                    EXPECT_EQ(pItem->isEnabled(), bEnabled) << pItem->text().toStdString();
                 }
             }
         }
@@ -699,11 +703,12 @@ TEST_F(OpenDocument, PrintIsEnabledExactlyWhileAScoreViewIsActiveOnEveryPlaceItI
     frame.GetMdiArea()->setActiveSubWindow(SubWindowOf(pScore));
     EXPECT_TRUE(printOffered()) << "the score again";
 
-    // Until printing comes the command says so instead of doing nothing.
+    // Until printing comes the commands say so instead of doing nothing.
     apptest::ScriptedMessageBoxes boxes;
     pPrint->trigger();
-    ASSERT_EQ(boxes.Texts().size(), 1u);
-    EXPECT_EQ(boxes.Texts()[0], "Printing is not available in this version.");
+    actions.FindAction(static_cast<int>(ID_DISPLAY_FULL_PAGES))->trigger();
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Printing is not available in this version.",
+                                                   "Print preview is not available in this version."}));
     // The MIDI window has no view yet, so closing its document leaves it.
     pMidiWindow->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -16,6 +16,13 @@ namespace {
 
 constexpr int FILE_TYPE_MP3 = 0x20000;
 
+// Told instead of printing until the score's pages print.
+void ReportPrintingUnavailable(const char* pszText)
+{
+    const QByteArray text = QCoreApplication::translate("CTonvia4View", pszText).toUtf8();
+    AfxMessageBox(text.constData(), MB_ICONINFORMATION);
+}
+
 } // namespace
 
 CString CTonvia4View::GetExportName(const CString& strExtension) const
@@ -45,11 +52,15 @@ bool CTonvia4View::CanPrint() const
 
 void CTonvia4View::OnFilePrint()
 {
-    if (!CanPrint())
-        return;
-    const QByteArray text =
-        QCoreApplication::translate("CTonvia4View", "Printing is not available in this version.").toUtf8();
-    AfxMessageBox(text.constData(), MB_ICONINFORMATION);
+    if (CanPrint())
+        ReportPrintingUnavailable(QT_TRANSLATE_NOOP("CTonvia4View", "Printing is not available in this version."));
+}
+
+void CTonvia4View::OnFilePrintPreview()
+{
+    if (CanPrint())
+        ReportPrintingUnavailable(
+            QT_TRANSLATE_NOOP("CTonvia4View", "Print preview is not available in this version."));
 }
 
 void CTonvia4View::OnSaveAsMp3()
