@@ -595,9 +595,9 @@ TEST_F(OpenDocument, AfterACrashTheChangedScoresComeBackUnderTheirOwnNamesListed
         paths.insert(pRecovered->GetPathName().GetString());
         titles.insert(pRecovered->GetTitle().ToQString());
         EXPECT_TRUE(pRecovered->IsModified());
-        // The document window's title bar says it was retrieved.
+        // The document window's title bar says it was retrieved, and changed.
         ASSERT_NE(SubWindowOf(pRecovered), nullptr);
-        EXPECT_EQ(SubWindowOf(pRecovered)->windowTitle(), pRecovered->GetTitle().ToQString());
+        EXPECT_EQ(SubWindowOf(pRecovered)->windowTitle(), pRecovered->GetTitle().ToQString() + "*");
     }
     EXPECT_EQ(paths, (std::set<std::string>{strFirst, strSecond}));
     EXPECT_EQ(titles, (std::set<QString>{"first (recovered)", "second (recovered)"}));
@@ -607,15 +607,15 @@ TEST_F(OpenDocument, AfterACrashTheChangedScoresComeBackUnderTheirOwnNamesListed
         EXPECT_FALSE((*app.m_pRecentFileList)[i].ToQString().contains("/Autosave/"));
     EXPECT_FALSE(app.HasFlag(APP_FLAG_RECOVERY));
 
-    // The Window menu lists both windows by title, the active one checked;
-    // choosing the other activates it.
+    // The Window menu lists both windows by their titles, the active one
+    // checked; choosing the other activates it.
     QMenu* pWindowMenu = MenuBarMenu(frame, "&Window");
     ASSERT_NE(pWindowMenu, nullptr);
     std::vector<QAction*> items = WindowListItems(*pWindowMenu);
     ASSERT_EQ(items.size(), 2u);
     QAction* pOther = nullptr;
     for (size_t i = 0; i < items.size(); ++i) {
-        EXPECT_EQ(items[i]->text(), QString("&%1 %2").arg(i + 1).arg(recovered[i]->GetTitle().ToQString()));
+        EXPECT_EQ(items[i]->text(), QString("&%1 %2").arg(i + 1).arg(SubWindowOf(recovered[i])->windowTitle()));
         const bool bActive = frame.GetMdiArea()->activeSubWindow() == SubWindowOf(recovered[i]);
         EXPECT_EQ(items[i]->isChecked(), bActive);
         if (!bActive)
