@@ -232,9 +232,9 @@ void CLayoutLine::ComputeStartOffsets()
         }
         column.nTimeEnd = column.nKeyEnd + pSystem->TimeSignatureSpace(a);
         column.nNotesStart = column.nTimeEnd;
-        // Half a space more after a time signature, whose box holds its
-        // figures with little to spare.
-        int nClear = column.nNotesStart + (column.nTimeEnd > column.nKeyEnd ? a / 2 : 0);
+        // A space more after a time signature, whose box holds its figures
+        // with little to spare.
+        int nClear = column.nNotesStart + (column.nTimeEnd > column.nKeyEnd ? a : 0);
         if (i == 0 && bRepeat) {
             column.nTimeEnd += a;
             column.nNotesStart = column.nTimeEnd + 2 * a;
