@@ -43,6 +43,8 @@
 #include <QKeySequence>
 #include <QLocale>
 
+#include <chrono>
+
 namespace tv {
 namespace {
 
@@ -58,6 +60,12 @@ private:
     BYTE& m_bReady;
     BYTE m_bPrevious;
 };
+
+// Whole milliseconds from the start to now, for the timing lines of the log.
+long long ElapsedMilliseconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
 
 // The text after the last '.', lower-cased.
 QString ExtensionOf(LPCSTR lpszPathName)
@@ -260,6 +268,8 @@ BOOL CTonvia4Doc::CreateMidiDocument(bool /*bRecordView*/)
 BOOL CTonvia4Doc::OnOpenDocument(LPCSTR lpszPathName)
 {
     const CNotReadyScope notReady(m_bReady);
+    m_openStart = std::chrono::steady_clock::now();
+    m_bFirstPaintPending = false;
     if (!CDocument::OnOpenDocument(lpszPathName))
         return FALSE;
     CTonvia4App* pApp = CTonvia4App::GetTonvia4App();
@@ -282,8 +292,11 @@ BOOL CTonvia4Doc::OnOpenDocument(LPCSTR lpszPathName)
         bOpened = OpenMusicXml(lpszPathName);
     else
         return RefuseFileType(lpszPathName, strExtension);
-    if (bOpened)
+    if (bOpened) {
         SetMiniConsoleMidi(m_pMidi.get());
+        LOG(INFO) << "open finished " << ElapsedMilliseconds(m_openStart) << " ms: " << lpszPathName;
+        m_bFirstPaintPending = true;
+    }
     return bOpened;
 }
 
@@ -351,8 +364,10 @@ BOOL CTonvia4Doc::OpenMusicXml(LPCSTR lpszPathName)
 {
     CreateScore();
     // The import gives the staves' voices the file's instruments, which
-    // live in the MIDI document's set.
-    CreateMidiFromScore();
+    // live in the MIDI document's set: the document is linked first, and
+    // its parts are built from the score once it holds the music.
+    m_pMidi = std::make_unique<CMidi>();
+    m_pMidi->SyncWithScore(m_pScore.get());
     CString strError;
     if (!m_pScore->ImportMusicXml(this, lpszPathName, strError)) {
         LOG(WARNING) << "Cannot read " << lpszPathName << ": " << strError.GetString();
@@ -360,6 +375,9 @@ BOOL CTonvia4Doc::OpenMusicXml(LPCSTR lpszPathName)
         AfxMessageBox(PathGetFileName(lpszPathName) + " cannot be opened: " + strError + ".", MB_ICONEXCLAMATION);
         return FALSE;
     }
+    if (!m_pMidi->RebuildFromScore())
+        LOG(WARNING) << "The music of " << lpszPathName << " has no MIDI model: it plays nothing";
+    UpdatePlaybackStyles();
     if (CTonvia4App* pApp = CTonvia4App::GetTonvia4App())
         pApp->SetModeForView(VIEW_KIND_SCORE, false);
     return TRUE;
@@ -566,18 +584,26 @@ BOOL CTonvia4Doc::OnSaveDocument(LPCSTR lpszPathName)
 BOOL CTonvia4Doc::WriteFile(const CString& strPath, int nFormat, bool bSilent)
 {
     const CNotReadyScope notReady(m_bReady);
+    const auto start = std::chrono::steady_clock::now();
+    BOOL bWritten = FALSE;
     switch (nFormat) {
     case SAVE_FORMAT_ZUZ:
-        return SaveZuz(strPath);
+        bWritten = SaveZuz(strPath);
+        break;
     case SAVE_FORMAT_SMF0:
     case SAVE_FORMAT_SMF1:
-        return SaveMidi(strPath, nFormat, bSilent);
+        bWritten = SaveMidi(strPath, nFormat, bSilent);
+        break;
     case SAVE_FORMAT_MUSICXML:
-        return ExportMusicXml(strPath);
+        bWritten = ExportMusicXml(strPath);
+        break;
     default:
         MessageBoxA(nullptr, "Not Implemented!", "", MB_OK);
         return FALSE;
     }
+    if (bWritten)
+        LOG(INFO) << "saved " << ElapsedMilliseconds(start) << " ms: " << strPath.GetString();
+    return bWritten;
 }
 
 bool CTonvia4Doc::WriteAudioExportMidi(CDocument* pDocument, const CString& strPath)
@@ -784,6 +810,14 @@ void CTonvia4Doc::OnShownAfterOpening()
         OnFileSaveAs();
     // The next leftover file, without asking again.
     CAutosave::PostRecoverAutosavedFiles();
+}
+
+void CTonvia4Doc::OnViewPainted()
+{
+    if (!m_bFirstPaintPending)
+        return;
+    m_bFirstPaintPending = false;
+    LOG(INFO) << "first paint " << ElapsedMilliseconds(m_openStart) << " ms: " << m_strPathName.GetString();
 }
 
 BOOL CTonvia4Doc::HasOwnScore() const

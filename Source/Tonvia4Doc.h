@@ -15,6 +15,7 @@
 #include "Undo/OperationDocument.h"
 #include "Undo/OperationHistory.h"
 
+#include <chrono>
 #include <memory>
 
 namespace tv {
@@ -172,6 +173,8 @@ public:
     // A retrieved file, once shown, offers Save As under a new name; then
     // the next leftover autosave file is retrieved.
     void OnShownAfterOpening() override;
+    // The first paint after an open logs its time since the open began.
+    void OnViewPainted() override;
 
     CScore* GetScore() const override { return m_pScore.get(); }
     CMidi* GetMidi() override { return m_pMidi.get(); }
@@ -259,6 +262,10 @@ private:
     const OcrWordDictionary* m_pRecogDictionary = nullptr;
     TRecogStatistics m_recogStatistics;
     std::shared_ptr<CTonvia4Doc> m_pSelf;
+    // When the last open began, and whether its first paint is still to
+    // be logged.
+    std::chrono::steady_clock::time_point m_openStart;
+    bool m_bFirstPaintPending = false;
 };
 
 } // namespace tv

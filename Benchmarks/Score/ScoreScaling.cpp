@@ -1,7 +1,8 @@
 // How the cost of a score grows with its length: piano scores (chords,
 // beams, lyrics) and 20-staff scores of 1, 10, 50 and 200 pages, made
 // through the program's own new-score settings and note entry, then saved,
-// and timed as the program opens, lays out, draws, saves and closes them.
+// and timed as the program opens, lays out, draws, saves and closes them,
+// and as the view repaints one screen of a score already laid out.
 // Each benchmark reports its steps as counters, the least of three runs;
 // at the end a table gives every step per size and its growth exponent between 50 and 200 pages
 // (1 is linear, 2 quadratic). Each score is made and saved by a child run
@@ -63,6 +64,9 @@ constexpr int SCALING_EIGHTH = 64;
 constexpr int SCALING_QUARTER = 128;
 // The score view's zoom at about 90 %: an A4 page some 750 pixels wide.
 constexpr double SCALING_ZOOM = 1.0;
+// The view's client area in a maximised window on a common screen.
+constexpr int SCALING_SCREEN_WIDTH = 1280;
+constexpr int SCALING_SCREEN_HEIGHT = 800;
 // Run with the switch, kind, page count and path, the program only makes
 // and saves that score and prints its pages, bars and notes.
 constexpr const char* SCALING_MAKE_SWITCH = "--make-scaling-score";
@@ -245,7 +249,7 @@ const ScalingInput& ScalingInputFor(ScalingKind kind, int nPages)
 struct ScalingRow {
     int nPages = 0;
     long nNotes = 0;
-    double dLoad = 0, dMidi = 0, dLayout = 0, dPaint = 0, dSave = 0, dClose = 0, dPeakMB = 0;
+    double dLoad = 0, dMidi = 0, dLayout = 0, dPaint = 0, dScreen = 0, dSave = 0, dClose = 0, dPeakMB = 0;
 };
 
 std::map<int, std::map<int, ScalingRow>>& ScalingResults()
@@ -318,6 +322,20 @@ void BM_ScoreScaling(benchmark::State& state, ScalingKind kind, int nPages)
             context.DrawForEditing(&dc, CRect(origin.x, origin.y, origin.x + image.width(), origin.y + image.height()));
         }
         KeepLeast(row.dPaint, MillisecondsSince(start) / 3.0, nRuns);
+
+        // One screen of the view from the middle page's corner, repainted
+        // after the page paint above built its rows: what a scroll costs.
+        QImage screen(SCALING_SCREEN_WIDTH, SCALING_SCREEN_HEIGHT, QImage::Format_RGB32);
+        const CPoint corner = paint.GetPageOriginDevice(nLaidOut / 2);
+        start = std::chrono::steady_clock::now();
+        {
+            auto* pPainter = new QPainter(&screen);
+            pPainter->translate(-corner.x, -corner.y);
+            CDC dc{nullptr, pPainter, nullptr};
+            context.DrawForEditing(&dc, CRect(corner.x, corner.y, corner.x + SCALING_SCREEN_WIDTH,
+                                              corner.y + SCALING_SCREEN_HEIGHT));
+        }
+        KeepLeast(row.dScreen, MillisecondsSince(start), nRuns);
         KeepLeast(row.dPeakMB, static_cast<double>(bench::StatusKilobytes("VmHWM") - nResidentBefore) / 1024.0, nRuns);
 
         start = std::chrono::steady_clock::now();
@@ -340,6 +358,7 @@ void BM_ScoreScaling(benchmark::State& state, ScalingKind kind, int nPages)
     state.counters["midi_ms"] = row.dMidi;
     state.counters["layout_ms"] = row.dLayout;
     state.counters["paint_ms_per_page"] = row.dPaint;
+    state.counters["screen_ms"] = row.dScreen;
     state.counters["save_ms"] = row.dSave;
     state.counters["close_ms"] = row.dClose;
     state.counters["peak_MB"] = row.dPeakMB;
@@ -356,13 +375,13 @@ double GrowthExponent(double dSmall, double dLarge, int nSmallPages, int nLargeP
 void PrintScalingTable()
 {
     for (const auto& [nKind, rows] : ScalingResults()) {
-        std::printf("\n%s\n%6s %8s %9s %9s %9s %9s %9s %9s %9s %12s\n",
+        std::printf("\n%s\n%6s %8s %9s %9s %9s %9s %9s %9s %9s %9s %12s\n",
                     ScalingKindName(static_cast<ScalingKind>(nKind)), "pages", "notes", "load ms", "midi ms",
-                    "layout ms", "paint/pg", "save ms", "close ms", "peak MB", "peak B/note");
+                    "layout ms", "paint/pg", "screen ms", "save ms", "close ms", "peak MB", "peak B/note");
         for (const auto& [nRequested, row] : rows)
-            std::printf("%6d %8ld %9.1f %9.1f %9.1f %9.2f %9.1f %9.1f %9.1f %12.0f\n", row.nPages, row.nNotes,
-                        row.dLoad, row.dMidi, row.dLayout, row.dPaint, row.dSave, row.dClose, row.dPeakMB,
-                        row.nNotes > 0 ? row.dPeakMB * 1024 * 1024 / row.nNotes : 0.0);
+            std::printf("%6d %8ld %9.1f %9.1f %9.1f %9.2f %9.2f %9.1f %9.1f %9.1f %12.0f\n", row.nPages, row.nNotes,
+                        row.dLoad, row.dMidi, row.dLayout, row.dPaint, row.dScreen, row.dSave, row.dClose,
+                        row.dPeakMB, row.nNotes > 0 ? row.dPeakMB * 1024 * 1024 / row.nNotes : 0.0);
         const auto small = rows.find(50);
         const auto large = rows.find(200);
         if (small == rows.end() || large == rows.end())
@@ -372,9 +391,9 @@ void PrintScalingTable()
         const auto e = [&](double ScalingRow::*pField) {
             return GrowthExponent(a.*pField, b.*pField, a.nPages, b.nPages);
         };
-        std::printf("%6s %8s %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f\n", "exp", "", e(&ScalingRow::dLoad),
-                    e(&ScalingRow::dMidi), e(&ScalingRow::dLayout), e(&ScalingRow::dPaint), e(&ScalingRow::dSave),
-                    e(&ScalingRow::dClose), e(&ScalingRow::dPeakMB));
+        std::printf("%6s %8s %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f\n", "exp", "", e(&ScalingRow::dLoad),
+                    e(&ScalingRow::dMidi), e(&ScalingRow::dLayout), e(&ScalingRow::dPaint), e(&ScalingRow::dScreen),
+                    e(&ScalingRow::dSave), e(&ScalingRow::dClose), e(&ScalingRow::dPeakMB));
     }
 }
 

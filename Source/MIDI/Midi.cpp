@@ -64,9 +64,18 @@ void CMidi::SyncWithScore(CScore* pScore)
         return;
     AttachDocument(pScore->GetDocument());
     pScore->AttachMidi(this, FALSE);
+    RebuildFromScore();
+}
+
+BOOL CMidi::RebuildFromScore()
+{
+    CScore* pScore = GetScore();
+    if (pScore == nullptr)
+        return FALSE;
+    StopPlayback();
     m_nDivision = DEFAULT_DIVISION;
     EnableScoreMidiSync();
-    ConvertScoreToMidi(pScore, this);
+    return ConvertScoreToMidi(pScore, this);
 }
 
 CScore* CMidi::GetScore() const

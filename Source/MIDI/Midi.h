@@ -70,6 +70,11 @@ public:
     // Links the score and builds the whole model from it at the default
     // division; a score without parts leaves the model without parts.
     void SyncWithScore(CScore* pScore);
+    // The parts built again from the linked score at the default division,
+    // for a score that gained its music after the link; the instrument set
+    // its voices play on stays. FALSE without a score and as the whole
+    // build answers.
+    BOOL RebuildFromScore();
     CScore* GetScore() const;
     // The document's next object id; 0 without a document.
     int NextObjectId();

@@ -557,8 +557,7 @@ BOOL ConvertStaffToMidiTrack(CStaff* pStaff, CMidiTrack* pTrack)
     }
     // The groups of spanners reaching into later measures hold all their
     // notes only now.
-    for (const auto& pSpanner : pStaff->GetSpanners())
-        pSpanner->RebuildMidiPartner();
+    pStaff->SyncSpannersToMidi();
     pTrack->FlushPendingUpdates(TRUE);
     if (const CMidiMeasure* pLast = pTrack->GetLastMeasure(); pLast != nullptr && pLast->GetBar() != nullptr)
         pTrack->SetEndOfTrack(pLast->GetBar()->GetStartTick() + pLast->GetBar()->GetLength());

@@ -533,6 +533,9 @@ constexpr UINT ID_SCORE_HEADER = 32888;
 constexpr UINT ID_FORMAT_SCORE_COMMAND = 32947;
 constexpr UINT ID_INSERT_PART_ABOVE = 32828;
 constexpr UINT ID_INSERT_PART_BELOW = 32829;
+// The score view's page steps.
+constexpr UINT ID_PREVIOUS_PAGE = 32807;
+constexpr UINT ID_NEXT_PAGE = 32808;
 
 // The application's commands, in the order it registers them.
 constexpr UINT ID_FILE_NEW = 57600;

@@ -476,7 +476,7 @@ void CLongChunkData::SetHidden(COperationManager* pRecorder, BOOL bHidden)
 
 void CLongChunkData::NotifyPlaybackChanged()
 {
-    auto* pTrack = m_pStaff != nullptr ? static_cast<CMidiTrack*>(m_pStaff->GetSyncPartner()) : nullptr;
+    CMidiTrack* pTrack = m_pStaff != nullptr ? m_pStaff->GetMidiTrack() : nullptr;
     if (pTrack != nullptr)
         pTrack->FlushPendingUpdates();
 }
@@ -726,7 +726,7 @@ void CLongChunkEnd::MoveToX(const IHotSpot& hotSpot, int x, int, COperationManag
         m_pSpanner->LayoutViews();
     }
     if (GetMeasure() != nullptr && GetMeasure()->GetStaff() != nullptr) {
-        if (auto* pTrack = static_cast<CMidiTrack*>(GetMeasure()->GetStaff()->GetSyncPartner()))
+        if (CMidiTrack* pTrack = GetMeasure()->GetStaff()->GetMidiTrack())
             pTrack->FlushPendingUpdates();
     }
 }

@@ -21,7 +21,7 @@ namespace tv {
 
 CMidiMeasure* CMeasure::CreateMidiMeasure(CMidiSystem* pBar)
 {
-    auto* pTrack = m_pStaff != nullptr ? static_cast<CMidiTrack*>(m_pStaff->GetSyncPartner()) : nullptr;
+    CMidiTrack* pTrack = m_pStaff != nullptr ? m_pStaff->GetMidiTrack() : nullptr;
     CMidiPart* pPart = pTrack != nullptr ? pTrack->GetPart() : nullptr;
     if (pBar == nullptr || pPart == nullptr || pPart->IndexOfBar(pBar) < 0)
         return nullptr;

@@ -27,6 +27,7 @@ class CMeasureChunk;
 class CMetaEvChunk;
 class CMidiInstrument;
 class CMidiInstrumentSet;
+class CMidiTrack;
 class CNoteChunk;
 class CObjectIdCounter;
 class COperationManager;
@@ -197,13 +198,24 @@ public:
     void SetVoiceSettings(int nVoice, const tagVoiceInstrumentSettings& settings);
     // The program byte of the voice (255: the template's).
     int GetVoiceProgram(int nVoice) const;
+    // Whether the voice has no program of its own and plays its template's.
+    BOOL FollowsTemplateProgram(int nVoice) const;
+    // The name of the program the voice plays, its own or else its
+    // template's (program 0 without either), under the instrument naming
+    // scheme of the score's template set.
+    CString GetVoiceInstrumentName(int nVoice) const;
     // Records the voice's program; the template's program is stored as 255,
     // so that the voice follows a later change of the template.
     void SetVoiceParam(COperationManager* pRecorder, int nVoice, int nProgram);
     // What the voice plays on: for a percussion staff the set's percussion
-    // instrument, else the voice's own instrument, made from the voice's
-    // settings on first use. Null while the staff reaches no MIDI document.
+    // instrument, else the voice's own instrument, made on first use
+    // (CreateVoiceInstrument). Null while the staff reaches no MIDI document.
     CMidiInstrument* GetVoiceInstrument(int nVoice);
+    // The voice's own instrument, also on a percussion staff: when it has
+    // none yet, a new one of the set the owner chain reaches, made from the
+    // voice's settings and bound to the voice. Null while the staff
+    // reaches no MIDI document.
+    CMidiInstrument* CreateVoiceInstrument(int nVoice);
     // The voice's own instrument when one is made, else null.
     CMidiInstrument* FindVoiceInstrument(int nVoice) const;
     // Binds the instrument to this staff and voice; null unbinds the
@@ -211,6 +223,8 @@ public:
     void SetVoiceInstrument(CMidiInstrument* pInstrument, int nVoice);
     // The instrument set of the MIDI document the owner chain reaches.
     CMidiInstrumentSet* GetInstrumentSet() const;
+    // The MIDI partner when it is a track, else null.
+    CMidiTrack* GetMidiTrack() const;
 
     // The 'staf' record listing the spanners, then each spanner's record
     // (with bCopy only the copy-marked ones). The measure ids are listed in
@@ -252,6 +266,8 @@ public:
     void RefreshSpanners();
     // Every spanner lays out its views.
     void UpdateSpannerAnchors();
+    // Every spanner rebuilds its MIDI partner from the notes it spans.
+    void SyncSpannersToMidi();
     // Every slur collects its stems again and records the move of its end
     // marker behind the last (CSlurChunkData::SettleEndMarker): for edits
     // that change what slurs collect without moving their markers.

@@ -68,7 +68,7 @@ void CStaff::RefreshSpanners()
 {
     for (const auto& pSpanner : m_spanners)
         pSpanner->RebuildViews();
-    if (auto* pTrack = static_cast<CMidiTrack*>(GetSyncPartner()))
+    if (CMidiTrack* pTrack = GetMidiTrack())
         pTrack->FlushPendingUpdates();
 }
 
@@ -76,6 +76,12 @@ void CStaff::UpdateSpannerAnchors()
 {
     for (const auto& pSpanner : m_spanners)
         pSpanner->LayoutViews();
+}
+
+void CStaff::SyncSpannersToMidi()
+{
+    for (const auto& pSpanner : m_spanners)
+        pSpanner->RebuildMidiPartner();
 }
 
 void CStaff::SettleSlurEnds(COperationManager* pRecorder)
@@ -121,7 +127,7 @@ void CStaff::RepairSpanners(COperationManager* pRecorder)
         if (!pSpanner->IsComplete())
             pSpanner->Delete(pRecorder, 0);
     }
-    auto* pTrack = static_cast<CMidiTrack*>(GetSyncPartner());
+    CMidiTrack* pTrack = GetMidiTrack();
     if (pTrack != nullptr && pTrack->GetPart() != nullptr)
         pTrack->GetPart()->FlushPendingUpdates(FALSE);
 }

@@ -5,6 +5,8 @@
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiTrack.h"
+#include "Resources/MidiNames.h"
 #include "Resources/ResourceIds.h"
 #include "Score/InstrumentTemplateSet.h"
 #include "Score/Part.h"
@@ -35,6 +37,11 @@ CMidiInstrument* CStaff::FindVoiceInstrument(int nVoice) const
     return m_voiceInstruments[ClampedVoice(nVoice)];
 }
 
+CMidiTrack* CStaff::GetMidiTrack() const
+{
+    return dynamic_cast<CMidiTrack*>(GetSyncPartner());
+}
+
 CMidiInstrument* CStaff::GetVoiceInstrument(int nVoice)
 {
     CMidiInstrumentSet* pSet = GetInstrumentSet();
@@ -42,13 +49,21 @@ CMidiInstrument* CStaff::GetVoiceInstrument(int nVoice)
         return nullptr;
     if (IsPercussion())
         return pSet->GetDrumInstrument();
+    return CreateVoiceInstrument(nVoice);
+}
+
+CMidiInstrument* CStaff::CreateVoiceInstrument(int nVoice)
+{
     const int nIndex = ClampedVoice(nVoice);
-    if (m_voiceInstruments[nIndex] == nullptr) {
-        CMidiInstrument* pMade = pSet->AddInstrument();
-        pMade->TakeVoiceSettings(m_voices[nIndex]);
-        SetVoiceInstrument(pMade, nIndex);
-    }
-    return m_voiceInstruments[nIndex];
+    if (m_voiceInstruments[nIndex] != nullptr)
+        return m_voiceInstruments[nIndex];
+    CMidiInstrumentSet* pSet = GetInstrumentSet();
+    if (pSet == nullptr)
+        return nullptr;
+    CMidiInstrument* pMade = pSet->AddInstrument();
+    pMade->TakeVoiceSettings(m_voices[nIndex]);
+    SetVoiceInstrument(pMade, nIndex);
+    return pMade;
 }
 
 void CStaff::SetVoiceInstrument(CMidiInstrument* pInstrument, int nVoice)
@@ -88,6 +103,22 @@ void CStaff::SetVoiceSettings(int nVoice, const tagVoiceInstrumentSettings& sett
 int CStaff::GetVoiceProgram(int nVoice) const
 {
     return GetVoiceSettings(nVoice).program;
+}
+
+BOOL CStaff::FollowsTemplateProgram(int nVoice) const
+{
+    return GetVoiceProgram(nVoice) == tagVoiceInstrumentSettings::TEMPLATE_PROGRAM;
+}
+
+CString CStaff::GetVoiceInstrumentName(int nVoice) const
+{
+    int nProgram = GetVoiceProgram(nVoice);
+    if (FollowsTemplateProgram(nVoice)) {
+        const CInstrumentTemplate* pTemplate = GetTemplateEntry();
+        nProgram = pTemplate != nullptr ? pTemplate->program : 0;
+    }
+    const CInstrumentTemplateSet* pTemplates = GetTemplateSet();
+    return GetInstrumentName(nProgram, pTemplates != nullptr ? pTemplates->instrumentScheme : 0);
 }
 
 void CStaff::SetVoiceProgram(int nVoice, int nProgram)

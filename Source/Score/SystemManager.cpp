@@ -1091,8 +1091,7 @@ void CSystemManager::RemoveStaff(CStaff* pStaff)
     const int nIndex = IndexOfStaff(pStaff);
     if (nIndex == NOT_FOUND)
         return;
-    // A staff's partner is always a MIDI track.
-    if (auto* pTrack = static_cast<CMidiTrack*>(pStaff->GetSyncPartner()); pTrack != nullptr && pTrack->GetPart() != nullptr)
+    if (CMidiTrack* pTrack = pStaff->GetMidiTrack(); pTrack != nullptr && pTrack->GetPart() != nullptr)
         pTrack->GetPart()->RemoveTrack(pTrack, TRUE);
     m_staves.erase(m_staves.begin() + nIndex);
     StavesChanged();

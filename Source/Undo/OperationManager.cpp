@@ -141,7 +141,7 @@ CMidiTrack* COperationManager::InsertMidiTrack(CMidiPart* pPart, int nIndex, con
         if (pStaff != nullptr)
             pStaff->SetNameAndAbbreviation(this, strName, strName);
         EndOperation();
-        return pStaff != nullptr ? static_cast<CMidiTrack*>(pStaff->GetSyncPartner()) : nullptr;
+        return pStaff != nullptr ? pStaff->GetMidiTrack() : nullptr;
     }
     BeginOperation(IDS_ADD_MIDI_TRACK);
     const int nId = NextObjectId();

@@ -92,22 +92,23 @@ protected:
 
     QString Path(const char* lpszName) const { return m_folder.path() + "/" + lpszName; }
 
-    // The score written as MusicXML, opened, saved as ZUZ and opened from
-    // there, as a user's own score, with its MIDI.
-    CTonvia4Doc* OpenWrittenScore()
+    // The score written as MusicXML and opened, with its MIDI: as the file
+    // itself or, through a ZUZ save and a second open, as a user's own
+    // score.
+    CTonvia4Doc* OpenWrittenScore(bool bThroughZuz)
     {
         QFile xml(Path("song.musicxml"));
         EXPECT_TRUE(xml.open(QIODevice::WriteOnly));
         xml.write(TEMPO_CHANGE_SCORE);
         xml.close();
         CTonvia4App& app = PreparedApp();
-        auto* pImported = dynamic_cast<CTonvia4Doc*>(app.OpenDocumentFile(Path("song.musicxml").toUtf8().constData()));
-        EXPECT_NE(pImported, nullptr);
-        if (pImported == nullptr)
-            return nullptr;
-        EXPECT_TRUE(pImported->OnSaveDocument(Path("song.zuz").toUtf8().constData()));
-        CloseAllDocuments();
-        auto* pDocument = dynamic_cast<CTonvia4Doc*>(app.OpenDocumentFile(Path("song.zuz").toUtf8().constData()));
+        auto* pDocument = dynamic_cast<CTonvia4Doc*>(app.OpenDocumentFile(Path("song.musicxml").toUtf8().constData()));
+        EXPECT_NE(pDocument, nullptr);
+        if (pDocument != nullptr && bThroughZuz) {
+            EXPECT_TRUE(pDocument->OnSaveDocument(Path("song.zuz").toUtf8().constData()));
+            CloseAllDocuments();
+            pDocument = dynamic_cast<CTonvia4Doc*>(app.OpenDocumentFile(Path("song.zuz").toUtf8().constData()));
+        }
         Settle();
         // Opening converts the score to MIDI.
         const CMidi* pMidi = pDocument != nullptr ? pDocument->GetMidi() : nullptr;
@@ -131,38 +132,43 @@ protected:
     CString m_strSoundFonts;
 };
 
-// A user's score saved as MP3 through the command: the dialog proposes
-// its name with ".mp3", the MP3 has the settings' bit rate and plays each
-// onset of the score where its tempo puts it; nothing temporary is left.
+// A score saved as MP3 through the command, opened from its MusicXML file
+// and from the ZUZ file it was saved as: the dialog proposes its name with
+// ".mp3", the MP3 has the settings' bit rate and plays each onset of the
+// score where its tempo puts it; nothing temporary is left.
 TEST_F(SaveAsMp3Test, TheCommandSavesTheScoresSoundWithItsOnsetsInTime)
 {
-    ASSERT_NE(OpenWrittenScore(), nullptr);
-    const QString strMp3 = Path("chosen.mp3");
-    ScriptedMessageBoxes boxes;
-    ScriptedFileDialogs dialogs([&strMp3](const FileDialogRequest&) { return FileDialogAnswer{{strMp3}, {}}; });
-    SaveAsMp3();
+    for (const bool bThroughZuz : {false, true}) {
+        SCOPED_TRACE(bThroughZuz ? "opened from ZUZ" : "opened from MusicXML");
+        CloseAllDocuments();
+        ASSERT_NE(OpenWrittenScore(bThroughZuz), nullptr);
+        const QString strMp3 = Path(bThroughZuz ? "chosen.mp3" : "direct.mp3");
+        ScriptedMessageBoxes boxes;
+        ScriptedFileDialogs dialogs([&strMp3](const FileDialogRequest&) { return FileDialogAnswer{{strMp3}, {}}; });
+        SaveAsMp3();
 
-    ASSERT_EQ(dialogs.Requests().size(), 1u);
-    EXPECT_EQ(dialogs.Requests()[0].mode, FileDialogRequest::Mode::Save);
-    EXPECT_EQ(dialogs.Requests()[0].strStartPath, Path("song.mp3"));
-    EXPECT_TRUE(dialogs.Requests()[0].strFilter.contains("*.mp3"));
-    EXPECT_TRUE(boxes.Texts().empty());
-    EXPECT_EQ(DecodeErrors(strMp3), QByteArray());
-    // The settings dialog's defaults: 224 kbit/s, joint stereo.
-    const QMap<QString, QString> probed = ProbeAudio(strMp3);
-    EXPECT_EQ(probed.value("bit_rate"), "224000");
-    EXPECT_EQ(probed.value("sample_rate"), "44100");
-    EXPECT_EQ(probed.value("channels"), "2");
-    const DecodedAudio decoded = DecodeAudio(strMp3);
-    ExpectOnsets(FindOnsets(decoded.samples), SCORE_ONSETS, 0.020);
-    EXPECT_EQ(QDir(m_temporary.path()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name), QStringList());
+        ASSERT_EQ(dialogs.Requests().size(), 1u);
+        EXPECT_EQ(dialogs.Requests()[0].mode, FileDialogRequest::Mode::Save);
+        EXPECT_EQ(dialogs.Requests()[0].strStartPath, Path("song.mp3"));
+        EXPECT_TRUE(dialogs.Requests()[0].strFilter.contains("*.mp3"));
+        EXPECT_TRUE(boxes.Texts().empty());
+        EXPECT_EQ(DecodeErrors(strMp3), QByteArray());
+        // The settings dialog's defaults: 224 kbit/s, joint stereo.
+        const QMap<QString, QString> probed = ProbeAudio(strMp3);
+        EXPECT_EQ(probed.value("bit_rate"), "224000");
+        EXPECT_EQ(probed.value("sample_rate"), "44100");
+        EXPECT_EQ(probed.value("channels"), "2");
+        const DecodedAudio decoded = DecodeAudio(strMp3);
+        ExpectOnsets(FindOnsets(decoded.samples), SCORE_ONSETS, 0.020);
+        EXPECT_EQ(QDir(m_temporary.path()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name), QStringList());
+    }
 }
 
 // A target that cannot be written shows the failure and leaves no MP3; a
 // cancelled dialog ends the command without a word.
 TEST_F(SaveAsMp3Test, AnUnwritableTargetShowsTheFailureAndACancelNothing)
 {
-    ASSERT_NE(OpenWrittenScore(), nullptr);
+    ASSERT_NE(OpenWrittenScore(true), nullptr);
     const QString strMp3 = Path("missing/song.mp3");
     {
         ScriptedMessageBoxes boxes;

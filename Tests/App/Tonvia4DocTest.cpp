@@ -21,6 +21,9 @@
 #include "Score/Pagging/TextDataDrawer.h"
 #include "Score/View/Tonvia4View.h"
 #include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/Logging/CommandLine.h"
+#include "Mac/MacMFC/Logging/Logging.h"
+#include "Mac/MacMFC/Logging/LoggingSetup.h"
 #include "Mac/MacMFC/Wnd.h"
 #include "Score/ToolPaletteState.h"
 #include "../Mac/MacMFC/ModalDriver.h"
@@ -57,6 +60,10 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
 
 namespace tv {
 namespace {
@@ -311,6 +318,98 @@ TEST(Tonvia4Doc, ADamagedZuzFileIsRefused)
     TestDoc document;
     EXPECT_FALSE(document.OnOpenDocument(strPath.toUtf8().constData()));
     EXPECT_TRUE(document.IsReady());
+}
+
+// The program's log goes to a file of its own for the scope, as with
+// --log-file; the timing lines are read back from it.
+class TimingLogScope {
+public:
+    TimingLogScope()
+    {
+        const std::string strSwitch = "--log-file=" + m_folder.filePath("run.log").toStdString();
+        const char* argv[] = {"tonvia64", strSwitch.c_str()};
+        SetupLogging(2, argv);
+    }
+    ~TimingLogScope()
+    {
+        logging::ShutdownLogging();
+        CommandLine::Reset();
+    }
+    TimingLogScope(const TimingLogScope&) = delete;
+    TimingLogScope& operator=(const TimingLogScope&) = delete;
+
+    struct TimingLine {
+        std::string strWhat;
+        long long nMilliseconds;
+        std::string strPath;
+    };
+    // Every "<what> <n> ms: <path>" line of the open, first-paint and save
+    // kinds, in order.
+    std::vector<TimingLine> Lines() const
+    {
+        std::ifstream in(m_folder.filePath("run.log").toStdString());
+        static const std::regex pattern(R"(\] (open finished|first paint|saved) (\d+) ms: (.*)$)");
+        std::vector<TimingLine> lines;
+        for (std::string strLine; std::getline(in, strLine);) {
+            std::smatch match;
+            if (std::regex_search(strLine, match, pattern))
+                lines.push_back({match[1], std::stoll(match[2]), match[3]});
+        }
+        return lines;
+    }
+    std::vector<std::string> Kinds() const
+    {
+        std::vector<std::string> kinds;
+        for (const TimingLine& line : Lines())
+            kinds.push_back(line.strWhat);
+        return kinds;
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+TEST(Tonvia4Doc, OpenFirstPaintAndSaveAreLoggedWithTheirMilliseconds)
+{
+    PreparedApp();
+    QTemporaryDir folder;
+    const QString strPath = folder.filePath("song.zuz");
+    ASSERT_TRUE(QFile::copy(TestDataPath("zuz/score_v586.zuz"), strPath));
+    const std::string strPathText = strPath.toStdString();
+    TimingLogScope log;
+
+    TestDoc document;
+    auto pSplitter = std::make_unique<QSplitter>();
+    CWnd parent;
+    parent.Attach(pSplitter.get());
+    CTonvia4View view;
+    view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &parent, 0xE900, nullptr);
+    view.SetPaneRole(1, 1);
+    document.AddView(&view);
+    ASSERT_TRUE(document.OnOpenDocument(strPathText.c_str()));
+    document.SetPathName(strPathText.c_str(), FALSE);
+    view.OnInitialUpdate();
+    EXPECT_EQ(log.Kinds(), std::vector<std::string>{"open finished"});
+
+    // Only the first paint after the open is logged.
+    view.m_hWnd->grab();
+    view.m_hWnd->grab();
+    document.OnFileSave();
+    const auto lines = log.Lines();
+    ASSERT_EQ(log.Kinds(), (std::vector<std::string>{"open finished", "first paint", "saved"}));
+    for (const auto& line : lines)
+        EXPECT_EQ(line.strPath, strPathText) << line.strWhat;
+    EXPECT_GE(lines[1].nMilliseconds, lines[0].nMilliseconds) << "the paint follows the open it is timed from";
+
+    // A file that does not open logs nothing.
+    QFile source(strPath);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QString strBroken = folder.filePath("broken.zuz");
+    WriteBytes(strBroken, source.read(40));
+    ScriptedMessageBoxes boxes;
+    TestDoc refused;
+    EXPECT_FALSE(refused.OnOpenDocument(strBroken.toUtf8().constData()));
+    EXPECT_EQ(log.Lines().size(), 3u);
 }
 
 // A ZUZ file whose first part's page image, "scan.tif", was in a folder

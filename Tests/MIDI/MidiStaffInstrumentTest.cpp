@@ -175,6 +175,21 @@ TEST_F(StaffInstrumentTest, APercussionStaffPlaysEveryVoiceOnThePercussionInstru
     for (int v = 1; v < CStaff::VOICE_COUNT; ++v)
         EXPECT_EQ(Staff(0)->GetVoiceInstrument(v), pDrums) << v;
     EXPECT_EQ(pDrums->GetStaff(), nullptr);
+    // The voices keep their own instruments beside it; a voice without one
+    // gets a new one, made from its settings, only when asked for it.
+    CMidiInstrument* pOwn = Staff(0)->FindVoiceInstrument(1);
+    ASSERT_NE(pOwn, nullptr);
+    EXPECT_EQ(Staff(0)->CreateVoiceInstrument(1), pOwn);
+    pOwn->SetChannel(5);
+    ASSERT_TRUE(set.Remove(pOwn));
+    EXPECT_EQ(Staff(0)->GetVoiceInstrument(1), pDrums);
+    EXPECT_EQ(Staff(0)->FindVoiceInstrument(1), nullptr);
+    CMidiInstrument* pMade = Staff(0)->CreateVoiceInstrument(1);
+    ASSERT_NE(pMade, nullptr);
+    EXPECT_NE(pMade, pDrums);
+    EXPECT_EQ(pMade->GetChannel(), 5);
+    EXPECT_EQ(pMade->GetStaff(), Staff(0));
+    EXPECT_EQ(Staff(0)->FindVoiceInstrument(1), pMade);
 
     // Its record holds the percussion instrument's settings in every block.
     ScoreMidiDocument readDocument;
@@ -193,6 +208,7 @@ TEST_F(StaffInstrumentTest, WithoutAMidiDocumentTheStaffKeepsTheVoiceSettings)
 {
     CSystemManager& manager = scoretest::AddGridPart(doc.score, 1, 1);
     EXPECT_EQ(manager.GetStaff(0)->GetVoiceInstrument(1), nullptr);
+    EXPECT_EQ(manager.GetStaff(0)->CreateVoiceInstrument(1), nullptr);
     COpStaffVoiceInstr::Change(nullptr, manager.GetStaff(0), 1, 17);
     EXPECT_EQ(manager.GetStaff(0)->GetVoiceProgram(1), 17);
     EXPECT_EQ(set.GetCount(), 0);
@@ -318,6 +334,75 @@ TEST_F(StaffInstrumentTest, AStaffTrackFindsItsVoiceInstrumentAndANameReachesThe
     EXPECT_EQ(Staff(0)->GetName(), CString("Cello"));
     EXPECT_EQ(pVoice3->GetName(), CString("Cello"));
     track.SyncWith(nullptr);
+}
+
+// The name a voice's program has: its own program, else its template's,
+// under the score's instrument naming scheme; with and without the MIDI
+// document that holds the voices' instruments.
+TEST_F(StaffInstrumentTest, AVoicesInstrumentNameIsThatOfItsOwnProgramOrElseItsTemplates)
+{
+    struct Case {
+        const char* lpszCase;
+        int nTemplates;
+        int nProgram;
+        int nScheme;
+        bool bFollows;
+        const char* lpszName;
+    };
+    // The one template plays program 42, "Cello".
+    const Case cases[] = {
+        {"template's program", 1, tagVoiceInstrumentSettings::TEMPLATE_PROGRAM, 0, true, "Cello"},
+        {"own program", 1, 40, 0, false, "Violin"},
+        {"own program 0", 1, 0, 0, false, "Grand Piano"},
+        {"MT-32 names", 1, 52, 1, false, "Violin 1"},
+        {"a scheme without names", 1, tagVoiceInstrumentSettings::TEMPLATE_PROGRAM, 4, true, " - 43 - "},
+        {"no template", 0, tagVoiceInstrumentSettings::TEMPLATE_PROGRAM, 0, true, "Grand Piano"},
+    };
+    for (const bool bWithMidi : {false, true}) {
+        ScoreMidiDocument document;
+        CSystemManager& manager = scoretest::AddGridPart(document.score, 1, 1);
+        if (bWithMidi)
+            document.midi.SyncWithScore(&document.score);
+        CStaff* pStaff = manager.GetStaff(0);
+        CInstrumentTemplateSet& templates = document.score.GetInstrumentTemplates();
+        templates.templates[0].program = 42;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.lpszCase) + (bWithMidi ? ", with MIDI" : ", without MIDI"));
+            templates.count = static_cast<short>(c.nTemplates);
+            templates.instrumentScheme = static_cast<short>(c.nScheme);
+            COpStaffTemplate::Change(nullptr, pStaff, 0);
+            COpStaffVoiceInstr::Change(nullptr, pStaff, 2, c.nProgram);
+            EXPECT_EQ(pStaff->FindVoiceInstrument(2) != nullptr, bWithMidi);
+            EXPECT_EQ(pStaff->FollowsTemplateProgram(2), c.bFollows ? TRUE : FALSE);
+            EXPECT_STREQ(pStaff->GetVoiceInstrumentName(2).GetString(), c.lpszName);
+        }
+    }
+}
+
+// A staff's MIDI track is its partner when the partner is a track: none
+// before the MIDI model is built, none for an ossia staff, which the build
+// gives no track, and none for a partner of another kind.
+TEST_F(StaffInstrumentTest, AStaffsMidiTrackIsItsPartnerWhenThatIsATrack)
+{
+    CSystemManager& manager = scoretest::AddGridPart(doc.score, 3, 1);
+    manager.GetStaff(1)->SetKind(CStaff::kindOssiaBelow);
+    EXPECT_EQ(Staff(0)->GetMidiTrack(), nullptr);
+    doc.midi.SyncWithScore(&doc.score);
+    ASSERT_EQ(doc.midi.GetPartCount(), 1);
+    const CMidiPart& part = *doc.midi.GetPart(0);
+    for (const int nStaff : {0, 2}) {
+        SCOPED_TRACE(nStaff);
+        CMidiTrack* pTrack = Staff(nStaff)->GetMidiTrack();
+        ASSERT_NE(pTrack, nullptr);
+        EXPECT_EQ(pTrack->GetStaff(), Staff(nStaff));
+        EXPECT_EQ(pTrack->GetPart(), &part);
+    }
+    EXPECT_EQ(Staff(1)->GetMidiTrack(), nullptr);
+    CMidiPart stranger(doc.midi.NextObjectId(), &doc.midi);
+    stranger.SyncWith(Staff(1));
+    EXPECT_EQ(Staff(1)->GetSyncPartner(), &stranger);
+    EXPECT_EQ(Staff(1)->GetMidiTrack(), nullptr);
+    stranger.SyncWith(nullptr);
 }
 
 class MidiFileDocument : public ScoreMidiDocument {

@@ -156,6 +156,20 @@ CPoint CScoreContext::GetCurrentPageOrigin(bool bDevice) const
     return bDevice ? m_pPaint->GetPageOriginDevice(m_nCurrentPage) : m_pPaint->GetPageOrigin(m_nCurrentPage);
 }
 
+BOOL CScoreContext::IsOnLastPage() const
+{
+    return m_nCurrentPage + 1 >= GetPageCount();
+}
+
+void CScoreContext::StepPage(Direction direction)
+{
+    const int nPage = m_nCurrentPage + StepOf(direction);
+    if (nPage < 0 || nPage >= GetPageCount())
+        return;
+    m_nCurrentPage = nPage;
+    m_nRevision = 0;
+}
+
 BOOL CScoreContext::OnLButtonDown(CPoint ptPage, UINT)
 {
     m_ptMouse = ptPage;

@@ -7,6 +7,7 @@
 #include "Mac/MacMFC/Point.h"
 #include "Mac/MacMFC/Rect.h"
 #include "Mac/MacMFC/String.h"
+#include "Score/Direction.h"
 #include "Score/Layout/LayoutContext.h"
 #include "Score/PageImage.h"
 #include "Score/View/HighlightContext.h"
@@ -85,6 +86,12 @@ public:
     CSize GetPageSize() const;
     // The current page's origin in device pixels or score units.
     CPoint GetCurrentPageOrigin(bool bDevice) const;
+    // Page steps within the current part: the index moves by one and the
+    // next use synchronises anew. A step off either end changes nothing.
+    void NextPage() { StepPage(Direction::Next); }
+    void PreviousPage() { StepPage(Direction::Previous); }
+    // Also TRUE for a part without pages.
+    BOOL IsOnLastPage() const;
 
     // Input: nothing is edited yet, so nothing changes and no key is used;
     // the context only follows the mouse.
@@ -167,6 +174,7 @@ public:
     int GetOptimalScale() const;
 
 private:
+    void StepPage(Direction direction);
     // The dialog's checked groups into the score as one step.
     void ApplyFormat(const tagFormatScore& format, int nUnitsPerUnit, CProgressInterface* pProgress);
     // The dialog's page list into the score under a progress task.

@@ -25,6 +25,8 @@ public:
     virtual void OnTimer(UINT_PTR nIDEvent) = 0;
     // The view shows the opened document for the first time.
     virtual void OnShownAfterOpening() {}
+    // A view has painted the document on the screen.
+    virtual void OnViewPainted() {}
     // The name when it is not empty, else where an export of a document
     // without a path goes: the score document proposes a file named after
     // the score with the extension; the base has no proposal.

@@ -35,8 +35,10 @@
 #include <QKeySequence>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace tv {
 
@@ -65,6 +67,12 @@ int GetDisplayUnit()
 {
     const IPropertiesOwner* pSettings = GetSettings();
     return pSettings != nullptr ? pSettings->GetVisibleIntOr(CScrollZoomView::PROPERTY_DISPLAY_UNIT, 0) : 0;
+}
+
+// Whether the current page has a neighbour that way.
+bool HasPageToward(const CScoreContext& context, Direction direction)
+{
+    return direction == Direction::Next ? !context.IsOnLastPage() : context.GetCurrentPageIndex() > 0;
 }
 
 } // namespace
@@ -374,6 +382,8 @@ void CTonvia4View::OnDraw(CDC* pDC)
     m_leftRuler.Draw(pDC);
     pDC->MakeBrushTransparent();
     pDC->SetViewportOrgPoint(ptOrigin);
+    if (CScoreViewDocument* pDocument = GetViewDocument(); pDocument != nullptr && !pDC->IsPrinting())
+        pDocument->OnViewPainted();
     // The editing overlays come after the score; one paint during a drag
     // with automatic scrolling goes without them.
     m_bSkipOverlaysOnce = false;
@@ -614,6 +624,14 @@ void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
     manager.RegisterCommand<CTonvia4View>(
         kTargetView, static_cast<int>(ID_INSERT_PART_BELOW), [](CTonvia4View* pView) { pView->OnInsertPart(TRUE); },
         enableWithContext);
+    for (const auto& [nID, direction] :
+         {std::pair{ID_NEXT_PAGE, Direction::Next}, std::pair{ID_PREVIOUS_PAGE, Direction::Previous}}) {
+        manager.RegisterCommand<CTonvia4View>(
+            kTargetView, static_cast<int>(nID), [direction](CTonvia4View* pView) { pView->OnPageStep(direction); },
+            [direction](CTonvia4View* pView, CCmdUI* pCmdUI) {
+                pCmdUI->Enable(pView->GetContext() != nullptr && HasPageToward(*pView->GetContext(), direction));
+            });
+    }
     std::vector<int> windowCommands = {ID_SYMBOL_SELECTION, ID_SHOW_LAST_USED_SYMBOLS};
     for (int nID = ID_SELECTOR_PAGE_FIRST; nID <= ID_SELECTOR_PAGE_LAST; ++nID)
         windowCommands.push_back(nID);
@@ -655,6 +673,29 @@ void CTonvia4View::OnScoreHeader()
 void CTonvia4View::OnInsertPart(BOOL bAfter)
 {
     RunLayoutCommand([bAfter](CScoreContext& context) { context.InsertPart(bAfter); });
+}
+
+void CTonvia4View::OnPageStep(Direction direction)
+{
+    if (!m_pContext || !HasPageToward(*m_pContext, direction))
+        return;
+    if (direction == Direction::Next)
+        m_pContext->NextPage();
+    else
+        m_pContext->PreviousPage();
+    if (CDocument* pDocument = GetDocument())
+        pDocument->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
+    // Scroll code 5 goes to the pixel position; the update has sized both
+    // panes' scroll ranges for the layout already.
+    const CPoint ptOrigin = m_pContext->GetCurrentPageOrigin(true);
+    const auto scrollToPage = [&ptOrigin](CTonvia4View& view) {
+        view.ScrollVertical(SB_THUMBTRACK, static_cast<UINT>(std::max(0, ptOrigin.y)));
+        view.ScrollHorizontal(SB_THUMBTRACK, static_cast<UINT>(std::max(0, ptOrigin.x)));
+        view.InvalidateView();
+    };
+    scrollToPage(*this);
+    if (CTonvia4View* pPartner = GetPartnerScoreView(); pPartner != nullptr && pPartner != this)
+        scrollToPage(*pPartner);
 }
 
 void CTonvia4View::RunLayoutCommand(const std::function<void(CScoreContext&)>& command)
@@ -910,6 +951,12 @@ void CTonvia4View::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     case VK_CAPITAL:
         GetDocument()->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
         break;
+    case VK_PRIOR:
+    case VK_NEXT:
+        // The step is the key's whole effect: handed back, the scroll
+        // area would page the view on from the new page.
+        OnPageStep(nChar == VK_NEXT ? Direction::Next : Direction::Previous);
+        return;
     case VK_END:
         OnVScroll(SB_BOTTOM, 0, GetScrollBarCtrl(SB_VERT));
         break;

@@ -5,6 +5,7 @@
 // keys on. The view owns the editing context, writes the
 // status bar and keeps the two panes scrolling together.
 
+#include "Score/Direction.h"
 #include "Score/View/ScrollZoomView.h"
 #include "Score/View/ViewRuler.h"
 
@@ -86,6 +87,11 @@ public:
     void OnScoreHeader();
     // Insert part above (32828) or below (32829) the current one.
     void OnInsertPart(BOOL bAfter);
+    // Next Page (32808) and Previous Page (32807), also Page Down and Page
+    // Up: the editing context steps its current page, every view follows,
+    // and this pane and then its partner scroll to the page's origin.
+    // Nothing happens past either end, as the commands are disabled there.
+    void OnPageStep(Direction direction);
     // Save as MP3 (64719): asks for the file, proposing the document's
     // name with ".mp3", renders the document's playback and encodes it;
     // any failure is told in one message.
