@@ -137,9 +137,10 @@ TEST(ScoreMidiUndo, PlaybackGroupsPlayTheHeadsTheySpan)
         const char* pszName;
         // Makes the group over the first two chords and answers it.
         std::function<const CMidiNoteGroup*(CConvertedChords&)> make;
-        // The heads whose notes it plays; the group again, which a change
-        // of its chord's marks may have made anew.
+        // The heads whose notes it plays.
         std::function<std::vector<const CNoteBaseChunk*>(const CConvertedChords&)> heads;
+        // A group of the first chord's marks, which undo and redo make
+        // anew: it is looked up again each time.
         BOOL bChordsOwn;
     };
     const Case cases[] = {
