@@ -99,7 +99,9 @@ BOOL CMidiClipboard::MapTracks(CMidiPart* pPart, int nFirstTrack, BOOL bAllToOne
 BOOL CMidiClipboard::PrepareRange(CMidiPart* pPart, int nTick, int nLength, int nMode)
 {
     const int nEnd = nMode == pasteMoveToMakeRoom ? pPart->GetEndTick() + nLength : nTick + nLength;
-    if (pPart->EnsureBarAt(m_pManager, nEnd, TRUE) == nullptr
+    // A part that ends in a bar without length cannot be made to reach it.
+    const CMidiSystem* pEndBar = pPart->EnsureBarAt(m_pManager, nEnd, TRUE);
+    if (pEndBar == nullptr || pEndBar->GetEndTick() < nEnd
         || pPart->UnfoldBarsForRange(m_pManager, nTick, nLength) == nullptr)
         return FALSE;
     const CMidiPart* pContentPart = m_pContent->GetPart(0);

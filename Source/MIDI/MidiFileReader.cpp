@@ -13,6 +13,7 @@
 #include "MIDI/MidiTrack.h"
 #include "Resources/ResourceIds.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -79,6 +80,14 @@ std::unique_ptr<CMidiMetaEvent> MakeReadMetaEvent(int nId, BYTE nType)
     default:
         return std::make_unique<CMidiMetaData>(nId, nType);
     }
+}
+
+// Kinds whose data is their whole value: one without it is refused, where
+// other kinds of length 0 keep their defaults.
+bool MetaNeedsData(BYTE nType)
+{
+    return nType == CMidiTrackEvent::META_TEMPO || nType == CMidiMetaEvent::META_SMPTE_OFFSET
+           || nType == CMidiMetaEvent::META_TIME_SIGNATURE || nType == CMidiMetaEvent::META_KEY_SIGNATURE;
 }
 
 } // namespace
@@ -246,17 +255,23 @@ bool CMidiFileReader::ReadTracks()
             Fail(m_buffer.GetCursor(), IDS_MIDI_TRACK_DROPPED);
             continue;
         }
-        if (state.bEndOfTrack || m_buffer.GetCursor() >= state.nEnd)
+        if (state.bEndOfTrack)
             continue;
+        if (m_buffer.GetCursor() >= state.nEnd) {
+            EndChunk(state, state.nTime);
+            continue;
+        }
         const int nDeltaAt = m_buffer.GetCursor();
         DWORD dwDelta = 0;
         if (!m_buffer.ReadVarLen(dwDelta) || m_buffer.GetCursor() > state.nEnd)
             return Fail(nDeltaAt, IDS_MIDI_UNEXPECTED_END);
         state.nCursor = m_buffer.GetCursor();
-        // A delta time with no event after it ends the chunk.
-        if (state.nCursor >= state.nEnd)
-            continue;
         const long long nTime = static_cast<long long>(state.nTime) + dwDelta;
+        // A delta time with no event after it ends the chunk.
+        if (state.nCursor >= state.nEnd) {
+            EndChunk(state, nTime);
+            continue;
+        }
         if (nTime > INT_MAX) {
             Fail(nDeltaAt, IDS_MIDI_TRACK_DROPPED);
             continue;
@@ -418,10 +433,12 @@ CMidiFileReader::EventResult CMidiFileReader::ReadSysExEvent(TrackState& state, 
 
 CMidiFileReader::EventResult CMidiFileReader::ReadMetaEvent(TrackState& state, BYTE nType)
 {
+    const int nLengthAt = m_buffer.GetCursor();
     int nLength = 0;
     if (!ReadDataLength(state, nLength))
         return eventFailed;
-    const int nDataEnd = m_buffer.GetCursor() + nLength;
+    const int nDataStart = m_buffer.GetCursor();
+    const int nDataEnd = nDataStart + nLength;
     if (nType == CMidiTrackEvent::META_END_OF_TRACK) {
         m_buffer.SetCursor(nDataEnd);
         return EndTrack(state);
@@ -442,9 +459,15 @@ CMidiFileReader::EventResult CMidiFileReader::ReadMetaEvent(TrackState& state, B
             && pPrefix->GetAbsoluteTime() == state.nTime)
             pPrefix->GetMeasure()->RemoveEvent(pPrefix, TRUE);
     }
-    if (nLength > 0 && !pEvent->ReadData(nLength, m_buffer)) {
+    if ((nLength > 0 || MetaNeedsData(nType)) && !pEvent->ReadData(nLength, m_buffer)) {
         pEvent->GetMeasure()->RemoveEvent(pEvent, TRUE);
-        return FailEvent(m_buffer.GetCursor(), IDS_MIDI_UNEXPECTED_END);
+        // The data lies within the chunk: the kind refused its length, or
+        // a meter its values.
+        const BYTE* pData = m_buffer.GetData() + nDataStart;
+        if (nType == CMidiMetaEvent::META_TIME_SIGNATURE && nLength >= 4
+            && !CMidiTimeSignature::IsUsableFileMeter(pData[0], pData[1]))
+            return FailEvent(nDataStart, IDS_MIDI_WRONG_TIME_SIGNATURE);
+        return FailEvent(nLengthAt, IDS_MIDI_WRONG_META_LENGTH);
     }
     m_buffer.SetCursor(nDataEnd);
     if (nType == CMidiMetaEvent::META_CHANNEL_PREFIX) {
@@ -457,18 +480,34 @@ CMidiFileReader::EventResult CMidiFileReader::ReadMetaEvent(TrackState& state, B
 CMidiFileReader::EventResult CMidiFileReader::EndTrack(TrackState& state)
 {
     state.bEndOfTrack = true;
-    // Notes still sounding end with the track, at their own velocity.
-    for (auto& [nKey, stack] : state.pending) {
-        for (const PendingNote& pending : stack) {
-            if (!FinishNote(state, pending, state.nTime, pending.pNote->GetVelocity()))
-                return eventDropped;
-        }
-        stack.clear();
-    }
-    if (MeasureAt(state, state.nTime) == nullptr)
+    if (!FinishPendingNotes(state, state.nTime) || MeasureAt(state, state.nTime) == nullptr)
         return eventDropped;
     state.pTrack->SetEndOfTrack(state.nTime);
     return eventRead;
+}
+
+void CMidiFileReader::EndChunk(TrackState& state, long long nEnd)
+{
+    // Where no bar may reach that time, they end at the chunk's last event.
+    if (nEnd > INT_MAX || !FinishPendingNotes(state, static_cast<int>(nEnd)))
+        FinishPendingNotes(state, state.nTime);
+}
+
+bool CMidiFileReader::FinishPendingNotes(TrackState& state, int nEnd)
+{
+    const bool bPending = std::any_of(state.pending.begin(), state.pending.end(),
+                                      [](const auto& entry) { return !entry.second.empty(); });
+    // All end or none: the end's bar is made before the first note takes it.
+    if (!bPending)
+        return true;
+    if (MeasureAt(state, nEnd) == nullptr)
+        return false;
+    for (auto& [nKey, stack] : state.pending) {
+        for (const PendingNote& pending : stack)
+            FinishNote(state, pending, nEnd, pending.pNote->GetVelocity());
+        stack.clear();
+    }
+    return true;
 }
 
 CMidiTrackEvent* CMidiFileReader::PlaceEvent(TrackState& state, int nTime, std::unique_ptr<CMidiTrackEvent> pEvent)

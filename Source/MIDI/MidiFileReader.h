@@ -92,6 +92,12 @@ private:
     EventResult ReadSysExEvent(TrackState& state, BYTE nStatus);
     EventResult ReadMetaEvent(TrackState& state, BYTE nType);
     EventResult EndTrack(TrackState& state);
+    // A chunk that ends without an end-of-track event: the notes still
+    // sounding end with it, at its last delta time.
+    void EndChunk(TrackState& state, long long nEnd);
+    // Every pending note of the track ends at the time, at its own
+    // velocity; false, none ended, when that time's bar cannot be made.
+    bool FinishPendingNotes(TrackState& state, int nEnd);
     // The length of a meta or system-exclusive event, within the chunk.
     bool ReadDataLength(const TrackState& state, int& nLength);
     // Into the track's measure of the bar holding the time; false, the

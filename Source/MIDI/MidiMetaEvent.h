@@ -339,6 +339,9 @@ class CMidiTimeSignature : public CMidiMetaEvent {
 public:
     explicit CMidiTimeSignature(int nId) : CMidiMetaEvent(nId, META_TIME_SIGNATURE) {}
     static BOOL Matches(const CMidiTrackEvent& event) { return IsMetaOf(event, {META_TIME_SIGNATURE}); }
+    // Whether a file's numerator and power of two of the denominator give
+    // a bar a length: at least one beat, of a denominator of one byte.
+    static bool IsUsableFileMeter(BYTE nNumerator, BYTE nPower) { return nNumerator > 0 && nPower <= 7; }
 
     std::unique_ptr<CMidiTrackEvent> Clone() const override;
     // The bar's meter; 4/4, 120, 8 outside a bar.
@@ -354,8 +357,8 @@ public:
     DWORD GetMessage(int nIndex) const override;
     // Numerator, the denominator's power of two, clocks and 32nds.
     std::vector<BYTE> GetData() const override;
-    // Sets the meter of the event's bar; false for a power of two above 7,
-    // which gives no denominator.
+    // Sets the meter of the event's bar; false for a meter that is no
+    // usable file meter.
     BOOL ReadData(int nLength, CMidiByteBuffer& buffer) override;
     int GetColumnCount() const override { return 9; }
     CString GetColumnName(int nColumn) const override;

@@ -408,6 +408,10 @@ CMidiSystem* CMidiPart::UnfoldBarsForRange(COperationManager* pManager, int nTic
             }
         }
         CMidiSystem* pNext = pBar->GetNext();
+        // Bars appended after one without length start where it does: none
+        // would ever reach the range's end.
+        if (pNext == nullptr && pBar->GetLength() <= 0)
+            return nullptr;
         if (pNext == nullptr && pManager != nullptr)
             pNext = pManager->InsertMidiBar(this, nIndex + 1);
         pBar = pNext;

@@ -94,7 +94,8 @@ public:
     CMidiSystem* EnsureBarAt(COperationManager* pManager, int nTick, BOOL bEndInclusive);
     // Makes the range lie in bars that stand for one measure each, with
     // undo: multi-measure rests it touches are split through the score,
-    // bars appended past the end. The bar of the tick.
+    // bars appended past the end. The bar of the tick; null when the part
+    // ends in a bar without length before the range does.
     CMidiSystem* UnfoldBarsForRange(COperationManager* pManager, int nTick, int nLength);
     int GetEndTick() const;
     // 0-based number of the bar's first measure; -1 for another part's bar.

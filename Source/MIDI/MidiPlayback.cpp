@@ -127,7 +127,7 @@ bool CMidiPlayback::Play(int nStartTick)
     DWORD dwBeatMs = 0;
     PrepareEngine(dwBarMs, dwBeatMs);
     const DWORD dwMask = CMidiPortTable::GetInstance().GetEnabledMask();
-    m_bPlaying = StartTimer16(1, dwBarMs, dwBeatMs, 0xFFFFFFFF, nStartTick, nullptr, CurrentBuffer(), 0, dwMask) != 0;
+    m_bPlaying = StartTimer(1, dwBarMs, dwBeatMs, 0xFFFFFFFF, nStartTick, nullptr, CurrentBuffer(), 0, dwMask) != 0;
     PostStarted(m_bPlaying);
     if (!m_bPlaying)
         StopEngine();
@@ -141,7 +141,7 @@ bool CMidiPlayback::PrepareTimer(int nStartTick)
     PrepareEngine(dwBarMs, dwBeatMs);
     const DWORD dwMask = CMidiPortTable::GetInstance().GetEnabledMask();
     m_bPlaying =
-        SetTimerData16(1, dwBarMs, dwBeatMs, 0xFFFFFFFF, nStartTick, nullptr, CurrentBuffer(), 0, dwMask) != 0;
+        SetTimerData(1, dwBarMs, dwBeatMs, 0xFFFFFFFF, nStartTick, nullptr, CurrentBuffer(), 0, dwMask) != 0;
     if (!m_bPlaying)
         StopEngine();
     return m_bPlaying;
@@ -149,7 +149,7 @@ bool CMidiPlayback::PrepareTimer(int nStartTick)
 
 void CMidiPlayback::StopEngine()
 {
-    StopTimer16();
+    StopTimer();
     AllNotesOff();
     m_bPlaying = false;
     PostStopped();
@@ -187,7 +187,7 @@ void CMidiPlayback::StartFromPosition()
 void CMidiPlayback::GoToTime(int nPlayTick)
 {
     if (m_bPlaying)
-        GoToTime16(nPlayTick, nullptr, CurrentBuffer(), 0);
+        tv::GoToTime(nPlayTick, nullptr, CurrentBuffer(), 0);
 }
 
 void CMidiPlayback::AddListener(CMidiPlaybackListener* pListener)

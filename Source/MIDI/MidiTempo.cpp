@@ -263,8 +263,7 @@ std::vector<BYTE> CMidiTimeSignature::GetData() const
 BOOL CMidiTimeSignature::ReadData(int nLength, CMidiByteBuffer& buffer)
 {
     BYTE bytes[4] = {};
-    // A power of two above 7 gives no denominator a bar can divide by.
-    if (nLength < 4 || !buffer.ReadBytes(4, bytes) || bytes[1] > 7)
+    if (nLength < 4 || !buffer.ReadBytes(4, bytes) || !IsUsableFileMeter(bytes[0], bytes[1]))
         return FALSE;
     if (CMidiSystem* pBar = BarOfMeasure(GetMeasure()))
         pBar->SetTimeSignature(bytes[0], (1 << bytes[1]) & 0xFF, bytes[2], bytes[3]);

@@ -232,6 +232,8 @@ constexpr StringResource kStringTable[] = {
     {314, QT_TRANSLATE_NOOP("QObject", "MIDI file")},
     {315, QT_TRANSLATE_NOOP("QObject", " at position %X")},
     {316, QT_TRANSLATE_NOOP("QObject", "Event delta-time too big, track droped")},
+    {317, QT_TRANSLATE_NOOP("QObject", "Wrong MIDI meta event length")},
+    {318, QT_TRANSLATE_NOOP("QObject", "Wrong MIDI time signature")},
     {333, QT_TRANSLATE_NOOP("QObject", "Scanning")},
     {365, QT_TRANSLATE_NOOP("QObject", "Delete current page\nDelete page")},
     {367, QT_TRANSLATE_NOOP("QObject", "Print preview")},
@@ -2395,8 +2397,6 @@ constexpr StringResource kStringTable[] = {
     {63071, QT_TRANSLATE_NOOP("QObject", "Open in Image Editor")},
     {63072, QT_TRANSLATE_NOOP("QObject", "REMINDER: You can always open and edit images before Recognition by "
                                          "going to FILE > OPEN and selecting 'Image files'.")},
-    {63073, QT_TRANSLATE_NOOP("QObject", "")},
-    {63074, QT_TRANSLATE_NOOP("QObject", "")},
     {63075, QT_TRANSLATE_NOOP("QObject", "")},
     {63076, QT_TRANSLATE_NOOP("QObject", "")},
     // Tempo, auto spacing and beaming, window descriptors, view modes, task window.

@@ -501,6 +501,9 @@ void CBarlineChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags
         const int x = pItem->GetValue();
         context.DrawMeasureNumber(m_nBarNumber, pNumberRow->GetHighestStepBetween(x - nHalf, x + nHalf));
     }
+    // An ending and its closing hook stand over the line's top staff, not
+    // between the staves of a braced pair.
+    context.SetCurrentStaff(pLine->GetFirstRow());
     context.DrawBarlineEnding(bOwn, bLast, dwEndings, m_bEndingStop && !bSign);
     context.PopXOrigin();
     context.PopColors(1);

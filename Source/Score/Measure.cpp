@@ -210,8 +210,12 @@ void CMeasure::CopyParamsTo(CMeasure* pTarget, COperationManager* pRecorder, BOO
         return;
     pTarget->SetParamRecorded(pRecorder, paramStaffLineCount, m_nStaffLineCount);
     pTarget->SetParamRecorded(pRecorder, paramFirstLineStep, m_nFirstLineStep);
-    if (bWithShown)
-        pTarget->SetShown(pRecorder, m_bShown);
+    if (!bWithShown)
+        return;
+    pTarget->SetShown(pRecorder, m_bShown);
+    // The repeat sign is the bar's content: it goes with a copy of the whole
+    // bar (a split, a new staff), never with the layout that a line's other
+    // columns or appended bars take.
     if (m_bRepeatLast)
         pTarget->SetRepeatLastRecorded(pRecorder, TRUE);
 }

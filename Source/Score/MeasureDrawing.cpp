@@ -233,8 +233,11 @@ void CMeasure::DrawStaff(CPaintContext& context, int nFlags, const CLayoutStaffR
     const int nWidth = m_pSystem->GetDisplayWidth();
     context.DrawStaffLines(m_nStaffLineCount, m_nFirstLineStep, m_nHiddenLineMask, nWidth, m_bRepeatLast,
                            bHighlighted, bError, FALSE);
+    // A measure with notes of its own does not rest with its column: a
+    // document of an old version keeps the rest of one staff in the count
+    // of the whole column.
     const int nMultiRest = m_pSystem->GetMultiRest();
-    if (nMultiRest > 0) {
+    if (nMultiRest > 0 && CountVerticalEvents() == 0) {
         const int nLeft = m_pSystem->GetLayoutParam(CSystem::paramLeftIndent);
         const int nRight = nWidth - m_pSystem->GetLayoutParam(CSystem::paramRightIndent);
         context.DrawMultiRestSign((nLeft + nRight) / 2, nMultiRest);

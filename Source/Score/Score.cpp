@@ -42,6 +42,7 @@
 #include "Score/TimeSignatureChunk.h"
 #include "Score/ZuzObjectReader.h"
 #include "Settings/PropertiesOwner.h"
+#include "Undo/OperationDocument.h"
 #include "Undo/OperationManager.h"
 #include "Undo/PartStaffOperations.h"
 #include "Undo/ScoreSettingsOperations.h"
@@ -298,14 +299,15 @@ CPart* CScore::InsertPartAt(int nIndex, int nPartId, int nStaffId, int nSystemId
     RenumberParts();
     // A score with its MIDI model gives the part its MIDI part, under the
     // part's id as the whole build gives it, so that undo finds it again.
-    if (CMidi* pMidi = GetMidi()) {
-        auto pMidiPart = std::make_unique<CMidiPart>(nPartId, pMidi);
-        CMidiPart* pAdded = pMidiPart.get();
-        pMidi->InsertPart(pInserted->GetIndex(), std::move(pMidiPart));
-        ConvertPartToMidi(pInserted, pAdded);
-    }
+    if (CMidi* pMidi = GetMidi())
+        AddMidiPart(*pMidi, pInserted);
     InvalidateLayout(nullptr);
     return pInserted;
+}
+
+void CScore::AddMidiPart(CMidi& midi, CPart* pPart)
+{
+    AddMidiPartFromScore(pPart, &midi, pPart->GetIndex(), GetDrumPan(), GetDrumVolume());
 }
 
 CPart* CScore::InsertPart(COperationManager* pManager, int nIndex)
@@ -489,13 +491,7 @@ void CScore::PostProcessRecognition(const ILyricDictionary* pDictionary, CProgre
     }
     if (pProgress != nullptr)
         pProgress->EndSubRange();
-    for (const auto& pPart : m_parts) {
-        if (CSystemManager* pSystems = pPart->GetSystemManager()) {
-            pSystems->ShareHiddenDynamics(nullptr);
-            pSystems->UpdateTimePositions();
-        }
-    }
-    InvalidateLayout(nullptr);
+    ShareDynamicsAndRestoreColumns();
     for (const auto& pPart : m_parts) {
         if (CSystemManager* pSystems = pPart->GetSystemManager())
             pSystems->RemoveRedundantClefs(nullptr, nullptr);
@@ -509,6 +505,24 @@ void CScore::PostProcessRecognition(const ILyricDictionary* pDictionary, CProgre
         if (CSystemManager* pSystems = pPart->GetSystemManager())
             pSystems->AlignChunksToMinimum(nullptr, CGuitarChordChunk::TAG, FALSE);
     }
+}
+
+void CScore::ShareDynamicsAndRestoreColumns()
+{
+    COperationManager recorder(dynamic_cast<COperationDocument*>(m_pDocument), nullptr, &GetObjectIdCounter());
+    recorder.SetScoreOverride(this);
+    recorder.BeginOperation(0);
+    for (const auto& pPart : m_parts) {
+        if (CSystemManager* pSystems = pPart->GetSystemManager()) {
+            pSystems->ShareHiddenDynamics(&recorder);
+            pSystems->UpdateTimePositions();
+        }
+    }
+    InvalidateLayout(nullptr);
+    for (const auto& pPart : m_parts)
+        for (const auto& pPage : pPart->GetLayoutPages())
+            pPage->RestoreColumns(&recorder);
+    recorder.EndOperation();
 }
 
 void CScore::FinishSystems(COperationManager* pRecorder)
@@ -1025,6 +1039,27 @@ CMidi* CScore::GetMidi() const
 {
     CMidiSyncObject* pPartner = GetSyncPartner();
     return pPartner != nullptr ? pPartner->AsMidi() : nullptr;
+}
+
+void CScore::RebuildMidiLinks()
+{
+    CMidi* pMidi = GetMidi();
+    if (pMidi == nullptr)
+        return;
+    for (const auto& pPart : m_parts) {
+        auto* pMidiPart = static_cast<CMidiPart*>(pPart->GetSyncPartner());
+        if (pMidiPart == nullptr || pMidiPart->GetMidi() != pMidi) {
+            pMidiPart = std::as_const(*pMidi).FindPartById(pPart->GetObjectId());
+            if (pMidiPart == nullptr || pMidiPart->GetScorePart() != nullptr) {
+                pPart->UnlinkSync();
+                AddMidiPart(*pMidi, pPart.get());
+                continue;
+            }
+            pMidiPart->SyncWith(pPart.get());
+        }
+        if (CSystemManager* pManager = pPart->GetSystemManager())
+            pManager->RebuildMidiLinks();
+    }
 }
 
 DWORD CScore::GetDeviceVolumeLeft(int nDevice) const

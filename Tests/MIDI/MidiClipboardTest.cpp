@@ -1,5 +1,6 @@
 #include "MIDI/MidiClipboard.h"
 #include "MIDI/MidiSlur.h"
+#include "MIDI/MidiTempo.h"
 #include "MidiTestDocument.h"
 #include "Resources/ResourceIds.h"
 
@@ -14,6 +15,8 @@ namespace tv {
 namespace {
 
 using midi_test::DumpModel;
+using midi_test::ExpectUndoRedo;
+using midi_test::HexBytes;
 using midi_test::RecordingDocument;
 
 constexpr int BAR = 480;
@@ -53,6 +56,55 @@ public:
         if (bSelected)
             pNote->SetSelState(1);
         return pNote;
+    }
+
+    // An event at the absolute tick of the track, a channel event on the
+    // track's instrument; selected unless told otherwise.
+    template <class T>
+    T* AddEvent(int nTrack, int nTick, std::unique_ptr<T> pEvent, bool bSelected = true)
+    {
+        CMidiMeasure* pMeasure = Track(nTrack)->GetMeasureAt(nTick, FALSE);
+        const int nOffset = nTick - pMeasure->GetStartTick();
+        pEvent->SetOffsets(nOffset, nOffset);
+        T* pAdded = static_cast<T*>(pMeasure->AddEvent(std::move(pEvent)));
+        if (auto* pChannelEvent = EventCast<CMidiEvent>(pAdded); pChannelEvent != nullptr && nTrack > 0)
+            pChannelEvent->SetInstrument(instruments[static_cast<size_t>(nTrack - 1)]);
+        if (bSelected)
+            pAdded->SetSelState(1);
+        return pAdded;
+    }
+
+    // A selected meta event of the class made with the arguments after
+    // its id, holding the data.
+    template <class T, class... Args>
+    T* AddMeta(int nTrack, int nTick, const std::vector<BYTE>& data, Args... args)
+    {
+        auto pEvent = std::make_unique<T>(midi.NextObjectId(), args...);
+        pEvent->SetData(data);
+        return AddEvent(nTrack, nTick, std::move(pEvent));
+    }
+
+    // "kind@tick=data" of every event of the track that is no note and no
+    // end of track, in time order: meta events by type, system events by
+    // status, controllers and program changes by their values.
+    std::string Events(int nTrack) const
+    {
+        std::string text;
+        for (CMidiTrackEvent* pEvent = Track(nTrack)->GetNextEvent(nullptr); pEvent != nullptr;
+             pEvent = Track(nTrack)->GetNextEvent(pEvent)) {
+            std::string strEvent;
+            if (const auto* pMeta = EventCast<CMidiMetaEvent>(pEvent); pMeta != nullptr && !pEvent->IsEndOfTrack())
+                strEvent = "m" + HexBytes({BYTE(pMeta->GetMetaType())}) + "=" + HexBytes(pMeta->GetData());
+            else if (const auto* pSysEx = EventCast<CMidiSysExEvent>(pEvent))
+                strEvent = "x" + HexBytes({BYTE(pSysEx->GetNumber())}) + "=" + HexBytes(pSysEx->GetData());
+            else if (const auto* pControl = EventCast<CMidiControlEvent>(pEvent))
+                strEvent = "c" + std::to_string(pControl->GetController()) + "=" + std::to_string(pControl->GetValue());
+            else if (const auto* pProgram = EventCast<CMidiProgramChange>(pEvent))
+                strEvent = "p" + std::to_string(pProgram->GetProgram());
+            if (!strEvent.empty())
+                text += (text.empty() ? "" : " ") + strEvent + "@" + std::to_string(pEvent->GetAbsoluteTime());
+        }
+        return text;
     }
 
     // "key@tick+length" of every whole note of the track, in time order.
@@ -360,6 +412,217 @@ TEST_F(MidiClipboardTest, PastingFromAnEmptyClipboardAnswersFalseAndRecordsNothi
     EXPECT_EQ(doc.history.GetUndoCount(), 0u);
     EXPECT_EQ(DumpModel(doc.midi), strBefore);
     EXPECT_EQ(doc.manager.GetNesting(), 0);
+}
+
+TEST_F(MidiClipboardTest, CutTrackTakesThatTracksSelectionOnly)
+{
+    doc.AddNote(2, 120, 60, BAR);
+    doc.AddNote(2, 0, 62, 120, false);
+    doc.AddMeta<CMidiMetaText>(2, 240, {'V', 'e', 'r', 's', 'e'}, CMidiMetaEvent::META_TEXT);
+    doc.AddNote(3, 0, 64, 120);
+
+    const std::string strBefore = DumpModel(doc.midi);
+    ASSERT_TRUE(doc.InViewStep(IDS_CUT, [&] { return clipboard.CutTrack(doc.Track(2)); }));
+    EXPECT_EQ(doc.Notes(2), "62@0+120");
+    EXPECT_EQ(doc.Events(2), "");
+    // Selected in another track: stays.
+    EXPECT_EQ(doc.Notes(3), "64@0+120");
+    // The content: the first track and the cut track, the note whole.
+    EXPECT_EQ(clipboard.GetFirstTrackIndex(), 2);
+    const CMidiPart* pContent = clipboard.GetContent()->GetPart(0);
+    ASSERT_EQ(pContent->GetTrackCount(FALSE), 2);
+    EXPECT_EQ(pContent->GetTrack(1)->GetObjectId(), doc.Track(2)->GetObjectId());
+    EXPECT_EQ(clipboard.GetContentStart(), 120);
+    EXPECT_EQ(clipboard.GetContentLength(), static_cast<UINT>(BAR));
+    // The measures of the note's start and of the text; the note's later
+    // piece went with it.
+    const std::vector<CMidiMeasure*> touched = {doc.Track(2)->GetMeasureByIndex(0)};
+    EXPECT_EQ(clipboard.GetTouchedMeasures(), touched);
+    EXPECT_EQ(doc.history.GetUndoCount(), 1u);
+    ExpectUndoRedo(doc, strBefore, DumpModel);
+
+    // Pasted back where it was, it gives the cut events again.
+    ASSERT_EQ(doc.history.Undo(), 1);
+    ASSERT_TRUE(doc.Paste(clipboard, clipboard.GetContentStart(), clipboard.GetFirstTrackIndex()));
+    EXPECT_EQ(doc.Notes(2), "62@0+120 60@120+480 60@120+480");
+    EXPECT_EQ(doc.Events(2), "m01=5665727365@240 m01=5665727365@240");
+}
+
+TEST_F(MidiClipboardTest, CutTrackWithoutASelectionChangesNothing)
+{
+    doc.AddNote(2, 0, 60, 120, false);
+    doc.AddNote(3, 0, 64, 120);
+    ASSERT_TRUE(clipboard.CopyTrack(doc.Track(3)));
+    const CMidi* pContent = clipboard.GetContent();
+    const std::string strBefore = DumpModel(doc.midi);
+    EXPECT_FALSE(doc.InViewStep(IDS_CUT, [&] { return clipboard.CutTrack(doc.Track(2)); }));
+    EXPECT_EQ(DumpModel(doc.midi), strBefore);
+    EXPECT_EQ(doc.history.GetUndoCount(), 0u);
+    EXPECT_EQ(doc.manager.GetNesting(), 0);
+    EXPECT_EQ(clipboard.GetContent(), pContent);
+    EXPECT_EQ(clipboard.GetFirstTrackIndex(), 3);
+}
+
+// Deleting the part's or one track's selection: the selected events go
+// (program changes that follow their instrument and the end of track
+// stay), the clipboard keeps what it held, and undo and redo give the
+// document before and after exactly.
+TEST_F(MidiClipboardTest, DeletingASelectionRemovesItsEventsAndKeepsTheClipboard)
+{
+    const struct {
+        const char* name;
+        bool bPart;
+        const char* pszNotes[3];
+        const char* pszEvents[3];
+        // Bar and track of each touched measure, in order.
+        std::vector<std::pair<int, int>> touched;
+    } cases[] = {
+        {"part",
+         true,
+         {"61@240+120", "", ""},
+         {"p0@0", "", ""},
+         {{0, 1}, {0, 3}, {1, 2}}},
+        {"track 1",
+         false,
+         {"61@240+120", "62@720+480", "64@0+120"},
+         {"p0@0", "xF0=7E7F0901F7@480", ""},
+         {{0, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipboardDocument d;
+        d.AddNote(1, 0, 60, 120);
+        d.AddNote(1, 240, 61, 120, false);
+        d.AddEvent(1, 120, std::make_unique<CMidiControlEvent>(d.midi.NextObjectId(), 7, 100));
+        d.AddEvent(1, 0, std::make_unique<CMidiProgramChange>(d.midi.NextObjectId()))->SetFollowsInstrument(TRUE);
+        d.AddEvent(1, 360, std::make_unique<CMidiProgramChange>(d.midi.NextObjectId()));
+        d.Track(1)->SetEndOfTrack(3 * BAR);
+        d.Track(1)->GetEndOfTrack()->SetSelState(1);
+        d.AddNote(2, BAR + 240, 62, BAR);
+        auto pSysEx = std::make_unique<CMidiSysExEvent>(d.midi.NextObjectId());
+        pSysEx->SetData({0x7E, 0x7F, 0x09, 0x01, 0xF7});
+        d.AddEvent(2, BAR, std::move(pSysEx));
+        d.AddNote(3, 0, 64, 120);
+        CMidiClipboard held;
+        ASSERT_TRUE(held.CopyTrack(d.Track(3)));
+        const CMidi* pContent = held.GetContent();
+
+        const std::string strBefore = DumpModel(d.midi);
+        ASSERT_TRUE(d.InViewStep(IDS_CUT, [&] {
+            return c.bPart ? held.DeletePartSelection(d.part) : held.DeleteTrackSelection(d.Track(1));
+        }));
+        for (int t = 1; t <= 3; ++t) {
+            SCOPED_TRACE(t);
+            EXPECT_EQ(d.Notes(t), c.pszNotes[t - 1]);
+            EXPECT_EQ(d.Events(t), c.pszEvents[t - 1]);
+        }
+        ASSERT_NE(d.Track(1)->GetEndOfTrack(), nullptr);
+        EXPECT_EQ(d.Track(1)->GetEndOfTrack()->GetAbsoluteTime(), 3 * BAR);
+        EXPECT_EQ(held.GetContent(), pContent);
+        EXPECT_EQ(held.GetFirstTrackIndex(), 3);
+        std::vector<CMidiMeasure*> touched;
+        for (const auto& [nBar, nTrack] : c.touched)
+            touched.push_back(d.Track(nTrack)->GetMeasureByIndex(nBar));
+        EXPECT_EQ(held.GetTouchedMeasures(), touched);
+        EXPECT_EQ(d.history.GetUndoCount(), 1u);
+        ExpectUndoRedo(d, strBefore, DumpModel);
+    }
+}
+
+// Meta and system events are pasted as copies of their kind and data; an
+// instrument name names the target's instrument of its channel; time
+// signatures stay behind, a tempo goes to the first track.
+TEST_F(MidiClipboardTest, MetaAndSystemEventsArePastedWithTheirData)
+{
+    doc.AddNote(1, 0, 60, 120);
+    doc.AddMeta<CMidiMetaText>(1, 0, {'V', 'e', 'r', 's', 'e'}, CMidiMetaEvent::META_TEXT);
+    doc.AddMeta<CMidiMetaText>(1, 0, {'A'}, 0x06);
+    doc.AddMeta<CMidiLyricText>(1, 60, {'l', 'a', ' '});
+    doc.AddMeta<CMidiMetaKeySignature>(1, 0, {0xFD, 0x01});
+    doc.AddMeta<CMidiMetaSMPTE>(1, 0, {1, 2, 3, 4, 5});
+    doc.AddMeta<CMidiMetaData>(1, 120, {0x00, 0x00, 0x41}, 0x7F);
+    doc.AddMeta<CMidiMetaNumber>(1, 120, {0x12, 0x34}, 2, CMidiMetaEvent::META_SEQUENCE_NUMBER);
+    CMidiInstrumentNameText* pName = doc.AddMeta<CMidiInstrumentNameText>(1, 0, {});
+    pName->SetInstrument(doc.instruments[0]);
+    auto pSysEx = std::make_unique<CMidiSysExEvent>(doc.midi.NextObjectId());
+    pSysEx->SetData({0x7E, 0x7F, 0x09, 0x01, 0xF7});
+    doc.AddEvent(1, 240, std::move(pSysEx));
+    auto pCommon = std::make_unique<CMidiSysCommon>(doc.midi.NextObjectId(), 0);
+    pCommon->SetData({0xF2, 0x10, 0x20});
+    doc.AddEvent(1, 300, std::move(pCommon));
+    doc.AddMeta<CMidiTempo>(0, 0, {0x09, 0x27, 0xC0});
+    // A bar of 3/4 before 4/4 ones; its meter event is selected too.
+    doc.part->GetBarByIndex(0)->SetTimeSignature(3, 4, 24, 8);
+    doc.part->GetBarByIndex(0)->GetTimeSignatureEvent()->SetSelState(1);
+    doc.part->GetBarByIndex(1)->SetTimeSignature(4, 4, 24, 8);
+    const std::string strFirst = doc.Events(0);
+    const std::string strTrack = doc.Events(1);
+    ASSERT_EQ(strTrack, "m01=5665727365@0 m06=41@0 m59=FD01@0 m54=0102030405@0 m04=@0 m05=6C6120@60 "
+                        "m7F=000041@120 m00=1234@120 xF0=7E7F0901F7@240 xF2=1020@300");
+    ASSERT_TRUE(clipboard.CopyPart(doc.part));
+
+    const std::string strBefore = DumpModel(doc.midi);
+    const int nBar2 = doc.part->GetBarByIndex(2)->GetStartTick();
+    ASSERT_EQ(nBar2, 840);
+    ASSERT_TRUE(doc.Paste(clipboard, nBar2, 1));
+    EXPECT_EQ(doc.Events(1), strTrack
+                                 + " m01=5665727365@840 m06=41@840 m59=FD01@840 m54=0102030405@840 m04=@840 "
+                                   "m05=6C6120@900 m7F=000041@960 m00=1234@960 xF0=7E7F0901F7@1080 xF2=1020@1140");
+    EXPECT_EQ(doc.Events(0), strFirst + " m51=0927C0@840");
+    EXPECT_EQ(doc.part->GetBarByIndex(2)->GetTimeSignatureEvent(), nullptr);
+    EXPECT_EQ(doc.part->GetBarByIndex(2)->GetMeter().nNumerator, 4);
+    ExpectUndoRedo(doc, strBefore, DumpModel);
+
+    // Into another document: the name takes its instrument on channel 1.
+    ClipboardDocument other(1);
+    const std::string strOther = DumpModel(other.midi);
+    ASSERT_TRUE(other.Paste(clipboard, 0, 1));
+    std::vector<CMidiInstrumentNameText*> names;
+    for (CMidiTrackEvent* pEvent = other.Track(1)->GetNextEvent(nullptr); pEvent != nullptr;
+         pEvent = other.Track(1)->GetNextEvent(pEvent)) {
+        if (auto* pFound = EventCast<CMidiInstrumentNameText>(pEvent))
+            names.push_back(pFound);
+    }
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0]->GetInstrument(), other.instruments[0]);
+    EXPECT_EQ(pName->GetInstrument(), doc.instruments[0]);
+    ExpectUndoRedo(other, strOther, DumpModel);
+}
+
+// A paste whose range the part cannot hold fails inside its step: a track
+// it made goes again, nothing is recorded, and the clipboard pastes as
+// before afterwards.
+TEST_F(MidiClipboardTest, APasteThatCannotMakeItsRangeCancelsItsStep)
+{
+    doc.AddNote(1, 0, 60, 120);
+    ASSERT_TRUE(clipboard.CopyPart(doc.part));
+    ASSERT_EQ(clipboard.GetContentLength(), 120u);
+    // A last bar of no beats: no bar after it reaches a later tick.
+    doc.part->GetBarByIndex(3)->SetTimeSignature(0, 4, 24, 8);
+    ASSERT_EQ(doc.part->GetBarByIndex(3)->GetLength(), 0);
+    const std::string strBefore = DumpModel(doc.midi);
+    const struct {
+        const char* name;
+        int nTick;
+        int nMode;
+        BOOL bNewTracks;
+    } cases[] = {
+        {"into a new track past the last bar", 3 * BAR, CMidiClipboard::pasteAdd, TRUE},
+        {"replacing up to the last bar", 3 * BAR - 120, CMidiClipboard::pasteReplace, FALSE},
+        {"making room at the start", 0, CMidiClipboard::pasteMoveToMakeRoom, FALSE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(doc.Paste(clipboard, c.nTick, 1, c.nMode, 1, FALSE, c.bNewTracks));
+        EXPECT_EQ(DumpModel(doc.midi), strBefore);
+        EXPECT_EQ(doc.history.GetUndoCount(), 0u);
+        EXPECT_EQ(doc.manager.GetNesting(), 0);
+        EXPECT_TRUE(clipboard.GetTouchedMeasures().empty());
+    }
+
+    ASSERT_TRUE(doc.Paste(clipboard, BAR, 1));
+    EXPECT_EQ(doc.Notes(1), "60@0+120 60@480+120");
+    ExpectUndoRedo(doc, strBefore, DumpModel);
 }
 
 } // namespace

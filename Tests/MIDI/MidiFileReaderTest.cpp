@@ -249,9 +249,9 @@ TEST_F(MidiFileReaderTest, RunningStatusGoesOnAcrossMetaEventsAndPlacesLateTimeS
     EXPECT_EQ(signatures[0]->GetAbsoluteTime(), 0);
     EXPECT_EQ(signatures[1]->GetAbsoluteTime(), 2 * 384);
     // The track ends without an end-of-track event: the note still pending
-    // keeps the length it was made with.
+    // ends with it.
     EXPECT_EQ(notes[0]->GetTotalDuration(0), 672);
-    EXPECT_EQ(notes[1]->GetTotalDuration(0), 0);
+    EXPECT_EQ(notes[1]->GetTotalDuration(0), 672);
 }
 
 TEST_F(MidiFileReaderTest, RiffContainersAndUnknownChunksAreSkippedByTheirLength)
@@ -331,6 +331,89 @@ TEST_F(MidiFileReaderTest, DamagedAndHostileFilesGiveTheirMessageAndPositionAndL
     }
     ASSERT_FALSE(ReadPath(m_folder.filePath(QStringLiteral("missing.mid"))));
     EXPECT_STREQ(m_pReader->GetErrorText().GetString(), LoadStringResource(IDS_MIDI_FILE_MISSING).GetString());
+}
+
+// Events of a track that are damaged in themselves: meta data too short
+// for its kind or a meter that gives a bar no length refuse the file with
+// their message and position; notes a chunk leaves sounding end with it.
+TEST_F(MidiFileReaderTest, DamagedEventsGiveTheirMessageOrAreReadWithTheirRepair)
+{
+    const Bytes end = {0x00, 0xFF, 0x2F, 0x00};
+    const auto withEnd = [&end](Bytes track) {
+        track.insert(track.end(), end.begin(), end.end());
+        return track;
+    };
+    // The track's data starts at byte 22 of the file; positions count from
+    // there on.
+    const struct {
+        const char* name;
+        Bytes track;
+        UINT nText;           // 0: the file reads
+        LONG nPosition;
+        const char* pszEvents;   // when it reads: the first track's events
+        int nBars;
+    } cases[] = {
+        // A meter of no beats or of a denominator beyond a byte gives a bar
+        // no length.
+        {"meter of power 8", withEnd({0x00, 0xFF, 0x58, 0x04, 4, 8, 24, 8}), IDS_MIDI_WRONG_TIME_SIGNATURE, 4, "", 0},
+        {"meter of power 255", withEnd({0x00, 0xFF, 0x58, 0x04, 4, 0xFF, 24, 8}), IDS_MIDI_WRONG_TIME_SIGNATURE, 4,
+         "", 0},
+        {"meter of no beats", withEnd({0x00, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x58, 0x04, 0, 2, 24, 8}),
+         IDS_MIDI_WRONG_TIME_SIGNATURE, 8, "", 0},
+        {"tempo of length 0", withEnd({0x00, 0xFF, 0x51, 0x00}), IDS_MIDI_WRONG_META_LENGTH, 3, "", 0},
+        {"meter of length 0", withEnd({0x00, 0xFF, 0x58, 0x00}), IDS_MIDI_WRONG_META_LENGTH, 3, "", 0},
+        {"key of length 0", withEnd({0x00, 0xFF, 0x59, 0x00}), IDS_MIDI_WRONG_META_LENGTH, 3, "", 0},
+        {"SMPTE offset of length 0", withEnd({0x00, 0xFF, 0x54, 0x00}), IDS_MIDI_WRONG_META_LENGTH, 3, "", 0},
+        {"tempo of length 2", withEnd({0x00, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x51, 0x02, 0x07, 0xA1}),
+         IDS_MIDI_WRONG_META_LENGTH, 7, "", 0},
+        {"meter of length 3", withEnd({0x00, 0xFF, 0x58, 0x03, 4, 2, 24}), IDS_MIDI_WRONG_META_LENGTH, 3, "", 0},
+        {"SMPTE offset of length 4", withEnd({0x00, 0xFF, 0x54, 0x04, 1, 2, 3, 4}), IDS_MIDI_WRONG_META_LENGTH, 3, "",
+         0},
+        {"sequence number of length 1", withEnd({0x00, 0xFF, 0x00, 0x01, 7}), IDS_MIDI_WRONG_META_LENGTH, 3, "", 0},
+        // Length 0 leaves a sequence number, a text and an unknown kind
+        // empty; a meter of power 7 is a denominator of 128.
+        {"sequence number, text and unknown kind of length 0",
+         withEnd({0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0x01, 0x00, 0x00, 0xFF, 0x7F, 0x00}), 0, 0,
+         "FF00@0=0000 FF01@0= FF7F@0=", 1},
+        {"meter of power 7", withEnd({0x00, 0xFF, 0x58, 0x04, 4, 7, 24, 8}), 0, 0, "FF58@0=04071808", 1},
+        {"notes sounding at the chunk's end", {0x00, 0x90, 0x3C, 0x40, 0x60, 0x90, 0x3E, 0x40, 0x30, 0x91, 0x40, 0x40},
+         0, 0, "60@0+144 62@96+48 64@144+0", 1},
+        {"a note sounding before a last delta time", {0x00, 0x90, 0x3C, 0x40, 0x83, 0x00}, 0, 0, "60@0+384", 2},
+        {"a note sounding before a last delta no bar may reach", {0x00, 0x90, 0x3C, 0x40, 0x60, 0x90, 0x3E, 0x40, 0xFF,
+                                                                  0xFF, 0xFF, 0x7F},
+         0, 0, "60@0+96 62@96+0", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool bRead = ReadBytes(Smf(1, 96, {c.track}));
+        const CString strText = c.nText == 0 ? CString() : LoadStringResource(c.nText);
+        EXPECT_STREQ(m_pReader->GetErrorText().GetString(), strText.GetString());
+        if (c.nText != 0) {
+            EXPECT_FALSE(bRead);
+            EXPECT_EQ(m_pReader->GetPosition() - m_pReader->GetDataStart(), 22 + c.nPosition);
+            EXPECT_EQ(doc.midi.GetPartCount(), 0);
+            continue;
+        }
+        ASSERT_TRUE(bRead);
+        CMidiPart* pPart = doc.midi.GetPart(0);
+        std::string strEvents;
+        for (CMidiTrackEvent* pEvent : Events(pPart->GetFirstTrack())) {
+            auto* pNote = EventCast<CMidiNote>(pEvent);
+            const auto* pMeta = EventCast<CMidiMetaEvent>(pEvent);
+            std::string strEvent;
+            if (pNote != nullptr && pNote->GetStatus() != CMidiTrackEvent::statusNoteOff
+                && pNote->GetPrevPiece() == nullptr)
+                strEvent = std::to_string(pNote->GetKey()) + "@" + std::to_string(pNote->GetAbsoluteTime()) + "+"
+                           + std::to_string(pNote->GetTotalDuration(CMidiTrackEvent::timePlayed));
+            else if (pMeta != nullptr && !pEvent->IsEndOfTrack())
+                strEvent = "FF" + midi_test::HexBytes({BYTE(pMeta->GetMetaType())}) + "@"
+                           + std::to_string(pEvent->GetAbsoluteTime()) + "=" + midi_test::HexBytes(pMeta->GetData());
+            if (!strEvent.empty())
+                strEvents += (strEvents.empty() ? "" : " ") + strEvent;
+        }
+        EXPECT_EQ(strEvents, c.pszEvents);
+        EXPECT_EQ(pPart->GetBarCount(), c.nBars);
+    }
 }
 
 // A time past the 32-bit range, or one that would need absurdly many bars,

@@ -341,7 +341,7 @@ TEST(MeasureDrawing, StaffHighlightsFollowSelectionErrorsSettingAndPrintMode)
     }
 }
 
-TEST(MeasureDrawing, MultiRestCountStandsMidwayBetweenTheIndents)
+TEST(MeasureDrawing, MultiRestCountStandsMidwayBetweenTheIndentsOfAMeasureWithoutNotes)
 {
     MeasureDrawing f;
     f.System(0)->SetLayoutParamRecorded(nullptr, CSystem::paramLeftIndent, 100);
@@ -354,6 +354,11 @@ TEST(MeasureDrawing, MultiRestCountStandsMidwayBetweenTheIndents)
     layouttest::CRecordingPaintContext plain;
     f.Measure(1)->DrawStaff(plain, 0, nullptr, 0);
     EXPECT_TRUE(plain.CallsStartingWith("DrawMultiRestSign").empty());
+    // A measure with notes of its own does not rest with its column.
+    scoretest::PlaceEvent(f.Measure(0), 0x1000, 901, {4});
+    layouttest::CRecordingPaintContext playing;
+    f.Measure(0)->DrawStaff(playing, 0, nullptr, 0);
+    EXPECT_TRUE(playing.CallsStartingWith("DrawMultiRestSign").empty());
 }
 
 TEST(MeasureDrawing, LyricLineTextJoinsSyllablesByTheirSeparators)

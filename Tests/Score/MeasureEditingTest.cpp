@@ -116,6 +116,10 @@ TEST_F(MeasureEditingTest, CopiedParametersAreOneUndoableChangeWithShownAndRepea
     EXPECT_EQ(M(1)->GetParam(CMeasure::paramLayoutLength1), 2286);
     EXPECT_FALSE(M(1)->IsShown());
     EXPECT_FALSE(M(1)->IsRepeatLast());
+    // Without the shown state only the layout goes: the repeat sign stays.
+    M(0)->CopyParamsTo(M(1), nullptr, FALSE, FALSE);
+    EXPECT_EQ(M(1)->GetParam(CMeasure::paramLayoutLength1), 200);
+    EXPECT_FALSE(M(1)->IsRepeatLast());
 }
 
 TEST_F(MeasureEditingTest, AKeyAlreadyInEffectChangesNothing)

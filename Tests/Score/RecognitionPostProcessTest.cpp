@@ -6,12 +6,16 @@
 #include "GridTestSupport.h"
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
+#include "Score/DynaSymbolChunk.h"
 #include "Score/GuitarChordChunk.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/Layout/LayoutLine.h"
+#include "Score/Layout/LayoutPage.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/Staff.h"
+#include "Score/StaffPositionWord.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignatureChunk.h"
@@ -331,6 +335,80 @@ TEST_F(RecognisedPartTest, SetupGivesTablatureItsInstrumentAndTheScoreGetsTheCut
     score.GetDefaultTempo(nBeat, nDots, nPerMinute);
     EXPECT_EQ(nBeat, 3);
     EXPECT_EQ(nPerMinute, 60);
+}
+
+// Six bars of two staves, each measure with a note, three lines of two
+// bars. Bar k gives its layout parameters and its measures' layout
+// lengths values of its own; the third bar opens its line with a repeat
+// of the bar before on the upper staff, and the fourth holds a dynamic
+// mark below the upper staff's middle line.
+TEST(PostProcessRecognition, BracedStavesShareTheirDynamicsAndALinesLaterColumnsTakeTheNextLineStart)
+{
+    CScore score;
+    auto pPart = std::make_unique<CPart>(7);
+    pPart->InitDefault(&score, &score.GetObjectIdCounter());
+    CSystemManager& manager = *pPart->GetSystemManager();
+    for (int k = 1; k < 6; ++k)
+        manager.InsertSystem(nullptr, k, FALSE);
+    manager.InsertStaff(nullptr, CStaff::kindNormal, 1);
+    for (int k = 0; k < 6; ++k) {
+        CSystem* pSystem = manager.GetSystem(k);
+        pSystem->SetWidthRecorded(nullptr, 30000);
+        pSystem->SetLayoutParamRecorded(nullptr, CSystem::paramVerticalGap, 100 + k);
+        pSystem->SetLayoutParamRecorded(nullptr, CSystem::paramNamePosition, 300 + k);
+        pSystem->SetLayoutParamRecorded(nullptr, CSystem::paramSpaceAbove, 400 + k);
+        for (int s = 0; s < 2; ++s) {
+            CMeasure* pMeasure = pSystem->GetMeasure(s);
+            pMeasure->SetShown(nullptr, TRUE);
+            pMeasure->SetLayoutLengths(nullptr, 1000 + 10 * k + s, 2000 + 10 * k + s, 600 + 10 * k + s);
+            PlaceEvent(pMeasure, 0x4000, 5000 + 10 * s + k, {3});
+        }
+    }
+    manager.GetSystem(2)->GetMeasure(0)->SetRepeatLastRecorded(nullptr, TRUE);
+    auto* pMark =
+        scoretest::Place<CDynaSymbolChunk>(manager.GetSystem(3)->GetMeasure(0), 0x3000, 9000, CDynaSymbolChunk::codeMF);
+    pMark->SetPlacement(nullptr, MakeStaffPosition(STAFF_STEP_BOTTOM_LINE + 2, 0));
+    score.AddPart(std::move(pPart));
+    const auto values = [&manager](int k) {
+        const CSystem& system = *manager.GetSystem(k);
+        std::vector<int> found;
+        for (int nKind : {CSystem::paramVerticalGap, CSystem::paramNamePosition, CSystem::paramSpaceAbove})
+            found.push_back(system.GetLayoutParam(nKind));
+        for (int s = 0; s < 2; ++s)
+            for (int nKind = CMeasure::paramLayoutLength0; nKind <= CMeasure::paramLayoutLength2; ++nKind)
+                found.push_back(system.GetMeasure(s)->GetParam(nKind));
+        return found;
+    };
+    std::vector<std::vector<int>> before;
+    for (int k = 0; k < 6; ++k)
+        before.push_back(values(k));
+
+    score.PostProcessRecognition(nullptr, nullptr);
+    const std::vector<std::unique_ptr<CLayoutPage>>& pages = score.GetPart(0)->GetLayoutPages();
+    ASSERT_EQ(pages.size(), 1u);
+    std::vector<std::vector<int>> lines;
+    for (const auto& pLine : pages[0]->GetLines()) {
+        lines.emplace_back();
+        for (const tagLayoutColumn& column : pLine->GetColumns())
+            lines.back().push_back(column.pSystem->GetIndex());
+    }
+    ASSERT_EQ(lines, (std::vector<std::vector<int>>{{0, 1}, {2, 3}, {4, 5}}));
+    // The last line's later column takes its own line's start.
+    const int expected[] = {0, 2, 2, 4, 4, 4};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(values(k), before[static_cast<size_t>(expected[k])]) << "bar " << k;
+    // A repeat sign is the bar's content, not a parameter of the line.
+    EXPECT_TRUE(manager.GetSystem(2)->GetMeasure(0)->IsRepeatLast());
+    EXPECT_FALSE(manager.GetSystem(1)->GetMeasure(0)->IsRepeatLast());
+
+    // The two staves became a braced pair: the lower one holds a hidden copy.
+    std::vector<const CDynaSymbolChunk*> copies;
+    for (const auto& pChunk : manager.GetSystem(3)->GetMeasure(1)->GetChunks())
+        if (const auto* pCopy = TagCast<CDynaSymbolChunk>(pChunk.get()))
+            copies.push_back(pCopy);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(copies[0]->IsHidden());
+    EXPECT_EQ(copies[0]->GetKind(), CDynaSymbolChunk::codeMF);
 }
 
 // A part of nStaves five-line staves and two bars, each measure with a note.

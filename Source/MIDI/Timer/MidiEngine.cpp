@@ -114,6 +114,11 @@ int GetLastPutTime(HCIRCBUF16 hBuffer)
     return GetLastPutTime16(hBuffer);
 }
 
+void GoToTime(int32_t nTick, HWND hWindow, HCIRCBUF16 hBuffer, int nReset)
+{
+    GoToTime16(nTick, hWindow, hBuffer, nReset);
+}
+
 int IsBufFull(HCIRCBUF16 hBuffer)
 {
     return IsBufFull16(hBuffer);
@@ -159,14 +164,33 @@ void SetPendingTakenEvent(HCIRCBUF16 hBuffer, int nPending)
     SetPending_WM_TAKENEVENT16(hBuffer, nPending);
 }
 
+int SetTimerData(DWORD dwPeriod, DWORD dwBarLength, DWORD dwBeatLength, DWORD dwMsPerClock, int32_t nStartTick,
+                 HWND hWindow, HCIRCBUF16 hBuffer, WORD wFlags, DWORD dwSlotMask)
+{
+    return SetTimerData16(dwPeriod, dwBarLength, dwBeatLength, dwMsPerClock, nStartTick, hWindow, hBuffer, wFlags,
+                          dwSlotMask);
+}
+
 bool StartEcho(DWORD dwInputMask, DWORD dwOutputMask)
 {
     return g_pMidiEngineSink->StartEcho(dwInputMask, dwOutputMask) == 1;
 }
 
+int StartTimer(DWORD dwPeriod, DWORD dwBarLength, DWORD dwBeatLength, DWORD dwMsPerClock, int32_t nStartTick,
+               HWND hWindow, HCIRCBUF16 hBuffer, WORD wFlags, DWORD dwSlotMask)
+{
+    return StartTimer16(dwPeriod, dwBarLength, dwBeatLength, dwMsPerClock, nStartTick, hWindow, hBuffer, wFlags,
+                        dwSlotMask);
+}
+
 bool StopEcho()
 {
     return g_pMidiEngineSink->StopEcho() == 1;
+}
+
+void StopTimer()
+{
+    StopTimer16();
 }
 
 } // namespace tv

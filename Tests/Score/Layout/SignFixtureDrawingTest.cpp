@@ -1,7 +1,7 @@
-// The drawing fixtures (clef changes, start repeats) opened as the program
-// opens a file, laid out on their own pages and drawn onto a recording
-// device as the view does: what lands on the staff is checked against the
-// glyphs the paint context draws for each sign.
+// The drawing fixtures (clef changes, start repeats, documents of old
+// versions) opened as the program opens a file, laid out on their own pages
+// and drawn onto a recording device as the view does: what lands on the
+// staff is checked against the glyphs the paint context draws for each sign.
 
 #include "LayoutTestScore.h"
 
@@ -293,6 +293,61 @@ TEST_F(SignFixtureDrawing, ALineThatOpensARepeatShowsOnlyTheStartSignAfterItsCle
     EXPECT_GT(CountAbove(pBefore, XsOf(pBefore, quarter).back(), 1e9), 0);
     EXPECT_EQ(CountAbove(pRow, clefs[0], heads[0]), 0);
 }
+
+// The documents of old versions: one part of a treble and a bass staff in
+// three measures. The bass staff's second measure is a rest of twelve bars,
+// kept as the count of its whole column, while the treble staff has notes
+// there; the barline after it starts the first ending, which opens the
+// second line.
+class OldDocumentDrawing : public SignFixtureDrawing, public ::testing::WithParamInterface<const char*> {
+protected:
+    // The glyphs of the rest and its count whose baselines lie on the row's
+    // staff or just above it.
+    size_t MultiRestSignsOn(const CLayoutStaffRow* pRow)
+    {
+        context.SetCurrentStaff(pRow);
+        const int s = context.GetStaffLineSpacing();
+        const double dTop = context.GetStaffTopY() - 2 * s;
+        const double dBottom = context.GetStaffTopY() + 5 * s;
+        size_t nCount = 0;
+        for (const PaintRecord& glyph : {Reference(pRow, [this] { context.DrawMultiRestSign(0, 12); })})
+            nCount += XsOf(pRow, glyph).size();
+        for (const PaintRecord& record : drawn)
+            if (record.kind == PaintRecord::Text && record.text == "12" && YOf(record) >= dTop && YOf(record) <= dBottom)
+                ++nCount;
+        return nCount;
+    }
+};
+
+TEST_P(OldDocumentDrawing, TheRestAndTheEndingStandOnlyOverTheirOwnStaff)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(GetParam(), 2));
+    const CLayoutStaffRow* pTreble = Line(0)->GetFirstRow();
+    const CLayoutStaffRow* pBass = Line(0)->GetLastRow();
+    ASSERT_NE(pTreble, pBass);
+    EXPECT_EQ(MultiRestSignsOn(pBass), 2u);
+    EXPECT_EQ(MultiRestSignsOn(pTreble), 0u);
+
+    // The label and its bracket over the second line's treble staff, from
+    // the line's start; nothing of them between the staves.
+    std::vector<PaintRecord> labels;
+    for (const PaintRecord& record : drawn)
+        if (record.kind == PaintRecord::Text && record.text == " 1.")
+            labels.push_back(record);
+    ASSERT_EQ(labels.size(), 1u);
+    const CLayoutStaffRow* pTop = Line(1)->GetFirstRow();
+    const CLayoutStaffRow* pBottom = Line(1)->GetLastRow();
+    context.SetCurrentStaff(pTop);
+    const int s = context.GetStaffLineSpacing();
+    EXPECT_LT(YOf(labels[0]), context.GetStaffTopY());
+    EXPECT_GT(YOf(labels[0]), context.GetStaffTopY() - 4 * s);
+    const double x = XOf(labels[0]);
+    EXPECT_GE(CountAbove(pTop, x - s, x + 4 * s), 2);
+    EXPECT_EQ(CountAbove(pBottom, x - s, x + 4 * s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(OldestAndNewest, OldDocumentDrawing,
+                         ::testing::Values("legacy_v264.zuz", "legacy_v511.zuz"));
 
 } // namespace
 } // namespace tv
