@@ -140,11 +140,6 @@ TStaveParams* CLocMgrSet::FindNearestStave(const CRect& rect, int* pIndex) const
     return pData != nullptr ? &pData->params : nullptr;
 }
 
-bool CLocMgrSet::IsCoveredByTextLine(const TBox& box) const
-{
-    return IsCoveredByTextLine(box, m_pRecognizer != nullptr ? m_pRecognizer->GetTextOcr() : nullptr);
-}
-
 bool CLocMgrSet::IsCoveredByTextLine(const TBox& box, const CTextOcr* pOcr) const
 {
     if (pOcr == nullptr || pOcr->GetLineResults().empty())
