@@ -9,6 +9,7 @@
 #include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
+#include "Mac/MacMFC/WinApi/SystemServices.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 #include "Score/Part.h"
@@ -55,6 +56,7 @@ void CMidiPart::Reset()
     while (!m_tracks.empty())
         m_tracks.pop_back();
     m_bars.clear();
+    m_nOrderedBars = 0;
     const int nId = m_pMidi != nullptr ? m_pMidi->NextObjectId() : 0;
     InsertTrack(0, std::make_unique<CMidiTrack>(nId, TRUE));
 }
@@ -265,13 +267,21 @@ int CMidiPart::IndexOfBar(const CMidiSystem* pBar) const
 
 CMidiSystem* CMidiPart::FindBarContaining(int nTick, BOOL bEndInclusive) const
 {
-    CMidiSystem* pFound = GetFirstSystem();
+    if (m_bars.empty())
+        return nullptr;
     const int nSlack = bEndInclusive ? 1 : 0;
-    for (CMidiSystem* pBar = pFound; pBar != nullptr; pBar = pBar->GetNext()) {
-        if (static_cast<std::int64_t>(pBar->GetStartTick()) + nSlack > nTick)
-            break;
-        pFound = pBar;
-    }
+    const auto startsByTick = [nTick, nSlack](const std::unique_ptr<CMidiSystem>& pBar) {
+        return static_cast<std::int64_t>(pBar->GetStartTick()) + nSlack <= nTick;
+    };
+    // Over the bars whose starts never fall the answer is a binary search;
+    // past a start that falls, the bars are walked one by one.
+    const auto orderedEnd = m_bars.begin() + m_nOrderedBars;
+    const auto after = std::partition_point(m_bars.begin(), orderedEnd, startsByTick);
+    CMidiSystem* pFound = after == m_bars.begin() ? m_bars.front().get() : (after - 1)->get();
+    if (after != orderedEnd)
+        return pFound;
+    for (auto it = orderedEnd; it != m_bars.end() && startsByTick(*it); ++it)
+        pFound = it->get();
     return pFound;
 }
 
@@ -346,7 +356,7 @@ std::unique_ptr<CMidiSystem> CMidiPart::RemoveBar(CMidiSystem* pBar, BOOL bRemov
             pTrack->RemoveMeasure(pMeasure, TRUE);
         else
             // A kept measure must not point at the bar its caller deletes.
-            pMeasure->SetBar(nullptr);
+            pTrack->ForgetBarOf(pMeasure);
     }
     return pRemoved;
 }
@@ -465,12 +475,25 @@ std::unique_ptr<CSystemSequence> CMidiPart::CollectScoreSystems() const
 void CMidiPart::RecomputeStartTicks(int nFromIndex)
 {
     StopPlayback();
-    for (int i = std::max(nFromIndex, 0); i < GetBarCount(); ++i) {
+    const int nFrom = std::max(nFromIndex, 0);
+    for (int i = nFrom; i < GetBarCount(); ++i) {
         CMidiSystem* pBar = GetBarByIndex(i);
         pBar->SetBarIndex(i);
         const CMidiSystem* pPrev = GetBarByIndex(i - 1);
-        pBar->SetStartTick(pPrev != nullptr ? pPrev->GetStartTick() + pPrev->GetLength() : 0);
+        pBar->SetStartTick(pPrev != nullptr
+                               ? ClampToInt(static_cast<std::int64_t>(pPrev->GetStartTick()) + pPrev->GetLength())
+                               : 0);
     }
+    // The run of bars whose starts never fall: kept before the first bar
+    // recomputed, measured again from there when it reached that far.
+    if (m_nOrderedBars >= nFrom) {
+        int nOrdered = std::min(std::max(nFrom, 1), GetBarCount());
+        while (nOrdered < GetBarCount()
+               && GetBarByIndex(nOrdered)->GetStartTick() >= GetBarByIndex(nOrdered - 1)->GetStartTick())
+            ++nOrdered;
+        m_nOrderedBars = nOrdered;
+    }
+    m_nOrderedBars = std::min(m_nOrderedBars, GetBarCount());
 }
 
 void CMidiPart::TickToPosition(int nTick, int& nMeasure, int& nBeat, int* pTickInBeat) const

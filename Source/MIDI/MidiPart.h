@@ -171,6 +171,9 @@ private:
     CMidi* m_pMidi;
     CString m_strName;
     std::vector<std::unique_ptr<CMidiSystem>> m_bars;
+    // How many bars from the first start no earlier than the bar before
+    // them: the bar look-ups search these by halves.
+    int m_nOrderedBars = 0;
     std::vector<std::unique_ptr<CMidiTrack>> m_tracks;
     CMidiTrack* m_pDrumTrack = nullptr;
     CMidiStylesGroup m_styles;
