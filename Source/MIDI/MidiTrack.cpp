@@ -160,6 +160,8 @@ void CMidiTrack::OnMeasureHoldsKind(CMidiMeasure* pMeasure, long long nKey, BOOL
 {
     if (IndexOfMeasure(pMeasure) < 0)
         return;
+    if (m_pPart != nullptr && nKey == KindKey(CMidiTrackEvent::statusMeta, CMidiMetaEvent::META_TIME_SIGNATURE))
+        m_pPart->InvalidateMeterRuns();
     if (bHolds) {
         m_measuresByKind[nKey].insert(pMeasure);
         return;
@@ -260,6 +262,9 @@ void CMidiTrack::AdoptMeasure(int nPosition, std::unique_ptr<CMidiMeasure> pMeas
         pBar->SetMeasure(m_nIndex, pAdopted);
     m_measures.insert(m_measures.begin() + nPosition, std::move(pMeasure));
     RenumberMeasuresFrom(nPosition);
+    // The first track's measures are the bars' first measures.
+    if (m_nIndex == 0 && m_pPart != nullptr)
+        m_pPart->InvalidateMeterRuns();
     if (pBar == nullptr)
         ++m_nMeasuresWithoutBar;
     for (const auto& [nKey, nCount] : pAdopted->GetIndexedKinds())
@@ -289,6 +294,8 @@ std::unique_ptr<CMidiMeasure> CMidiTrack::RemoveMeasure(CMidiMeasure* pMeasure, 
     m_measures.erase(m_measures.begin() + nPosition);
     pRemoved->SetTrack(nullptr);
     pRemoved->SetTrackPosition(-1);
+    if (m_nIndex == 0 && m_pPart != nullptr)
+        m_pPart->InvalidateMeterRuns();
     RenumberMeasuresFrom(nPosition);
     if (m_pPart != nullptr)
         m_pPart->UnqueueMeasure(pRemoved.get());

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -267,6 +268,45 @@ TEST_F(MidiBarLookUpTest, MeasuresKnowTheirPlaceInTheTrack)
     EXPECT_EQ(pNew->GetPrev(), m_pTrack->GetFirstMeasure());
     EXPECT_EQ(m_pTrack->FindEventBefore(1201, CMidiTrackEvent::statusMeta, KEY), m_keys[2]);
     EXPECT_EQ(m_pTrack->FindEventBefore(1081, CMidiTrackEvent::statusMeta, KEY), nullptr);
+}
+
+// Bars start where the bars before them end after every change of a
+// length, also where a change leaves the next start as it was and moves
+// the ones after it: four bars of 4/4 at division 120, changed in turn.
+TEST(MidiBarStartTest, StartsFollowEveryChangeOfALength)
+{
+    RecordingDocument doc;
+    CMidiPart* pPart = midi_test::AddPartWithTrack(doc, 0)->GetPart();
+    for (int i = 0; i < 4; ++i)
+        pPart->AppendBar(TRUE)->SetTimeSignature(CMidiMeter{});
+    const CMidiMeter threeFour{3, 4, 24, 8};
+    struct Step {
+        const char* pszWhat;
+        std::function<void()> change;
+        std::vector<int> starts;
+    };
+    const Step steps[] = {
+        {"3/4 from bar 2 on, without an event", [&] { pPart->GetBarByIndex(2)->SetMeterValues(threeFour); },
+         {0, 480, 960, 1320}},
+        // Bar 2 starts where it did; bar 3 follows bar 2's new length.
+        {"4/4 again from bar 1 on", [&] { pPart->GetBarByIndex(1)->SetMeterValues(CMidiMeter{}); },
+         {0, 480, 960, 1440}},
+        {"bar 1 played twice", [&] { pPart->GetBarByIndex(1)->SetRepeatCount(2); }, {0, 480, 1440, 1920}},
+        {"bar 1 played once", [&] { pPart->GetBarByIndex(1)->SetRepeatCount(1); }, {0, 480, 960, 1440}},
+        {"bar 0 removed", [&] { pPart->RemoveBar(pPart->GetBarByIndex(0), TRUE); }, {0, 480, 960}},
+        {"a bar inserted at 1", [&] { pPart->AddBar(doc.midi.NextObjectId(), 1, TRUE); }, {0, 480, 960, 1440}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.pszWhat);
+        step.change();
+        std::vector<int> starts;
+        for (int i = 0; i < pPart->GetBarCount(); ++i) {
+            const CMidiSystem* pBar = pPart->GetBarByIndex(i);
+            starts.push_back(pBar->GetStartTick());
+            EXPECT_EQ(pPart->FindBarContaining(pBar->GetStartTick(), FALSE), pBar);
+        }
+        EXPECT_EQ(starts, step.starts);
+    }
 }
 
 TEST(MidiBarLookUpEmptyTest, APartWithoutBarsFindsNothing)
