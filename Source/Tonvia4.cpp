@@ -21,11 +21,13 @@
 #include "Mac/MacMFC/WinApi/WinUser.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "MIDI/MidiClipboard.h"
+#include "MIDI/MidiConsoleLink.h"
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 #include "Score/Pagging/MusicFont.h"
+#include "Score/Score.h"
 #include "Score/View/Tonvia4View.h"
 #include "Recognition/Ordivo/Ordivo.h"
 #include "Recognition/ocr/OcrWordDictionary.h"
@@ -34,6 +36,7 @@
 #include "Tonvia4Doc.h"
 #include "TonviaMultiDocTemplate.h"
 #include "UI/ChildFrame.h"
+#include "UI/MiniConsole.h"
 #include "UI/PageLayoutsFile.h"
 #include "UI/ScoreFrame.h"
 
@@ -102,6 +105,14 @@ CTonvia4App::CTonvia4App(int& argc, char** argv)
     TVQtActionManager::SetRegistration(kRegisterScoreFrame, &CScoreFrame::RegisterCommands);
     TVQtActionManager::SetRegistration(kRegisterTonvia4Doc, &CTonvia4Doc::RegisterCommands);
     TVQtActionManager::SetRegistration(kRegisterTonvia4View, &CTonvia4View::RegisterCommands);
+    SetMidiLinksRebuilder([] {
+        if (CTonvia4App* pApp = GetTonvia4App())
+            pApp->RebuildAllMidiLinks();
+    });
+    SetMidiConsoleRefresher([] {
+        if (CTonvia4App* pApp = GetTonvia4App())
+            pApp->RefreshMidiConsole();
+    });
 }
 
 CTonvia4App::~CTonvia4App()
@@ -110,8 +121,11 @@ CTonvia4App::~CTonvia4App()
         SetSettings(nullptr);
     if (GetCurrentTheme() == m_pTheme.get())
         SetCurrentTheme(nullptr);
-    if (g_pApp == this)
+    if (g_pApp == this) {
         g_pApp = nullptr;
+        SetMidiLinksRebuilder(nullptr);
+        SetMidiConsoleRefresher(nullptr);
+    }
 }
 
 CTonvia4App* CTonvia4App::GetTonvia4App()
@@ -417,6 +431,27 @@ void CTonvia4App::UpdateAllDocuments(LPARAM lHint, CObject* pHint)
         while (posDoc != nullptr)
             pTemplate->GetNextDoc(posDoc)->UpdateAllViews(nullptr, lHint, pHint);
     }
+}
+
+void CTonvia4App::RebuildAllMidiLinks()
+{
+    POSITION pos = GetFirstDocTemplatePosition();
+    while (pos != nullptr) {
+        CDocTemplate* pTemplate = GetNextDocTemplate(pos);
+        POSITION posDoc = pTemplate->GetFirstDocPosition();
+        while (posDoc != nullptr) {
+            auto* pDocument = dynamic_cast<CTonvia4Doc*>(pTemplate->GetNextDoc(posDoc));
+            if (pDocument != nullptr && pDocument->GetScore() != nullptr)
+                pDocument->GetScore()->RebuildMidiLinks();
+        }
+    }
+}
+
+void CTonvia4App::RefreshMidiConsole()
+{
+    const CView* pView = GetActiveView();
+    if (auto* pDocument = pView != nullptr ? dynamic_cast<CTonvia4Doc*>(pView->GetDocument()) : nullptr)
+        SetMiniConsoleMidi(pDocument->GetMidi());
 }
 
 CMainFrame* CTonvia4App::GetMainFrame() const

@@ -100,6 +100,9 @@ constexpr UINT PROPERTY_LAST_AUTOSAVE_NUMBER = 1537;
 // (for notation programs); and whether to ask.
 constexpr UINT PROPERTY_MIDI_ARTICULATIONS = 1442;
 constexpr UINT PROPERTY_ASK_MIDI_ARTICULATIONS = 1443;
+// MusicXML export (and printing) lay the pages out centred on their paper
+// for the time they write, leaving the document as it was.
+constexpr UINT PROPERTY_CENTER_MUSIC_ON_PAGE = 52;
 
 // View > Associate Image Files.
 constexpr UINT ID_ASSOCIATE_IMAGE_FILES = 32814;
@@ -206,9 +209,13 @@ public:
     void OnMidiSetup();
     // Asks, and on OK has the next start reset every setting.
     void OnResetToFactorySettings();
+    // Switches whether entered and moved notes sound; checked while on.
+    void OnSoundTone();
+    void OnUpdateSoundTone(CCmdUI* pCmdUI);
 
-    // Web pages and help, opened in the user's browser through the URL
-    // hook. An empty address opens nothing.
+    // Web pages, opened in the user's browser through the URL hook; one
+    // without an address says so. The Help commands open the pages of the
+    // program's own manual (HelpPages.h) the same way.
     void OnVisitWebSite();
     void OnOnlineManual();
     void OnOnlineResource();
@@ -218,8 +225,9 @@ public:
     void OnHelpIndex();
     void OnHelpKeyboardShortcuts();
     void OnHelpGettingStarted();
-    // Opens the address the string holds, unless it is empty.
-    static void OpenUrlFromString(UINT nID);
+    // Opens the address the string holds; FALSE, opening nothing, when it
+    // is empty.
+    static BOOL OpenUrlFromString(UINT nID);
     // The address of the string for the interface language: the English,
     // the German or (no language chosen) none.
     static CString GetLanguageUrl(UINT nEnglishID, UINT nGermanID);
@@ -242,6 +250,13 @@ public:
     // The bits of the mask that the active view's kind stands for.
     DWORD IsActiveViewOfKind(DWORD dwMask) const;
     void UpdateAllDocuments(LPARAM lHint, CObject* pHint);
+    // Every open score document that has a score re-links the score with
+    // its MIDI model (CScore::RebuildMidiLinks). A change of the output
+    // ports asks for it through the handler the constructor installs.
+    void RebuildAllMidiLinks();
+    // The console that is open shows the active score document's MIDI
+    // model again; after a change of the output ports.
+    void RefreshMidiConsole();
     CMultiExtDocTemplate* GetMidiViewTemplate(int nKind) const;
     CTonviaMultiDocTemplate* GetScoreTemplate() const { return m_pScoreTemplate; }
     CMultiExtDocTemplate* GetImageTemplate() const { return m_pImageTemplate; }

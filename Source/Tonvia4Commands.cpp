@@ -1,6 +1,7 @@
 // The application's own commands: new documents, opening, recognition, scanning, the MIDI display, dialogs, web pages and the factory reset.
 #include "Tonvia4.h"
 
+#include "HelpPages.h"
 #include "ImageEditor/RecognitionDlg.h"
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/AfxFunctions.h"
@@ -17,11 +18,13 @@
 #include "Recognition/ImageToolkit/Gear.h"
 #include "Recognition/ImageToolkit/ImageConversions.h"
 #include "Resources/StringTable.h"
+#include "Score/NoteChunk.h"
 #include "Tonvia4Doc.h"
 #include "TonviaMultiDocTemplate.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -92,14 +95,32 @@ void UpdateMidiDisplay(const CTonvia4App& app, CCmdUI* pCmdUI, UINT nProperty, i
     pCmdUI->SetCheck(app.GetInt(nProperty) == nValue ? 1 : 0);
 }
 
-void OpenLanguageUrl(UINT nEnglishID, UINT nGermanID)
+// A web command without an address says so instead of doing nothing.
+void ReportNoWebAddress(const char* lpszWhat)
 {
-    const CString strUrl = CTonvia4App::GetLanguageUrl(nEnglishID, nGermanID);
-    if (strUrl.IsEmpty()) {
-        LOG(INFO) << "No address of string " << nEnglishID << " for the interface language";
+    const QString strText = QObject::tr("No web address is set for %1 in this version of Tonvia 64.")
+                                .arg(QObject::tr(lpszWhat));
+    MessageBoxA(MainWindowWidget(), strText.toUtf8().constData(), "", MB_ICONINFORMATION);
+}
+
+// The manual's page of the Help command, written afresh and opened in the
+// desktop's browser; a page that cannot be written or shown is reported.
+void OpenHelpPage(UINT nCommand)
+{
+    const CString strFolder = GetHelpFolder();
+    CString strError;
+    if (!WriteHelpPages(strFolder, strError)) {
+        LOG(WARNING) << "Cannot write the help pages: " << strError.GetString();
+        const QString strText = QObject::tr("The help pages could not be written:\n%1").arg(strError.ToQString());
+        MessageBoxA(MainWindowWidget(), strText.toUtf8().constData(), "", MB_ICONEXCLAMATION);
         return;
     }
-    CTonvia4App::OpenUrl(QUrl(strUrl.ToQString()));
+    const QString strPage = QDir(strFolder.ToQString()).filePath(GetHelpPageName(nCommand).ToQString());
+    if (!CTonvia4App::OpenUrl(QUrl::fromLocalFile(strPage))) {
+        const QString strText =
+            QObject::tr("No program to show web pages was found.\nThe help page is at %1").arg(strPage);
+        MessageBoxA(MainWindowWidget(), strText.toUtf8().constData(), "", MB_ICONINFORMATION);
+    }
 }
 
 } // namespace
@@ -395,56 +416,76 @@ void CTonvia4App::OnResetToFactorySettings()
                 FACTORY_RESET_CAPTION, MB_ICONINFORMATION);
 }
 
+void CTonvia4App::OnSoundTone()
+{
+    SetBool(CNoteBaseChunk::PROPERTY_SOUND_TONE, !GetBool(CNoteBaseChunk::PROPERTY_SOUND_TONE));
+}
+
+void CTonvia4App::OnUpdateSoundTone(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(GetBool(CNoteBaseChunk::PROPERTY_SOUND_TONE) ? 1 : 0);
+}
+
 void CTonvia4App::OnVisitWebSite()
 {
-    OpenUrlFromString(IDS_URL_HOME_PAGE);
+    if (!OpenUrlFromString(IDS_URL_HOME_PAGE))
+        ReportNoWebAddress(QT_TRANSLATE_NOOP("QObject", "the home page"));
 }
 
 void CTonvia4App::OnOnlineManual()
 {
-    OpenUrlFromString(IDS_URL_ONLINE_MANUAL);
+    if (!OpenUrlFromString(IDS_URL_ONLINE_MANUAL))
+        ReportNoWebAddress(QT_TRANSLATE_NOOP("QObject", "the online manual"));
 }
 
 void CTonvia4App::OnOnlineResource()
 {
-    OpenUrlFromString(IDS_URL_ONLINE_RESOURCE);
+    if (!OpenUrlFromString(IDS_URL_ONLINE_RESOURCE))
+        ReportNoWebAddress(QT_TRANSLATE_NOOP("QObject", "the online resources"));
 }
 
 void CTonvia4App::OnCheckForUpdates()
 {
-    OpenLanguageUrl(IDS_URL_UPDATES_ENGLISH, IDS_URL_UPDATES_GERMAN);
+    const CString strUrl = GetLanguageUrl(IDS_URL_UPDATES_ENGLISH, IDS_URL_UPDATES_GERMAN);
+    if (strUrl.IsEmpty())
+        ReportNoWebAddress(QT_TRANSLATE_NOOP("QObject", "checking for updates"));
+    else
+        OpenUrl(QUrl(strUrl.ToQString()));
 }
 
 void CTonvia4App::OnHelpTableOfContents()
 {
-    OpenLanguageUrl(IDS_URL_HELP_ENGLISH, IDS_URL_HELP_GERMAN);
+    OpenHelpPage(ID_HELP_TABLE_OF_CONTENTS);
 }
 
 void CTonvia4App::OnHelpSearch()
 {
-    OpenLanguageUrl(IDS_URL_HELP_ENGLISH, IDS_URL_HELP_GERMAN);
+    OpenHelpPage(ID_HELP_SEARCH);
 }
 
 void CTonvia4App::OnHelpIndex()
 {
-    OpenLanguageUrl(IDS_URL_HELP_ENGLISH, IDS_URL_HELP_GERMAN);
+    OpenHelpPage(ID_HELP_INDEX);
 }
 
 void CTonvia4App::OnHelpKeyboardShortcuts()
 {
-    OpenLanguageUrl(IDS_URL_HELP_ENGLISH, IDS_URL_HELP_GERMAN);
+    OpenHelpPage(ID_HELP_KEYBOARD_SHORTCUTS);
 }
 
 void CTonvia4App::OnHelpGettingStarted()
 {
-    OpenLanguageUrl(IDS_URL_HELP_ENGLISH, IDS_URL_HELP_GERMAN);
+    OpenHelpPage(ID_HELP_GETTING_STARTED);
 }
 
-void CTonvia4App::OpenUrlFromString(UINT nID)
+BOOL CTonvia4App::OpenUrlFromString(UINT nID)
 {
     const CString strUrl = LoadStringResource(nID);
-    if (!strUrl.IsEmpty())
-        OpenUrl(QUrl(strUrl.ToQString()));
+    if (strUrl.IsEmpty())
+        return FALSE;
+    OpenUrl(QUrl(strUrl.ToQString()));
+    return TRUE;
 }
 
 CString CTonvia4App::GetLanguageUrl(UINT nEnglishID, UINT nGermanID)
@@ -520,6 +561,7 @@ void CTonvia4App::RegisterCommands(TVQtActionManager& manager)
     command(ID_RESET_TO_FACTORY_SETTINGS, &App::OnResetToFactorySettings);
     command(ID_MIDI_SETUP, &App::OnMidiSetup);
     command(ID_DEVELOPMENT_BUILD_NOTICE, &App::OnDevelopmentBuildNotice);
+    updated(ID_SOUND_TONE, &App::OnSoundTone, &App::OnUpdateSoundTone);
     // The association dialog is still to come; the missing-image question
     // posts this command.
     manager.RegisterCommand<App>(kTargetApplication, ID_ASSOCIATE_IMAGE_FILES,

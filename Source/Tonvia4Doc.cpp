@@ -20,6 +20,7 @@
 #include "Mac/MacMFC/Logging/Logging.h"
 #include "Mac/MacMFC/Paths.h"
 #include "Mac/MacMFC/ProgressInterface.h"
+#include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/View.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Resources/ResourceIds.h"
@@ -627,7 +628,10 @@ bool CTonvia4Doc::WriteAudioExportMidi(CDocument* pDocument, const CString& strP
         pDoc->m_strPathName = strPathName;
         pDoc->SetTitle(strTitle);
     }
-    pDoc->SetModifiedFlag(bModified);
+    // Only a flag the write changed is put back: setting it again would
+    // count as a change beside the history.
+    if (pDoc->IsModified() != bModified)
+        pDoc->SetModifiedFlag(bModified);
     if (bFlagWasClear)
         pApp->ClearFlag(APP_FLAG_NO_IMAGE_ASSOCIATION);
     return bWritten != FALSE;
@@ -721,6 +725,9 @@ BOOL CTonvia4Doc::ExportMusicXml(const CString& strPath)
         m_bBusy = bWasBusy;
         return FALSE;
     }
+    CTonvia4App* pApp = CTonvia4App::GetTonvia4App();
+    const bool bCentred = pApp != nullptr && pApp->GetVisibleBoolOr(PROPERTY_CENTER_MUSIC_ON_PAGE, true);
+    CMultiOperation* pRemembered = bCentred ? ApplyPageCentering(nullptr) : nullptr;
     const int nParts = m_pScore->GetPartCount();
     if (nParts > 1) {
         CString strMessage;
@@ -730,6 +737,8 @@ BOOL CTonvia4Doc::ExportMusicXml(const CString& strPath)
     CProgressInterface progress(
         [this, &strPath](CProgressInterface* pProgress) { return MusicXmlExportTask(pProgress, strPath) != FALSE; });
     const BOOL bWritten = progress.RunTask() ? TRUE : FALSE;
+    if (bCentred)
+        RevertPageCentering(pRemembered, nullptr);
     m_bBusy = bWasBusy;
     if (!bWritten) {
         CString strPrompt;
@@ -737,6 +746,38 @@ BOOL CTonvia4Doc::ExportMusicXml(const CString& strPath)
         AfxMessageBox(strPrompt, MB_ICONEXCLAMATION);
     }
     return bWritten;
+}
+
+CTonvia4View* CTonvia4Doc::FindEditingView(CTonvia4View* pView) const
+{
+    if (pView != nullptr)
+        return pView;
+    POSITION pos = GetFirstViewPosition();
+    while (pos != nullptr) {
+        auto* pScoreView = dynamic_cast<CTonvia4View*>(GetNextView(pos));
+        if (pScoreView != nullptr && pScoreView->GetContext() != nullptr)
+            return pScoreView;
+    }
+    return nullptr;
+}
+
+CMultiOperation* CTonvia4Doc::ApplyPageCentering(CTonvia4View* pView)
+{
+    pView = FindEditingView(pView);
+    if (pView == nullptr)
+        return nullptr;
+    CMultiOperation* pRemembered = m_history.GetCurrentOperation();
+    pView->RunCenteredPageSetup();
+    return pRemembered;
+}
+
+void CTonvia4Doc::RevertPageCentering(CMultiOperation* pRemembered, CTonvia4View* pView)
+{
+    pView = FindEditingView(pView);
+    if (pView == nullptr || m_history.GetCurrentOperation() == pRemembered)
+        return;
+    pView->OnEditUndo();
+    m_history.DropRedoSteps();
 }
 
 BOOL CTonvia4Doc::MusicXmlExportTask(CProgressInterface* pProgress, const CString& strPath)
@@ -870,7 +911,30 @@ CMidiPathRoot* CTonvia4Doc::GetMidiPathRoot()
 
 void CTonvia4Doc::SetModifiedFlag(BOOL bModified)
 {
+    if (bModified)
+        m_history.ForgetSavedStep();
+    else
+        m_history.MarkSaved();
+    ApplyModifiedFlag(bModified);
+}
+
+void CTonvia4Doc::SetModifiedByHistory(BOOL bModified)
+{
+    ApplyModifiedFlag(bModified);
+}
+
+void CTonvia4Doc::ApplyModifiedFlag(BOOL bModified)
+{
+    const BOOL bWasModified = IsModified();
     CDocument::SetModifiedFlag(bModified);
+    if ((bWasModified != FALSE) == (bModified != FALSE))
+        return;
+    POSITION pos = GetFirstViewPosition();
+    while (pos != nullptr) {
+        CView* pView = GetNextView(pos);
+        if (CFrameWnd* pFrame = pView != nullptr ? pView->GetParentFrame() : nullptr)
+            pFrame->OnUpdateFrameTitle(TRUE);
+    }
 }
 
 void CTonvia4Doc::OnAutosaveEdit()

@@ -21,6 +21,7 @@
 namespace tv {
 
 class CMidi;
+class CMultiOperation;
 class COperationManager;
 class CPart;
 class CMultithreadProgressDlg;
@@ -30,6 +31,7 @@ class OcrWordDictionary;
 class CScore;
 class CScorePageList;
 class CSystemTemplateList;
+class CTonvia4View;
 class TVQtActionManager;
 struct CNewRirSettings;
 struct CSystemTemplate;
@@ -162,6 +164,15 @@ public:
     // file for notation programs and the one for playback; the answer goes
     // to property 1442, and a ticked box stops the question.
     void AskArticulationChoice(bool bSilent);
+    // The centred page layout around an export or a print: Apply remembers
+    // the history's current step and switches the view (null: the first
+    // view with an editing context) to its centred page layout, which may
+    // record a step; it answers the remembered step, null without such a
+    // view. Revert undoes through the view's Undo command when the current
+    // step is another one, and drops the redo steps, so that the history,
+    // the score and the modified flag are as they were.
+    CMultiOperation* ApplyPageCentering(CTonvia4View* pView);
+    void RevertPageCentering(CMultiOperation* pRemembered, CTonvia4View* pView);
     // The autosave file: the score alone, the document left as it was;
     // false without a score.
     bool WriteAutosaveFile(const CString& strPath);
@@ -204,7 +215,11 @@ public:
     // COperationDocument
     CScorePathRoot* GetScorePathRoot() override;
     CMidiPathRoot* GetMidiPathRoot() override;
+    // A change beside the history cannot be undone, so no step brings the
+    // saved state back; clearing the flag marks the current step as saved.
+    // The windows' titles follow the flag.
     void SetModifiedFlag(BOOL bModified = TRUE) override;
+    void SetModifiedByHistory(BOOL bModified) override;
     void OnAutosaveEdit() override;
 
 private:
@@ -234,9 +249,13 @@ private:
     void CreateScore();
     // A MIDI model of this document that mirrors the score.
     void CreateMidiFromScore();
+    // The view given, else the first score view with an editing context.
+    CTonvia4View* FindEditingView(CTonvia4View* pView) const;
     // The first score view measures the score's texts and has the parts
     // laid out again; FALSE without such a view or its window.
     BOOL MeasureTextsInView();
+    // Sets the flag and, when it changed, the titles of the windows.
+    void ApplyModifiedFlag(BOOL bModified);
 
     // The formats of WriteFile.
     BOOL SaveZuz(const CString& strPath);

@@ -15,6 +15,7 @@
 #include "MIDI/NativeSounds/SoundFontSlots.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/InstrumentTemplateSet.h"
+#include "Score/NoteChunk.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
@@ -104,6 +105,7 @@ constexpr tagInternalSetting INTERNAL_SETTINGS[] = {
     {1809, B, 1, true}, {8345, B, 1, true}, {8347, B, 1, true}, {8348, B, 1, true}, {8350, B, 0, true},
     {8376, I, 0, true}, {8360, B, 1, true}, {8362, B, 0, true}, {8365, B, 1, true},
     {1825, B, 0, true}, {1827, B, 1, true},
+    {CNoteBaseChunk::PROPERTY_SOUND_TONE, B, 1, true},
 };
 
 // Strings and byte strings that start empty.
@@ -153,7 +155,7 @@ void DeclarePageTypePage(IPropertiesOwner& owner)
                 {IDS_PAGE_TYPE_LETTER, IDS_PAGE_TYPE_A4, IDS_PAGE_TYPE_LEGAL});
     grid.Choice(PROPERTY_DEFAULT_ORIENTATION, 0, IDS_DEFAULT_PAGE_ORIENTATION, {IDS_PORTRAIT, IDS_LANDSCAPE});
     grid.Group(IDS_PRINTING_AND_MUSICXML, 1);
-    grid.Check(52, true, IDS_CENTER_MUSIC_ON_PAGE);
+    grid.Check(PROPERTY_CENTER_MUSIC_ON_PAGE, true, IDS_CENTER_MUSIC_ON_PAGE);
 }
 
 void DeclareUnitsPage(IPropertiesOwner& owner)

@@ -8,6 +8,7 @@
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/MidiPortTable.h"
+#include "MIDI/MidiPreviewNote.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "Resources/ResourceIds.h"
@@ -446,6 +447,8 @@ CMidiInstrument::~CMidiInstrument()
 {
     // The staff's voice lets go first and keeps the settings.
     SetStaff(nullptr, -1);
+    // A preview still sounding on it ends while the instrument can send.
+    StopPreviewOfInstrument(this);
     if (CMidiPortTable* pTable = CMidiPortTable::FindInstance())
         pTable->Forget(this);
 }

@@ -6,18 +6,29 @@
 namespace tv {
 
 class CMidi;
+class CMidiInstrument;
 class CMidiNote;
 class CMidiTrack;
 class CMidiTrackEvent;
+
+// The velocity a preview sounds at unless its caller names one.
+constexpr int PREVIEW_VELOCITY = 85;
 
 // Ends any preview, then sounds the key for the length in ticks on the
 // track's instrument (none without a track); with bHold until
 // StopPreviewNote or the next preview. A length of 0 without bHold only
 // ends the preview that sounds.
 void PlayPreviewNote(int nKey, int nLength, CMidiTrack* pTrack, bool bHold);
+// The same on the instrument's port and channel (none: slot 0, channel 0),
+// at the velocity.
+void PlayPreviewNote(int nKey, int nLength, CMidiInstrument* pInstrument, bool bHold,
+                     int nVelocity = PREVIEW_VELOCITY);
 void StopPreviewNote();
-// Ends the preview when its track belongs to the document.
+// Ends the preview when its track or its instrument belongs to the
+// document.
 void StopPreviewOfMidi(const CMidi* pMidi);
+// Ends the preview when it sounds on the instrument, which is going.
+void StopPreviewOfInstrument(const CMidiInstrument* pInstrument);
 // The playback window ended a preview: the instruments taken for the
 // preview note go back.
 void EndPreviewNote(CMidiTrackEvent* pEvent);

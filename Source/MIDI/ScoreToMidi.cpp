@@ -419,23 +419,31 @@ BOOL ConvertScoreToMidi(CScore* pScore, CMidi* pMidi)
         return FALSE;
     }
     for (int i = 0; i < pScore->GetPartCount(); ++i) {
-        CPart* pPart = pScore->GetPart(i);
-        auto pOwned = std::make_unique<CMidiPart>(pPart->GetObjectId(), pMidi);
-        CMidiPart* pMidiPart = pOwned.get();
-        pMidi->InsertPart(i, std::move(pOwned));
-        if (!ConvertPartToMidi(pPart, pMidiPart)) {
+        if (AddMidiPartFromScore(pScore->GetPart(i), pMidi, i, nDrumPan, nDrumVolume) == nullptr) {
             pMidi->RemoveAllParts();
             return FALSE;
-        }
-        if (pScore->GetDrumTrackPart() == pPart) {
-            CMidiInstrument* pDrums = pMidi->GetDrumInstrument();
-            pDrums->SetPan(nDrumPan);
-            pDrums->SetVolume(nDrumVolume);
-            pMidi->SetDrumTrackPart(pMidiPart);
         }
     }
     pMidi->EnsureFirstTempo();
     return TRUE;
+}
+
+CMidiPart* AddMidiPartFromScore(CPart* pPart, CMidi* pMidi, int nIndex, int nDrumPan, int nDrumVolume)
+{
+    if (pPart == nullptr || pMidi == nullptr)
+        return nullptr;
+    auto pOwned = std::make_unique<CMidiPart>(pPart->GetObjectId(), pMidi);
+    CMidiPart* pMidiPart = pOwned.get();
+    pMidi->InsertPart(nIndex, std::move(pOwned));
+    if (!ConvertPartToMidi(pPart, pMidiPart))
+        return nullptr;
+    if (const CScore* pScore = pPart->GetScore(); pScore != nullptr && pScore->GetDrumTrackPart() == pPart) {
+        CMidiInstrument* pDrums = pMidi->GetDrumInstrument();
+        pDrums->SetPan(nDrumPan);
+        pDrums->SetVolume(nDrumVolume);
+        pMidi->SetDrumTrackPart(pMidiPart);
+    }
+    return pMidiPart;
 }
 
 BOOL ConvertPartToMidi(CPart* pPart, CMidiPart* pMidiPart)

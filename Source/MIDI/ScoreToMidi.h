@@ -36,6 +36,11 @@ BOOL ConvertScoreToMidi(CScore* pScore, CMidi* pMidi);
 // Empties the MIDI part, links it with the part and makes its bars and
 // the tracks of the regular staves; false without a system manager.
 BOOL ConvertPartToMidi(CPart* pPart, CMidiPart* pMidiPart);
+// A new MIDI part of the part's id at the index of the MIDI model,
+// converted from the part; the score's drum-track part also gets the drum
+// track, its instrument at the pan and volume given. Null when the part
+// does not convert; the MIDI part then stays, partly built.
+CMidiPart* AddMidiPartFromScore(CPart* pPart, CMidi* pMidi, int nIndex, int nDrumPan, int nDrumVolume);
 // The track's measures, one per bar, and their contents.
 BOOL ConvertStaffToMidiTrack(CStaff* pStaff, CMidiTrack* pTrack);
 

@@ -447,7 +447,42 @@ const std::map<int, CMenuTemplateItem>& ContextMenuTable()
     return table;
 }
 
+// The command's text in the items, their popups and the context menus
+// these name, depth first; empty when none lists it.
+QString FindCommandText(const Items& items, UINT nID)
+{
+    for (const CMenuTemplateItem& item : items) {
+        const UINT* pId = std::get_if<UINT>(&item.action);
+        if (item.type == CMenuTemplateItem::kCommand && pId != nullptr && *pId == nID)
+            return item.text;
+        if (item.type != CMenuTemplateItem::kPopup)
+            continue;
+        QString strText = FindCommandText(item.children, nID);
+        if (strText.isEmpty() && pId != nullptr && *pId != 0) {
+            const auto position = ContextMenuTable().find(static_cast<int>(*pId));
+            if (position != ContextMenuTable().end())
+                strText = FindCommandText(position->second.children, nID);
+        }
+        if (!strText.isEmpty())
+            return strText;
+    }
+    return QString();
+}
+
 } // namespace
+
+QString FindMenuCommandText(UINT nID)
+{
+    constexpr int SCORE_WINDOW_MENUS = 129;
+    const std::map<int, Items>& table = MainMenuTable();
+    QString strText = FindCommandText(table.at(SCORE_WINDOW_MENUS), nID);
+    for (auto position = table.begin(); strText.isEmpty() && position != table.end(); ++position)
+        strText = FindCommandText(position->second, nID);
+    // The key hint after the tab, and the mnemonic marks ("&&" is an "&").
+    strText = strText.section('\t', 0, 0);
+    strText.replace("&&", QString(QChar(0))).remove('&').replace(QChar(0), '&');
+    return strText;
+}
 
 std::vector<std::unique_ptr<CMenu>> GetMainMenuTemplate(int nMenuId)
 {

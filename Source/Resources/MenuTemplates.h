@@ -19,6 +19,11 @@ struct MenuTemplateLookup {
 // those of the language installed when the first bar was asked for.
 std::vector<std::unique_ptr<CMenu>> GetMainMenuTemplate(int nMenuId);
 
+// The text of the command's first entry in the menu bars (the score
+// window's first), without its "&" marks and the key after a tab; empty
+// when no menu bar lists the command.
+QString FindMenuCommandText(UINT nID);
+
 // A copy of the context menu's template (its root popup); found false and an
 // empty command item for an id without one.
 MenuTemplateLookup GetContextMenuTemplate(int nMenuId);

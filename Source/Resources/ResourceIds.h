@@ -183,6 +183,10 @@ constexpr UINT AFX_IDP_FAILED_ACCESS_READ = 61731;
 constexpr UINT AFX_IDP_FAILED_ACCESS_WRITE = 61732;
 
 // Names and labels.
+constexpr UINT IDS_UNDO_ACTIONS = 61600;   // the history lists' counts: "%i" steps, or one step
+constexpr UINT IDS_REDO_ACTIONS = 61601;
+constexpr UINT IDS_UNDO_ONE_ACTION = 61602;
+constexpr UINT IDS_REDO_ONE_ACTION = 61603;
 constexpr UINT IDS_BUTTON_ABORT = 24598;   // the standard button texts of the checked message box
 constexpr UINT IDS_BUTTON_RETRY = 24599;
 constexpr UINT IDS_BUTTON_IGNORE = 24600;
@@ -531,6 +535,10 @@ constexpr UINT IDS_AND = 25129;
 constexpr UINT IDS_MUSICXML_PART_FILES = 24763;   // "%d": the score's part count
 
 // The score view's editing commands.
+constexpr UINT ID_EDIT_UNDO = 57643;
+constexpr UINT ID_EDIT_REDO = 57644;
+constexpr UINT ID_UNDO_LIST = 34110;   // the history lists under the Undo and Redo buttons
+constexpr UINT ID_REDO_LIST = 34111;
 constexpr UINT ID_SCORE_HEADER = 32888;
 constexpr UINT ID_FORMAT_SCORE_COMMAND = 32947;
 constexpr UINT ID_INSERT_PART_ABOVE = 32828;
@@ -571,6 +579,7 @@ constexpr UINT ID_ONLINE_MANUAL = 331;
 constexpr UINT ID_CHECK_FOR_UPDATES = 336;
 constexpr UINT ID_RESET_TO_FACTORY_SETTINGS = 64526;
 constexpr UINT ID_MIDI_SETUP = 32769;
+constexpr UINT ID_SOUND_TONE = 32790;
 constexpr UINT ID_DEVELOPMENT_BUILD_NOTICE = 32884;
 
 // The score document's commands.
@@ -582,13 +591,11 @@ constexpr UINT ID_DOCUMENT_STOP = 32870;
 constexpr UINT ID_DOCUMENT_REWIND = 32871;
 
 // Web addresses: the maker's home page, the online manual and the online
-// resource; then, by interface language, the update check and the help
-// pages (empty while the project has none).
+// resource; then, by interface language, the update check (empty while the
+// project has none).
 constexpr UINT IDS_URL_HOME_PAGE = 63027;
 constexpr UINT IDS_URL_ONLINE_MANUAL = 1178;
 constexpr UINT IDS_URL_ONLINE_RESOURCE = 64216;
-constexpr UINT IDS_URL_HELP_ENGLISH = 63073;
-constexpr UINT IDS_URL_HELP_GERMAN = 63074;
 constexpr UINT IDS_URL_UPDATES_ENGLISH = 63075;
 constexpr UINT IDS_URL_UPDATES_GERMAN = 63076;
 

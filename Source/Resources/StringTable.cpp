@@ -2397,8 +2397,6 @@ constexpr StringResource kStringTable[] = {
     {63071, QT_TRANSLATE_NOOP("QObject", "Open in Image Editor")},
     {63072, QT_TRANSLATE_NOOP("QObject", "REMINDER: You can always open and edit images before Recognition by "
                                          "going to FILE > OPEN and selecting 'Image files'.")},
-    {63073, QT_TRANSLATE_NOOP("QObject", "")},
-    {63074, QT_TRANSLATE_NOOP("QObject", "")},
     {63075, QT_TRANSLATE_NOOP("QObject", "")},
     {63076, QT_TRANSLATE_NOOP("QObject", "")},
     // Tempo, auto spacing and beaming, window descriptors, view modes, task window.

@@ -5,6 +5,7 @@
 #include "IO/ZuzWriter.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiNote.h"
+#include "MIDI/MidiPreviewNote.h"
 #include "MIDI/ScoreToMidi.h"
 #include "MIDI/PitchSpelling.h"
 #include "Resources/ResourceIds.h"
@@ -15,6 +16,9 @@
 #include "Score/ImageLine.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Layout/DisplayItem.h"
+#include "Score/Layout/HotSpotPool.h"
+#include "Score/Layout/LayoutCell.h"
+#include "Score/Layout/LayoutStaffRow.h"
 #include "Score/Measure.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/ObjectTags.h"
@@ -47,6 +51,16 @@ namespace tv {
 CMidiNote* CNoteBaseChunk::GetMidiNote() const
 {
     return dynamic_cast<CMidiNote*>(GetSyncPartner());
+}
+
+void CNoteBaseChunk::PlayPreview() const
+{
+    const CMidiNote* pNote = GetMidiNote();
+    const IPropertiesOwner* pSettings = GetSettings();
+    if (pNote == nullptr || pSettings == nullptr || !pSettings->GetBool(PROPERTY_SOUND_TONE))
+        return;
+    PlayPreviewNote(pNote->GetKey(), pNote->GetPlayedDuration() / 2, pNote->GetInstrument(), false,
+                    pNote->GetVelocity() / 2);
 }
 
 namespace {
@@ -314,6 +328,40 @@ void CNoteChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, i
             context.DrawNoteAccidental(xAccidental, m_nPitchPosition, m_nAccidental);
     }
     context.PopColors(1);
+}
+
+void CNoteChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell)
+{
+    if (pCell == nullptr)
+        return;
+    rowSlots.push_back(pool.NewHotSpot(this, (pCell->GetX() + pCell->GetRight()) / 2,
+                                       PitchToStaffPosition(m_nPitchPosition), HOT_SPOT_KIND_HANDLE, HOT_SPOT_HEAD));
+}
+
+void CNoteChunk::MoveToX(const IHotSpot& hotSpot, int, int nValue, COperationManager* pRecorder)
+{
+    CStemChunk* pStem = GetStemChunk();
+    if (hotSpot.GetSubKind() != HOT_SPOT_HEAD || pStem == nullptr)
+        return;
+    const int nOld = m_nPitchPosition;
+    const int nNew = static_cast<int>(static_cast<DWORD>(CompleteStaffReference(nValue)) >> PITCH_POSITION_SHIFT);
+    if (IsSelected()) {
+        CLayoutStaffRow* pRow = hotSpot.GetRow();
+        if (pRow == nullptr)
+            return;
+        // Selector values grow upwards: below, own, above.
+        const DWORD dwOld = GetPitchSelector(nOld);
+        const DWORD dwNew = GetPitchSelector(nNew);
+        const int nStaffShift = dwNew < dwOld ? 1 : dwNew > dwOld ? -1 : 0;
+        pRow->MoveSelectionBy(pRecorder, GetPitchStep(nNew) - GetPitchStep(nOld), nStaffShift);
+        return;
+    }
+    SetPitch(pRecorder, nNew, 0);
+    // The highest head decides the side the stem points to.
+    if (pStem->GetHighestHeadPosition() == m_nPitchPosition)
+        pStem->FollowHeadPosition(pRecorder, nOld, m_nPitchPosition);
+    if (m_nPitchPosition != nOld)
+        PlayPreview();
 }
 
 int CNoteChunk::GetAccidentalRight(int xStem, int nSpacing) const

@@ -34,6 +34,9 @@ public:
     // The kinds of GetParam and SetParam.
     enum Param { paramAccidental, paramPitchLinked, paramPitch, paramVelocity, paramHeadShape };
     static constexpr int DEFAULT_VELOCITY = 85;
+    // Application bool setting: a head sounds when it is entered or moved to
+    // another pitch. The command of the same id switches it.
+    static constexpr UINT PROPERTY_SOUND_TONE = 32790;
 
     CNoteBaseChunk(LONG tag, int nId);
     // The MIDI note goes with the head.
@@ -49,6 +52,11 @@ public:
     CDurationChunk* GetStem() const { return m_pStem; }
     // The MIDI note that plays the head; null when none is linked.
     CMidiNote* GetMidiNote() const;
+    // With a MIDI note and the sound setting on: the note sounds at once
+    // with its key, at half its velocity on its instrument's port and
+    // channel, for half its length. The playback window ends it; the call
+    // does not wait.
+    void PlayPreview() const;
     // The head's MIDI note follows it again (made when the stem's measure
     // has a MIDI partner and the head none) and its measure is queued.
     void SyncMidiNote();
@@ -144,6 +152,8 @@ public:
     // GetTie: the tie ending on the head, the one starting on it.
     static constexpr int TIE_INCOMING = 0;
     static constexpr int TIE_OUTGOING = 1;
+    // The handle that drags the head to another pitch.
+    static constexpr int HOT_SPOT_HEAD = 6;
 
     struct AccidentalExtents {
         int nAbove; // steps
@@ -161,6 +171,14 @@ public:
     // glissandos link themselves to the heads they name.
     void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
+    // The stem hands the head its column: one pitch handle at the column's
+    // middle, at the head's staff position word.
+    void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
+    // The pitch handle dragged to y (a staff position word). A selected head
+    // takes the row's whole selection along by the steps and the staff it
+    // moved; any other head takes the new pitch position alone, its stem
+    // following, and sounds when the position changed.
+    void MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder) override;
     // In a step of its own: with a history the values re-creating it would
     // not restore are recorded first, then the deletion.
     BOOL Delete(COperationManager* pRecorder) override;

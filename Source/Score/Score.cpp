@@ -299,14 +299,15 @@ CPart* CScore::InsertPartAt(int nIndex, int nPartId, int nStaffId, int nSystemId
     RenumberParts();
     // A score with its MIDI model gives the part its MIDI part, under the
     // part's id as the whole build gives it, so that undo finds it again.
-    if (CMidi* pMidi = GetMidi()) {
-        auto pMidiPart = std::make_unique<CMidiPart>(nPartId, pMidi);
-        CMidiPart* pAdded = pMidiPart.get();
-        pMidi->InsertPart(pInserted->GetIndex(), std::move(pMidiPart));
-        ConvertPartToMidi(pInserted, pAdded);
-    }
+    if (CMidi* pMidi = GetMidi())
+        AddMidiPart(*pMidi, pInserted);
     InvalidateLayout(nullptr);
     return pInserted;
+}
+
+void CScore::AddMidiPart(CMidi& midi, CPart* pPart)
+{
+    AddMidiPartFromScore(pPart, &midi, pPart->GetIndex(), GetDrumPan(), GetDrumVolume());
 }
 
 CPart* CScore::InsertPart(COperationManager* pManager, int nIndex)
@@ -1038,6 +1039,27 @@ CMidi* CScore::GetMidi() const
 {
     CMidiSyncObject* pPartner = GetSyncPartner();
     return pPartner != nullptr ? pPartner->AsMidi() : nullptr;
+}
+
+void CScore::RebuildMidiLinks()
+{
+    CMidi* pMidi = GetMidi();
+    if (pMidi == nullptr)
+        return;
+    for (const auto& pPart : m_parts) {
+        auto* pMidiPart = static_cast<CMidiPart*>(pPart->GetSyncPartner());
+        if (pMidiPart == nullptr || pMidiPart->GetMidi() != pMidi) {
+            pMidiPart = std::as_const(*pMidi).FindPartById(pPart->GetObjectId());
+            if (pMidiPart == nullptr || pMidiPart->GetScorePart() != nullptr) {
+                pPart->UnlinkSync();
+                AddMidiPart(*pMidi, pPart.get());
+                continue;
+            }
+            pMidiPart->SyncWith(pPart.get());
+        }
+        if (CSystemManager* pManager = pPart->GetSystemManager())
+            pManager->RebuildMidiLinks();
+    }
 }
 
 DWORD CScore::GetDeviceVolumeLeft(int nDevice) const

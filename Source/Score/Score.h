@@ -91,6 +91,12 @@ public:
     BOOL AttachMidi(CMidi* pMidi, BOOL bLink);
     // The linked MIDI document; null without one, also once it has gone.
     CMidi* GetMidi() const;
+    // Every part is linked with its MIDI part again (the unlinked one of its
+    // id, else a new one converted from the part), and every part's system
+    // manager re-links its systems, staves and measures. After an undo or
+    // redo and after a change of the output ports; nothing without a MIDI
+    // document.
+    void RebuildMidiLinks();
     // The document's own settings; null without a document.
     IPropertiesOwner* GetDocumentProperties() const;
     // The document's id counter; a score without a document (clipboard and
@@ -377,6 +383,9 @@ private:
     BOOL AnyManager(COperationManager* pRecorder, UINT nStepId, const std::function<BOOL(CSystemManager&)>& apply);
     // Part i gets index i.
     void RenumberParts();
+    // A MIDI part for the part, at its index under its id, converted from
+    // it; the drum-track part's at the drum levels the score answers now.
+    void AddMidiPart(CMidi& midi, CPart* pPart);
     // A step of PostProcessRecognition, through a recorder without history:
     // braced staves share their dynamics, time positions and the layout are
     // brought up to date, and every laid-out line restores its columns.

@@ -287,7 +287,21 @@ void CStemChunk::MoveToX(const IHotSpot& hotSpot, int, int nValue, COperationMan
 
 void CStemChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell)
 {
-    if (pCell == nullptr || HasBeam() || GetNoteValue() < CDurationChunk::NOTE_VALUE_HALF)
+    if (pCell == nullptr)
+        return;
+    const CDisplayItem* pItem = pCell->GetItem();
+    // The articulation zones are items of the stem too.
+    if (pItem != nullptr && (pItem->GetFlags() & CDisplayItem::flagZones) != 0)
+        return;
+    // The item is a head column wide on each side that has heads, the
+    // stem standing at its anchor.
+    const int x0 = pItem != nullptr ? pItem->GetValue() : pCell->GetX();
+    const int w = HasLeftHeads() ? x0 - pCell->GetX() : pCell->GetRight() - x0;
+    for (const auto& pHead : m_heads) {
+        const CLayoutCell column = pHead->IsDisplaced() ? CLayoutCell(x0 - w, x0) : CLayoutCell(x0, x0 + w);
+        pHead->AddHotSpots(pool, rowSlots, &column);
+    }
+    if (HasBeam() || GetNoteValue() < CDurationChunk::NOTE_VALUE_HALF)
         return;
     rowSlots.push_back(pool.NewHotSpot(this, pCell->GetX(), GetStemEndY(), HOT_SPOT_KIND_HANDLE, HOT_SPOT_STEM_END));
 }

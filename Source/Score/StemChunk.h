@@ -103,7 +103,8 @@ public:
     // The stem-end handle (y in nValue): inside the chord nothing changes;
     // below (above) it the stem points down (up) to y.
     void MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder) override;
-    // The stem-end handle of an unbeamed stem of a half note or shorter.
+    // Once per stem, on its main item: each head's pitch handle, then the
+    // stem-end handle of an unbeamed stem of a half note or shorter.
     void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     // At the x of the stem's item, between the lines of that staff's
@@ -235,6 +236,9 @@ public:
     // Unless bForce, a beamed stem flips its whole beam when it is the
     // beam's first stem and nothing otherwise.
     void FlipStem(COperationManager* pRecorder, BOOL bForce);
+    // The highest head moved from one pitch position to another: across the
+    // middle line the stem flips and its voice number follows the new side.
+    void FollowHeadPosition(COperationManager* pRecorder, int nOld, int nNew);
     // The beam line meets the stem at y (a staff position word): the stem
     // points to it from its nearer end, as long as it is beamed.
     void SetBeamedStemEnd(int y);

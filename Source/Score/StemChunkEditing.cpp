@@ -63,14 +63,20 @@ void CStemChunk::MoveBy(COperationManager* pRecorder, int nSteps, int nStaffShif
         const int nNew = MovedPitchPosition(nOld, nSteps, nStaffShift);
         pHead->SetPitch(pRecorder, nNew, 0);
         // The highest head decides the side the stem points to.
-        const BOOL bUpper = nNew >= PITCH_MIDDLE_LINE;
-        if (pHead != heads.back() || (nOld >= PITCH_MIDDLE_LINE) == bUpper)
-            continue;
-        FlipStem(pRecorder, FALSE);
-        if (GetVoiceSlot() >= 0)
-            SetVoiceNumber(pRecorder, GetVoiceSlot() + (bUpper ? 0 : STEM_UP_VOICE_RAISE));
+        if (pHead == heads.back())
+            FollowHeadPosition(pRecorder, nOld, nNew);
     }
     UpdateSlurSides(pRecorder);
+}
+
+void CStemChunk::FollowHeadPosition(COperationManager* pRecorder, int nOld, int nNew)
+{
+    const BOOL bUpper = nNew >= PITCH_MIDDLE_LINE;
+    if ((nOld >= PITCH_MIDDLE_LINE) == bUpper)
+        return;
+    FlipStem(pRecorder, FALSE);
+    if (GetVoiceSlot() >= 0)
+        SetVoiceNumber(pRecorder, GetVoiceSlot() + (bUpper ? 0 : STEM_UP_VOICE_RAISE));
 }
 
 void CStemChunk::CopyToVerticalEvent(CVerticalEventChunk* pEvent, int nSlot, COperationManager* pRecorder,

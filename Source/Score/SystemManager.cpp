@@ -414,6 +414,55 @@ void CSystemManager::DropMidiBar(CSystem* pSystem)
         pBar->GetPart()->RemoveBar(pBar, FALSE);
 }
 
+void CSystemManager::RebuildMidiLinks()
+{
+    auto* pMidiPart = m_pPart != nullptr ? static_cast<CMidiPart*>(m_pPart->GetSyncPartner()) : nullptr;
+    if (pMidiPart == nullptr)
+        return;
+    for (size_t k = 0; k < m_systems.size(); ++k)
+        RelinkMidiBar(*pMidiPart, m_systems[k].get(), static_cast<int>(k));
+    for (const auto& pStaff : m_staves)
+        RelinkMidiTrack(*pMidiPart, pStaff.get());
+    // A measure finds its partner in its track at its bar, or gets a new one.
+    for (const auto& pStaff : m_staves) {
+        for (int k = 0; k < pStaff->GetMeasureCount(); ++k) {
+            CMeasure* pMeasure = pStaff->GetMeasure(k);
+            if (pMeasure != nullptr && pMeasure->GetSystem() != nullptr)
+                pMeasure->CreateMidiMeasure(pMeasure->GetSystem()->GetMidiSystem());
+        }
+    }
+}
+
+void CSystemManager::RelinkMidiBar(CMidiPart& midiPart, CSystem* pSystem, int nIndex)
+{
+    CMidiSystem* pBar = pSystem->GetMidiSystem();
+    if (pBar != nullptr && pBar->GetPart() == &midiPart)
+        return;
+    pBar = midiPart.FindBarById(pSystem->GetObjectId());
+    if (pBar != nullptr && pBar->GetScoreSystem() == nullptr) {
+        pBar->SyncWith(pSystem);
+        return;
+    }
+    pSystem->UnlinkSync();
+    AddMidiBar(pSystem, nIndex);
+}
+
+void CSystemManager::RelinkMidiTrack(CMidiPart& midiPart, CStaff* pStaff)
+{
+    if (pStaff->GetKind() != CStaff::kindNormal)
+        return;
+    CMidiTrack* pTrack = pStaff->GetMidiTrack();
+    if (pTrack != nullptr && pTrack->GetPart() == &midiPart)
+        return;
+    pTrack = midiPart.FindTrackById(pStaff->GetObjectId());
+    if (pTrack != nullptr && pTrack->GetStaff() == nullptr) {
+        pTrack->SyncWith(pStaff);
+        return;
+    }
+    pStaff->UnlinkSync();
+    AddMidiTrack(pStaff);
+}
+
 void CSystemManager::RenumberBars()
 {
     if (m_systems.empty())

@@ -25,6 +25,7 @@ class CBarlineChunk;
 class CDC;
 class CLayoutPage;
 class CMeasure;
+class CMidiPart;
 class CObjectIdCounter;
 class COperationManager;
 class CProgressInterface;
@@ -332,6 +333,11 @@ public:
     BOOL UpdateSpacingOfMarked(COperationManager* pRecorder);
     // Every MIDI bar follows its system's lock to the time signature.
     void UpdateMidiMeterLocks();
+    // Every system, regular staff and measure is linked with its partner in
+    // the part's MIDI part again: the partner it has there, else the
+    // unlinked bar or track of its id, else a new one made and converted as
+    // an insertion makes it. Nothing without a MIDI part.
+    void RebuildMidiLinks();
     // Every measure measures its texts and lyrics with the device context.
     void MeasureTexts(CDC* pDC);
     // Nothing in the part stays selected.
@@ -437,6 +443,9 @@ private:
     // the staff's index among the regular staves.
     void AddMidiTrack(CStaff* pStaff);
     void DropMidiBar(CSystem* pSystem);
+    // RebuildMidiLinks for one system and one staff.
+    void RelinkMidiBar(CMidiPart& midiPart, CSystem* pSystem, int nIndex);
+    void RelinkMidiTrack(CMidiPart& midiPart, CStaff* pStaff);
 
     CPart* m_pPart = nullptr;
     std::vector<std::unique_ptr<CSystem>> m_systems;

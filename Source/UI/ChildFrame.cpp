@@ -1,5 +1,6 @@
 #include "UI/ChildFrame.h"
 
+#include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 
 #include <QWidget>
@@ -22,8 +23,11 @@ int CChildFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 void CChildFrame::OnUpdateFrameTitle(BOOL bAddToTitle)
 {
     CMDIChildWnd::OnUpdateFrameTitle(bAddToTitle);
-    if (bAddToTitle && !IsSpecialHandle(m_hWnd))
-        m_hWnd->setWindowTitle(m_hWnd->windowTitle() + m_strTitleSuffix.ToQString());
+    if (!bAddToTitle || IsSpecialHandle(m_hWnd))
+        return;
+    CDocument* pDocument = GetActiveDocument();
+    const bool bModified = pDocument != nullptr && pDocument->IsModified();
+    m_hWnd->setWindowTitle(m_hWnd->windowTitle() + m_strTitleSuffix.ToQString() + (bModified ? "*" : ""));
 }
 
 } // namespace tv

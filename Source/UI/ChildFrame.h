@@ -1,7 +1,8 @@
 #pragma once
 // The MDI child frame of the document windows: its title is the document's,
-// the window number when a document has several windows, and a suffix that
-// the document sets (a MIDI view's track name).
+// the window number when a document has several windows, a suffix that the
+// document sets (a MIDI view's track name) and "*" while the document is
+// modified.
 
 #include "Mac/MacMFC/MDIChildWnd.h"
 
@@ -15,7 +16,7 @@ public:
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
-    // The MDI child's title, then the suffix.
+    // The MDI child's title, then the suffix and the modified mark.
     void OnUpdateFrameTitle(BOOL bAddToTitle) override;
 
     const CString& GetTitleSuffix() const { return m_strTitleSuffix; }

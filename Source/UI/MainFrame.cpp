@@ -16,7 +16,10 @@
 #include "Resources/MenuTemplates.h"
 #include "Settings/PropertiesOwner.h"
 #include "Score/ToolPaletteState.h"
+#include "Resources/ResourceIds.h"
+#include "Score/View/Tonvia4View.h"
 #include "UI/BlueTabBar.h"
+#include "UI/DialogUndoRedo.h"
 #include "UI/MiniConsole.h"
 #include "UI/PalCustomDlg.h"
 #include "UI/PaletteBar.h"
@@ -26,6 +29,7 @@
 #include "UI/ToolBtnStyle.h"
 #include "UI/ToolSearchModel.h"
 #include "UI/ToolSearchWidget.h"
+#include "Undo/OperationHistory.h"
 #include "Win/DynamicDataExchange.h"
 
 #include <QCoreApplication>
@@ -42,6 +46,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 namespace tv {
@@ -61,12 +66,8 @@ constexpr PageItem kSep{PageItem::kSeparator};
 constexpr PageItem kConsole{PageItem::kConsole};
 constexpr PageItem kEnd{PageItem::kStretch};
 
-constexpr int ID_UNDO = 57643;
-constexpr int ID_REDO = 57644;
-constexpr int ID_UNDO_LIST = 34110;
-constexpr int ID_REDO_LIST = 34111;
-constexpr PageItem kUndo = Group(ID_UNDO, ID_UNDO_LIST);
-constexpr PageItem kRedo = Group(ID_REDO, ID_REDO_LIST);
+constexpr PageItem kUndo = Group(ID_EDIT_UNDO, ID_UNDO_LIST);
+constexpr PageItem kRedo = Group(ID_EDIT_REDO, ID_REDO_LIST);
 
 struct ModePage {
     int nBit;
@@ -182,6 +183,7 @@ CMainFrame::~CMainFrame()
     // The state lists the bars and dialogs that go with this window.
     GetToolPaletteState().ForgetPaletteWidgets();
     m_pMiniConsole.reset();
+    m_pUndoRedoList.reset();
     m_pPaletteSelector.reset();
     m_paletteDialogs.clear();
     DetachWidget();
@@ -229,6 +231,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT)
     m_pMiniConsole->SetEnabled(false);
     m_pPaletteSelector = std::make_unique<CPaletteSelectorDlg>(this);
     m_pPaletteSelector->CreateModeless();
+    m_pUndoRedoList = std::make_unique<CDialogUndoRedo>(this);
+    m_pUndoRedoList->CreateModeless();
     tools.RefreshRecentToolsBar(TRUE);
     TVQtActionManager::Instance()->UpdateAllActions();
     FilterQtEvents({QEvent::Close, QEvent::Show});
@@ -492,6 +496,32 @@ void CMainFrame::SetVoiceButtons(int nVoice, bool bVisible)
     }
 }
 
+void CMainFrame::ShowUndoRedoList(int nCommand, CView* pView)
+{
+    auto* pScoreView = dynamic_cast<CTonvia4View*>(pView);
+    const COperationHistory* pHistory = pScoreView != nullptr ? pScoreView->GetHistory() : nullptr;
+    if (pHistory == nullptr || m_pUndoRedoList == nullptr || m_pModeTabBar == nullptr)
+        return;
+    UINT nSteps = 0;
+    if (nCommand == static_cast<int>(ID_EDIT_UNDO))
+        nSteps = pHistory->GetUndoCount();
+    else if (nCommand == static_cast<int>(ID_EDIT_REDO))
+        nSteps = pHistory->GetRedoCount();
+    else
+        return;
+    pHistory->FillList(m_pUndoRedoList->GetList(), static_cast<UINT>(nCommand));
+    m_pUndoRedoList->SetCommand(static_cast<UINT>(nCommand));
+    m_pUndoRedoList->ShowStepCount(-1);
+    const CTVToolBtn* pButton = m_pModeTabBar->FindButton(m_pModeTabBar->CurrentModeBit(), nCommand);
+    if (pButton == nullptr)
+        return;
+    const QPoint ptTopLeft = pButton->mapToGlobal(QPoint(0, 0));
+    const CRect rectButton(ptTopLeft.x(), ptTopLeft.y(), ptTopLeft.x() + pButton->width(),
+                           ptTopLeft.y() + pButton->height());
+    m_pUndoRedoList->PlaceBelow(rectButton, static_cast<int>(std::min<UINT>(nSteps, INT_MAX)));
+    m_pUndoRedoList->ShowWindow(SW_SHOW);
+}
+
 std::vector<CMenu*> CMainFrame::GetMenus(int nMenuId)
 {
     auto it = m_menuCache.find(nMenuId);
@@ -511,6 +541,11 @@ void CMainFrame::ShowCommandPrompt(int nID)
 void CMainFrame::ShowIdlePrompt()
 {
     SetPromptText(CString(QCoreApplication::translate("QObject", "Ready")));
+}
+
+void CMainFrame::ShowStatusText(const CString& strText)
+{
+    SetPromptText(strText);
 }
 
 void CMainFrame::SetPromptText(const CString& strText)

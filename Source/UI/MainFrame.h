@@ -26,6 +26,7 @@ class CDDEState;
 class CPalCustomDlg;
 class CPaletteSelectorDlg;
 class CDialog;
+class CDialogUndoRedo;
 class CMenu;
 class CStatusBarMac;
 class CToolSearchModel;
@@ -93,6 +94,7 @@ public:
     std::vector<CMenu*> GetMenus(int nMenuId) override;
     void ShowCommandPrompt(int nID) override;
     void ShowIdlePrompt() override;
+    void ShowStatusText(const CString& strText) override;
 
     // Ends every registered dialog with IDCANCEL.
     void EndRegisteredDialogs();
@@ -114,6 +116,12 @@ public:
     // are visible, the Voice Color button the voice (1 to 4; another voice
     // leaves it as it is).
     void SetVoiceButtons(int nVoice, bool bVisible) override;
+    // The undo (57643) or redo (57644) steps of the view's document in the
+    // drop-down list under that button of the current mode page; nothing
+    // without a document or history, for another command or without the
+    // button on the page.
+    void ShowUndoRedoList(int nCommand, CView* pView) override;
+    CDialogUndoRedo* GetUndoRedoList() const { return m_pUndoRedoList.get(); }
     // The symbols of the tool search, made on the first request and kept.
     CToolSearchModel* GetToolSearchModel();
     CPaletteSelectorDlg* GetPaletteSelector() const { return m_pPaletteSelector.get(); }
@@ -154,6 +162,7 @@ private:
     std::unique_ptr<CPaletteSelectorDlg> m_pPaletteSelector;
     CToolSearchModel* m_pToolSearchModel = nullptr;   // a child of this window
     std::unique_ptr<CTVMiniConsole> m_pMiniConsole;
+    std::unique_ptr<CDialogUndoRedo> m_pUndoRedoList;
 };
 
 // Makes a document frame's status bar the main window's: the bar shown

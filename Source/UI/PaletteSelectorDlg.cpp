@@ -242,6 +242,13 @@ void CPaletteSelectorDlg::Toggle()
         ShowWindow(IsShown() ? SW_HIDE : SW_SHOW);
 }
 
+QString CPaletteSelectorDlg::GetPageName(int nPage)
+{
+    const std::vector<tagSelectorPage>& pages = SelectorPages();
+    return nPage >= 0 && nPage < static_cast<int>(pages.size()) ? SelectorText(pages[static_cast<size_t>(nPage)].pszText)
+                                                                : QString();
+}
+
 void CPaletteSelectorDlg::OnPageCommand(int nCommand)
 {
     int nPage = nCommand - ID_SELECTOR_PAGE_FIRST;

@@ -47,6 +47,9 @@ public:
     // that no other page takes.
     static constexpr int NOTES_PAGE = 7;
 
+    // The page's name as the selector lists it; empty outside 0 .. 13.
+    static QString GetPageName(int nPage);
+
     explicit CPaletteSelectorDlg(CWnd* pParent);
     ~CPaletteSelectorDlg() override;
 

@@ -18,7 +18,11 @@ public:
     virtual CScorePathRoot* GetScorePathRoot() = 0;
     // The MIDI model that MIDI atoms resolve against; none when there is none.
     virtual CMidiPathRoot* GetMidiPathRoot() = 0;
+    // A change made beside the history.
     virtual void SetModifiedFlag(BOOL bModified = TRUE) = 0;
+    // The history's own changes of the flag: a step recorded, undone or
+    // redone. A document that keeps the two apart overrides it.
+    virtual void SetModifiedByHistory(BOOL bModified) { SetModifiedFlag(bModified); }
     // Counts one edit on the document's autosave record.
     virtual void OnAutosaveEdit() = 0;
 };

@@ -42,6 +42,7 @@ int COperationHistory::Undo()
     if (pStep == nullptr || !pStep->CreateInverseStep()->Apply())
         return 0;
     --m_nApplied;
+    ReportModified();
     return 1;
 }
 
@@ -53,6 +54,7 @@ int COperationHistory::Redo()
     if (!m_steps[m_nApplied]->Apply())
         return 0;
     ++m_nApplied;
+    ReportModified();
     return 1;
 }
 
@@ -65,6 +67,14 @@ void COperationHistory::DropRedoSteps()
 {
     while (m_steps.size() > m_nApplied)
         m_steps.pop_back();
+    if (m_nSavedStep != NO_SAVED_STEP && m_nSavedStep > m_nApplied)
+        ForgetSavedStep();
+}
+
+void COperationHistory::ReportModified()
+{
+    if (m_pDocument != nullptr)
+        m_pDocument->SetModifiedByHistory(IsAtSavedStep() ? FALSE : TRUE);
 }
 
 void COperationHistory::FillList(COperationNameList& list, UINT nCommandId) const

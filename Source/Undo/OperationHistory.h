@@ -32,7 +32,16 @@ public:
     CMultiOperation* GetCurrentOperation() const;
     UINT GetUndoCount() const { return static_cast<UINT>(m_nApplied); }
     UINT GetRedoCount() const { return static_cast<UINT>(m_steps.size() - m_nApplied); }
+    // Drops the steps after the current one; a saved state among them can
+    // no longer be reached.
     void DropRedoSteps();
+    // The document was saved (or opened) at the current step: undoing or
+    // redoing back to it clears the modified flag, away from it sets it.
+    void MarkSaved() { m_nSavedStep = m_nApplied; }
+    // The document changed beside the history: no step brings the saved
+    // state back.
+    void ForgetSavedStep() { m_nSavedStep = NO_SAVED_STEP; }
+    BOOL IsAtSavedStep() const { return m_nSavedStep == m_nApplied; }
     // Fills the list with step names: the undo list newest first, the redo
     // list next first; at most kMaxListRows rows. Other commands leave it empty.
     void FillList(COperationNameList& list, UINT nCommandId) const;
@@ -43,12 +52,20 @@ public:
     static constexpr size_t kMaxListRows = 1000;
 
 private:
+    static constexpr size_t NO_SAVED_STEP = static_cast<size_t>(-1);
+
     void CountAutosaveEdit();
+    // After an undo or redo: the document is modified unless it is back at
+    // the saved step.
+    void ReportModified();
 
     COperationDocument* m_pDocument;
     std::vector<std::unique_ptr<CMultiOperation>> m_steps; // oldest first
     // The steps before this index are applied; the rest is the redo tail.
     size_t m_nApplied = 0;
+    // The number of applied steps when the document was last saved; a new
+    // history starts at the document's first state.
+    size_t m_nSavedStep = 0;
 };
 
 } // namespace tv

@@ -61,7 +61,7 @@ void COperationManager::EndOperation()
     std::unique_ptr<CMultiOperation> pStep = std::move(m_pStep);
     if (pStep != nullptr && !pStep->IsEmpty() && m_pHistory != nullptr) {
         if (m_pDocument != nullptr)
-            m_pDocument->SetModifiedFlag(TRUE);
+            m_pDocument->SetModifiedByHistory(TRUE);
         m_pHistory->Push(std::move(pStep));
     }
 }

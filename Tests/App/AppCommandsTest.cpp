@@ -4,6 +4,7 @@
 
 #include "AppTestSupport.h"
 
+#include "HelpPages.h"
 #include "ImageEditor/RecognitionDlg.h"
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/CmdUI.h"
@@ -17,6 +18,7 @@
 #include "Recognition/ImageToolkit/ImageFiles.h"
 #include "Recognition/ImageToolkit/ImageShell.h"
 #include "Resources/StringTable.h"
+#include "Score/NoteChunk.h"
 #include "Tonvia4Doc.h"
 #include "TonviaMultiDocTemplate.h"
 #include "../Mac/MacMFC/ModalDriver.h"
@@ -58,7 +60,7 @@ TEST(AppCommands, EveryCommandIsAnApplicationEntryInTheTablesOrder)
                           ID_PREFERENCES, ID_APP_ABOUT, ID_VISIT_WEB_SITE, ID_DOWNLOAD_MANUAL,
                           ID_HELP_TABLE_OF_CONTENTS, ID_HELP_SEARCH, ID_HELP_INDEX, ID_HELP_KEYBOARD_SHORTCUTS,
                           ID_HELP_GETTING_STARTED, ID_ONLINE_RESOURCE, ID_ONLINE_MANUAL, ID_CHECK_FOR_UPDATES,
-                          ID_RESET_TO_FACTORY_SETTINGS, ID_MIDI_SETUP, ID_DEVELOPMENT_BUILD_NOTICE};
+                          ID_RESET_TO_FACTORY_SETTINGS, ID_MIDI_SETUP, ID_DEVELOPMENT_BUILD_NOTICE, ID_SOUND_TONE};
     const std::vector<TVQtAction*>& actions = TVQtActionManager::Instance()->GetActions();
     std::ptrdiff_t nLastIndex = -1;
     for (const UINT nID : table) {
@@ -72,6 +74,21 @@ TEST(AppCommands, EveryCommandIsAnApplicationEntryInTheTablesOrder)
         const std::ptrdiff_t nIndex = std::find(actions.begin(), actions.end(), pAction) - actions.begin();
         EXPECT_GT(nIndex, nLastIndex);
         nLastIndex = nIndex;
+    }
+}
+
+TEST(AppCommands, SoundToneSwitchesWhetherNotesSoundAndShowsItsState)
+{
+    CTonvia4App& app = PreparedApp();
+    // Declared on: a missing setting would read as off.
+    EXPECT_TRUE(app.GetBool(CNoteBaseChunk::PROPERTY_SOUND_TONE));
+    TVQtAction* pAction = AppAction(ID_SOUND_TONE);
+    for (const bool bOn : {false, true}) {
+        SCOPED_TRACE(bOn);
+        pAction->trigger();
+        EXPECT_EQ(app.GetBool(CNoteBaseChunk::PROPERTY_SOUND_TONE), bOn);
+        pAction->UpdateCommandUI();
+        EXPECT_EQ(pAction->isChecked(), bOn);
     }
 }
 
@@ -221,37 +238,57 @@ TEST(AppCommands, ResetToFactorySettingsWritesTheRequestOnlyOnOk)
     app.WriteProfileInt("ResetToFactoryDefault", "ResetToFactoryDefault", 0);
 }
 
-// Keeps the opened addresses for the scope instead of starting a browser.
+// Keeps the opened addresses for the scope instead of starting a browser;
+// the answer says whether a program showed them.
 class OpenedUrls {
 public:
-    OpenedUrls()
+    explicit OpenedUrls(bool bShown = true)
     {
-        CTonvia4App::SetUrlOpener([this](const QUrl& url) {
-            m_urls.push_back(url.toString());
-            return true;
+        CTonvia4App::SetUrlOpener([this, bShown](const QUrl& url) {
+            m_urls.push_back(url);
+            return bShown;
         });
     }
     ~OpenedUrls() { CTonvia4App::SetUrlOpener({}); }
-    const std::vector<QString>& Urls() const { return m_urls; }
+    const std::vector<QUrl>& Urls() const { return m_urls; }
 
 private:
-    std::vector<QString> m_urls;
+    std::vector<QUrl> m_urls;
 };
 
-TEST(AppCommands, WebPagesOpenTheirAddressesAndNothingForAnEmptyOne)
+// The page the URL names, as the browser would read it.
+QString PageText(const QUrl& url)
+{
+    QFile page(url.toLocalFile());
+    return page.open(QIODevice::ReadOnly) ? QString::fromUtf8(page.readAll()) : QString();
+}
+
+TEST(AppCommands, WebPagesWithoutAnAddressSaySoAndOpenNothing)
 {
     PreparedApp();
     const quint16 nLanguage = CLanguageManager::GetLanguage();
     OpenedUrls opened;
-    // No address of the project's is set: the commands open nothing.
-    for (const UINT nID : {ID_VISIT_WEB_SITE, ID_ONLINE_MANUAL, ID_ONLINE_RESOURCE, ID_CHECK_FOR_UPDATES,
-                           ID_HELP_TABLE_OF_CONTENTS, ID_HELP_GETTING_STARTED})
-        AppAction(nID)->trigger();
+    // No address of the project's is set.
+    const struct {
+        UINT nCommand;
+        const char* lpszWhat;
+    } commands[] = {{ID_VISIT_WEB_SITE, "the home page"},
+                    {ID_ONLINE_MANUAL, "the online manual"},
+                    {ID_ONLINE_RESOURCE, "the online resources"},
+                    {ID_CHECK_FOR_UPDATES, "checking for updates"}};
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.nCommand);
+        ScriptedMessageBoxes boxes;
+        AppAction(command.nCommand)->trigger();
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_EQ(boxes.Texts()[0],
+                  QString("No web address is set for %1 in this version of Tonvia 64.").arg(command.lpszWhat));
+    }
     EXPECT_TRUE(opened.Urls().empty());
     // A string that holds text opens it.
-    CTonvia4App::OpenUrlFromString(IDS_PLEASE_WAIT);
+    EXPECT_TRUE(CTonvia4App::OpenUrlFromString(IDS_PLEASE_WAIT));
     ASSERT_EQ(opened.Urls().size(), 1u);
-    EXPECT_EQ(opened.Urls()[0], QUrl(LoadStringResource(IDS_PLEASE_WAIT).ToQString()).toString());
+    EXPECT_EQ(opened.Urls()[0].toString(), QUrl(LoadStringResource(IDS_PLEASE_WAIT).ToQString()).toString());
     // The address by interface language; none without one.
     const struct {
         quint16 nLanguage;
@@ -264,6 +301,95 @@ TEST(AppCommands, WebPagesOpenTheirAddressesAndNothingForAnEmptyOne)
         EXPECT_EQ(strUrl, c.nExpected != 0 ? LoadStringResource(c.nExpected) : CString());
     }
     CLanguageManager::SetLanguage(nLanguage);
+}
+
+TEST(AppCommands, HelpCommandsOpenThePagesOfTheManualWrittenForTheUser)
+{
+    PreparedApp();
+    const quint16 nLanguage = CLanguageManager::GetLanguage();
+    const struct {
+        UINT nCommand;
+        const char* lpszPage;
+        const char* lpszTitle;
+    } pages[] = {{ID_HELP_TABLE_OF_CONTENTS, "contents.html", "Contents"},
+                 {ID_HELP_SEARCH, "search.html", "Search"},
+                 {ID_HELP_INDEX, "terms.html", "Index"},
+                 {ID_HELP_KEYBOARD_SHORTCUTS, "shortcuts.html", "Keyboard shortcuts"},
+                 {ID_HELP_GETTING_STARTED, "getting-started.html", "Getting started"}};
+    // German reads the English pages.
+    for (const quint16 nInterface : {LANGUAGE_ENGLISH, LANGUAGE_GERMAN}) {
+        CLanguageManager::SetLanguage(nInterface);
+        for (const auto& page : pages) {
+            SCOPED_TRACE(page.lpszPage);
+            OpenedUrls opened;
+            ScriptedMessageBoxes boxes;
+            AppAction(page.nCommand)->trigger();
+            EXPECT_TRUE(boxes.Texts().empty());
+            ASSERT_EQ(opened.Urls().size(), 1u);
+            const QUrl& url = opened.Urls()[0];
+            EXPECT_TRUE(url.isLocalFile());
+            EXPECT_EQ(url.toLocalFile(), QDir(GetHelpFolder().ToQString()).filePath(page.lpszPage));
+            EXPECT_TRUE(url.toLocalFile().contains("/Help/en/"));
+            EXPECT_TRUE(PageText(url).contains(QString("<title>Tonvia 64 Help: %1</title>").arg(page.lpszTitle)));
+        }
+    }
+    CLanguageManager::SetLanguage(nLanguage);
+    // The pages they link to are there too.
+    for (const char* lpszFile : {"style.css", "contents.html", "getting-started.html", "terms.html"})
+        EXPECT_TRUE(QFile::exists(QDir(GetHelpFolder().ToQString()).filePath(lpszFile))) << lpszFile;
+}
+
+TEST(AppCommands, TheShortcutsPageListsTheKeysOfTheCommandsTheProgramHas)
+{
+    PreparedApp();
+    OpenedUrls opened;
+    AppAction(ID_HELP_KEYBOARD_SHORTCUTS)->trigger();
+    ASSERT_EQ(opened.Urls().size(), 1u);
+    const QString strPage = PageText(opened.Urls()[0]);
+    EXPECT_FALSE(strPage.contains("<!--"));
+    // An application command by its menu text, a palette tool by its name,
+    // a symbol selection page, and a key that needs escaping.
+    for (const char* lpszRow :
+         {"<tr><td><kbd>Ctrl+O</kbd></td><td>Open...</td></tr>", "<tr><td><kbd>1</kbd></td><td>Note 1/1</td></tr>",
+          "<tr><td><kbd>F2</kbd></td><td>Symbol Selection page: Accidentals</td></tr>",
+          "<tr><td><kbd>&lt;</kbd></td><td>Crescendo</td></tr>"})
+        EXPECT_TRUE(strPage.contains(lpszRow)) << lpszRow;
+    // Ctrl+Shift+F5 and the letter A name commands this program does not
+    // have: their keys do nothing and are not listed.
+    EXPECT_EQ(TVQtActionManager::Instance()->FindAction(370), nullptr);
+    EXPECT_FALSE(strPage.contains("<kbd>Ctrl+Shift+F5</kbd>"));
+    EXPECT_FALSE(strPage.contains("<kbd>A</kbd>"));
+}
+
+TEST(AppCommands, AHelpPageThatCannotBeWrittenOrShownIsReported)
+{
+    PreparedApp();
+    // No browser: the user learns where the page is.
+    {
+        OpenedUrls opened(false);
+        ScriptedMessageBoxes boxes;
+        AppAction(ID_HELP_GETTING_STARTED)->trigger();
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_EQ(boxes.Texts()[0], "No program to show web pages was found.\nThe help page is at "
+                                        + QDir(GetHelpFolder().ToQString()).filePath("getting-started.html"));
+    }
+    // A file where the pages' folder belongs: nothing is opened.
+    const QString strFolder = GetHelpFolder().ToQString();
+    ASSERT_TRUE(QDir(strFolder).removeRecursively());
+    {
+        QFile blocker(strFolder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    {
+        OpenedUrls opened;
+        ScriptedMessageBoxes boxes;
+        AppAction(ID_HELP_TABLE_OF_CONTENTS)->trigger();
+        EXPECT_TRUE(opened.Urls().empty());
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_TRUE(boxes.Texts()[0].startsWith("The help pages could not be written:\n" + strFolder));
+        EXPECT_EQ(boxes.Icons()[0], QMessageBox::Warning);
+    }
+    EXPECT_TRUE(QFile::remove(strFolder));
 }
 
 TEST(AppCommands, TheSmallDialogsSayWhatTheyMust)

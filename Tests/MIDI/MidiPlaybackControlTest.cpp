@@ -13,8 +13,16 @@
 #include "MIDI/Timer/MidiEngine.h"
 #include "Playback/CaptureMidiDevices.h"
 #include "Playback/StillEngineTick.h"
+#include "Score/Layout/ChunkHandle.h"
+#include "Score/Layout/LayoutLine.h"
+#include "Score/Layout/LayoutPools.h"
+#include "Score/Layout/LayoutStaffRow.h"
+#include "Score/Measure.h"
+#include "Score/NoteChunk.h"
 #include "Score/ObjectIdCounter.h"
 #include "Settings/PropertiesOwner.h"
+#include "Settings/PropertyItem.h"
+#include "Settings/PropertySet.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -506,6 +514,8 @@ TEST_F(ConvertedScorePlaybackTest, TheRangeEndRewindsToTheRangeStartOrALaterSele
 
 class MidiPreviewNoteTest : public ::testing::Test {
 protected:
+    static constexpr CMidiTrack* NO_TRACK = nullptr;
+
     ~MidiPreviewNoteTest() override { StopPreviewNote(); }
 
     // The word as sent to the enabled ports.
@@ -519,7 +529,7 @@ protected:
 
 TEST_F(MidiPreviewNoteTest, ATimedPreviewEndsByItsTimer)
 {
-    PlayPreviewNote(60, 120, nullptr, false);
+    PlayPreviewNote(60, 120, NO_TRACK, false);
     CMidiPlayback& playback = CMidiPlayback::EnsureInstance();
     ASSERT_EQ(playback.GetPreview(), GetPreviewNote());
     EXPECT_TRUE(playback.IsPreviewTimerActive());
@@ -534,9 +544,9 @@ TEST_F(MidiPreviewNoteTest, ATimedPreviewEndsByItsTimer)
 TEST_F(MidiPreviewNoteTest, AHeldPreviewEndsOnlyByTheNextPreviewOrStop)
 {
     CMidiPlayback& playback = CMidiPlayback::EnsureInstance();
-    PlayPreviewNote(60, 2, nullptr, true);
+    PlayPreviewNote(60, 2, NO_TRACK, true);
     EXPECT_FALSE(playback.IsPreviewTimerActive());
-    PlayPreviewNote(62, 0, nullptr, true);
+    PlayPreviewNote(62, 0, NO_TRACK, true);
     EXPECT_EQ(recorder.messages,
               (std::vector<std::string>{Sent(0x00553C90), Sent(0x00553C80), Sent(0x00553E90)}));
     StopPreviewNote();
@@ -544,8 +554,184 @@ TEST_F(MidiPreviewNoteTest, AHeldPreviewEndsOnlyByTheNextPreviewOrStop)
     EXPECT_EQ(recorder.messages.back(), Sent(0x00553E80));
     // A length of 0 without hold only stops.
     recorder.messages.clear();
-    PlayPreviewNote(64, 0, nullptr, false);
+    PlayPreviewNote(64, 0, NO_TRACK, false);
     EXPECT_TRUE(recorder.messages.empty());
+}
+
+
+// A converted score of two bars whose instrument sounds on channel 5 of a
+// capture device, with the application's sound switch in the test's hand.
+class HeadPreviewTest : public EngineCaptureTest {
+protected:
+    static constexpr int CHANNEL = 5;
+
+    HeadPreviewTest() : m_pPreviousSettings(GetSettings())
+    {
+        m_settings.CreateInternalSet(false);
+        auto pSwitch = std::make_unique<CPropertyItem_bool>(CNoteBaseChunk::PROPERTY_SOUND_TONE);
+        pSwitch->Init(true, false);
+        m_settings.GetInternalSet()->AddItem(std::move(pSwitch));
+        SetSettings(&m_settings);
+    }
+    ~HeadPreviewTest() override
+    {
+        StopPreviewNote();
+        SetSettings(m_pPreviousSettings);
+    }
+
+    void SetSwitch(bool bOn) { m_settings.SetBool(CNoteBaseChunk::PROPERTY_SOUND_TONE, bOn); }
+
+    // A half note on the staff step at the start of the bar.
+    CNoteChunk* Half(int nBar, int nStep)
+    {
+        CVerticalEventChunk* pEvent =
+            Chord(manager.GetSystem(nBar)->GetMeasure(0), 1000, ++m_nNextId, scoretest::HALF, {nStep});
+        return static_cast<CNoteChunk*>(FirstHead(pEvent));
+    }
+    void Convert()
+    {
+        Retime(manager);
+        document.Build();
+        playback_test::RouteAllToCapture(document.midi);
+        const CMidiInstrumentSet& instruments = document.midi.GetInstrumentSet();
+        for (int i = 0; i < instruments.GetCount(); ++i)
+            instruments.GetInstrument(i)->SetChannel(CHANNEL);
+        devices.TakeLog();
+    }
+    // The note-ons and note-offs the capture devices got, as their 24-bit
+    // messages.
+    std::vector<DWORD> SentNotes()
+    {
+        std::vector<DWORD> notes;
+        for (const std::string& strEntry : devices.TakeLog()) {
+            if (strEntry.rfind("msg ", 0) != 0)
+                continue;
+            const DWORD dwMessage = std::stoul(strEntry.substr(strEntry.rfind(' ') + 1), nullptr, 16);
+            if ((dwMessage & 0xE0) == 0x80)
+                notes.push_back(dwMessage);
+        }
+        return notes;
+    }
+    static DWORD NoteMessage(int nStatus, int nKey, int nVelocity)
+    {
+        return static_cast<DWORD>((nStatus | CHANNEL) | nKey << 8 | nVelocity << 16);
+    }
+
+    ConversionDocument document;
+    CSystemManager& manager = document.AddPart(1, 2);
+
+private:
+    IPropertiesOwner m_settings;
+    IPropertiesOwner* m_pPreviousSettings;
+    int m_nNextId = 0;
+};
+
+constexpr int D4 = 62;
+
+TEST_F(HeadPreviewTest, AnEnteredNoteSoundsAtOnceAtHalfItsVelocityOnItsChannelUntilItsTimer)
+{
+    Half(0, 0);
+    Convert();
+    // Entered into the converted second bar, the head gets its MIDI note.
+    CNoteChunk* pEntered = manager.GetSystem(1)->GetMeasure(0)->InsertNote(nullptr, MakePitchPosition(0x7FFF), 0.0,
+                                                                           1 << 8, 0);
+    ASSERT_NE(pEntered, nullptr);
+    pEntered->SetVelocity(nullptr, 100);
+    ASSERT_NE(pEntered->GetMidiNote(), nullptr);
+    ASSERT_EQ(pEntered->GetMidiNote()->GetKey(), D4);
+    devices.TakeLog();
+    pEntered->PlayPreview();
+    // Only the note-on has gone out; the note-off waits for the playback
+    // window's timer, half the note's 240 ticks.
+    CMidiPlayback& playback = CMidiPlayback::EnsureInstance();
+    EXPECT_EQ(SentNotes(), std::vector<DWORD>{NoteMessage(0x90, D4, 50)});
+    EXPECT_TRUE(playback.IsPreviewTimerActive());
+    EXPECT_EQ(static_cast<CMidiNote*>(playback.GetPreview())->GetPlayedDuration(), 120);
+    playback.OnTimer(CMidiPlayback::PREVIEW_TIMER);
+    EXPECT_EQ(SentNotes(), std::vector<DWORD>{NoteMessage(0x80, D4, 50)});
+    EXPECT_EQ(playback.GetPreview(), nullptr);
+}
+
+TEST_F(HeadPreviewTest, NothingSoundsWithTheSwitchOffOrWithoutAMidiNote)
+{
+    CNoteChunk* pHead = Half(0, 0);
+    // Not converted yet: no MIDI note to sound.
+    pHead->PlayPreview();
+    Convert();
+    SetSwitch(false);
+    pHead->PlayPreview();
+    scoretest::TestHotSpot handle(CNoteChunk::HOT_SPOT_HEAD);
+    pHead->MoveToX(handle, 0, MakeStaffPosition(STAFF_STEP_BOTTOM_LINE + 2, 0), nullptr);
+    EXPECT_EQ(pHead->GetMidiNote()->GetKey(), G4);
+    EXPECT_TRUE(SentNotes().empty());
+    EXPECT_EQ(CMidiPlayback::EnsureInstance().GetPreview(), nullptr);
+    // Switched on again, the head sounds.
+    SetSwitch(true);
+    pHead->PlayPreview();
+    EXPECT_EQ(SentNotes(), std::vector<DWORD>{NoteMessage(0x90, G4, 42)});
+}
+
+TEST_F(HeadPreviewTest, DraggingAHeadToAnotherPitchSoundsTheNewKeyAndTheStemFollows)
+{
+    CNoteChunk* pHead = Half(0, 0);
+    CNoteChunk* pSecond = Half(1, 2);
+    Convert();
+    CLayoutPools pools;
+    CLayoutStaffRow row(manager.GetSystem(0)->GetMeasure(0)->GetStaff(), nullptr, pools);
+    for (int k = 0; k < manager.GetSystemCount(); ++k)
+        row.AddMeasure(manager.GetSystem(k)->GetMeasure(0));
+    row.FinishRange();
+    row.BuildItems({}, FALSE);
+    row.BuildHandles();
+    CChunkHandle* pHandle = row.FindHandle(pHead, HOT_SPOT_KIND_HANDLE, CNoteChunk::HOT_SPOT_HEAD);
+    ASSERT_NE(pHandle, nullptr);
+    EXPECT_EQ(pHandle->GetYValue(), MakeStaffPosition(STAFF_STEP_BOTTOM_LINE, 0));
+    const auto* pStem = static_cast<const CStemChunk*>(pHead->GetStem());
+    const BOOL bWasDown = pStem->IsStemDown();
+
+    // Up to the middle line: the new key sounds, and the stem turns to the
+    // side a head there takes.
+    pHandle->MoveTo(row.GetLeft() + pHandle->GetXOffset(), MakeStaffPosition(STAFF_STEP_BOTTOM_LINE + 4, 0), nullptr);
+    EXPECT_EQ(pHead->GetPitchPosition(), MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 4));
+    EXPECT_EQ(pHead->GetMidiNote()->GetKey(), B4);
+    EXPECT_NE(pStem->IsStemDown(), bWasDown);
+    EXPECT_EQ(SentNotes(), std::vector<DWORD>{NoteMessage(0x90, B4, 42)});
+    // A drag that ends where the head stands is silent.
+    pHead->MoveToX(*pHandle, 0, MakeStaffPosition(STAFF_STEP_BOTTOM_LINE + 4, 0), nullptr);
+    EXPECT_TRUE(SentNotes().empty());
+
+    // A selected head takes the row's selection along, two steps up, and
+    // sounds nothing.
+    StopPreviewNote();
+    SentNotes();
+    pHead->GetStem()->Select();
+    pSecond->GetStem()->Select();
+    pHead->MoveToX(*pHandle, 0, MakeStaffPosition(STAFF_STEP_BOTTOM_LINE + 6, 0), nullptr);
+    EXPECT_EQ(pHead->GetPitchPosition(), MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 6));
+    EXPECT_EQ(pSecond->GetPitchPosition(), MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 4));
+    EXPECT_TRUE(SentNotes().empty());
+}
+
+TEST_F(HeadPreviewTest, APreviewStopsWhenItsDocumentGoesWhileItSounds)
+{
+    CNoteChunk* pHead = Half(0, 0);
+    Convert();
+    pHead->PlayPreview();
+    ASSERT_NE(CMidiPlayback::EnsureInstance().GetPreview(), nullptr);
+    SentNotes();
+    StopPreviewOfMidi(&document.midi);
+    EXPECT_EQ(SentNotes(), std::vector<DWORD>{NoteMessage(0x80, E4, 42)});
+    EXPECT_EQ(CMidiPlayback::EnsureInstance().GetPreview(), nullptr);
+    // An instrument going while its preview sounds ends the preview first.
+    auto pInstrument = std::make_unique<CMidiInstrument>(99);
+    playback_test::RouteToCapture(pInstrument.get());
+    pInstrument->SetChannel(CHANNEL);
+    PlayPreviewNote(D4, 120, pInstrument.get(), false);
+    EXPECT_EQ(SentNotes(), std::vector<DWORD>{NoteMessage(0x90, D4, PREVIEW_VELOCITY)});
+    pInstrument.reset();
+    EXPECT_EQ(SentNotes(), std::vector<DWORD>{NoteMessage(0x80, D4, PREVIEW_VELOCITY)});
+    EXPECT_EQ(GetPreviewNote()->GetInstrument(), nullptr);
+    EXPECT_EQ(CMidiPlayback::EnsureInstance().GetPreview(), nullptr);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "MIDI/MidiTrack.h"
 #include "MIDI/ScoreToMidi.h"
 #include "ConversionDocument.h"
+#include "MidiLinkFaults.h"
 #include "MidiTestDocument.h"
 #include "Resources/ResourceIds.h"
 #include "Score/StaffPositionWord.h"
@@ -41,6 +42,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -882,6 +884,58 @@ TEST(ScoreToMidiLookUps, FixtureModelsAnswerAsWalks)
         ++nBuilt;
     }
     EXPECT_GT(nBuilt, 0);
+}
+
+// Whatever link went, the rebuild links every object again, and the MIDI
+// model plays what it played before: a lost bar, track or MIDI part is
+// made again from the score, a partner that only lost its link takes it
+// back.
+TEST_F(ScoreToMidiFiles, RebuildingTheMidiLinksRestoresEveryPartnerAndTheEvents)
+{
+    const std::string strBefore = DumpEvents(doc.midi);
+    ASSERT_FALSE(strBefore.empty());
+    ASSERT_EQ(MidiLinkFaults(doc.score), "");
+    struct Case {
+        const char* pszName;
+        std::function<void(CScore&, CMidi&)> breakLinks;
+    };
+    const Case cases[] = {
+        {"a system unlinked",
+         [](CScore& score, CMidi&) { score.GetPart(0)->GetSystemManager()->GetSystem(1)->UnlinkSync(); }},
+        {"a bar removed",
+         [](CScore& score, CMidi&) {
+             CMidiSystem* pBar = score.GetPart(0)->GetSystemManager()->GetSystem(1)->GetMidiSystem();
+             pBar->GetPart()->RemoveBar(pBar, TRUE);
+         }},
+        {"a staff unlinked",
+         [](CScore& score, CMidi&) { score.GetPart(0)->GetSystemManager()->GetStaff(0)->UnlinkSync(); }},
+        {"a measure unlinked",
+         [](CScore& score, CMidi&) { score.GetPart(0)->GetSystemManager()->GetStaff(1)->GetMeasure(1)->UnlinkSync(); }},
+        {"the part unlinked", [](CScore& score, CMidi&) { score.GetPart(0)->UnlinkSync(); }},
+        {"the MIDI part removed",
+         [](CScore& score, CMidi& midi) {
+             midi.RemovePart(static_cast<CMidiPart*>(score.GetPart(0)->GetSyncPartner()), TRUE);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        ConversionDocument broken;
+        QFile file(TestDataPath("zuz/score_v586.zuz"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray data = file.readAll();
+        CZuzReader reader = scoretest::DocumentReader(ZuzBytes(data.begin(), data.end()));
+        ASSERT_TRUE(broken.score.LoadZuz(&broken, reader));
+        broken.Build();
+        ASSERT_GE(broken.score.GetPart(0)->GetSystemManager()->GetSystemCount(), 2);
+        ASSERT_GE(broken.score.GetPart(0)->GetSystemManager()->GetStaffCount(), 2);
+        c.breakLinks(broken.score, broken.midi);
+        EXPECT_NE(MidiLinkFaults(broken.score), "");
+
+        broken.score.RebuildMidiLinks();
+        EXPECT_EQ(MidiLinkFaults(broken.score), "");
+        EXPECT_EQ(broken.midi.GetPartCount(), 1);
+        EXPECT_EQ(DumpEvents(broken.midi), strBefore);
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "CaptureMidiDevices.h"
+#include "StillEngineTick.h"
 
 #include "Mac/MacMFC/WinApi/MidiPorts.h"
 
@@ -202,6 +203,39 @@ TEST(MidiEngineFacadeTest, BufferFunctionsForwardToTheEngine)
     EXPECT_TRUE(IsBufEmpty16(hBuffer));
     FreeCircularBuffer(hBuffer);
     AllNotesOff();
+}
+
+TEST(MidiEngineFacadeTest, TimerFunctionsForwardToTheEngine)
+{
+    ASSERT_TRUE(InitMidiEngine(nullptr));
+    CaptureMidiDevices devices(2);
+    StillEngineTick still;
+    EnableSound(0x3);
+    const HCIRCBUF16 hBuffer = AllocCircularBuffer(8);
+    ASSERT_NE(hBuffer, 0u);
+    // Stored, not started.
+    EXPECT_EQ(SetTimerData(10, 2000, 500, 0, 7, nullptr, hBuffer, ENGINE_FLAG_BEAT_CLICK, 0x3), 1);
+    const tagEngineClock16& clock = EngineState().clock;
+    EXPECT_FALSE(clock.bRunning);
+    EXPECT_EQ(clock.dwPeriod, 10u);
+    EXPECT_EQ(clock.dwBarLength, 2000u);
+    EXPECT_EQ(clock.nStartTick, 7);
+    EXPECT_EQ(clock.wFlags, ENGINE_FLAG_BEAT_CLICK);
+    // A period of 0 only stops; another starts the tick until StopTimer.
+    EXPECT_EQ(StartTimer(0, 0, 0, 0, 0, nullptr, hBuffer, 0, 0x3), 0);
+    EXPECT_FALSE(clock.bRunning);
+    EXPECT_EQ(StartTimer(1, 0, 0, 0, 0, nullptr, hBuffer, 0, 0x3), 1);
+    EXPECT_TRUE(clock.bRunning);
+    StopTimer();
+    EXPECT_FALSE(clock.bRunning);
+    // GoToTime takes what waits at once.
+    const EngineEventRecord record{0, 0x01403C90, 0, nullptr, nullptr};
+    PutEvent(hBuffer, &record);
+    devices.TakeLog();
+    GoToTime(0, nullptr, hBuffer, 1);
+    EXPECT_TRUE(IsBufEmpty16(hBuffer));
+    EXPECT_EQ(devices.log, std::vector<std::string>{CaptureMidiDevices::Entry("msg", 0, 0x403C90)});
+    FreeCircularBuffer(hBuffer);
 }
 
 } // namespace

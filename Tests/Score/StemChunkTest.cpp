@@ -234,9 +234,12 @@ TEST(StemChunk, DraggingTheStemEndSetsLengthAndDirection)
     std::vector<int> spotSlots;
     const CLayoutCell cell(700);
     pStem->AddHotSpots(pool, spotSlots, &cell);
-    ASSERT_EQ(pool.made.size(), 1u);
-    EXPECT_EQ(pool.made[0].nValue, pStem->GetStemEndY());
-    EXPECT_EQ(pool.made[0].nSubKind, CStemChunk::HOT_SPOT_STEM_END);
+    // The heads' pitch handles come first.
+    ASSERT_EQ(pool.made.size(), 3u);
+    EXPECT_EQ(pool.made[0].nSubKind, CNoteChunk::HOT_SPOT_HEAD);
+    EXPECT_EQ(pool.made[1].nSubKind, CNoteChunk::HOT_SPOT_HEAD);
+    EXPECT_EQ(pool.made[2].nValue, pStem->GetStemEndY());
+    EXPECT_EQ(pool.made[2].nSubKind, CStemChunk::HOT_SPOT_STEM_END);
 
     const scoretest::TestHotSpot handle(CStemChunk::HOT_SPOT_STEM_END);
     pStem->MoveToX(handle, 700, 0x88009 * 256, nullptr);
@@ -250,7 +253,7 @@ TEST(StemChunk, DraggingTheStemEndSetsLengthAndDirection)
     // A whole note has no stem to drag.
     CStemChunk whole(9, WHOLE);
     whole.AddHotSpots(pool, spotSlots, &cell);
-    EXPECT_EQ(pool.made.size(), 1u);
+    EXPECT_EQ(pool.made.size(), 3u);
 }
 
 TEST(StemChunk, ArticulationTypesKeepOneOrnament)

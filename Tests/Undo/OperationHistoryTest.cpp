@@ -160,5 +160,56 @@ TEST_F(OperationHistoryTest, ListsShowAtMostTheThousandNearestSteps)
     EXPECT_EQ(history.GetRedoCount(), 1500u);
 }
 
+// The document is clean exactly at the step it was saved at: undoing or
+// redoing back to it clears the modified flag, away from it sets it.
+TEST_F(OperationHistoryTest, TheModifiedFlagFollowsTheDistanceFromTheSavedStep)
+{
+    Step(44009, 1);
+    EXPECT_TRUE(document.m_bModified);
+    history.MarkSaved();
+    document.m_bModified = FALSE;
+    Step(44011, 2);
+    EXPECT_TRUE(document.m_bModified);
+    struct Move {
+        bool bUndo;
+        BOOL bModified;
+    };
+    // Back to the saved step, past it, and forward through it again.
+    const Move moves[] = {{true, FALSE}, {true, TRUE}, {false, FALSE}, {false, TRUE}};
+    for (size_t i = 0; i < std::size(moves); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(moves[i].bUndo ? history.Undo() : history.Redo(), 1);
+        EXPECT_EQ(document.m_bModified, moves[i].bModified);
+        EXPECT_EQ(history.IsAtSavedStep(), !moves[i].bModified);
+    }
+}
+
+// A saved state that only a redo could reach goes with the redo steps, and
+// a change beside the history leaves no step clean.
+TEST_F(OperationHistoryTest, TheSavedStepIsLostWithTheRedoTailOrAChangeBesideTheHistory)
+{
+    Step(44009, 1);
+    Step(44011, 2);
+    history.MarkSaved();
+    ASSERT_EQ(history.Undo(), 1);
+    Step(44013, 3);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_FALSE(history.IsAtSavedStep());
+    EXPECT_TRUE(document.m_bModified) << "the step saved was dropped; the state before it was never saved";
+
+    history.MarkSaved();
+    history.ForgetSavedStep();
+    ASSERT_EQ(history.Redo(), 1);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_TRUE(document.m_bModified);
+
+    // Dropping only steps after the saved one keeps it.
+    history.MarkSaved();
+    ASSERT_EQ(history.Redo(), 1);
+    ASSERT_EQ(history.Undo(), 1);
+    history.DropRedoSteps();
+    EXPECT_TRUE(history.IsAtSavedStep());
+}
+
 } // namespace
 } // namespace tv

@@ -3,6 +3,7 @@
 #include "Mac/MacMFC/Threads/SyncObject.h"
 #include "Mac/MacMFC/WinApi/SystemMidiPorts.h"
 #include "MIDI/NativeSounds/NativeSoundsPlayer.h"
+#include "MIDI/Timer/Timer16State.h"
 
 #include <atomic>
 #include <memory>
@@ -114,6 +115,11 @@ int GetLastPutTime(HCIRCBUF16 hBuffer)
     return GetLastPutTime16(hBuffer);
 }
 
+void GoToTime(int32_t nTick, HWND hWindow, HCIRCBUF16 hBuffer, int nReset)
+{
+    GoToTime16(nTick, hWindow, hBuffer, nReset);
+}
+
 int IsBufFull(HCIRCBUF16 hBuffer)
 {
     return IsBufFull16(hBuffer);
@@ -122,6 +128,12 @@ int IsBufFull(HCIRCBUF16 hBuffer)
 void MidiMessageLocked(DWORD dwWord, DWORD dwData)
 {
     g_pMidiEngineSink->MidiMessage(dwWord, dwData);
+}
+
+bool IsOutputSlotOpen(int nSlot)
+{
+    CMidiEngineLockTurn lock;
+    return IsSlotOpen(nSlot);
 }
 
 MMRESULT MidiOutGetDevCapsA(UINT uDeviceID, MIDIOUTCAPSA* pCaps, UINT cbCaps)
@@ -159,14 +171,33 @@ void SetPendingTakenEvent(HCIRCBUF16 hBuffer, int nPending)
     SetPending_WM_TAKENEVENT16(hBuffer, nPending);
 }
 
+int SetTimerData(DWORD dwPeriod, DWORD dwBarLength, DWORD dwBeatLength, DWORD dwMsPerClock, int32_t nStartTick,
+                 HWND hWindow, HCIRCBUF16 hBuffer, WORD wFlags, DWORD dwSlotMask)
+{
+    return SetTimerData16(dwPeriod, dwBarLength, dwBeatLength, dwMsPerClock, nStartTick, hWindow, hBuffer, wFlags,
+                          dwSlotMask);
+}
+
 bool StartEcho(DWORD dwInputMask, DWORD dwOutputMask)
 {
     return g_pMidiEngineSink->StartEcho(dwInputMask, dwOutputMask) == 1;
 }
 
+int StartTimer(DWORD dwPeriod, DWORD dwBarLength, DWORD dwBeatLength, DWORD dwMsPerClock, int32_t nStartTick,
+               HWND hWindow, HCIRCBUF16 hBuffer, WORD wFlags, DWORD dwSlotMask)
+{
+    return StartTimer16(dwPeriod, dwBarLength, dwBeatLength, dwMsPerClock, nStartTick, hWindow, hBuffer, wFlags,
+                        dwSlotMask);
+}
+
 bool StopEcho()
 {
     return g_pMidiEngineSink->StopEcho() == 1;
+}
+
+void StopTimer()
+{
+    StopTimer16();
 }
 
 } // namespace tv

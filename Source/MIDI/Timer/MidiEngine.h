@@ -44,8 +44,11 @@ void EnableSound(DWORD dwSlotMask);
 void FreeCircularBuffer(HCIRCBUF16 hBuffer);
 int GetEvent(HCIRCBUF16 hBuffer, EngineEventRecord* pRecord);
 int GetLastPutTime(HCIRCBUF16 hBuffer);
+void GoToTime(int32_t nTick, HWND hWindow, HCIRCBUF16 hBuffer, int nReset);
 int IsBufFull(HCIRCBUF16 hBuffer);
 void MidiMessageLocked(DWORD dwWord, DWORD dwData);
+// Whether the engine's output slot has its device open.
+bool IsOutputSlotOpen(int nSlot);
 MMRESULT MidiOutGetDevCapsA(UINT uDeviceID, MIDIOUTCAPSA* pCaps, UINT cbCaps);
 UINT MidiOutGetNumDevs();
 void PutEvent(HCIRCBUF16 hBuffer, const EngineEventRecord* pRecord);
@@ -53,10 +56,15 @@ void SetPendingBufferEmpty(HCIRCBUF16 hBuffer, int nPending);
 void SetPendingInputEvent(HCIRCBUF16 hBuffer, int nPending);
 void SetPendingPeriod(HCIRCBUF16 hBuffer, int nPending);
 void SetPendingTakenEvent(HCIRCBUF16 hBuffer, int nPending);
+int SetTimerData(DWORD dwPeriod, DWORD dwBarLength, DWORD dwBeatLength, DWORD dwMsPerClock, int32_t nStartTick,
+                 HWND hWindow, HCIRCBUF16 hBuffer, WORD wFlags, DWORD dwSlotMask);
 // MIDI thru from the inputs of the one mask to the slots of the other.
 // There is no MIDI input on this platform: both answer true.
 bool StartEcho(DWORD dwInputMask, DWORD dwOutputMask);
+int StartTimer(DWORD dwPeriod, DWORD dwBarLength, DWORD dwBeatLength, DWORD dwMsPerClock, int32_t nStartTick,
+               HWND hWindow, HCIRCBUF16 hBuffer, WORD wFlags, DWORD dwSlotMask);
 bool StopEcho();
+void StopTimer();
 
 // Engine commands.
 constexpr BYTE ENGINE_CHANNEL_FLAGS = 0x81;

@@ -384,6 +384,22 @@ void TVQtActionManager::InstallDefaultShortcuts()
         AddShortcut(row.nID, TranslatedKeys(row.lpszKeys));
 }
 
+std::vector<tagDefaultShortcut> TVQtActionManager::GetDefaultShortcuts() const
+{
+    std::vector<tagDefaultShortcut> shortcuts;
+    const auto add = [this, &shortcuts](const char* lpszKeys, int nID, bool bMainWindow) {
+        if (lpszKeys != nullptr && FindAction(nID) != nullptr)
+            shortcuts.push_back({TranslatedKeys(lpszKeys).toString(QKeySequence::NativeText), nID, bMainWindow});
+    };
+    for (const ShortcutRow& row : kActionShortcuts) {
+        add(row.lpszKeys, row.nID, false);
+        add(row.lpszSecondKeys, row.nID, false);
+    }
+    for (const ShortcutRow& row : kWindowShortcuts)
+        add(row.lpszKeys, row.nID, true);
+    return shortcuts;
+}
+
 void TVQtActionManager::CommandUpdateFallback(CObject*, CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(TRUE);

@@ -111,6 +111,14 @@ enum CommandRegistrationOrder : int {
     kRegistrationCount = kRegisterMidiKaraokeView
 };
 
+// A default key of a command as InstallDefaultShortcuts gives it: an
+// action's own key, or an application-wide key of the main window.
+struct tagDefaultShortcut {
+    QString strKeys;   // in the platform's text
+    int nID;
+    bool bMainWindow;
+};
+
 class TVQtActionManager : public QObject {
 public:
     using Registration = void (*)(TVQtActionManager&);
@@ -144,6 +152,10 @@ public:
     // The program's default keys: first the actions' own shortcuts, then the
     // main window's application-wide ones.
     void InstallDefaultShortcuts();
+    // The keys InstallDefaultShortcuts installs, in its order (an action's
+    // second key after its first): those of commands without an action do
+    // nothing and are left out.
+    std::vector<tagDefaultShortcut> GetDefaultShortcuts() const;
     QWidget* GetMainWindow() const { return m_pMainWindow; }
     // The update of a command registered without one: enabled.
     static void CommandUpdateFallback(CObject* pTarget, CCmdUI* pCmdUI);

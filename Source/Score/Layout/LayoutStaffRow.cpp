@@ -1157,6 +1157,16 @@ void CLayoutStaffRow::ApplyToSelectedDurations(COperationManager* pRecorder, int
         pMeasure->SetSelectedVoiceParams(pRecorder, nParam, nValue);
 }
 
+void CLayoutStaffRow::MoveSelectionBy(COperationManager* pRecorder, int nSteps, int nStaffShift)
+{
+    for (CMeasure* pMeasure : m_measures) {
+        std::vector<CVerticalEventChunk*> events;
+        pMeasure->CollectVerticalEvents(events);
+        for (CVerticalEventChunk* pEvent : events)
+            pEvent->MoveSelectedBy(pRecorder, nSteps, nStaffShift);
+    }
+}
+
 RECT CLayoutStaffRow::ToItemUnits(const RECT& rect) const
 {
     // A step is half a line spacing, 256 units of an item's y; the top

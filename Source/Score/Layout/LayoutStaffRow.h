@@ -219,6 +219,9 @@ public:
     void CopyMeasuresFrom(COperationManager* pRecorder, const std::vector<CMeasure*>& measures);
     // Every measure's selected voice chunks take the duration parameter.
     void ApplyToSelectedDurations(COperationManager* pRecorder, int nParam, int nValue);
+    // Every measure's selected voice chunks move by the steps and by the
+    // staves (+1 towards the staff below).
+    void MoveSelectionBy(COperationManager* pRecorder, int nSteps, int nStaffShift);
     // The rectangle is in document units (as the row's left and top): the
     // measures whose box (the staff's five lines) it meets, and the
     // ordinary items that it meets and that match the filter.

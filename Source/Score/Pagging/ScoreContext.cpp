@@ -320,14 +320,14 @@ void CScoreContext::ApplyRulerMarker(int nMarkerID, int nPosition)
     SyncWithScore();
 }
 
-BOOL CScoreContext::PageSetup()
+BOOL CScoreContext::PageSetup(BOOL bAutomatic)
 {
     CPart* pPart = GetCurrentPart();
     if (pPart == nullptr)
         return TRUE;
     CScorePageList pageList = pPart->GetPageList();
     BOOL bAllParts = FALSE;
-    const int nResult = RunPageSetupDialog(pageList, GetPartCount(), bAllParts);
+    const int nResult = RunPageSetupDialog(pageList, GetPartCount(), bAllParts, bAutomatic);
     if (nResult == PAGE_SETUP_RESULT_FIT_TO_PAGE)
         FitToPage();
     if (nResult != IDOK && nResult != PAGE_SETUP_RESULT_APPLY)

@@ -143,8 +143,9 @@ public:
     // page list. OK or Apply apply the copy, to the part or, as the dialog
     // chose, the formats to every part, as one "Page settings" step with
     // the document busy, and lay the score out again. FALSE after Apply,
-    // TRUE otherwise.
-    BOOL PageSetup();
+    // TRUE otherwise. bAutomatic runs the dialog unseen: recognised pages
+    // are centred on their paper, other pages left as they are.
+    BOOL PageSetup(BOOL bAutomatic = FALSE);
     // Add empty pages: the dialog, preset with the current page's systems
     // and the current system's measures; OK appends that many systems of
     // that many empty bars to the current part as one "Add empty pages"

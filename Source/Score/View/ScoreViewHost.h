@@ -33,6 +33,9 @@ public:
     // The voice buttons of the mode pages show the voice (1 to 4) and
     // whether voices are shown in colour.
     virtual void SetVoiceButtons(int /*nVoice*/, bool /*bVisible*/) {}
+    // The drop-down list of the view's document's undo steps (57643) or
+    // redo steps (57644) under that button of the current mode page.
+    virtual void ShowUndoRedoList(int /*nCommand*/, CView* /*pView*/) {}
 };
 
 // The main window as the score view's host, or null while there is none.

@@ -1,6 +1,7 @@
 #include "Score/View/Tonvia4View.h"
 
 #include "Mac/MacMFC/ActionManager.h"
+#include "Mac/MacMFC/AfxFunctions.h"
 #include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Mac/MacMFC/Document/Document.h"
@@ -9,6 +10,7 @@
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/GDI/GdiObject.h"
 #include "Mac/MacMFC/LambdaEventFilter.h"
+#include "Mac/MacMFC/Logging/Logging.h"
 #include "Mac/MacMFC/Menu.h"
 #include "Mac/MacMFC/SplitterWnd.h"
 #include "Mac/MacMFC/TaskEvent.h"
@@ -30,7 +32,10 @@
 #include "Score/View/ScorePaneSplitter.h"
 #include "Score/View/ScoreViewHost.h"
 #include "Settings/PropertiesOwner.h"
+#include "Undo/OperationHistory.h"
+#include "Undo/OperationManager.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QWidget>
@@ -624,6 +629,20 @@ void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
     manager.RegisterCommand<CTonvia4View>(
         kTargetView, static_cast<int>(ID_INSERT_PART_BELOW), [](CTonvia4View* pView) { pView->OnInsertPart(TRUE); },
         enableWithContext);
+    const std::pair<UINT, void (CTonvia4View::*)()> historyCommands[] = {
+        {ID_EDIT_UNDO, &CTonvia4View::OnEditUndo},
+        {ID_EDIT_REDO, &CTonvia4View::OnEditRedo},
+    };
+    for (const auto& [nID, pfnHandler] : historyCommands) {
+        manager.RegisterCommand<CTonvia4View>(
+            kTargetView, static_cast<int>(nID), [pfnHandler](CTonvia4View* pView) { (pView->*pfnHandler)(); },
+            [nID](CTonvia4View* pView, CCmdUI* pCmdUI) { pView->OnUpdateHistoryCommand(nID, pCmdUI); });
+    }
+    for (const UINT nID : {ID_UNDO_LIST, ID_REDO_LIST}) {
+        manager.RegisterCommand<CTonvia4View>(
+            kTargetView, static_cast<int>(nID), [nID](CTonvia4View* pView) { pView->OnHistoryList(nID); },
+            [nID](CTonvia4View* pView, CCmdUI* pCmdUI) { pView->OnUpdateHistoryCommand(nID, pCmdUI); });
+    }
     for (const auto& [nID, direction] :
          {std::pair{ID_NEXT_PAGE, Direction::Next}, std::pair{ID_PREVIOUS_PAGE, Direction::Previous}}) {
         manager.RegisterCommand<CTonvia4View>(
@@ -673,6 +692,76 @@ void CTonvia4View::OnScoreHeader()
 void CTonvia4View::OnInsertPart(BOOL bAfter)
 {
     RunLayoutCommand([bAfter](CScoreContext& context) { context.InsertPart(bAfter); });
+}
+
+void CTonvia4View::RunCenteredPageSetup()
+{
+    RunLayoutCommand([](CScoreContext& context) { context.PageSetup(TRUE); });
+}
+
+COperationHistory* CTonvia4View::GetHistory() const
+{
+    const CScoreViewDocument* pDocument = GetViewDocument();
+    const COperationManager* pManager = pDocument != nullptr ? pDocument->GetOperationManager() : nullptr;
+    return pManager != nullptr ? pManager->GetHistory() : nullptr;
+}
+
+void CTonvia4View::OnEditUndo()
+{
+    RunHistorySteps(ID_EDIT_UNDO, 1);
+}
+
+void CTonvia4View::OnEditRedo()
+{
+    RunHistorySteps(ID_EDIT_REDO, 1);
+}
+
+void CTonvia4View::RunHistorySteps(UINT nCommand, int nSteps)
+{
+    COperationHistory* pHistory = GetHistory();
+    if (pHistory == nullptr || (nCommand != ID_EDIT_UNDO && nCommand != ID_EDIT_REDO))
+        return;
+    const bool bUndo = nCommand == ID_EDIT_UNDO;
+    bool bFailed = false;
+    for (int i = 0; i < nSteps && !bFailed; ++i) {
+        if (!(bUndo ? pHistory->CanUndo() : pHistory->CanRedo()))
+            break;
+        bFailed = (bUndo ? pHistory->Undo() : pHistory->Redo()) == 0;
+    }
+    RefreshAfterHistorySteps();
+    if (!bFailed)
+        return;
+    // The step no longer fits the score; trying again would fail again, so
+    // the user must know.
+    LOG(WARNING) << (bUndo ? "An undo step" : "A redo step") << " could not be applied";
+    const char* pszText = bUndo ? "The last change could not be undone." : "The change could not be redone.";
+    AfxMessageBox(CString(QCoreApplication::translate("CTonvia4View", pszText)), MB_ICONEXCLAMATION);
+}
+
+void CTonvia4View::RefreshAfterHistorySteps()
+{
+    CScore* pScore = GetScore();
+    if (pScore == nullptr)
+        return;
+    // Measuring the texts lays the parts out again as well.
+    if (!MeasureScoreTexts())
+        pScore->InvalidateLayout(nullptr);
+    pScore->RebuildMidiLinks();
+    if (CDocument* pDocument = GetDocument())
+        pDocument->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
+}
+
+void CTonvia4View::OnUpdateHistoryCommand(UINT nCommand, CCmdUI* pCmdUI) const
+{
+    const COperationHistory* pHistory = GetHistory();
+    const bool bUndo = nCommand == ID_EDIT_UNDO || nCommand == ID_UNDO_LIST;
+    pCmdUI->Enable(pHistory != nullptr && (bUndo ? pHistory->CanUndo() : pHistory->CanRedo()));
+}
+
+void CTonvia4View::OnHistoryList(UINT nCommand)
+{
+    if (IScoreViewHost* pHost = GetScoreViewHost())
+        pHost->ShowUndoRedoList(static_cast<int>(nCommand == ID_UNDO_LIST ? ID_EDIT_UNDO : ID_EDIT_REDO), this);
 }
 
 void CTonvia4View::OnPageStep(Direction direction)

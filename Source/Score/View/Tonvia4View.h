@@ -19,6 +19,7 @@ namespace tv {
 class CPlayHighlight;
 
 class CCmdUI;
+class COperationHistory;
 class CScore;
 class CScoreContext;
 class TVQtActionManager;
@@ -87,6 +88,30 @@ public:
     void OnScoreHeader();
     // Insert part above (32828) or below (32829) the current one.
     void OnInsertPart(BOOL bAfter);
+    // Undo (57643) and Redo (57644): one step of the document's history
+    // back or forward.
+    void OnEditUndo();
+    void OnEditRedo();
+    // Up to nSteps steps of the history back (57643) or forward (57644),
+    // then RefreshAfterHistorySteps. The steps stop at one that cannot be
+    // taken, which leaves the model as it was, and the user is told.
+    void RunHistorySteps(UINT nCommand, int nSteps);
+    // Enabled while the history has a step to undo (57643) or redo
+    // (57644); the history lists (34110, 34111) follow their command.
+    void OnUpdateHistoryCommand(UINT nCommand, CCmdUI* pCmdUI) const;
+    // Undo List (34110) and Redo List (34111): the main window's drop-down
+    // list of the steps under its Undo or Redo button.
+    void OnHistoryList(UINT nCommand);
+    // After steps of the history: the score measures its texts, is laid
+    // out again and re-links its MIDI partners; every view follows.
+    void RefreshAfterHistorySteps();
+    // The document's undo history; null without one.
+    COperationHistory* GetHistory() const;
+    // The centred page layout of printing and export: recognised pages
+    // centred on their paper by the unseen page setup, as a "Page
+    // settings" step; other pages stay as they are, with no step. Every
+    // view follows a change.
+    void RunCenteredPageSetup();
     // Next Page (32808) and Previous Page (32807), also Page Down and Page
     // Up: the editing context steps its current page, every view follows,
     // and this pane and then its partner scroll to the page's origin.
