@@ -928,7 +928,8 @@ void CMidiTrack::CopyStyles(const CMidiStylesGroup& styles)
 
 void CMidiTrack::RemoveStyle(int nKind)
 {
-    if (!TakesStyles())
+    // Without the style the track plays as it did: no rendering again.
+    if (!TakesStyles() || m_styles.FindStyle(nKind) == nullptr)
         return;
     m_styles.RemoveStyle(nKind);
     Rerender();
