@@ -286,6 +286,60 @@ TEST(RecogJobPage, ComparingAPageMatchesEachSymbolOncePerKey)
     EXPECT_DOUBLE_EQ(test::PageF1(none.nMatched, none.nTruth, none.nFound), 0.0);
 }
 
+// Ties match by the head they leave and slurs by their first and last
+// notes, each true one once, and only on pages whose truth lists them; the
+// recognised words count those that are a word of a true text item.
+TEST(RecogJobPage, ComparingAPageCountsTiesSlursAndTrueWords)
+{
+    using test::TPageSlur;
+    using test::TPageTie;
+    const TPageTie tie{0, 2, 48, 30};
+    const TPageSlur slur{1, 3, 0, 4, 24};
+    struct Case {
+        const char* what;
+        bool bKnown;   // the truth lists ties and slurs
+        std::vector<TPageTie> truthTies, foundTies;
+        std::vector<TPageSlur> truthSlurs, foundSlurs;
+        // true, found and matched ties, then slurs; pages that list them
+        std::vector<int> counts;
+    };
+    const std::vector<Case> cases = {
+        {"right", true, {tie}, {tie}, {slur}, {slur}, {1, 1, 1, 1, 1, 1, 1}},
+        {"a tie between repeated notes the page does not tie", true, {}, {tie}, {}, {}, {0, 1, 0, 0, 0, 0, 1}},
+        {"the same tie twice", true, {tie}, {tie, tie}, {}, {}, {1, 2, 1, 0, 0, 0, 1}},
+        {"a tie from another pitch", true, {tie}, {{0, 2, 48, 31}}, {}, {}, {1, 1, 0, 0, 0, 0, 1}},
+        {"a tie a beat late", true, {tie}, {{0, 2, 96, 30}}, {}, {}, {1, 1, 0, 0, 0, 0, 1}},
+        {"a slur ending a note early", true, {}, {}, {slur}, {{1, 3, 0, 4, 0}}, {0, 0, 0, 1, 1, 0, 1}},
+        {"a slur on the other staff", true, {}, {}, {slur}, {{0, 3, 0, 4, 24}}, {0, 0, 0, 1, 1, 0, 1}},
+        {"missed", true, {tie}, {}, {slur}, {}, {1, 0, 0, 1, 0, 0, 1}},
+        {"a truth without them", false, {}, {tie}, {}, {slur}, {0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TPageContent truth;
+        truth.bSpanners = c.bKnown;
+        truth.ties = c.truthTies;
+        truth.slurs = c.truthSlurs;
+        test::TPageContent found;
+        found.bSpanners = true;
+        found.ties = c.foundTies;
+        found.slurs = c.foundSlurs;
+        const test::TPageAgreement a = test::ComparePage(truth, found);
+        EXPECT_EQ((std::vector<int>{a.nTies, a.nTiesFound, a.nTiesMatched, a.nSlurs, a.nSlursFound, a.nSlursMatched,
+                                    a.nSpannerPages}),
+                  c.counts);
+    }
+
+    test::TPageContent truth;
+    truth.texts = {"Air No. 2", "Allegro", "la", "la"};
+    test::TPageContent found;
+    found.texts = {"Air", "No.", "Allegro", "la", "la", "la", "Te", ")ßP"};
+    const test::TPageAgreement a = test::ComparePage(truth, found);
+    EXPECT_EQ(a.nTextsRead, 3);
+    EXPECT_EQ(a.nWordsFound, 8);
+    EXPECT_EQ(a.nWordsTrue, 5);
+}
+
 // A duration reads as its written value and dots; a length no note of up
 // to three dots has reads as no value.
 TEST(RecogJobPage, DurationsReadAsWrittenValuesAndDots)
