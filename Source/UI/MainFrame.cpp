@@ -543,6 +543,11 @@ void CMainFrame::ShowIdlePrompt()
     SetPromptText(CString(QCoreApplication::translate("QObject", "Ready")));
 }
 
+void CMainFrame::ShowStatusText(const CString& strText)
+{
+    SetPromptText(strText);
+}
+
 void CMainFrame::SetPromptText(const CString& strText)
 {
     CFrameWnd* pFrame = GetActiveFrame();

@@ -94,6 +94,7 @@ public:
     std::vector<CMenu*> GetMenus(int nMenuId) override;
     void ShowCommandPrompt(int nID) override;
     void ShowIdlePrompt() override;
+    void ShowStatusText(const CString& strText) override;
 
     // Ends every registered dialog with IDCANCEL.
     void EndRegisteredDialogs();
