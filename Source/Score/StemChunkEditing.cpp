@@ -183,7 +183,7 @@ void CStemChunk::DeleteMultipleTie(COperationManager* pRecorder)
         pRecorder->EndOperation();
 }
 
-void CStemChunk::ReconnectTies(COperationManager* pRecorder)
+std::vector<CStemChunk*> CStemChunk::RepairTies(COperationManager* pRecorder)
 {
     std::vector<CStemChunk*> stems{this};
     // The tie takes the head as its missing end; the head's chord is then
@@ -215,7 +215,12 @@ void CStemChunk::ReconnectTies(COperationManager* pRecorder)
         pStaff->RefreshSpanners();
         pStaff->UpdateSpannerAnchors();
     }
-    for (CStemChunk* pStem : stems) {
+    return stems;
+}
+
+void CStemChunk::ReconnectTies(COperationManager* pRecorder)
+{
+    for (CStemChunk* pStem : RepairTies(pRecorder)) {
         const std::vector<CNoteChunk*> heads = pStem->GetHeads();
         if (std::any_of(heads.begin(), heads.end(),
                         [](const CNoteChunk* pHead) { return pHead->GetTie(CNoteChunk::TIE_OUTGOING) != nullptr; }))

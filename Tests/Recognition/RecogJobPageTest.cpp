@@ -110,6 +110,32 @@ TEST(RecogJobPage, GeneratedPiecesBecomeScoresWithTheirStavesAndSystems)
     }
 }
 
+// Pages without ties whose notes repeat a pitch side by side (an up-bow and
+// a down-bow c'', chords sharing c'): the recognised score ties none.
+TEST(RecogJobPage, RepeatedNotesOfAPageWithoutTiesStayUntied)
+{
+    for (const char* pszPage : {"snippet-marks-300", "snippet-trills-arpeggios-300"}) {
+        SCOPED_TRACE(pszPage);
+        const std::string imagePath =
+            TestDataPath(QStringLiteral("pages/snippets/") + QLatin1String(pszPage) + QStringLiteral(".tif"))
+                .toStdString();
+        page_test::SettingsScope settings;
+        settings.SetInternalInt(SETTING_PART_LINKING, 1);
+        settings.SetInternalBool(SETTING_RECOGNIZE_OSSIAS, false);
+        scoretest::FirstBarDocument document(1);
+        CScore target;
+        target.SetDocument(&document);
+        test::CapturedMessageBoxes boxes;
+        ASSERT_EQ(RunPageJob(target, imagePath, nullptr), 1);
+        const std::map<std::string, test::TPageContent> pages = test::SummarizeRecognizedPages(target);
+        ASSERT_EQ(pages.size(), 1u);
+        const test::TPageContent& found = pages.begin()->second;
+        EXPECT_GE(found.symbols.size(), 12u);
+        for (const test::TPageTie& tie : found.ties)
+            ADD_FAILURE() << "a tie in measure " << tie.nMeasure << " at " << tie.nOnset << ", diatonic " << tie.nDiatonic;
+    }
+}
+
 // The words of the page's texts after a job with the text engine and the
 // word dictionary; empty when the job fails.
 std::vector<std::string> RecognizedWords(const std::string& imagePath, int nEngine,
