@@ -7,6 +7,7 @@
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/SlurChunk.h"
+#include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
 #include "Score/TextChunk.h"
@@ -440,6 +441,42 @@ TEST_F(MeasureEditingTest, TiesOnStemsJoinEqualHeadsInOneStep)
     pHigh->GetTie(CNoteChunk::TIE_OUTGOING)->Delete(nullptr, 0);
     pStem->InsertMultipleTie(nullptr, TRUE);
     EXPECT_EQ(pLow->GetTie(CNoteChunk::TIE_OUTGOING)->GetProperty(CTieChunkData::PROPERTY_BELOW), nAutoSide ? 0 : 1);
+}
+
+// Relinking after recognition mends the ties that lost an end and makes
+// none: repeated notes of one pitch without a tie stay apart.
+TEST_F(MeasureEditingTest, RelinkingTiesMendsLostEndsAndTiesNoRepeatedNotes)
+{
+    CVerticalEventChunk* pFirst = PlaceEvent(M(0), 0x1000, 1, {scoretest::QUARTER});
+    CVerticalEventChunk* pSecond = PlaceEvent(M(0), 0x5000, 2, {scoretest::QUARTER});
+    CNoteChunk* pLow = AddHead(pFirst, 0, 101, STAFF_STEP_BOTTOM_LINE + 2);
+    CNoteChunk* pHigh = AddHead(pFirst, 0, 102, STAFF_STEP_BOTTOM_LINE + 4);
+    CNoteChunk* pLowNext = AddHead(pSecond, 0, 103, STAFF_STEP_BOTTOM_LINE + 2);
+    AddHead(pSecond, 0, 104, STAFF_STEP_BOTTOM_LINE + 4);
+    CStaff* pStaff = M(0)->GetStaff();
+
+    pStaff->RelinkTies(&recorder);
+    EXPECT_EQ(pLow->GetTie(CNoteChunk::TIE_OUTGOING), nullptr);
+    EXPECT_EQ(pHigh->GetTie(CNoteChunk::TIE_OUTGOING), nullptr);
+
+    // A tie that lost its second head takes the next head of its pitch;
+    // the chord's other head stays untied.
+    CTieChunkData* pTie = pLow->TieToNextAuto(nullptr, FALSE);
+    ASSERT_NE(pTie, nullptr);
+    pTie->DetachNote(pLowNext);
+    pStaff->RelinkTies(&recorder);
+    EXPECT_EQ(pTie->GetSecondNote(), pLowNext);
+    EXPECT_EQ(pHigh->GetTie(CNoteChunk::TIE_OUTGOING), nullptr);
+
+    // With no head of its pitch to take, the tie goes, in one step.
+    pTie->DetachNote(pLowNext);
+    pLowNext->SetPitchLinked(MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 6), TRUE);
+    const size_t nSteps = history.GetUndoCount();
+    pStaff->RelinkTies(&recorder);
+    EXPECT_EQ(pLow->GetTie(CNoteChunk::TIE_OUTGOING), nullptr);
+    EXPECT_EQ(history.GetUndoCount(), nSteps + 1);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_NE(pLow->GetTie(CNoteChunk::TIE_OUTGOING), nullptr);
 }
 
 TEST_F(MeasureEditingTest, ArpeggiosTakeTheLowByteAsSpread)
