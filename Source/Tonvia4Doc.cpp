@@ -21,6 +21,7 @@
 #include "Mac/MacMFC/Paths.h"
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Mac/MacMFC/FrameWnd.h"
+#include "Mac/MacMFC/RecentFileList.h"
 #include "Mac/MacMFC/View.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Resources/ResourceIds.h"
@@ -236,19 +237,46 @@ BOOL CTonvia4Doc::ReportUnavailable(const char* lpszWhat)
 BOOL CTonvia4Doc::OpenRecoveredFile()
 {
     CTonvia4App* pApp = CTonvia4App::GetTonvia4App();
-    CDocument* pRecovered = pApp->OpenDocumentFile(CAutosave::GetRecoveryPath());
+    const CString strRecoveryPath = CAutosave::GetRecoveryPath();
+    // The autosave file goes once it is open: it is neither the last file
+    // nor one to open again.
+    const CString strLastFile = pApp->GetString(PROPERTY_LAST_FILE);
+    const CString strLastFolder = pApp->GetString(PROPERTY_LAST_SCORE_FOLDER);
+    auto* pRecovered = dynamic_cast<CTonvia4Doc*>(pApp->OpenDocumentFile(strRecoveryPath));
+    pApp->SetString(PROPERTY_LAST_FILE, strLastFile);
+    pApp->SetString(PROPERTY_LAST_SCORE_FOLDER, strLastFolder);
+    if (CRecentFileList* pRecentFiles = pApp->m_pRecentFileList.get()) {
+        for (int i = pRecentFiles->GetSize() - 1; i >= 0; --i)
+            if ((*pRecentFiles)[i] == strRecoveryPath)
+                pRecentFiles->Remove(i);
+    }
     if (pRecovered != nullptr) {
-        // Retrieved work is nobody's file: it must be saved under a new name.
-        pRecovered->m_strPathName.Empty();
-        if (CDocTemplate* pTemplate = pRecovered->GetDocTemplate())
-            pTemplate->SetDefaultTitle(pRecovered);
-        pRecovered->SetModifiedFlag(TRUE);
+        pRecovered->TakeRecoveredOrigin(CAutosave::ReadRecoveryOrigin());
         pApp->ClearFlag(APP_FLAG_RECOVERY);
     } else {
         CAutosave::PostRecoverAutosavedFiles();
     }
     // This empty document only carried the request; the opened one replaces it.
     return FALSE;
+}
+
+void CTonvia4Doc::TakeRecoveredOrigin(const CAutosave::Origin& origin)
+{
+    // An autosave file from before origins were kept belongs to nobody's
+    // file: the work must be saved under a new name.
+    m_strPathName = origin.strPath;
+    if (!origin.strTitle.IsEmpty())
+        SetTitle(origin.strTitle);
+    else if (!origin.strPath.IsEmpty())
+        SetTitle(PathGetFileName(origin.strPath));
+    else if (CDocTemplate* pTemplate = GetDocTemplate())
+        pTemplate->SetDefaultTitle(this);
+    SetTitle(CAutosave::MarkRecovered(GetTitle()));
+    m_bSaveAsRequired = origin.bSaveAsRequired ? 1 : 0;
+    SetModifiedFlag(TRUE);
+    // The retrieved file is deleted next; a second crash must not lose the
+    // work.
+    m_autosave.SaveNow();
 }
 
 BOOL CTonvia4Doc::CreateMidiDocument(bool /*bRecordView*/)
@@ -649,6 +677,8 @@ BOOL CTonvia4Doc::SaveZuz(const CString& strPath)
     }
     SetModifiedFlag(FALSE);
     SetPathName(strPath, FALSE);
+    // The saved file holds the work now: nothing is left to retrieve.
+    m_autosave.RemoveFiles();
     if (CTonvia4App* pApp = CTonvia4App::GetTonvia4App()) {
         pApp->SetString(PROPERTY_LAST_FILE, strPath);
         pApp->AddToRecentFileList(strPath);

@@ -201,6 +201,8 @@ public:
     bool IsBusy() const override;
     BOOL SetBusy(BOOL bBusy) override;
     BOOL IsReady() const override { return m_bReady; }
+    // Save goes through Save As: the document was just recognised.
+    bool IsSaveAsRequired() const { return m_bSaveAsRequired != 0; }
     // Set when a retrieved autosave file opened; the view's first task
     // reads and clears it.
     BOOL IsRecovered() const { return m_bRecovered; }
@@ -225,6 +227,10 @@ public:
 private:
     // The branches of OnNewDocument.
     BOOL OpenRecoveredFile();
+    // The retrieved document takes back the path, title and Save As rule
+    // of the document its file was written for, its title marked as
+    // retrieved, and keeps its work in an autosave file of its own.
+    void TakeRecoveredOrigin(const CAutosave::Origin& origin);
     // The score of the named preset from the new-score dialog's starting
     // values, the dialog not shown.
     BOOL CreateScoreFromStartingValues(const char* lpszPreset);

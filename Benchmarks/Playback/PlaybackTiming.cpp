@@ -207,6 +207,8 @@ void BM_PlaybackTiming(benchmark::State& state)
     auto& app = static_cast<TimedApp&>(apptest::PreparedApp());
     apptest::MainWindow();
     for (auto _ : state) {
+        // The capture devices stand in for the slots that start-up opened.
+        DisableSound16();
         CaptureMidiDevices devices(2);
         devices.bCountOnly = true;
         devices.bStampSends = true;

@@ -7,6 +7,7 @@
 
 #include "MIDI/NativeSounds/FluidSynthDevice.h"
 #include "MIDI/NativeSounds/FluidSynthMidiRenderer.h"
+#include "MIDI/NativeSounds/SoundFontLoader.h"
 #include "Settings/PropertiesOwner.h"
 
 #include <QFileInfo>
@@ -60,7 +61,7 @@ void BM_ShortMessageIntoSynth(benchmark::State& state)
     tv::SetSettings(&owner);
     {
         tv::CFluidSynthDevice device(0, 8364, 8363);
-        if (!device.Open()) {
+        if (!device.Open() || !tv::CSoundFontLoader::Instance().WaitUntilIdle(60000)) {
             state.SkipWithError("the device does not open");
         } else {
             // Messages come in bursts of 64 that end by silencing the

@@ -6,6 +6,7 @@
 #include "Mac/MacMFC/Controls/CheckedMessageBox.h"
 #include "Mac/MacMFC/DataExchange.h"
 #include "Mac/MacMFC/FileDialog.h"
+#include "Mac/MacMFC/Logging/Logging.h"
 #include "Mac/MacMFC/QtDialog.h"
 #include "Mac/MacMFC/VirtualKeyTable.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
@@ -64,6 +65,37 @@ CString RecognitionString(UINT nID)
     CString strText;
     strText.LoadString(nID);
     return strText;
+}
+
+// What the user is told about a page file that did not read: the program's
+// own texts for image kinds it does not take, else, naming the file, what
+// is wrong with it.
+CString PageFileMessage(const CString& strPath, ImageFileFault fault)
+{
+    const char* pszText = nullptr;
+    switch (fault) {
+    case faultCompressedBmp:
+        return RecognitionString(IDS_COMPRESSED_BMP_UNSUPPORTED);
+    case faultUnopened:
+        pszText = "The file \"%1\" cannot be opened: it is missing or may not be read.";
+        break;
+    case faultNotImage:
+        pszText = "\"%1\" is not an image file: it holds neither a TIFF nor a BMP image.";
+        break;
+    case faultCut:
+        pszText = "The image file \"%1\" is cut short: it ends before the image data its header announces.";
+        break;
+    case faultDamaged:
+        pszText = "The image file \"%1\" is damaged: its image data do not match its header.";
+        break;
+    case faultTooLarge:
+        pszText = "The image in \"%1\" is larger than the program can read: a page may take at most 2 GB of memory, "
+                  "the pages of one file at most 4 GB.";
+        break;
+    default:
+        return RecognitionString(IDS_IMAGE_FORMAT_UNSUPPORTED);
+    }
+    return CString(RecognitionText(pszText).arg(QFileInfo(strPath.ToQString()).fileName()));
 }
 
 // A check box option, its setting and the box it depends on (0: none).
@@ -422,10 +454,14 @@ int CRecognitionDlg::AddFile(const char* pszPath)
             return 0;
     }
     int nCount = 0;
-    const int nResult = GetImageFilePageCount(strPath, &nCount);
+    ImageFileFault fault = faultNone;
+    const int nResult = GetImageFilePageCount(strPath, &nCount, &fault);
     if (nResult != 0 || nCount <= 0) {
-        const UINT nMessage = nResult == IMAGE_FILE_COMPRESSED_BMP ? IDS_COMPRESSED_BMP_UNSUPPORTED : IDS_IMAGE_FORMAT_UNSUPPORTED;
-        MessageBoxA(m_hWnd, RecognitionString(nMessage), strPath, MB_ICONWARNING);
+        if (nResult == IMAGE_FILE_COMPRESSED_BMP)
+            fault = faultCompressedBmp;
+        const CString strMessage = PageFileMessage(strPath, fault);
+        LOG(WARNING) << "Not listed: " << strPath.GetString() << ": " << strMessage.GetString();
+        MessageBoxA(m_hWnd, strMessage, strPath, MB_ICONWARNING);
         return 0;
     }
     AddPageRows(strPath, nCount);

@@ -133,6 +133,7 @@ tagVoiceInstrumentSettings CMidiInstrument::GetVoiceSettings() const
 
 void CMidiInstrument::TakeVoiceSettings(const tagVoiceInstrumentSettings& settings)
 {
+    const BOOL bSamePlace = m_nPort == settings.port && m_nChannel == settings.channel;
     m_nPort = settings.port;
     m_nChannel = settings.channel;
     m_bChannelFixed = settings.channelFixed != 0;
@@ -143,12 +144,33 @@ void CMidiInstrument::TakeVoiceSettings(const tagVoiceInstrumentSettings& settin
     m_bPanSet = settings.panSet != 0;
     m_nPan = settings.pan;
     m_bMuted = settings.mute != 0;
-    if (m_pOwner == nullptr)
+    if (m_pOwner != nullptr) {
+        if (settings.solo != 0)
+            m_pOwner->SetSolo(this);
+        else if (m_pOwner->GetSolo() == this)
+            m_pOwner->SetSolo(nullptr);
+    }
+    SoundTakenSettings(bSamePlace);
+}
+
+void CMidiInstrument::TakeProgram(int nProgram)
+{
+    m_nProgram = nProgram;
+    SoundTakenSettings(TRUE);
+}
+
+void CMidiInstrument::SoundTakenSettings(BOOL bSamePlace)
+{
+    m_nCurrentProgram = PROGRAM_FROM_STAFF;
+    CMidiPortTable* pTable = CMidiPortTable::FindInstance();
+    if (pTable == nullptr || !pTable->IsActive(this))
         return;
-    if (settings.solo != 0)
-        m_pOwner->SetSolo(this);
-    else if (m_pOwner->GetSolo() == this)
-        m_pOwner->SetSolo(nullptr);
+    // The table seats the instrument where it was; its records there would
+    // name a channel it no longer plays on.
+    if (bSamePlace)
+        pTable->TakeSettings(this);
+    else
+        MarkForReallocation();
 }
 
 void CMidiInstrument::SetName(const CString& strName)

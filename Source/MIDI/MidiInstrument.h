@@ -112,8 +112,15 @@ public:
     // and transposition, the own mute, and solo when it is the set's solo.
     tagVoiceInstrumentSettings GetVoiceSettings() const;
     // Takes the settings as they are, with the set's solo; no other
-    // instrument changes.
+    // instrument changes. The settings are what sounds from then on, done,
+    // undone or redone alike: the program a played program change or the
+    // console left current gives way to the taken one, and the channel of
+    // an instrument that sounds now takes program, transposition, pan and
+    // volume (one taken to another port or channel waits for the next
+    // allocation).
     void TakeVoiceSettings(const tagVoiceInstrumentSettings& settings);
+    // The program alone, taken as TakeVoiceSettings takes it.
+    void TakeProgram(int nProgram);
     // The voice with a staff, else the channel.
     int GetVoiceOrChannel() const { return m_pStaff != nullptr ? m_nVoice : m_nChannel; }
 
@@ -156,6 +163,8 @@ public:
     BOOL TakeReallocation();
 
 private:
+    void SoundTakenSettings(BOOL bSamePlace);
+
     // The insert and delete atoms carry and restore every field.
     friend struct TMidiInstrumentFields;
     // Reading the levels back from the events sets the current program alone.

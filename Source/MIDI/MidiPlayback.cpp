@@ -9,8 +9,19 @@
 #include "MIDI/MidiPortTable.h"
 #include "MIDI/MidiPreviewNote.h"
 #include "MIDI/MidiSystem.h"
+#include "MIDI/NativeSounds/FluidSynthDevice.h"
+#include "MIDI/NativeSounds/NativeSoundsDevice.h"
+#include "MIDI/NativeSounds/SoundFontLoader.h"
+#include "MIDI/NativeSounds/SoundFontSlots.h"
 #include "MIDI/Timer/MidiEngine.h"
+#include "Mac/MacMFC/AfxFunctions.h"
+#include "Mac/MacMFC/Logging/Logging.h"
+#include "Mac/MacMFC/MainFrameServices.h"
+#include "Mac/MacMFC/String.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStringList>
 #include <QTimer>
 
 #include <algorithm>
@@ -21,6 +32,8 @@ namespace tv {
 namespace {
 
 std::unique_ptr<CMidiPlayback> g_pMidiPlayback;
+
+constexpr int SOUNDFONT_POLL_MS = 100;
 
 // 120 ticks a quarter at 120 quarters a minute, without a document.
 int FallbackTicksToMs(int nTicks)
@@ -35,12 +48,62 @@ bool IsListening(const CMidiPlaybackListener* pListener)
     return pPlayback != nullptr && pPlayback->HasListener(pListener);
 }
 
+// "A", "A and B", "A, B and C" ...
+QString JoinedAsList(QStringList items)
+{
+    if (items.size() < 2)
+        return items.join(QString());
+    const QString strLast = items.takeLast();
+    return QCoreApplication::translate("CMidiPlayback", "%1 and %2").arg(items.join(", "), strLast);
+}
+
+// The SoundFont slots of the mask that the engine could not open for want
+// of an audio output, and the drivers they tried. Device n is the engine's
+// slot n + 1.
+struct tagSilentSoundFontSlots {
+    QStringList names;
+    QStringList tried;
+};
+
+tagSilentSoundFontSlots FindSilentSoundFontSlots(DWORD dwSlotMask)
+{
+    tagSilentSoundFontSlots silent;
+    for (size_t i = 0; i < SOUNDFONT_SLOTS.size(); ++i) {
+        const int nDevice = static_cast<int>(i);
+        if (((dwSlotMask >> (nDevice + 1)) & 1) == 0 || IsOutputSlotOpen(nDevice + 1))
+            continue;
+        const QString strTried = QString::fromStdString(GetMissingAudioOutput(nDevice));
+        if (strTried.isEmpty())
+            continue;
+        silent.names << QString::fromLatin1(GetNativeSoundsCapabilityName(nDevice));
+        if (!silent.tried.contains(strTried))
+            silent.tried << strTried;
+    }
+    return silent;
+}
+
+void ShowSoundFontProgress()
+{
+    IMainFrameServices* pServices = AfxGetMainFrameServices();
+    if (pServices == nullptr)
+        return;
+    const CSoundFontLoader::Progress progress = CSoundFontLoader::Instance().GetProgress();
+    const QString strName = QFileInfo(QString::fromStdString(progress.path)).fileName();
+    pServices->ShowStatusText(
+        CString(QCoreApplication::translate("CMidiPlayback", "Loading the SoundFont %1 for playback: %2%")
+                    .arg(strName)
+                    .arg(progress.nPercent)));
+}
+
 } // namespace
 
 bool InitMidiPlayback(CWnd* pMainWnd)
 {
     CMidiPlayback::EnsureInstance();
-    return InitMidiEngine(pMainWnd != nullptr ? pMainWnd->m_hWnd : nullptr);
+    if (!InitMidiEngine(pMainWnd != nullptr ? pMainWnd->m_hWnd : nullptr))
+        return false;
+    CMidiPortTable::GetInstance();
+    return true;
 }
 
 void ExitMidiPlayback()
@@ -48,15 +111,19 @@ void ExitMidiPlayback()
     g_pMidiPlayback.reset();
 }
 
-CMidiPlayback::CMidiPlayback() : m_pPreviewTimer(std::make_unique<QTimer>())
+CMidiPlayback::CMidiPlayback()
+    : m_pPreviewTimer(std::make_unique<QTimer>()), m_pSoundFontPoll(std::make_unique<QTimer>())
 {
     m_pPreviewTimer->setSingleShot(true);
     QObject::connect(m_pPreviewTimer.get(), &QTimer::timeout, [this] { OnTimer(PREVIEW_TIMER); });
+    QObject::connect(m_pSoundFontPoll.get(), &QTimer::timeout, [this] { OnSoundFontPoll(); });
     RegisterPlaybackWindow(this);
 }
 
 CMidiPlayback::~CMidiPlayback()
 {
+    // The status bar may be gone by now.
+    m_pSoundFontPoll->stop();
     if (m_bPlaying) {
         StopEngine();
         if (m_pCurrent != nullptr)
@@ -126,6 +193,11 @@ bool CMidiPlayback::Play(int nStartTick)
     DWORD dwBarMs = 0;
     DWORD dwBeatMs = 0;
     PrepareEngine(dwBarMs, dwBeatMs);
+    TellMissingAudioOutput();
+    if (CSoundFontLoader::Instance().IsLoading()) {
+        WaitForSoundFonts(nStartTick);
+        return true;
+    }
     const DWORD dwMask = CMidiPortTable::GetInstance().GetEnabledMask();
     m_bPlaying = StartTimer(1, dwBarMs, dwBeatMs, 0xFFFFFFFF, nStartTick, nullptr, CurrentBuffer(), 0, dwMask) != 0;
     PostStarted(m_bPlaying);
@@ -149,6 +221,8 @@ bool CMidiPlayback::PrepareTimer(int nStartTick)
 
 void CMidiPlayback::StopEngine()
 {
+    if (IsWaitingForSoundFonts())
+        EndSoundFontWait();
     StopTimer();
     AllNotesOff();
     m_bPlaying = false;
@@ -182,6 +256,62 @@ void CMidiPlayback::StartFromPosition()
         m_pCurrent->OnStopped();
         m_pCurrent->ReadRange();
     }
+}
+
+bool CMidiPlayback::IsWaitingForSoundFonts() const
+{
+    return m_pSoundFontPoll->isActive();
+}
+
+void CMidiPlayback::WaitForSoundFonts(int nStartTick)
+{
+    m_nWaitingStartTick = nStartTick;
+    if (!IsWaitingForSoundFonts())
+        m_waitStart = std::chrono::steady_clock::now();
+    ShowSoundFontProgress();
+    m_pSoundFontPoll->start(SOUNDFONT_POLL_MS);
+}
+
+void CMidiPlayback::OnSoundFontPoll()
+{
+    if (CSoundFontLoader::Instance().IsLoading()) {
+        ShowSoundFontProgress();
+        return;
+    }
+    EndSoundFontWait();
+    LOG(INFO) << "playback waited "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_waitStart)
+                     .count()
+              << " ms for the SoundFonts";
+    if (!Play(m_nWaitingStartTick) && m_pCurrent != nullptr) {
+        m_pCurrent->OnStopped();
+        m_pCurrent->ReadRange();
+    }
+}
+
+void CMidiPlayback::EndSoundFontWait()
+{
+    m_pSoundFontPoll->stop();
+    if (IMainFrameServices* pServices = AfxGetMainFrameServices())
+        pServices->ShowIdlePrompt();
+}
+
+void CMidiPlayback::TellMissingAudioOutput()
+{
+    if (m_bToldMissingAudioOutput)
+        return;
+    const tagSilentSoundFontSlots silent = FindSilentSoundFontSlots(CMidiPortTable::GetInstance().GetEnabledMask());
+    if (silent.names.isEmpty())
+        return;
+    m_bToldMissingAudioOutput = true;
+    const QString strText =
+        QCoreApplication::translate("CMidiPlayback",
+                                    "The SoundFont synthesizer found no audio output (it tried %1), so what plays "
+                                    "through %2 has no sound.\n\nTo choose another output, use Playback > "
+                                    "Playback Setup...")
+            .arg(silent.tried.join("; "), JoinedAsList(silent.names));
+    // After the Play that found it: the engine runs, and no box waits in it.
+    PostTask([strText] { AfxMessageBox(CString(strText), MB_OK | MB_ICONEXCLAMATION); });
 }
 
 void CMidiPlayback::GoToTime(int nPlayTick)

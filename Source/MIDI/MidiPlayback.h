@@ -3,10 +3,14 @@
 // starts and stops the sequencer engine with the controller's feeder,
 // receives the engine's notifications (posted to the GUI thread) and passes
 // them to the current controller, sounds single preview events and tells
-// its listeners when playback starts and stops. GUI thread only.
+// its listeners when playback starts and stops. A Play while the SoundFont
+// synthesizers' SoundFonts still load waits for them, with a progress line
+// in the status bar; a Play without an audio output for them tells the user
+// so, once in the hub's life. GUI thread only.
 
 #include "MIDI/Timer/Timer16.h"
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -29,7 +33,10 @@ protected:
     ~CMidiPlaybackListener() = default;
 };
 
-// The application's start-up hook: the engine on the main window's widget.
+// The application's start-up hook: the engine on the main window's widget,
+// and the port table, which opens the enabled ports. Their synthesizers
+// are thus made at start-up and their SoundFonts start loading in the
+// background, instead of in the first open of a score.
 bool InitMidiPlayback(CWnd* pMainWnd);
 // The application's exit: the playback window goes, stopping what plays.
 void ExitMidiPlayback();
@@ -51,8 +58,10 @@ public:
     static CMidiPlayback& EnsureInstance();
 
     // Whether the engine plays (between a successful Play or PrepareTimer
-    // and StopEngine).
+    // and StopEngine), or a Play waits for the SoundFonts.
     bool IsPlaying() const { return m_bPlaying; }
+    // A Play waits for the SoundFonts to load before the engine starts.
+    bool IsWaitingForSoundFonts() const;
     // The play position of the current controller in play ticks; -1
     // without one.
     int GetPlayTick() const;
@@ -105,12 +114,24 @@ private:
     void PostStarted(bool bStarted);
     void PostStopped();
     HCIRCBUF16 CurrentBuffer() const;
+    // Checks the SoundFonts every SOUNDFONT_POLL_MS and plays from the tick
+    // once they are in; a stop ends the wait.
+    void WaitForSoundFonts(int nStartTick);
+    void OnSoundFontPoll();
+    void EndSoundFontWait();
+    // A message box, posted, when enabled SoundFont slots did not open for
+    // want of an audio output, naming them and the drivers tried; once.
+    void TellMissingAudioOutput();
 
     bool m_bPlaying = false;
     CMidiPlayController* m_pCurrent = nullptr;
     std::vector<CMidiPlaybackListener*> m_listeners;
     CMidiTrackEvent* m_pPreview = nullptr;
     std::unique_ptr<QTimer> m_pPreviewTimer;
+    std::unique_ptr<QTimer> m_pSoundFontPoll;
+    int m_nWaitingStartTick = 0;
+    std::chrono::steady_clock::time_point m_waitStart;
+    bool m_bToldMissingAudioOutput = false;
 };
 
 } // namespace tv

@@ -447,12 +447,8 @@ void CMidiPortTable::Place(int nSlot, int nChannel, CMidiInstrument* pInstrument
     }
     pInstrument->SetPort(nSlot);
     pInstrument->SetChannel(nChannel);
-    if (pState != nullptr) {
-        pState->program = static_cast<BYTE>(pInstrument->GetProgram());
-        pState->transpose = static_cast<signed char>(pInstrument->GetTranspose());
-        pState->pan = pInstrument->GetPan();
-        pState->volume = pInstrument->GetVolume();
-    }
+    if (pState != nullptr)
+        FillChannelState(*pState, *pInstrument);
     pInstrument->SendSetup();
     m_active[pInstrument] = 1;
     m_channelUsers.emplace(ChannelKey(nSlot, nChannel), pInstrument);
@@ -545,6 +541,24 @@ void CMidiPortTable::SetChannelProgram(int nProgram, CMidiInstrument* pInstrumen
     if (CMidi* pMidi = pInstrument->GetMidi())
         Allocate(*pMidi);
     NotifyMidiConsole(MIDI_CONSOLE_HINT_PROGRAM);
+}
+
+void CMidiPortTable::TakeSettings(CMidiInstrument* pInstrument)
+{
+    tagMidiChannelState* pState = FindActiveState(pInstrument);
+    if (pState == nullptr)
+        return;
+    FillChannelState(*pState, *pInstrument);
+    pInstrument->SendSetup();
+    FinishChannelWrite(pInstrument, MIDI_CONSOLE_HINT_PROGRAM);
+}
+
+void CMidiPortTable::FillChannelState(tagMidiChannelState& state, const CMidiInstrument& instrument)
+{
+    state.program = static_cast<BYTE>(instrument.GetProgram());
+    state.transpose = static_cast<signed char>(instrument.GetTranspose());
+    state.pan = instrument.GetPan();
+    state.volume = instrument.GetVolume();
 }
 
 void CMidiPortTable::RefreshChannel(int nSlot, int nChannel)

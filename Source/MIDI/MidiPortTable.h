@@ -56,6 +56,9 @@ public:
     void SetChannelPan(int nPan, CMidiInstrument* pInstrument);
     void SetChannelTranspose(int nTranspose, CMidiInstrument* pInstrument);
     void SetChannelProgram(int nProgram, CMidiInstrument* pInstrument);
+    // An active instrument's channel takes the instrument's program,
+    // transposition, pan and volume, and the channel is set up anew.
+    void TakeSettings(CMidiInstrument* pInstrument);
     void RefreshChannel(int nSlot, int nChannel);
 
     // A new port configuration from the device dialog.
@@ -91,6 +94,7 @@ private:
     // The state of the instrument's channel while it is active, else null.
     tagMidiChannelState* FindActiveState(const CMidiInstrument* pInstrument);
     void FinishChannelWrite(const CMidiInstrument* pInstrument, int nHint);
+    static void FillChannelState(tagMidiChannelState& state, const CMidiInstrument& instrument);
 
     std::vector<CMidiOutPort> m_ports;
     DWORD m_dwEnabledMask = 1;

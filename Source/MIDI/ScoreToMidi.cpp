@@ -110,18 +110,43 @@ ITempoChange* AsTempoChange(CChunk* pChunk)
     return nullptr;
 }
 
-// Whether an event without an end event still stands in time order
-// between its neighbours.
+// Whether an event still stands in time order between its neighbours. A
+// note's end event is placed after it whenever its length or offset
+// changes, so the note alone is checked.
 BOOL StandsInOrder(const CMidiMeasure& measure, const CMidiTrackEvent& event)
 {
-    if (event.HasDuration())
-        return FALSE;
     const int nIndex = measure.GetEventIndex(&event);
     if (nIndex < 0)
         return FALSE;
     if (nIndex > 0 && CMidiMeasure::PlayedBefore(event, *measure.GetEvent(nIndex - 1)))
         return FALSE;
     return nIndex + 1 >= measure.GetEventCount() || !CMidiMeasure::PlayedBefore(*measure.GetEvent(nIndex + 1), event);
+}
+
+// A note of no length that moved on keeps its end event behind it.
+void KeepEndEventBehind(CMidiMeasure& measure, CMidiTrackEvent& event)
+{
+    CMidiTrackEvent* pEnd = event.HasDuration() ? static_cast<CMidiDurationEvent&>(event).GetEndEvent() : nullptr;
+    if (pEnd != nullptr && pEnd->GetMeasure() == &measure
+        && measure.GetEventIndex(pEnd) < measure.GetEventIndex(&event))
+        measure.ReinsertEvent(pEnd, &event);
+}
+
+// A whole build puts the bar's key event before the events the chunks make
+// at its tick: an event re-placed in front of it goes behind it.
+void KeepBehindBarKey(CMidiMeasure& measure, CMidiTrackEvent& event)
+{
+    const int nIndex = measure.GetEventIndex(&event);
+    for (int i = nIndex + 1; nIndex >= 0 && i < measure.GetEventCount(); ++i) {
+        const CMidiTrackEvent* pNext = measure.GetEvent(i);
+        if (pNext->GetPlayedOffset() != event.GetPlayedOffset())
+            return;
+        if (EventCast<CMidiMetaKeySignature>(pNext) != nullptr) {
+            if (measure.MoveEventToIndex(&event, i))
+                KeepEndEventBehind(measure, event);
+            return;
+        }
+    }
 }
 
 // A refilled event takes its place in time order again, handed to this
@@ -133,10 +158,58 @@ void ReinsertOrAdd(CMidiMeasure& measure, CMidiTrackEvent* pEvent)
     CMidiMeasure* pHolder = pEvent->GetMeasure();
     if (pHolder == nullptr || (pHolder == &measure && StandsInOrder(measure, *pEvent)))
         return;
-    if (pHolder == &measure || (EventCast<CMidiTempo>(pEvent) != nullptr && pHolder->GetBar() == measure.GetBar()))
+    if (pHolder == &measure || (EventCast<CMidiTempo>(pEvent) != nullptr && pHolder->GetBar() == measure.GetBar())) {
         pHolder->ReinsertEvent(pEvent, nullptr);
-    else
+        KeepBehindBarKey(*pHolder, *pEvent);
+    } else {
         measure.AddEvent(pHolder->RemoveEvent(pEvent, FALSE));
+    }
+}
+
+// A head's note takes the place a whole build gives it among the notes of
+// the head's event at its tick: after the note of the head before it
+// (voices in slot order, heads in order), else before that of the head
+// after it. So a head put back by undo, whose pitch comes back after it,
+// sounds where it sounded.
+void PlaceInChordOrder(CMidiMeasure& measure, CMidiNote& note, const CNoteBaseChunk& head)
+{
+    const CDurationChunk* pStem = head.GetStem();
+    const CVerticalEventChunk* pEvent = pStem != nullptr ? pStem->GetVerticalEvent() : nullptr;
+    if (pEvent == nullptr || note.GetMeasure() != &measure)
+        return;
+    std::vector<CNoteBaseChunk*> heads;
+    for (int nSlot = 0; nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
+        if (const CDurationChunk* pVoice = pEvent->GetVoiceChunk(nSlot))
+            pVoice->CollectNoteHeads(heads);
+    }
+    const auto it = std::find(heads.begin(), heads.end(), &head);
+    if (it == heads.end())
+        return;
+    // The note of another head of the event that sounds with this one here.
+    const auto beside = [&](const CNoteBaseChunk* pOther) -> const CMidiNote* {
+        const CMidiNote* pOtherNote = pOther->GetMidiNote();
+        return pOtherNote != nullptr && pOtherNote != &note && pOtherNote->GetMeasure() == &measure
+                       && pOtherNote->GetPlayedOffset() == note.GetPlayedOffset()
+                   ? pOtherNote
+                   : nullptr;
+    };
+    const int nFrom = measure.GetEventIndex(&note);
+    // The index the note takes once it is out of the list.
+    int nAt = -1;
+    for (auto before = std::make_reverse_iterator(it); before != heads.rend() && nAt < 0; ++before) {
+        if (const CMidiNote* pBefore = beside(*before)) {
+            const int nBefore = measure.GetEventIndex(pBefore);
+            nAt = nBefore < nFrom ? nBefore + 1 : nBefore;
+        }
+    }
+    for (auto after = it + 1; after != heads.end() && nAt < 0; ++after) {
+        if (const CMidiNote* pAfter = beside(*after)) {
+            const int nAfter = measure.GetEventIndex(pAfter);
+            nAt = nAfter < nFrom ? nAfter : nAfter - 1;
+        }
+    }
+    if (nAt >= 0 && nAt != nFrom && measure.MoveEventToIndex(&note, nAt))
+        KeepEndEventBehind(measure, note);
 }
 
 // The score measure's MIDI partner, else the fallback.
@@ -531,11 +604,13 @@ CMidiNote* ConvertNoteToMidi(CNoteBaseChunk* pChunk, CMidiMeasure* pMeasure, CMi
         pNote->SetOffsets(nOnset, nWrittenOnset);
         pNote->SetDurations(nDuration, nWrittenDuration);
         ReinsertOrAdd(*pMeasure, pNote);
+        PlaceInChordOrder(*pMeasure, *pNote, *pChunk);
     } else {
         auto pMade = std::make_unique<CMidiNote>(NextEventId(*pMeasure), nKey, nVelocity, nOnset, nDuration);
         pMade->SetWrittenOffset(nWrittenOnset);
         pMade->SetWrittenDuration(nWrittenDuration);
         pNote = static_cast<CMidiNote*>(pMeasure->AddEvent(std::move(pMade)));
+        PlaceInChordOrder(*pMeasure, *pNote, *pChunk);
     }
     const CMeasure* pScoreMeasure = pStem != nullptr ? pStem->GetMeasure() : nullptr;
     if (pScoreMeasure != nullptr && pScoreMeasure->GetStaff() != nullptr) {

@@ -284,6 +284,12 @@ public:
     void FindBracketsBesideNumbers();
     // The arcs that a complete bracket's hook covers by half go.
     void RemoveArcsUnderBrackets();
+    // An arc (an over-arc with bOver) carrying a number 2 .. 10, inside its
+    // curve or in the middle of its span, becomes a tuplet of that number
+    // whose halves reach a head width past the arc's ends: true, and the
+    // arc is not to be stored. An arc that a complete tuplet already holds
+    // is dropped too; one that only touches it stays.
+    bool ArcToTuplet(const CArcheInfo& arc, bool bOver);
     // The length of the vertical stroke hanging from the row in columns
     // x0 .. x1 - 1 and whether it runs upwards.
     int MeasureBracketHook(int x0, int x1, int row, bool& bUp) const;

@@ -2,6 +2,7 @@
 #include "Recognition/ArcLocator.h"
 
 #include "Recognition/LocMgrSet.h"
+#include "Recognition/RecogList.h"
 #include "Recognition/RunLengthImage.h"
 #include "Recognition/StaffTable.h"
 #include "Resources/ResourceIds.h"
@@ -248,6 +249,8 @@ bool CArcLocator::FinishOuterArc(const CRect& run, POINT EL, POINT ER, bool bOve
     if (!bOver && TryLongPedal(CRect(arc.m_span), arc.m_nStaff))
         return false;
     if (DuplicatesArc(arc) || arc.IsRejectedArc(m_params) || IsFilledArc(arc))
+        return false;
+    if (RecogSettingBool(SETTING_RECOGNIZE_TUPLETS) && ArcToTuplet(arc, bOver))
         return false;
     AddArc(arc);
     return true;

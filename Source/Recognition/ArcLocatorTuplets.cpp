@@ -1,5 +1,6 @@
 // Tuplet marks: straight brackets with hooks found from long runs, bracket
-// halves beside a number, and the arcs that a bracket's hooks hold.
+// halves beside a number, arcs that carry a number, and the arcs that a
+// bracket's hooks hold.
 #include "Recognition/ArcLocator.h"
 
 #include "Recognition/LocMgrSet.h"
@@ -226,6 +227,54 @@ void CArcLocator::RemoveArcsUnderBrackets()
                 ++i;
         }
     }
+}
+
+bool CArcLocator::ArcToTuplet(const CArcheInfo& arc, bool bOver)
+{
+    if (arc.m_nStaff < 0 || arc.m_nStaff >= m_pSet->GetStaveCount())
+        return false;
+    const TStaveParams& params = StaffParams(arc.m_nStaff);
+    if (params.pStaff == nullptr)
+        return false;
+    const int L = params.plainWidth.mean;
+    const int s = params.pStaff->lineSpacing();
+    const CRect span(arc.m_span);
+    const CRect bounds(arc.m_bounds);
+    CTuplet candidate(m_pRunImage, m_pSet);
+    candidate.SetLeftHalf(CRect(span.left - L, span.top, bounds.left, span.bottom));
+    candidate.SetRightHalf(CRect(bounds.right, span.top, span.right + L, span.bottom));
+
+    for (const auto& pStored : m_tuplets) {
+        if (pStored->HasBothHalves() && pStored->Touches(candidate.box))
+            return span.left >= pStored->box.left && span.right <= pStored->box.right;
+    }
+
+    // The number inside the curve, 2 s deep, then in the middle of the span.
+    const CRect inside = bOver ? CRect(bounds.left, bounds.bottom, bounds.right, bounds.bottom + 2 * s)
+                               : CRect(bounds.left, bounds.top - 2 * s, bounds.right, bounds.top);
+    const CPoint centre = span.CenterPoint();
+    const CRect middle(centre.x - span.Width() / 8, centre.y - span.Height() / 4, centre.x + span.Width() / 8,
+                       centre.y + span.Height() / 4);
+    CRect numberBox;
+    int nNumber = -1;
+    for (const CRect& box : {inside, middle}) {
+        CRect digit;
+        nNumber = ReadTupletNumber(digit, box, params);
+        if (nNumber >= 2) {
+            numberBox = digit.IsRectEmpty() ? box : digit;
+            break;
+        }
+    }
+    if (nNumber < 2)
+        return false;
+    candidate.placement = bOver ? -1 : 1;
+    candidate.SetStaff(
+        ChooseStaff(arc.m_nStaff, candidate.placement, candidate.box.left, candidate.box.CenterPoint().y));
+    candidate.SetNumber(nNumber);
+    candidate.numberBox = numberBox;
+    candidate.state = tupletArc;
+    StoreTuplet(candidate);
+    return true;
 }
 
 } // namespace tv

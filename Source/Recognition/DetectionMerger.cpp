@@ -39,11 +39,6 @@ CRect RectOfBox(const TBox& box)
     return CRect(box.x, box.y, box.x + box.width, box.y + box.height);
 }
 
-long long BoxArea(const TBox& box)
-{
-    return static_cast<long long>(std::max(box.width, 0)) * std::max(box.height, 0);
-}
-
 // The staff nearest to the box with its lines at the box's centre column;
 // null without a staff.
 const TStaffRecord* MergeStaffAt(const CLocMgrSet& set, const TBox& box, TStaffKnot& lines, int* pIndex = nullptr,
@@ -178,25 +173,7 @@ void TDetectionMerger::Setup(const TStaffLineRuns* pLineRuns, const ordivo::Imag
 
 bool TDetectionMerger::IsText(const TBox& box) const
 {
-    if (m_pOcr == nullptr || m_pOcr->GetLineResults().empty())
-        return false;
-    TStaffKnot lines;
-    if (m_pSet != nullptr && MergeStaffAt(*m_pSet, box, lines) != nullptr) {
-        const int first = lines.lineY(0);
-        const int last = lines.lineY(lines.lineCount() - 1);
-        const int inside = std::min(box.y + box.height, last + 1) - std::max(box.y, first);
-        if (inside > 0 && inside >= 0.6 * box.height)
-            return false;
-    }
-    for (const COcrSymbolList& line : m_pOcr->GetLineResults()) {
-        if (line.IsEmpty())
-            continue;
-        const TBox lineBox = XYWHFromRect(line.UnionRect());
-        const long long overlap = BoxOverlapArea(box, lineBox);
-        if (overlap > 0 && (overlap >= 0.4 * BoxArea(box) || overlap >= 0.4 * BoxArea(lineBox)))
-            return true;
-    }
-    return false;
+    return m_pSet != nullptr && m_pSet->IsCoveredByTextLine(box, m_pOcr);
 }
 
 void TDetectionMerger::InsertGrown(const TBox& box)

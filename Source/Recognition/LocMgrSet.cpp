@@ -5,6 +5,7 @@
 #include "Recognition/PageRecognizer.h"
 #include "Recognition/PageScoreBuilder.h"
 #include "Recognition/StaffTable.h"
+#include "Recognition/ocr/TextOcr.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -137,6 +138,35 @@ TStaveParams* CLocMgrSet::FindNearestStave(const CRect& rect, int* pIndex) const
 {
     CLocStaveData* pData = FindNearestStaveData(rect, pIndex);
     return pData != nullptr ? &pData->params : nullptr;
+}
+
+bool CLocMgrSet::IsCoveredByTextLine(const TBox& box, const CTextOcr* pOcr) const
+{
+    if (pOcr == nullptr || pOcr->GetLineResults().empty())
+        return false;
+    const CLocStaveData* pData = FindNearestStaveData(RectFromXYWH(box));
+    if (pData != nullptr && pData->params.pStaff != nullptr) {
+        TStaffKnot lines{};
+        lines.x() = box.x + box.width / 2;
+        GetStaffLinesAt(&lines, pData->params.pStaff);
+        if (lines.lineCount() >= 1 && lines.lineCount() <= STAFF_KNOT_MAX_LINES) {
+            const int first = lines.lineY(0);
+            const int last = lines.lineY(lines.lineCount() - 1);
+            const int inside = std::min(box.y + box.height, last + 1) - std::max(box.y, first);
+            if (inside > 0 && inside >= 0.6 * box.height)
+                return false;
+        }
+    }
+    for (const COcrSymbolList& line : pOcr->GetLineResults()) {
+        if (line.IsEmpty())
+            continue;
+        const TBox lineBox = XYWHFromRect(line.UnionRect());
+        const double overlap = BoxOverlapArea(box, lineBox);
+        const auto area = [](const TBox& b) { return static_cast<double>(std::max(b.width, 0)) * std::max(b.height, 0); };
+        if (overlap > 0 && (overlap >= 0.4 * area(box) || overlap >= 0.4 * area(lineBox)))
+            return true;
+    }
+    return false;
 }
 
 CLocStem* CLocMgrSet::GetStem(int nStaff, int i) const

@@ -150,6 +150,11 @@ public:
     bool IsDynamicOrPedalText(CRect& rect, const CString& text) const;
     // Whether the rectangle lies on an ottava line the page's passes found.
     bool IsInOttava(const CRect& rect) const { return m_ottavas.IsInOttava(rect); }
+    // Whether a text line of the engine covers the box: off its nearest
+    // staff (less than 60 % of its height within the staff's lines at its
+    // centre column), and a line's box overlapping 40 % of the box's area
+    // or of its own. False without an engine or its lines.
+    bool IsCoveredByTextLine(const TBox& box, const CTextOcr* pOcr) const;
     // Adds a grid unless one lies within 4 pixels on every edge; the stored
     // box reaches 3 pixels further right and down.
     void AddGuitarGrid(int nStaff, const CRect& rect);

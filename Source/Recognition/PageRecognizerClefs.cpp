@@ -6,6 +6,7 @@
 #include "Recognition/ClefDetection.h"
 #include "Recognition/KeySignatureReader.h"
 #include "Recognition/MeasureAreas.h"
+#include "Recognition/TimeSignatureReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -524,6 +525,9 @@ void CPageRecognizer::ReadStaffStarts(TStaffTable& table, BYTE* const* ppBuffers
     m_locMgrs.NotePass("ReadStaffStarts");
     const TClefWork work{reinterpret_cast<int16_t*>(ppBuffers[4]), reinterpret_cast<int16_t*>(ppBuffers[5]), nullptr};
     const int count = std::min(table.staffCount(), STAFF_TABLE_MAX_STAVES);
+    // A time signature ends the key scan: its digits are no accidentals.
+    TStaffTable* pTable = &table;
+    CTimeSignatureReader times(*this, &pTable);
     for (int i = 0; i < count; ++i) {
         SelectWalkStaff(table, i);
         const TStaffRecord& staff = table.records[i];
@@ -538,6 +542,7 @@ void CPageRecognizer::ReadStaffStarts(TStaffTable& table, BYTE* const* ppBuffers
         m_locMgrs.m_clef.AddEntry(i, CRect(box.left, box.top, box.right, box.bottom), nCode);
         // The key signature after the clef; a percussion clef has none.
         CKeySignatureReader reader(runs, unit, staff, m_locMgrs.GetOrCreateStaveData(i)->params);
+        reader.SetRegionTest(times.KeyRegionTest());
         TKeyReading reading;
         reading.boxes[0] = box;
         const int nKey = reader.ReadKeySignature(true, nCode, reading);

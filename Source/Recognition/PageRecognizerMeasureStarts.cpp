@@ -73,8 +73,12 @@ bool CPageRecognizer::ReadMeasureStart(int nStaff, int x, int nClef, int nKey, c
     SetShortRect(pBoxes[0], x, top, x, bottom);
     pBoxes[1] = pBoxes[0];
 
-    // The naturals cancelling the key in force, then the key after them.
+    // The naturals cancelling the key in force, then the key after them; a
+    // time signature ends the key scan.
+    TStaffTable* pTable = &table;
+    CTimeSignatureReader times(*this, &pTable);
     CKeySignatureReader keys(runs, unit, staff, m_locMgrs.GetOrCreateStaveData(nStaff)->params);
+    keys.SetRegionTest(times.KeyRegionTest());
     TShortRect naturals[KEY_READING_MAX] = {};
     int n = keys.ReadMeasureStartSigns(nClef, nKey, pBoxes[1], objects, naturals);
     TShortRect signs = pBoxes[1];
@@ -114,9 +118,7 @@ bool CPageRecognizer::ReadMeasureStart(int nStaff, int x, int nClef, int nKey, c
         box8 = pBoxes[0];
     }
 
-    TStaffTable* pTable = &table;
-    CTimeSignatureReader reader(*this, &pTable);
-    const int nTime = reader.ReadTimeSignatureAt(box8, staff);
+    const int nTime = times.ReadTimeSignatureAt(box8, staff);
     column.timeValues[nStaff] = static_cast<int16_t>(nTime);
     if (nTime == 0 && bChange && nAccidentals < 8)
         box8 = pBoxes[nAccidentals];

@@ -546,6 +546,12 @@ constexpr UINT ID_INSERT_PART_BELOW = 32829;
 // The score view's page steps.
 constexpr UINT ID_PREVIOUS_PAGE = 32807;
 constexpr UINT ID_NEXT_PAGE = 32808;
+// The score view's printing: with the print dialog, and without it; print
+// preview from the menu and from the mode pages.
+constexpr UINT ID_FILE_PRINT = 57607;
+constexpr UINT ID_FILE_PRINT_DIRECT = 57608;
+constexpr UINT ID_FILE_PRINT_PREVIEW = 57609;
+constexpr UINT ID_DISPLAY_FULL_PAGES = 34109;
 
 // The application's commands, in the order it registers them.
 constexpr UINT ID_FILE_NEW = 57600;

@@ -75,17 +75,6 @@ void CAll8ChunkData::WriteBody(CZuzWriter& writer)
     writer.WriteInt(m_nHeight, 4);
 }
 
-int CAll8ChunkData::GetEndOverhang(int nLineSpacing) const
-{
-    return nLineSpacing * 9 / 8;
-}
-
-CLongChunkData* CAll8ChunkData::PasteInto(CStaff* pStaff, COperationManager* pRecorder,
-                                          CPasteAssociationsMap* pPasteMap, int, int nOffset)
-{
-    return PasteWithMarkers(pStaff, pRecorder, pPasteMap, nOffset);
-}
-
 void CAll8ChunkData::CopyPropertiesFrom(COperationManager* pRecorder, const CLongChunkData& source)
 {
     if (const auto* pSource = TagCast<CAll8ChunkData>(&source))

@@ -38,12 +38,6 @@ public:
     // One step of its own; undo restores voice, visibility and height.
     BOOL Delete(COperationManager* pRecorder, int nFlag) override;
     void WriteBody(CZuzWriter& writer) override;
-    // 9/8 of a line spacing past the end marker.
-    int GetEndOverhang(int nLineSpacing) const override;
-    // A line of the kind with its markers where the paste map sent this
-    // one's, in this one's voice.
-    CLongChunkData* PasteInto(CStaff* pStaff, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
-                              int nIgnored, int nOffset) override;
     // The voice only: the height stays the new line's own.
     void CopyPropertiesFrom(COperationManager* pRecorder, const CLongChunkData& source) override;
     void OnVoiceChanged() override;

@@ -489,21 +489,20 @@ void CBarlineChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags
     context.PushColor(nFlags, -1, 0);
     context.PushXOrigin();
     context.SetXOrigin(context.GetXOrigin() + pItem->GetValue());
-    context.SetCurrentStaff(pLine->GetFirstRow());
+    // The strokes run down from the line's top staff; the number, an
+    // ending and its closing hook stand over it, not on the strokes that
+    // join the staves below it.
+    const CLayoutStaffRow* pTopRow = pLine->GetFirstRow();
+    context.SetCurrentStaff(pTopRow);
     context.DrawBarline(bSign ? kindStartRepeat : m_nKind, bOwn, bLast);
-    const CLayoutStaffRow* pNumberRow = pLine->GetLastRow();
-    context.SetCurrentStaff(pNumberRow);
     if (ShowsBarNumber(pRow->GetFirstMeasure()->GetDocumentSettings(), pItem, bOwn, bLast)) {
         // Raised clear of what stands under it, with half a space to
         // spare on each side: an opening clef, a chord's accidental next to
         // the barline.
-        const int nHalf = context.GetMeasureNumberWidth(m_nBarNumber) / 2 + pNumberRow->GetLineSpacing() / 2;
+        const int nHalf = context.GetMeasureNumberWidth(m_nBarNumber) / 2 + pTopRow->GetLineSpacing() / 2;
         const int x = pItem->GetValue();
-        context.DrawMeasureNumber(m_nBarNumber, pNumberRow->GetHighestStepBetween(x - nHalf, x + nHalf));
+        context.DrawMeasureNumber(m_nBarNumber, pTopRow->GetHighestStepBetween(x - nHalf, x + nHalf));
     }
-    // An ending and its closing hook stand over the line's top staff, not
-    // between the staves of a braced pair.
-    context.SetCurrentStaff(pLine->GetFirstRow());
     context.DrawBarlineEnding(bOwn, bLast, dwEndings, m_bEndingStop && !bSign);
     context.PopXOrigin();
     context.PopColors(1);

@@ -174,7 +174,7 @@ public:
     // of the line for a row's end; each keeps a width of at least 1.
     void MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder) override;
     // One line over every row of its layout line, with its bar number and
-    // endings over the last row.
+    // endings over the top row.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
     int GetToolId() const override;

@@ -535,6 +535,16 @@ void CDurationChunk::SetFermataGroup(std::unique_ptr<CMidiFermata> pGroup)
     }
 }
 
+void CDurationChunk::RetakeHeadNotes()
+{
+    for (const auto& pGroup : m_articulationGroups)
+        pGroup->SetChunk(this);
+    if (m_pVelocityGroup != nullptr)
+        m_pVelocityGroup->SetChunk(this);
+    if (m_pFermataGroup != nullptr)
+        m_pFermataGroup->SetChunk(this);
+}
+
 CMidiArticulationGroup* CDurationChunk::GetArticulationGroup(int nIndex) const
 {
     return nIndex >= 0 && nIndex < GetArticulationGroupCount() ? m_articulationGroups[static_cast<size_t>(nIndex)].get()

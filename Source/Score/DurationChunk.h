@@ -196,6 +196,9 @@ public:
     // Binds the group to the chunk, unbinding the one before; null: none.
     void SetFermataGroup(std::unique_ptr<CMidiFermata> pGroup);
     CMidiFermata* GetFermataGroup() const { return m_pFermataGroup.get(); }
+    // The chunk's own groups (marks, velocity, fermata) take the MIDI notes
+    // of its heads again, after a head joined or left.
+    void RetakeHeadNotes();
 
     // What the voice order asks of a chunk. Pitch positions of the highest
     // and lowest thing the chunk shows; a chunk without heads or position

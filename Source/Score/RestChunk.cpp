@@ -135,10 +135,8 @@ void CRestChunk::AddHitAreas(IDisplayItemPool& pool, int nHeadWidth, int x, std:
             MakeStaffPosition(pMeasure->GetTopStep(), 0) + nRaise, nLeft));
         return;
     }
-    const CVerticalEventChunk* pEvent = GetVerticalEvent();
-    // A whole rest alone in its event stands centred on it, but never left
-    // of where the measure's notes begin: the signs stand there.
-    if (GetNoteValue() == CDurationChunk::NOTE_VALUE_WHOLE && pEvent != nullptr && pEvent->CountVoices(FALSE) == 1)
+    // Never left of where the measure's notes begin: the signs stand there.
+    if (IsCentredOnEvent())
         nLeft = std::max(nLeft - nColumn, x + (pMeasure != nullptr ? pMeasure->GetLayoutLeft() : 0));
     const int nRight = nLeft + nColumn * GetRightExtent() / 4;
     rowItems.push_back(pool.NewItem(this, nLeft, nRight, GetBottomY(), GetTopY(), nLeft));
@@ -254,6 +252,14 @@ int CRestChunk::GetBottomY() const
 int CRestChunk::GetRightExtent() const
 {
     return GlyphOf(GetNoteValue()).nWidth;
+}
+
+BOOL CRestChunk::IsCentredOnEvent() const
+{
+    const CVerticalEventChunk* pEvent = GetVerticalEvent();
+    const CMeasure* pMeasure = GetMeasure();
+    return GetNoteValue() == CDurationChunk::NOTE_VALUE_WHOLE && pEvent != nullptr && pEvent->CountVoices(FALSE) == 1
+           && (pMeasure == nullptr || !pMeasure->IsTablature());
 }
 
 BOOL CRestChunk::IsLongRest() const

@@ -63,6 +63,9 @@ public:
     int GetBottomY() const;
     // The glyph's width in quarters of a head width.
     int GetRightExtent() const override;
+    // A whole rest alone in its event, off a tablature staff: it stands
+    // centred on the event, a head column left of the event's x.
+    BOOL IsCentredOnEvent() const;
     BOOL IsOnStaffAbove() const { return GetPitchSelector(m_nPosition) == PITCH_SELECTOR_ABOVE; }
     BOOL IsOnStaffBelow() const { return GetPitchSelector(m_nPosition) == PITCH_SELECTOR_BELOW; }
     BOOL IsOnOwnStaff() const { return GetPitchSelector(m_nPosition) == PITCH_SELECTOR_OWN; }

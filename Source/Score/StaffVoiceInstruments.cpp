@@ -126,7 +126,7 @@ void CStaff::SetVoiceProgram(int nVoice, int nProgram)
     const int nIndex = ClampedVoice(nVoice);
     m_voices[nIndex].program = static_cast<BYTE>(nProgram);
     if (CMidiInstrument* pInstrument = m_voiceInstruments[nIndex])
-        pInstrument->SetProgram(nProgram);
+        pInstrument->TakeProgram(nProgram);
 }
 
 void CStaff::SetVoiceParam(COperationManager* pRecorder, int nVoice, int nProgram)

@@ -5,8 +5,11 @@
 #include "IO/ZuzWriter.h"
 #include "MIDI/MidiAccent.h"
 #include "MIDI/MidiMordent.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiSlur.h"
 #include "MIDI/MidiStaccatoTenuto.h"
 #include "MIDI/MidiTremolo.h"
+#include "MIDI/MidiTrill.h"
 #include "Resources/ResourceIds.h"
 #include "Score/All8Chunk.h"
 #include "Score/BeamChunk.h"
@@ -771,12 +774,7 @@ CNoteChunk* CStemChunk::AdoptHead(std::unique_ptr<CNoteChunk> pHead)
     CNoteChunk* pAdopted = m_heads.Adopt(this, std::move(pHead));
     ResortHeads();
     pAdopted->SyncMidiNote();
-    for (CDynamicCommonChunkData* pLine : m_dynamicsLines)
-        pLine->AddStemHead(this, pAdopted);
-    if (const CVerticalEventChunk* pEvent = GetVerticalEvent()) {
-        for (CTempoChunkData* pLine : pEvent->GetTempoLines())
-            pLine->AddStemHead(pAdopted);
-    }
+    ShareHeadWithGroups(*pAdopted, TRUE);
     return pAdopted;
 }
 
@@ -786,14 +784,44 @@ std::unique_ptr<CNoteChunk> CStemChunk::ReleaseHead(const CNoteBaseChunk* pHead)
     if (pReleased == nullptr)
         return nullptr;
     ResortHeads();
-    // The lines play the stem's heads: a head that goes must not stay there.
-    for (CDynamicCommonChunkData* pLine : m_dynamicsLines)
-        pLine->RemoveStemHead(this, pReleased.get());
-    if (const CVerticalEventChunk* pEvent = GetVerticalEvent()) {
-        for (CTempoChunkData* pLine : pEvent->GetTempoLines())
-            pLine->RemoveStemHead(pReleased.get());
-    }
+    // A head that goes must not stay where the groups can reach it.
+    ShareHeadWithGroups(*pReleased, FALSE);
     return pReleased;
+}
+
+void CStemChunk::ShareHeadWithGroups(const CNoteChunk& head, BOOL bJoin)
+{
+    CMidiNote* pNote = head.GetMidiNote();
+    const auto share = [pNote, bJoin](CMidiNoteGroup* pGroup) {
+        if (bJoin)
+            pGroup->AddEvent(pNote);
+        else
+            pGroup->RemoveEvent(pNote);
+    };
+    for (CDynamicCommonChunkData* pLine : m_dynamicsLines) {
+        if (bJoin)
+            pLine->AddStemHead(this, &head);
+        else
+            pLine->RemoveStemHead(this, &head);
+    }
+    if (const CVerticalEventChunk* pEvent = GetVerticalEvent()) {
+        for (CTempoChunkData* pLine : pEvent->GetTempoLines()) {
+            if (bJoin)
+                pLine->AddStemHead(&head);
+            else
+                pLine->RemoveStemHead(&head);
+        }
+    }
+    for (CSlurChunkData* pSlur : m_slurs)
+        share(pSlur->GetMidiSlur());
+    for (CTrillChunkData* pTrill : m_trills)
+        share(pTrill->GetMidiPartner());
+    // A two-note tremolo plays each stem's last head, which may be another.
+    if (m_pTremolo != nullptr)
+        m_pTremolo->RebuildMidiPartner();
+    RetakeHeadNotes();
+    if (const CMeasure* pMeasure = GetMeasure())
+        pMeasure->InvalidateMidiMeasure();
 }
 
 CNoteChunk* CStemChunk::GetHead(int nIndex) const
@@ -878,6 +906,9 @@ void CStemChunk::SortHeads()
 void CStemChunk::ResortHeads()
 {
     SortHeads();
+    // A two-note tremolo plays each stem's last head, which the order gives.
+    if (m_pTremolo != nullptr)
+        m_pTremolo->RebuildMidiPartner();
     // Accidentals of one event alter the heads of the events after it, on
     // the staves above and below too, where heads of this one are spelled.
     if (CVerticalEventChunk* pEvent = GetVerticalEvent())

@@ -404,6 +404,9 @@ private:
     // A chord on a neighbouring staff is joined by a line to the chunks of
     // its voice before and after it that stand on their own staff.
     void DrawCrossStaffLines(CPaintContext& context, const CDisplayItem& item, int nFlags) const;
+    // The playback groups over the chord play its heads: the head that
+    // joined (bJoin) or left it joins or leaves them.
+    void ShareHeadWithGroups(const CNoteChunk& head, BOOL bJoin);
 
     CHeadList<CNoteChunk> m_heads;
     int m_nHighestHead = 0;

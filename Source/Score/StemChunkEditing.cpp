@@ -186,10 +186,12 @@ void CStemChunk::DeleteMultipleTie(COperationManager* pRecorder)
 void CStemChunk::ReconnectTies(COperationManager* pRecorder)
 {
     std::vector<CStemChunk*> stems{this};
+    std::vector<CTieChunkData*> joined;
     // The tie takes the head as its missing end; the head's chord is then
     // one to tie on from.
     const auto join = [&](CTieChunkData* pTie, CNoteChunk* pHead) {
         RecordOrApply(pRecorder, std::make_unique<COpLongChunkAssociate>(pTie, pHead));
+        joined.push_back(pTie);
         auto* pStem = TagCast<CStemChunk>(pHead->GetStem());
         if (pStem != nullptr && std::find(stems.begin(), stems.end(), pStem) == stems.end())
             stems.push_back(pStem);
@@ -211,10 +213,10 @@ void CStemChunk::ReconnectTies(COperationManager* pRecorder)
                 pOutgoing->Delete(pRecorder, 0);
         }
     }
-    if (CStaff* pStaff = GetMeasure() != nullptr ? GetMeasure()->GetStaff() : nullptr) {
-        pStaff->RefreshSpanners();
-        pStaff->UpdateSpannerAnchors();
-    }
+    // Shaped between their heads in the step, so that undo and redo give
+    // the shape back; the other spanners of the staff keep theirs.
+    for (CTieChunkData* pTie : joined)
+        pTie->LayOutRecorded(pRecorder);
     for (CStemChunk* pStem : stems) {
         const std::vector<CNoteChunk*> heads = pStem->GetHeads();
         if (std::any_of(heads.begin(), heads.end(),

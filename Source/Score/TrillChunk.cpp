@@ -104,17 +104,6 @@ void CTrillChunkData::WriteBody(CZuzWriter& writer)
     writer.WriteInt(m_nHeight, 4);
 }
 
-int CTrillChunkData::GetEndOverhang(int nLineSpacing) const
-{
-    return nLineSpacing * 9 / 8;
-}
-
-CLongChunkData* CTrillChunkData::PasteInto(CStaff* pStaff, COperationManager* pRecorder,
-                                           CPasteAssociationsMap* pPasteMap, int, int nOffset)
-{
-    return PasteWithMarkers(pStaff, pRecorder, pPasteMap, nOffset);
-}
-
 void CTrillChunkData::CopyPropertiesFrom(COperationManager* pRecorder, const CLongChunkData& source)
 {
     const auto* pSource = TagCast<CTrillChunkData>(&source);

@@ -42,12 +42,6 @@ public:
     // height and level.
     BOOL Delete(COperationManager* pRecorder, int nFlag) override;
     void WriteBody(CZuzWriter& writer) override;
-    // 9/8 of a line spacing past the end marker.
-    int GetEndOverhang(int nLineSpacing) const override;
-    // The markers go where the paste map sent this line's, carried on by
-    // the offset.
-    CLongChunkData* PasteInto(CStaff* pStaff, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
-                              int nIgnored, int nOffset) override;
     void CopyPropertiesFrom(COperationManager* pRecorder, const CLongChunkData& source) override;
     void OnVoiceChanged() override;
     void RebuildMidiPartner() override;

@@ -45,8 +45,9 @@ private:
     void SetVoice(int nVoice) override { m_nVoice = nVoice; }
 };
 
-// Data of a kind that holds a height of its own, which is its base pitch;
-// the kind reads and writes it with its record.
+// Data of a line at a height of its own (trills, ottavas): the height is
+// its base pitch, which the kind reads and writes with its record; the
+// line runs on past its end marker and pastes between its markers.
 template <class Base>
 class CPitchedSpannerData : public Base {
 public:
@@ -54,6 +55,15 @@ public:
 
     BOOL HasBasePitch() const override { return TRUE; }
     int GetBasePitch() const override { return m_nHeight; }
+    // 9/8 of a line spacing past the end marker.
+    int GetEndOverhang(int nLineSpacing) const override { return nLineSpacing * 9 / 8; }
+    // A line of the kind, in this one's voice, with its markers where the
+    // paste map sent this one's, carried on by the offset.
+    CLongChunkData* PasteInto(CStaff* pStaff, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
+                              int /*nIgnored*/, int nOffset) override
+    {
+        return this->PasteWithMarkers(pStaff, pRecorder, pPasteMap, nOffset);
+    }
 
 protected:
     int m_nHeight;

@@ -525,8 +525,17 @@ void CMainFrame::ShowUndoRedoList(int nCommand, CView* pView)
 std::vector<CMenu*> CMainFrame::GetMenus(int nMenuId)
 {
     auto it = m_menuCache.find(nMenuId);
-    if (it == m_menuCache.end())
+    if (it == m_menuCache.end()) {
         it = m_menuCache.emplace(nMenuId, GetMainMenuTemplate(nMenuId)).first;
+        // The menu with the window arrangements lists the open windows.
+        for (const std::unique_ptr<CMenu>& pMenu : it->second) {
+            if (CMenu::FindMenuAction(pMenu.get(), static_cast<int>(ID_WINDOW_CASCADE), MF_BYCOMMAND) != nullptr) {
+                CMenu* pWindowMenu = pMenu.get();
+                QObject::connect(pWindowMenu, &QMenu::aboutToShow, pWindowMenu,
+                                 [this, pWindowMenu] { FillWindowList(pWindowMenu, m_pMdiArea); });
+            }
+        }
+    }
     std::vector<CMenu*> menus;
     for (const std::unique_ptr<CMenu>& pMenu : it->second)
         menus.push_back(pMenu.get());
@@ -541,6 +550,11 @@ void CMainFrame::ShowCommandPrompt(int nID)
 void CMainFrame::ShowIdlePrompt()
 {
     SetPromptText(CString(QCoreApplication::translate("QObject", "Ready")));
+}
+
+void CMainFrame::ShowStatusText(const CString& strText)
+{
+    SetPromptText(strText);
 }
 
 void CMainFrame::SetPromptText(const CString& strText)

@@ -90,10 +90,12 @@ public:
     // The atoms registered for the shell's DDE open, from creation on.
     const CDDEState& GetDDEState() const { return *m_pDDEState; }
 
-    // The top-level menus of the menu bar, built on first ask and kept.
+    // The top-level menus of the menu bar, built on first ask and kept;
+    // the one holding Cascade lists the open windows when it opens.
     std::vector<CMenu*> GetMenus(int nMenuId) override;
     void ShowCommandPrompt(int nID) override;
     void ShowIdlePrompt() override;
+    void ShowStatusText(const CString& strText) override;
 
     // Ends every registered dialog with IDCANCEL.
     void EndRegisteredDialogs();

@@ -319,7 +319,7 @@ COpLongChunkChangeStaff::COpLongChunkChangeStaff(CLongChunkData* pSpanner, CStaf
 }
 
 COpLongChunkChangeStaff::COpLongChunkChangeStaff(const COpLongChunkChangeStaff& source)
-    : COpLongChunkBase(source, 0)
+    : COpLongChunkBase(source, 0), m_nDestinationIndex(source.m_nSourceIndex)
 {
     for (int nLevel : {CScoreObjectPath::levelPart, CScoreObjectPath::levelStaff}) {
         m_path.m_nIds[nLevel] = source.m_destination.m_nIds[nLevel];
@@ -345,7 +345,8 @@ BOOL COpLongChunkChangeStaff::Apply()
     CStaff* pStaff = m_path.GetStaff();
     if (pDestination == nullptr || pDestination == pStaff)
         return FALSE;
-    pDestination->AddSpanner(pStaff->RemoveSpanner(pSpanner));
+    m_nSourceIndex = pStaff->IndexOfSpanner(pSpanner);
+    pDestination->AddSpanner(pStaff->RemoveSpanner(pSpanner), m_nDestinationIndex);
     return TRUE;
 }
 

@@ -150,7 +150,9 @@ private:
     COpLongChunkDeassociate(const CScoreAtomOperation& source, int nSpannerId);
 };
 
-// Moves the spanner from its staff's list to the destination staff.
+// Moves the spanner from its staff's list to the destination staff, at
+// the end of its list. The inverse puts it back at the place it left, so
+// that undo gives both staves their lists in their order.
 class COpLongChunkChangeStaff : public COpLongChunkBase {
 public:
     COpLongChunkChangeStaff(CLongChunkData* pSpanner, CStaff* pNewStaff);
@@ -162,6 +164,10 @@ private:
     explicit COpLongChunkChangeStaff(const COpLongChunkChangeStaff& source);
 
     CScoreObjectPath m_destination;
+    // The place in the destination's list; -1 appends.
+    int m_nDestinationIndex = -1;
+    // Where the last apply took it from, which the inverse goes back to.
+    int m_nSourceIndex = -1;
 };
 
 // The values of spanners; the classes keep their setters for this table.

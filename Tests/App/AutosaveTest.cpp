@@ -71,12 +71,13 @@ protected:
     AutosaveRules() { Reopen(); }
     ~AutosaveRules() override { SetRule(0, 5, 30); }
 
-    // A new document of the score, with its counters at 0.
+    // A new document of the score with unsaved changes, its counters at 0.
     void Reopen()
     {
         m_pDocument = std::make_unique<CTonvia4Doc>();
         m_pDocument->m_bAutoDelete = FALSE;
         EXPECT_TRUE(m_pDocument->OnOpenDocument(TestDataPath("zuz/score_v586.zuz").toUtf8().constData()));
+        m_pDocument->SetModifiedFlag(TRUE);
         m_strPath = AutosavePath(m_pDocument->GetAutosave().GetFileName());
     }
 
@@ -148,9 +149,46 @@ TEST_F(AutosaveRules, TheFileHoldsTheScoreAndLeavesTheDocumentAlone)
     copy.m_bAutoDelete = FALSE;
     ASSERT_TRUE(copy.OnOpenDocument(m_strPath.toUtf8().constData()));
     EXPECT_EQ(copy.GetScore()->GetPartCount(), m_pDocument->GetScore()->GetPartCount());
-    // Closing the document deletes its file.
+    // Beside it, the document's origin.
+    EXPECT_TRUE(QFile::exists(m_strPath + ".origin"));
+    // Closing the document deletes both.
     m_pDocument.reset();
     EXPECT_FALSE(QFile::exists(m_strPath));
+    EXPECT_FALSE(QFile::exists(m_strPath + ".origin"));
+}
+
+TEST_F(AutosaveRules, OnlyUnsavedWorkStaysInTheFolder)
+{
+    SetRule(0, 1, 30);
+    const QString strOrigin = m_strPath + ".origin";
+    const auto tick = [this] {
+        m_pDocument->OnTimer(1);
+        return QFile::exists(m_strPath) && QFile::exists(m_strPath + ".origin");
+    };
+    // The unsaved document's work and origin are written.
+    ASSERT_TRUE(tick());
+    // No change since the last save: the copy goes at the next tick, as if
+    // the last change was undone.
+    m_pDocument->SetModifiedFlag(FALSE);
+    m_pDocument->OnTimer(1);
+    EXPECT_FALSE(QFile::exists(m_strPath));
+    EXPECT_FALSE(QFile::exists(strOrigin));
+    // Saving the document removes the copy at once.
+    m_pDocument->SetModifiedFlag(TRUE);
+    ASSERT_TRUE(tick());
+    QTemporaryDir saved;
+    const QString strSaved = saved.filePath("saved.zuz");
+    apptest::ScriptedMessageBoxes boxes;
+    ASSERT_TRUE(m_pDocument->WriteFile(CString(strSaved), SAVE_FORMAT_ZUZ, false));
+    EXPECT_FALSE(m_pDocument->IsModified());
+    EXPECT_FALSE(QFile::exists(m_strPath));
+    EXPECT_FALSE(QFile::exists(strOrigin));
+    EXPECT_FALSE(CAutosave::HasAutosavedFiles());
+    // An origin left without its file is nothing to retrieve.
+    QFile orphan(strOrigin);
+    ASSERT_TRUE(orphan.open(QIODevice::WriteOnly));
+    orphan.close();
+    EXPECT_FALSE(CAutosave::HasAutosavedFiles());
 }
 
 TEST_F(AutosaveRules, NothingIsWrittenWhileTheApplicationIsBusy)
@@ -175,10 +213,13 @@ TEST_F(Autosave, AMidiOnlyDocumentNeverAutosaves)
     document.m_bAutoDelete = FALSE;
     ASSERT_TRUE(document.OnNewDocument());
     ASSERT_TRUE(document.HasOwnMidi());
+    // Unsaved changes, yet no score to keep: neither the file nor its origin.
+    document.SetModifiedFlag(TRUE);
     document.OnAutosaveEdit();
     document.OnTimer(1);
     document.GetAutosave().SaveNow();
     EXPECT_FALSE(QFile::exists(AutosavePath(document.GetAutosave().GetFileName())));
+    EXPECT_FALSE(QFile::exists(AutosavePath(document.GetAutosave().GetFileName()) + ".origin"));
     app.SetVisibleInt(PROPERTY_AUTOSAVE_RULE, 0);
     app.SetVisibleInt(PROPERTY_AUTOSAVE_EDITS, 30);
     app.SetVisibleInt(PROPERTY_AUTOSAVE_MINUTES, 5);

@@ -6,10 +6,13 @@
 #include "../Mac/MacMFC/ModalDriver.h"
 #include "Mac/MacMFC/QtDialog.h"
 #include "Mac/MacMFC/FrameWnd.h"
+#include "Mac/MacMFC/MdiArea.h"
 #include "Mac/MacMFC/RecentFileList.h"
+#include "Resources/ResourceIds.h"
 #include "Mac/MacMFC/View.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/View/Tonvia4View.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "../ScopedEnv.h"
@@ -24,14 +27,21 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace tv {
@@ -487,6 +497,221 @@ TEST_F(OpenDocument, UnreadableFilesAreReportedByNameAndChangeNothing)
         EXPECT_EQ(recentFiles(), recentBefore);
         EXPECT_EQ(app.GetString(PROPERTY_LAST_FILE), CString(strGood.c_str()));
     }
+}
+
+// The main window's menu of the title, or null.
+QMenu* MenuBarMenu(CMainFrame& frame, const QString& strTitle)
+{
+    for (QAction* pAction : frame.menuBar()->actions())
+        if (pAction->menu() != nullptr && pAction->menu()->title() == strTitle)
+            return pAction->menu();
+    return nullptr;
+}
+
+// The items of the window list after the Window menu's own last item,
+// "Tabbed View", as the menu shows them when it opens.
+std::vector<QAction*> WindowListItems(QMenu& menu)
+{
+    Q_EMIT menu.aboutToShow();
+    std::vector<QAction*> items;
+    bool bAfterOwnItems = false;
+    for (QAction* pAction : menu.actions()) {
+        if (bAfterOwnItems && !pAction->isSeparator())
+            items.push_back(pAction);
+        bAfterOwnItems = bAfterOwnItems || pAction->text() == "Tabbed View";
+    }
+    return items;
+}
+
+// The sub-window that shows the document's first view.
+QMdiSubWindow* SubWindowOf(CDocument* pDocument)
+{
+    POSITION pos = pDocument->GetFirstViewPosition();
+    CView* pView = pDocument->GetNextView(pos);
+    CFrameWnd* pFrame = pView != nullptr ? pView->GetParentFrame() : nullptr;
+    return pFrame != nullptr ? qobject_cast<QMdiSubWindow*>(pFrame->m_hWnd) : nullptr;
+}
+
+TEST_F(OpenDocument, AfterACrashTheChangedScoresComeBackUnderTheirOwnNamesListedInTheWindowMenu)
+{
+    CTonvia4App& app = apptest::PreparedApp();
+    CMainFrame& frame = apptest::MainWindow();
+    if (!app.m_pRecentFileList)
+        app.LoadStdProfileSettings(4);
+    // An autosave every minute tick.
+    app.SetVisibleInt(PROPERTY_AUTOSAVE_RULE, 0);
+    app.SetVisibleInt(PROPERTY_AUTOSAVE_MINUTES, 1);
+    const std::string strFirst = ScoreFile("first.zuz");
+    const std::string strSecond = ScoreFile("second.zuz");
+    const std::string strSaved = ScoreFile("saved.zuz");
+    std::vector<CTonvia4Doc*> documents;
+    for (const std::string& strPath : {strFirst, strSecond, strSaved}) {
+        documents.push_back(dynamic_cast<CTonvia4Doc*>(app.OpenDocumentFile(strPath.c_str())));
+        ASSERT_NE(documents.back(), nullptr);
+        documents.back()->SetModifiedFlag(TRUE);
+        documents.back()->OnTimer(1);
+    }
+    // The third is saved after its autosave, the others stay changed.
+    {
+        apptest::ScriptedMessageBoxes boxes;
+        ASSERT_TRUE(documents[2]->WriteFile(CString(strSaved.c_str()), SAVE_FORMAT_ZUZ, false));
+    }
+    for (CTonvia4Doc* pDocument : documents)
+        pDocument->OnTimer(1);
+    const CString strLastFile = app.GetString(PROPERTY_LAST_FILE);
+
+    // The crash: the files stay where closing the documents deletes them.
+    const QString strAutosave = m_folder.path() + "/Autosave";
+    const QStringList left = QDir(strAutosave).entryList(QDir::Files);
+    ASSERT_EQ(left.size(), 4) << "two scores and their origins";
+    QTemporaryDir kept;
+    for (const QString& strName : left)
+        ASSERT_TRUE(QFile::copy(strAutosave + "/" + strName, kept.filePath(strName)));
+    apptest::CloseAllDocuments();
+    for (const QString& strName : left)
+        ASSERT_TRUE(QFile::copy(kept.filePath(strName), strAutosave + "/" + strName));
+
+    // Yes to retrieving (asked once a run, so maybe before this test); No
+    // to saving each retrieved score at once.
+    apptest::ScriptedMessageBoxes boxes([](QMessageBox& box) {
+        return int(box.text().startsWith("Tonvia 64 ended abnormally.") ? QMessageBox::Yes : QMessageBox::No);
+    });
+    const auto retrievedQuestions = [&boxes] {
+        return std::count_if(boxes.Texts().begin(), boxes.Texts().end(),
+                             [](const QString& strText) { return strText.startsWith("This is a retrieved file."); });
+    };
+    app.PostStartWindows();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ScoreDocuments().size() >= 2 && retrievedQuestions() >= 2; }, 15000));
+    // Nothing more is offered: the retrieved scores' own autosave files are
+    // this run's.
+    QTest::qWait(200);
+    EXPECT_EQ(retrievedQuestions(), 2);
+
+    const std::vector<CDocument*> recovered = ScoreDocuments();
+    ASSERT_EQ(recovered.size(), 2u);
+    std::set<std::string> paths;
+    std::set<QString> titles;
+    for (CDocument* pRecovered : recovered) {
+        paths.insert(pRecovered->GetPathName().GetString());
+        titles.insert(pRecovered->GetTitle().ToQString());
+        EXPECT_TRUE(pRecovered->IsModified());
+        // The document window's title bar says it was retrieved, and changed.
+        ASSERT_NE(SubWindowOf(pRecovered), nullptr);
+        EXPECT_EQ(SubWindowOf(pRecovered)->windowTitle(), pRecovered->GetTitle().ToQString() + "*");
+    }
+    EXPECT_EQ(paths, (std::set<std::string>{strFirst, strSecond}));
+    EXPECT_EQ(titles, (std::set<QString>{"first (recovered)", "second (recovered)"}));
+    // The autosave files are neither the last file nor a recent one.
+    EXPECT_EQ(app.GetString(PROPERTY_LAST_FILE), strLastFile);
+    for (int i = 0; i < app.m_pRecentFileList->GetSize(); ++i)
+        EXPECT_FALSE((*app.m_pRecentFileList)[i].ToQString().contains("/Autosave/"));
+    EXPECT_FALSE(app.HasFlag(APP_FLAG_RECOVERY));
+
+    // The Window menu lists both windows by their titles, the active one
+    // checked; choosing the other activates it.
+    QMenu* pWindowMenu = MenuBarMenu(frame, "&Window");
+    ASSERT_NE(pWindowMenu, nullptr);
+    std::vector<QAction*> items = WindowListItems(*pWindowMenu);
+    ASSERT_EQ(items.size(), 2u);
+    QAction* pOther = nullptr;
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i]->text(), QString("&%1 %2").arg(i + 1).arg(SubWindowOf(recovered[i])->windowTitle()));
+        const bool bActive = frame.GetMdiArea()->activeSubWindow() == SubWindowOf(recovered[i]);
+        EXPECT_EQ(items[i]->isChecked(), bActive);
+        if (!bActive)
+            pOther = items[i];
+    }
+    ASSERT_NE(pOther, nullptr);
+    const int nOther = items[0] == pOther ? 0 : 1;
+    pOther->trigger();
+    EXPECT_EQ(frame.GetMdiArea()->activeSubWindow(), SubWindowOf(recovered[size_t(nOther)]));
+    items = WindowListItems(*pWindowMenu);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_TRUE(items[size_t(nOther)]->isChecked());
+    EXPECT_FALSE(items[size_t(1 - nOther)]->isChecked());
+
+    // Saved under its own name, a retrieved score drops the mark.
+    auto* pFirst = dynamic_cast<CTonvia4Doc*>(recovered[0]);
+    ASSERT_NE(pFirst, nullptr);
+    const CString strFirstPath = pFirst->GetPathName();
+    pFirst->OnFileSave();
+    EXPECT_FALSE(pFirst->IsModified());
+    EXPECT_EQ(pFirst->GetTitle().ToQString(), QFileInfo(strFirstPath.ToQString()).completeBaseName());
+    EXPECT_EQ(WindowListItems(*pWindowMenu)[0]->text(), "&1 " + pFirst->GetTitle().ToQString());
+    apptest::CloseAllDocuments();
+    EXPECT_TRUE(QDir(strAutosave).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(WindowListItems(*pWindowMenu).empty());
+    app.SetVisibleInt(PROPERTY_AUTOSAVE_MINUTES, 5);
+}
+
+TEST_F(OpenDocument, PrintAndPreviewAreEnabledExactlyWhileAScoreViewIsActiveOnEveryPlaceTheyAreOffered)
+{
+    CTonvia4App& app = apptest::PreparedApp();
+    CMainFrame& frame = apptest::MainWindow();
+    TVQtActionManager& actions = *TVQtActionManager::Instance();
+    TVQtAction* pPrint = actions.FindAction(static_cast<int>(ID_FILE_PRINT));
+    ASSERT_NE(pPrint, nullptr);
+    // Every page's Print button runs the command and follows its state.
+    for (const int nPage : {PAGE_INPUT_OUTPUT, PAGE_IMAGE_EDITOR, PAGE_PRINT_PREVIEW}) {
+        const QToolButton* pButton = frame.GetModeTabBar()->FindButton(nPage, ID_FILE_PRINT);
+        ASSERT_NE(pButton, nullptr) << nPage;
+        EXPECT_EQ(pButton->defaultAction(), pPrint) << nPage;
+    }
+    // Where the user meets Print and Print Preview: their four commands, the
+    // Input/Output page's two buttons and the File menu's items when the
+    // menu bar has them all follow one state.
+    const auto printOffered = [&]() -> bool {
+        actions.UpdateAllActions();
+        const bool bEnabled = pPrint->isEnabled();
+        for (const UINT nID : {ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW, ID_DISPLAY_FULL_PAGES}) {
+            const TVQtAction* pAction = actions.FindAction(static_cast<int>(nID));
+            EXPECT_TRUE(pAction != nullptr && pAction->isEnabled() == bEnabled) << nID;
+        }
+        for (const UINT nID : {ID_FILE_PRINT, ID_DISPLAY_FULL_PAGES})
+            EXPECT_EQ(frame.GetModeTabBar()->FindButton(PAGE_INPUT_OUTPUT, nID)->isEnabled(), bEnabled) << nID;
+        if (const QMenu* pFile = MenuBarMenu(frame, "&File")) {
+            for (QAction* pItem : pFile->actions()) {
+                if (pItem->text() == "&Print..." || pItem->text() == "Print Preview") {
+                    EXPECT_EQ(pItem->isEnabled(), bEnabled) << pItem->text().toStdString();
+                }
+            }
+        }
+        return bEnabled;
+    };
+    EXPECT_FALSE(printOffered()) << "no document";
+    CDocument* pScore = app.OpenDocumentFile(ScoreFile("score.zuz").c_str());
+    ASSERT_NE(pScore, nullptr);
+    EXPECT_TRUE(printOffered()) << "a score";
+    // The page-image pane prints its partner's score.
+    CTonvia4View* pImagePane = nullptr;
+    POSITION pos = pScore->GetFirstViewPosition();
+    while (pos != nullptr) {
+        auto* pView = dynamic_cast<CTonvia4View*>(pScore->GetNextView(pos));
+        if (pView != nullptr && !pView->IsScorePane())
+            pImagePane = pView;
+    }
+    ASSERT_NE(pImagePane, nullptr);
+    CFrameWnd* pScoreFrame = pImagePane->GetParentFrame();
+    CView* pScorePane = pScoreFrame->GetActiveView();
+    pScoreFrame->SetActiveView(pImagePane);
+    EXPECT_TRUE(printOffered()) << "the score's image pane";
+    pScoreFrame->SetActiveView(pScorePane);
+    ASSERT_NE(app.OpenDocumentFile(TestDataPath("midi/format0.mid").toUtf8().constData()), nullptr);
+    QMdiSubWindow* pMidiWindow = frame.GetMdiArea()->activeSubWindow();
+    ASSERT_NE(pMidiWindow, SubWindowOf(pScore));
+    EXPECT_FALSE(printOffered()) << "a MIDI file without a score";
+    frame.GetMdiArea()->setActiveSubWindow(SubWindowOf(pScore));
+    EXPECT_TRUE(printOffered()) << "the score again";
+
+    // Until printing comes the commands say so instead of doing nothing.
+    apptest::ScriptedMessageBoxes boxes;
+    pPrint->trigger();
+    actions.FindAction(static_cast<int>(ID_DISPLAY_FULL_PAGES))->trigger();
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Printing is not available in this version.",
+                                                   "Print preview is not available in this version."}));
+    // The MIDI window has no view yet, so closing its document leaves it.
+    pMidiWindow->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

@@ -278,37 +278,73 @@ TEST(RecognitionDlg, AddedFilesListTheirPagesInSortedOrder)
     EXPECT_EQ(settings.m_owner.GetString(SETTING_RECOGNITION_FOLDER), CString(files.m_dir.path()));
 }
 
-TEST(RecognitionDlg, UnreadableFilesAreReportedAndAddNothing)
+TEST(RecognitionDlg, AFileThatDoesNotReadIsReportedWithWhatIsWrongAndAddsNothing)
 {
     RecognitionSettings settings;
     RecognitionFiles files;
-    // A grey BMP whose header then says run-length compression.
+    const auto write = [&files](const char* pszName, const std::vector<BYTE>& bytes) {
+        test::WriteFileBytes(files.Path(pszName).toStdString(), bytes);
+        return files.Path(pszName);
+    };
+    // A grey BMP, then the same with its header saying run-length compression.
     test::ImagePtr grey = test::MakeImage(IMAGE_GREY, 8, 8, 128);
     const DibImage* greyPages[] = {grey.get()};
-    ASSERT_EQ(SaveImages(files.Path("packed.bmp").toUtf8().constData(), greyPages, 1, SAVE_TYPE_BMP), 0);
-    std::vector<BYTE> bmp = test::ReadFileBytes(files.Path("packed.bmp").toStdString());
-    bmp[30] = 1;   // BI_RLE8
-    test::WriteFileBytes(files.Path("packed.bmp").toStdString(), bmp);
-    test::WriteFileBytes(files.Path("notes.tif").toStdString(), {'n', 'o'});
-    int nCount = 0;
-    ASSERT_EQ(GetImageFilePageCount(files.Path("packed.bmp").toUtf8().constData(), &nCount), IMAGE_FILE_COMPRESSED_BMP);
+    ASSERT_EQ(SaveImages(files.Path("grey.bmp").toUtf8().constData(), greyPages, 1, SAVE_TYPE_BMP), 0);
+    const std::vector<BYTE> greyBmp = test::ReadFileBytes(files.Path("grey.bmp").toStdString());
+    const auto patched = [&greyBmp](size_t nAt, DWORD value) {
+        std::vector<BYTE> bytes = greyBmp;
+        for (int i = 0; i < 4; ++i)
+            bytes[nAt + i] = BYTE(value >> (8 * i));
+        return bytes;
+    };
+    test::ImagePtr colour = test::MakeImage(IMAGE_RGB, 8, 8, 200);
+    const DibImage* colourPages[] = {colour.get()};
+    ASSERT_EQ(SaveImages(files.Path("colour.bmp").toUtf8().constData(), colourPages, 1, SAVE_TYPE_BMP), 0);
+    const std::vector<BYTE> sonata = test::ReadFileBytes(files.Path("Sonata.tif").toStdString());
+    const std::vector<BYTE> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    const QString strUnsupported = "It appears you are trying to recognize an image in unsupported format.\n"
+                                   "Please convert the image to grayscale TIFF and try again.";
+    const struct {
+        const char* name;
+        QString strPath;
+        QString strText;
+    } cases[] = {
+        // Real images of kinds the readers do not take keep the advice to convert.
+        {"a colour BMP", files.Path("colour.bmp"), strUnsupported},
+        {"a PNG", write("scan.png", png), strUnsupported},
+        {"a compressed BMP", write("packed.bmp", patched(30, 1)),
+         "Cannot open image. Tonvia does not support compressed bitmap files."},
+        {"a text file named .tif", write("notes.tif", {'n', 'o', 't', 'e', 's', '\n'}),
+         "\"notes.tif\" is not an image file: it holds neither a TIFF nor a BMP image."},
+        {"a cut TIFF", write("cut.tif", std::vector<BYTE>(sonata.begin(), sonata.begin() + sonata.size() / 2)),
+         "The image file \"cut.tif\" is cut short: it ends before the image data its header announces."},
+        // Twice the rows it holds.
+        {"a BMP lying about its height", write("tall.bmp", patched(22, 16)),
+         "The image file \"tall.bmp\" is cut short: it ends before the image data its header announces."},
+        {"a BMP claiming a page past every limit", write("huge.bmp", patched(18, 0x7FFFFFF0)),
+         "The image in \"huge.bmp\" is larger than the program can read: a page may take at most 2 GB of memory, "
+         "the pages of one file at most 4 GB."},
+        {"a BMP whose pixels start inside its header", write("inside.bmp", patched(10, 20)),
+         "The image file \"inside.bmp\" is damaged: its image data do not match its header."},
+        {"a missing file", files.Path("missing.tif"),
+         "The file \"missing.tif\" cannot be opened: it is missing or may not be read."},
+    };
     test::CapturedMessageBoxes boxes;
     CRecognitionDlg dialog;
     RunRecognitionScript(dialog, {
         {RECOGNITION_FORM, [&](TVQtDialog* p) {
-             EXPECT_EQ(dialog.AddFile(files.Path("packed.bmp").toUtf8().constData()), 0);
-             EXPECT_EQ(dialog.AddFile(files.Path("notes.tif").toUtf8().constData()), 0);
-             EXPECT_EQ(dialog.AddFile(files.Path("missing.tif").toUtf8().constData()), 0);
+             for (const auto& c : cases)
+                 EXPECT_EQ(dialog.AddFile(c.strPath.toUtf8().constData()), 0) << c.name;
              EXPECT_TRUE(PageRows(p).isEmpty());
              p->close();
          }},
     });
-    ASSERT_EQ(boxes.texts.size(), 3u);
-    EXPECT_EQ(boxes.texts[0], "Cannot open image. Tonvia does not support compressed bitmap files.");
-    EXPECT_EQ(boxes.captions[0], files.Path("packed.bmp"));
-    EXPECT_TRUE(boxes.texts[1].startsWith("It appears you are trying to recognize an image in unsupported format."));
-    EXPECT_EQ(boxes.captions[1], files.Path("notes.tif"));
-    EXPECT_EQ(boxes.texts[2], boxes.texts[1]);
+    ASSERT_EQ(boxes.texts.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(boxes.texts[i], cases[i].strText);
+        EXPECT_EQ(boxes.captions[i], cases[i].strPath);
+    }
 }
 
 TEST(RecognitionDlg, PageRowsMoveAndBeginOnePartNamedAfterTheFirstRow)

@@ -329,6 +329,39 @@ TEST_F(MidiOperationsTest, ATimeAndLengthChangeUndoneGivesTheNoteItsPlaceBack)
     EXPECT_EQ(pNote->GetPlayedTotalDuration(), 60);
 }
 
+// Undo moves the note that was moved, found by its id: moved onto a twin
+// (same key, length and tick), then the twin moved away, undo must not
+// take whichever note now sits at the tick.
+TEST_F(MidiOperationsTest, UndoingATimeAndLengthChangeMovesTheNoteItselfBack)
+{
+    auto* pMoved = Add<CMidiNote>(CMidiTrackEvent::statusNoteOn, 0, 0);
+    auto* pTwin = Add<CMidiNote>(CMidiTrackEvent::statusNoteOn, 0, 200);
+    ASSERT_TRUE(pMoved != nullptr && pTwin != nullptr);
+    ASSERT_TRUE(Record(std::make_unique<COpMidiEventDurationChg>(pMoved, 60)));
+    ASSERT_TRUE(Record(std::make_unique<COpMidiEventDurationChg>(pTwin, 60)));
+    const std::string strBefore = DumpModel(doc.midi);
+
+    doc.manager.BeginOperation(STEP);
+    pMoved->SetTimeAndDuration(&doc.manager, 200, 60);
+    doc.manager.EndOperation();
+    doc.manager.BeginOperation(STEP);
+    pTwin->SetTimeAndDuration(&doc.manager, 600, 60);
+    doc.manager.EndOperation();
+    ASSERT_EQ(pMoved->GetAbsoluteTime(), 200);
+
+    ASSERT_EQ(doc.history.Undo(), 1);
+    EXPECT_EQ(pTwin->GetAbsoluteTime(), 200);
+    EXPECT_EQ(pMoved->GetAbsoluteTime(), 200);
+    ASSERT_EQ(doc.history.Undo(), 1);
+    EXPECT_EQ(pMoved->GetAbsoluteTime(), 0);
+    EXPECT_EQ(pTwin->GetAbsoluteTime(), 200);
+    EXPECT_EQ(DumpModel(doc.midi), strBefore);
+    ASSERT_EQ(doc.history.Redo(), 1);
+    ASSERT_EQ(doc.history.Redo(), 1);
+    EXPECT_EQ(pMoved->GetAbsoluteTime(), 200);
+    EXPECT_EQ(pTwin->GetAbsoluteTime(), 600);
+}
+
 TEST_F(MidiOperationsTest, TracksAndInstrumentsComeBackUnderTheirIds)
 {
     const int nTrackId = doc.midi.NextObjectId();

@@ -19,6 +19,7 @@
 
 #include <QFile>
 
+#include <functional>
 #include <string>
 
 namespace tv::midi_test {
@@ -241,6 +242,60 @@ TEST_F(StaffInstrumentTest, AStaffVoicesProgramChangeIsRecordedOnTheStaff)
     EXPECT_EQ(pInstrument->GetStoredProgram(), CMidiInstrument::PROGRAM_FROM_STAFF);
     templates.templates[0].program = 41;
     EXPECT_EQ(pInstrument->GetProgram(), 41);
+}
+
+// A voice sounds with the settings its step, the undo or the redo gave it:
+// the program a played program change left current gives way, and the
+// channel the voice sounds on takes program and transposition and is set
+// up anew.
+TEST_F(StaffInstrumentTest, AVoiceSoundsWithTheSettingsItsStepUndoAndRedoGiveIt)
+{
+    doc.AddPart(1);
+    CMidiInstrument* pInstrument = Staff(0)->GetVoiceInstrument(0);
+    table.Place(0, 3, pInstrument);
+    table.SetChannelProgram(12, pInstrument);
+    ASSERT_EQ(pInstrument->GetCurrentProgram(), 12);
+    const tagMidiChannelState* pChannel = table.GetChannelState(0, 3);
+    const int nProgram = pInstrument->GetProgram();
+    const int nTranspose = pInstrument->GetTranspose();
+    const auto expectSounding = [&](int nExpectedProgram, int nExpectedTranspose, const char* pszWhen) {
+        SCOPED_TRACE(pszWhen);
+        EXPECT_EQ(pInstrument->GetCurrentProgram(), nExpectedProgram);
+        EXPECT_EQ(pChannel->program, nExpectedProgram);
+        EXPECT_EQ(pChannel->transpose, nExpectedTranspose);
+        EXPECT_FALSE(engine.messages.empty());
+        engine.messages.clear();
+    };
+
+    struct Case {
+        const char* pszName;
+        std::function<void()> change;
+        int nTranspose;
+    };
+    const Case cases[] = {
+        {"voice settings",
+         [&] {
+             tagVoiceInstrumentSettings settings = Staff(0)->GetVoiceSettings(0);
+             settings.program = 40;
+             settings.transpose = 5;
+             COpStaffVoiceSettings::Change(&doc.manager, Staff(0), 0, settings);
+         },
+         5},
+        {"the program alone", [&] { COpStaffVoiceInstr::Change(&doc.manager, Staff(0), 0, 40); }, nTranspose},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        engine.messages.clear();
+        doc.manager.BeginOperation(IDS_PASTE);
+        c.change();
+        doc.manager.EndOperation();
+        expectSounding(40, c.nTranspose, "done");
+        ASSERT_EQ(doc.history.Undo(), 1);
+        expectSounding(nProgram, nTranspose, "undone");
+        ASSERT_EQ(doc.history.Redo(), 1);
+        expectSounding(40, c.nTranspose, "redone");
+        ASSERT_EQ(doc.history.Undo(), 1);
+    }
 }
 
 TEST_F(StaffInstrumentTest, UndoingADeletionBindsTheVoiceAgainWithItsSolo)

@@ -1,3 +1,4 @@
+#include "BlockingSoundFont.h"
 #include "CaptureMidiDevices.h"
 #include "SoundFontTestSupport.h"
 
@@ -119,7 +120,6 @@ TEST_F(FluidSynthDeviceTest, AnEmptySettingsStringBuildsTheSynthWithTheDefaults)
     // depends on the machine; the synth is there either way.
     device.Open();
     ASSERT_NE(device.GetSynth(), nullptr);
-    EXPECT_EQ(device.GetLoadedSoundFonts().size(), 1u);
     double dGain = 0;
     fluid_settings_getnum(fluid_synth_get_settings(device.GetSynth()), "synth.gain", &dGain);
     EXPECT_NEAR(dGain, 0.2, 1e-6);
@@ -135,39 +135,79 @@ TEST_F(FluidSynthDeviceTest, ASoundFontThatCannotLoadIsSkippedAndTheDeviceStillO
     {
         CFluidSynthDevice device(0, 8364, 8363);
         ASSERT_TRUE(device.Open());
+        ASSERT_TRUE(WaitForSoundFonts());
+        EXPECT_FALSE(device.IsLoadingSoundFonts());
         EXPECT_TRUE(device.GetLoadedSoundFonts().empty());
         device.SendToEngine(0x007F4590);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
-    EXPECT_EQ(SoxStat(Path("silent.raw"), "Maximum amplitude"), 0.0);
+    // A synth that sounds nothing may still round its silence to -1 (sox
+    // prints that as 3.1e-05); the note would reach a tenth of full scale.
+    EXPECT_LT(std::abs(SoxStat(Path("silent.raw"), "Maximum amplitude")), 1e-4);
+    EXPECT_LT(std::abs(SoxStat(Path("silent.raw"), "Minimum amplitude")), 1e-4);
 }
 
-TEST_F(FluidSynthDeviceTest, EachLoadIsRecordedOnceInListOrderAndResetBuildsEverythingAgain)
+// FluidSynth's mixer clicked now and then when a driver rendered a synth
+// that had had no call yet; twenty fresh devices catch that almost surely.
+TEST_F(FluidSynthDeviceTest, AFreshDeviceStartsInSilenceWithoutAClick)
 {
-    // A driver that cannot open: the device fails, but its synth is built.
-    settings.Set(8364, "audio.driver:no-such-driver");
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        const QString strPath = Path("fresh") + QString::number(i) + ".raw";
+        settings.PlaySlotAIntoFile(strPath);
+        settings.Set(8363, "");
+        {
+            CFluidSynthDevice device(0, 8364, 8363);
+            ASSERT_TRUE(device.Open());
+            EXPECT_FALSE(device.IsLoadingSoundFonts());
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+        const RawAudio audio(strPath);
+        ASSERT_GT(audio.Seconds(), 0.0);
+        EXPECT_LT(audio.Rms(0.0, audio.Seconds()), 2.0);
+    }
+}
+
+TEST_F(FluidSynthDeviceTest, EachLoadIsRecordedOnceInListOrder)
+{
+    settings.PlaySlotAIntoFile(Path("loads.raw"));
     const std::string small = SoundFontSettings::SmallSoundFont();
     settings.Set(8363, small + ";" + small + ";/nowhere.sf2");
     CFluidSynthDevice device(0, 8364, 8363);
-    EXPECT_FALSE(device.Open());
-    ASSERT_NE(device.GetSynth(), nullptr);
+    ASSERT_TRUE(device.Open());
+    ASSERT_TRUE(WaitForSoundFonts());
     // FluidSynth gives every load its own id: two records, in list order.
-    ASSERT_EQ(device.GetLoadedSoundFonts().size(), 2u);
-    EXPECT_EQ(device.GetLoadedSoundFonts()[0].path, small);
-    EXPECT_NE(device.GetLoadedSoundFonts()[0].nId, device.GetLoadedSoundFonts()[1].nId);
-    fluid_synth_sfunload(device.GetSynth(), device.GetLoadedSoundFonts()[0].nId, 1);
-    EXPECT_FALSE(device.Reset());
-    ASSERT_NE(device.GetSynth(), nullptr);
+    const std::vector<CFluidSynthDevice::SoundFont> loaded = device.GetLoadedSoundFonts();
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[0].path, small);
+    EXPECT_EQ(loaded[1].path, small);
+    EXPECT_NE(loaded[0].nId, loaded[1].nId);
     EXPECT_EQ(fluid_synth_sfcount(device.GetSynth()), 2);
-    // The new synth numbers its SoundFonts again: no id is recorded twice.
-    std::vector<int> ids;
-    for (const CFluidSynthDevice::SoundFont& soundFont : device.GetLoadedSoundFonts())
-        ids.push_back(soundFont.nId);
-    std::sort(ids.begin(), ids.end());
-    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
     EXPECT_FALSE(device.GetVolume().bSupported);
     EXPECT_EQ(device.GetVolume().dwVolume, 0xFFFFFFFFu);
     EXPECT_FALSE(device.SetVolume(0));
+}
+
+TEST_F(FluidSynthDeviceTest, ADeviceWithoutAnAudioOutputLoadsNothingAndNamesTheDriversItTried)
+{
+    settings.Set(8364, "audio.driver:no-such-driver");
+    settings.Set(8363, SoundFontSettings::SmallSoundFont());
+    CFluidSynthDevice device(0, 8364, 8363);
+    EXPECT_FALSE(device.Open());
+    // The settings and the synth stay; the loader has nothing to do for it.
+    ASSERT_NE(device.GetSynth(), nullptr);
+    EXPECT_FALSE(device.IsLoadingSoundFonts());
+    EXPECT_FALSE(CSoundFontLoader::Instance().IsLoading());
+    EXPECT_TRUE(device.GetLoadedSoundFonts().empty());
+    EXPECT_EQ(GetMissingAudioOutput(0), "no-such-driver");
+    EXPECT_FALSE(device.Reset());
+    EXPECT_EQ(GetMissingAudioOutput(0), "no-such-driver");
+
+    // A device that finds its output clears it.
+    settings.PlaySlotAIntoFile(Path("found.raw"));
+    CFluidSynthDevice found(0, 8364, 8363);
+    ASSERT_TRUE(found.Open());
+    EXPECT_EQ(GetMissingAudioOutput(0), "");
 }
 
 TEST_F(FluidSynthDeviceTest, UnknownSettingsArePassedOverAndKnownOnesApplyByType)
@@ -198,6 +238,7 @@ TEST_F(FluidSynthDeviceTest, TheEngineOpensSlotAAndANoteSentThroughItSoundsInThe
     // Slot 1 of the engine is device 0.
     EnableSound16(0x2);
     ASSERT_NE(GetNativeSoundsDevice(0), nullptr);
+    ASSERT_TRUE(WaitForSoundFonts());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     MidiMessage16(MakeShortMessage(1, 0x90, 69, 110), 0x2);
     std::this_thread::sleep_for(std::chrono::milliseconds(600));

@@ -1,3 +1,4 @@
+#include "BlockingSoundFont.h"
 #include "SoundFontTestSupport.h"
 
 #include "MIDI/NativeSounds/FluidSynthDevice.h"
@@ -216,6 +217,7 @@ TEST_F(NativeSoundsTable, ASoundFontSlotOpensIntoItsSlotAndAFailedOpenLeavesTheS
     CNativeSoundsDevice* pSecond = nullptr;
     ASSERT_EQ(NativeSoundsOpen(&pSecond, 0, 0, 0, 0), MMSYSERR_NOERROR);
     EXPECT_EQ(GetNativeSoundsDevice(0), pSecond);
+    ASSERT_TRUE(WaitForSoundFonts());
     EXPECT_EQ(NativeSoundsShortMsg(pSecond, 0x00403C90), MMSYSERR_NOERROR);
     EXPECT_EQ(NativeSoundsReset(pSecond), MMSYSERR_NOERROR);
     DWORD dwVolume = 0;

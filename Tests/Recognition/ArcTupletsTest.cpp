@@ -233,5 +233,100 @@ TEST(ArcTuplets, ABeamedGroupsNumberIsSoughtBesideTheBeamThenAmongTheDigits)
     }
 }
 
+// An arc 160 wide whose curve spans rows 200 .. 212 over staff 0 (top line
+// 300, s 20, L 22), and a digit 3 the reader finds wherever a box asked
+// holds the digit's middle.
+TEST(ArcTuplets, AnArcCarryingANumberBecomesACurvedTuplet)
+{
+    struct Case {
+        const char* what;
+        bool bOver;
+        CPoint digit;     // the digit's middle, (0, 0) none
+        bool bStored;     // a complete bracket tuplet stored first
+        CRect stored;     // its box
+        bool bDropped;
+        int nTuplets;
+    };
+    const CRect none;
+    const Case cases[] = {
+        {"over: the number under its top", true, {550, 230}, false, none, true, 2},
+        {"under: the number over its bottom", false, {550, 180}, false, none, true, 2},
+        {"the number in the span's middle", true, {550, 206}, false, none, true, 2},
+        {"the number on the wrong side", true, {550, 180}, false, none, false, 1},
+        {"no number", true, {0, 0}, false, none, false, 1},
+        {"a bracket already holds it", true, {550, 230}, true, CRect(440, 190, 660, 214), true, 1},
+        {"a bracket only touching it", true, {550, 230}, true, CRect(600, 190, 800, 214), false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TupletPage page({});
+        CArcLocator::TTupletPasses passes;
+        passes.readNumber = [&](CRect& result, const CRect& box, const TStaveParams&) {
+            if (c.digit == CPoint(0, 0) || !box.PtInRect(c.digit))
+                return -1;
+            result = CRect(c.digit.x - 6, c.digit.y - 9, c.digit.x + 6, c.digit.y + 9);
+            return 3;
+        };
+        CArcLocator& locator = page.Locator();
+        locator.SetTupletPasses(passes);
+        CTuplet bracket(page.page.Set().GetRunImage(), &page.page.Set());
+        bracket.state = tupletBracket;
+        bracket.SetLeftHalf(CRect(c.stored.left, c.stored.top, c.stored.left + 20, c.stored.bottom));
+        bracket.SetRightHalf(CRect(c.stored.right - 20, c.stored.top, c.stored.right, c.stored.bottom));
+        // A half alone claims nothing.
+        if (!c.bStored)
+            bracket.rightHalf.SetRectEmpty();
+        locator.StoreTuplet(bracket);
+
+        CArcheInfo arc(page.page.Set().GetRunImage(), &page.page.Set());
+        arc.m_nKind = TOOL_LEGATO;
+        arc.m_nStaff = 0;
+        arc.m_span = RECT{470, 200, 630, 212};
+        arc.m_bounds = RECT{476, 200, 624, 212};
+        EXPECT_EQ(locator.ArcToTuplet(arc, c.bOver), c.bDropped);
+        ASSERT_EQ(locator.GetTupletCount(), c.nTuplets);
+        if (c.bStored || !c.bDropped)
+            continue;
+        const CTuplet& tuplet = locator.GetTuplet(1);
+        EXPECT_EQ(tuplet.state, tupletArc);
+        EXPECT_EQ(tuplet.number, 3);
+        EXPECT_EQ(tuplet.placement, c.bOver ? -1 : 1);
+        EXPECT_EQ(tuplet.staff, 0);
+        EXPECT_EQ(tuplet.numberBox, CRect(c.digit.x - 6, c.digit.y - 9, c.digit.x + 6, c.digit.y + 9));
+        // The halves reach L past the span's ends, in to the curve's bounds.
+        EXPECT_EQ(tuplet.leftHalf, CRect(448, 200, 476, 212));
+        EXPECT_EQ(tuplet.rightHalf, CRect(624, 200, 652, 212));
+        EXPECT_TRUE(locator.IsTupletEmittable(1));
+    }
+}
+
+// Through the page search: a traced arc with a number in its curve is a
+// tuplet while tuplets are recognised, a slur otherwise.
+TEST(ArcTuplets, TheArcSearchAsksForANumberOnlyWithTupletsOn)
+{
+    for (const bool bTuplets : {false, true}) {
+        SCOPED_TRACE(bTuplets);
+        page_test::SettingsScope settings;
+        settings.SetInternalBool(SETTING_RECOGNIZE_TUPLETS, bTuplets);
+        // An arch over [500, 600) on row 200, its legs 8 and 10 rows down.
+        TupletPage page([](StaffPage& p) {
+            p.Line(500, 600, 200);
+            for (int j = 1; j <= 12; ++j) {
+                p.Line(500 - 3 * j, 504 - 3 * j, 200 + j);
+                p.Line(596 + 3 * j, 600 + 3 * j, 200 + j);
+            }
+        });
+        for (int s = 0; s < page.page.run->table->staffCount(); ++s)
+            page.page.Params(s).SetBeamThickness(4);
+        CArcLocator& locator = page.Locator();
+        locator.LocatePage(nullptr, *page.page.run->table, nullptr);
+        int nArcTuplets = 0;
+        for (int i = 0; i < locator.GetTupletCount(); ++i)
+            nArcTuplets += locator.GetTuplet(i).state == tupletArc ? 1 : 0;
+        EXPECT_EQ(nArcTuplets, bTuplets ? 1 : 0);
+        EXPECT_EQ(locator.GetArcCount(), bTuplets ? 0 : 1);
+    }
+}
+
 } // namespace
 } // namespace tv

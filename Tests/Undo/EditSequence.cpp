@@ -9,6 +9,10 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "MIDI/Midi.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiTrack.h"
 #include "Resources/ResourceIds.h"
 #include "Score/AccelerandoChunk.h"
 #include "Score/ArpeggioChunk.h"
@@ -17,6 +21,7 @@
 #include "Score/ClefChunk.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/ExpressionChunk.h"
+#include "Score/GlissChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LongChunk.h"
 #include "Score/LongPedalChunk.h"
@@ -43,11 +48,13 @@
 #include "Score/TempoMarkChunk.h"
 #include "Score/TempoSymbolChunk.h"
 #include "Score/TextChunk.h"
+#include "Score/TieChunk.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/TupletChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
+#include "Undo/PartStaffOperations.h"
 #include "UndoTestModel.h"
 
 #include <QDir>
@@ -232,6 +239,44 @@ void MakeMarkedSpanner(CEditTargets& t, LONG tag)
     }
 }
 
+// The chunks a spanner hangs on in the measures: its markers and the
+// vertical events of the stems and heads it joins, each once.
+std::vector<CMeasureChunk*> SpannerAnchorChunks(const CLongChunkData& spanner)
+{
+    std::vector<CMeasureChunk*> anchors;
+    const auto add = [&anchors](CMeasureChunk* pChunk) {
+        if (pChunk != nullptr && std::find(anchors.begin(), anchors.end(), pChunk) == anchors.end())
+            anchors.push_back(pChunk);
+    };
+    const auto addHead = [&add](const CNoteChunk* pHead) {
+        if (pHead != nullptr && pHead->GetStem() != nullptr)
+            add(pHead->GetStem()->GetVerticalEvent());
+    };
+    add(spanner.GetBeginMarker());
+    add(spanner.GetEndMarker());
+    for (const CDurationChunk* pElement : GetSpannerElements(spanner))
+        add(pElement->GetVerticalEvent());
+    if (const auto* pBeam = TagCast<CBeamChunkData>(&spanner)) {
+        for (const CDurationChunk* pStem : pBeam->GetStems())
+            add(pStem->GetVerticalEvent());
+    }
+    if (const auto* pTie = TagCast<CTieChunkData>(&spanner)) {
+        addHead(pTie->GetFirstNote());
+        addHead(pTie->GetSecondNote());
+    }
+    if (const auto* pGlissando = TagCast<CGlissChunkData>(&spanner)) {
+        addHead(pGlissando->GetFirstHead());
+        addHead(pGlissando->GetSecondHead());
+    }
+    if (const auto* pTremolo = TagCast<CLongTremoloChunkData>(&spanner)) {
+        for (const CStemChunk* pStem : {pTremolo->GetFirstStem(), pTremolo->GetSecondStem()}) {
+            if (pStem != nullptr)
+                add(pStem->GetVerticalEvent());
+        }
+    }
+    return anchors;
+}
+
 const std::vector<EditOperation>& Operations()
 {
     static const std::vector<EditOperation> operations = {
@@ -333,6 +378,13 @@ const std::vector<EditOperation>& Operations()
          [](CEditTargets& t) {
              if (CStemChunk* pStem = t.Stem())
                  pStem->SplitChord(&t.recorder);
+         }},
+        {"move chord and reconnect ties", "Spanner",
+         [](CEditTargets& t) {
+             if (CVerticalEventChunk* pEvent = t.Event()) {
+                 pEvent->MoveTo(&t.recorder, t.Position());
+                 pEvent->ReconnectTies(&t.recorder);
+             }
          }},
         {"ties of a chord", "Spanner",
          [](CEditTargets& t) {
@@ -437,6 +489,25 @@ const std::vector<EditOperation>& Operations()
          [](CEditTargets& t) {
              if (CLongChunkData* pSpanner = t.Spanner())
                  pSpanner->SetHidden(&t.recorder, t.Chance());
+         }},
+        {"spanner to another staff", "Spanner",
+         [](CEditTargets& t) {
+             CLongChunkData* pSpanner = t.Spanner();
+             CStaff* pStaff = pSpanner != nullptr ? pSpanner->GetStaff() : nullptr;
+             CSystemManager* pManager = pStaff != nullptr ? pStaff->GetPart()->GetSystemManager() : nullptr;
+             if (pManager == nullptr || pManager->GetStaffCount() < 2)
+                 return;
+             const int nStaves = pManager->GetStaffCount();
+             CStaff* pTarget = pManager->GetStaff((pStaff->GetIndex() + 1 + t.Pick(nStaves - 1)) % nStaves);
+             for (CMeasureChunk* pAnchor : SpannerAnchorChunks(*pSpanner)) {
+                 const CMeasure* pMeasure = pAnchor->GetMeasure();
+                 CMeasure* pInto = pMeasure != nullptr ? pTarget->GetMeasure(pMeasure->GetSystemIndex()) : nullptr;
+                 if (pInto != nullptr)
+                     pAnchor->MoveToMeasure(&t.recorder, pInto, pAnchor->GetPosition());
+             }
+             // The spanners follow their anchors, or go when these lie in
+             // two staves now.
+             pManager->RecreateSpannerMarkers(&t.recorder);
          }},
         // Symbols of the measure.
         {"dynamics mark", "MeasureSymbol",
@@ -655,6 +726,21 @@ const std::vector<EditOperation>& Operations()
              if (CStaff* pStaff = t.Staff())
                  pStaff->SetVoicesPan(&t.recorder, t.Between(0, 127));
          }},
+        {"voice settings", "PartStaff",
+         [](CEditTargets& t) {
+             if (CStaff* pStaff = t.Staff()) {
+                 const int nVoice = t.Pick(CStaff::VOICE_COUNT);
+                 tagVoiceInstrumentSettings settings = pStaff->GetVoiceSettings(nVoice);
+                 settings.program = static_cast<BYTE>(t.Chance() ? tagVoiceInstrumentSettings::TEMPLATE_PROGRAM
+                                                                 : t.Between(0, 127));
+                 settings.transpose = t.Chance() ? tagVoiceInstrumentSettings::TEMPLATE_TRANSPOSE : t.Between(-12, 12);
+                 settings.channel = static_cast<BYTE>(t.Pick(16));
+                 settings.channelFixed = static_cast<BYTE>(t.Pick(2));
+                 settings.volumeSet = static_cast<BYTE>(t.Pick(2));
+                 settings.volume = static_cast<BYTE>(t.Pick(128));
+                 COpStaffVoiceSettings::Change(&t.recorder, pStaff, nVoice, settings);
+             }
+         }},
         {"part name", "PartStaff",
          [](CEditTargets& t) {
              if (CPart* pPart = t.Part())
@@ -771,6 +857,13 @@ const std::vector<EditOperation>& Operations()
         {"scale tempo marks", "MeasureSymbol",
          [](CEditTargets& t) { t.score.ScaleTempoMarks(&t.recorder, t.Between(50, 200) / 100.0); }},
         {"reset velocities", "VerticalEvent", [](CEditTargets& t) { t.score.ResetVelocities(&t.recorder); }},
+        // Playback: every measure waiting for its MIDI events gets them and
+        // its playback groups render into it.
+        {"play", "Playback",
+         [](CEditTargets& t) {
+             if (CMidi* pMidi = t.score.GetMidi())
+                 pMidi->FlushPendingUpdates(TRUE);
+         }},
     };
     return operations;
 }
@@ -823,6 +916,36 @@ public:
     COperationHistory history{&document};
     COperationManager recorder{&document, &history, &settings.GetObjectIdCounter()};
 };
+
+// The key signatures that follow a note at their tick, once the MIDI model
+// has caught up with the score: a whole build puts a bar's key before its
+// notes, and undo and redo must keep that order. (A key that undo does not
+// give back is another fault, which this leaves to other checks.)
+std::string DumpKeyPlaces(CMidi& midi)
+{
+    midi.FlushPendingUpdates(FALSE);
+    std::ostringstream text;
+    for (const CMidiTrack* pTrack = midi.GetFirstTrack(); pTrack != nullptr; pTrack = midi.GetNextTrack(pTrack)) {
+        for (int m = 0; m < pTrack->GetMeasureCount(); ++m) {
+            const CMidiMeasure* pMeasure = pTrack->GetMeasureByIndex(m);
+            int nNotesBefore = 0;
+            int nOffset = -1;
+            for (int i = 0; i < pMeasure->GetEventCount(); ++i) {
+                const CMidiTrackEvent* pEvent = pMeasure->GetEvent(i);
+                if (pEvent->GetPlayedOffset() != nOffset) {
+                    nOffset = pEvent->GetPlayedOffset();
+                    nNotesBefore = 0;
+                }
+                if (EventCast<CMidiNote>(pEvent) != nullptr)
+                    ++nNotesBefore;
+                else if (EventCast<CMidiMetaKeySignature>(pEvent) != nullptr && nNotesBefore > 0)
+                    text << "track " << pTrack->GetGlobalIndex() << " measure " << m << ": key at " << nOffset
+                         << " after " << nNotesBefore << " notes\n";
+            }
+        }
+    }
+    return text.str();
+}
 
 // Where two saves first differ.
 std::string FirstDifference(const DocumentBytes& expected, const DocumentBytes& actual)
@@ -942,6 +1065,7 @@ EditFailure RunEditSequence(const DocumentBytes& document, const std::vector<Edi
     if (!broken.empty())
         return fail(0, "loaded", broken);
     const DocumentBytes original = session.Save();
+    const std::string strOriginalKeys = DumpKeyPlaces(session.midi);
 
     for (int i = 0; i < nSteps; ++i) {
         const EditOperation* pOperation = FindOperation(steps[static_cast<size_t>(i)].operation);
@@ -956,6 +1080,7 @@ EditFailure RunEditSequence(const DocumentBytes& document, const std::vector<Edi
             return fail(i, "after the step", broken);
     }
     const DocumentBytes edited = session.Save();
+    const std::string strEditedKeys = DumpKeyPlaces(session.midi);
 
     const UINT nApplied = session.history.GetUndoCount();
     for (UINT n = 0; n < nApplied; ++n) {
@@ -968,6 +1093,9 @@ EditFailure RunEditSequence(const DocumentBytes& document, const std::vector<Edi
     const DocumentBytes undone = session.Save();
     if (undone != original)
         return fail(nSteps, "undo all", "bytes: " + FirstDifference(original, undone));
+    const std::string strUndoneKeys = DumpKeyPlaces(session.midi);
+    if (strUndoneKeys != strOriginalKeys)
+        return fail(nSteps, "undo all", "key places: " + FirstDifferentLine(strOriginalKeys, strUndoneKeys));
     for (UINT n = 0; n < nApplied; ++n) {
         if (session.history.Redo() != 1)
             return fail(nSteps, "redo", "step " + std::to_string(n + 1) + " could not be redone");
@@ -978,6 +1106,9 @@ EditFailure RunEditSequence(const DocumentBytes& document, const std::vector<Edi
     const DocumentBytes redone = session.Save();
     if (redone != edited)
         return fail(nSteps, "redo all", "bytes: " + FirstDifference(edited, redone));
+    const std::string strRedoneKeys = DumpKeyPlaces(session.midi);
+    if (strRedoneKeys != strEditedKeys)
+        return fail(nSteps, "redo all", "key places: " + FirstDifferentLine(strEditedKeys, strRedoneKeys));
 
     // A load gives every object a fresh id in the order of its record, and
     // an edit adds objects with new ids between old ones; a load drops
@@ -1044,6 +1175,22 @@ std::vector<EditStep> ShortestFailingSequence(std::vector<EditStep> steps, EditF
         }
     }
     return steps;
+}
+
+std::string FirstDifferentLine(const std::string& strExpected, const std::string& strFound)
+{
+    std::istringstream expected(strExpected);
+    std::istringstream found(strFound);
+    std::string a;
+    std::string b;
+    while (true) {
+        const bool bExpected = static_cast<bool>(std::getline(expected, a));
+        const bool bFound = static_cast<bool>(std::getline(found, b));
+        if (!bExpected && !bFound)
+            return std::string();
+        if (!bExpected || !bFound || a != b)
+            return (bExpected ? a : "(end)") + " | " + (bFound ? b : "(end)");
+    }
 }
 
 std::string DescribeSequence(const std::string& source, const std::vector<EditStep>& steps)

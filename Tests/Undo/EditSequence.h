@@ -4,7 +4,8 @@
 // values from the score as it then is, so a sequence read back from a
 // failure report does the same again. After every step, undo and redo the
 // model's invariants must hold; after the sequence undo gives back the
-// loaded document byte for byte, redo the edited one, and the edited one
+// loaded document byte for byte, redo the edited one, both with every MIDI
+// key signature ahead of the notes of its tick, and the edited one
 // loads with every object it holds (a load numbers the objects afresh and
 // drops empty events) and, from the second reload on, saves to the same
 // bytes. The edit-sequence fuzz
@@ -68,6 +69,10 @@ std::vector<EditStep> ShortestFailingSequence(const DocumentBytes& document, std
 // The same for any runner of a sequence.
 std::vector<EditStep> ShortestFailingSequence(std::vector<EditStep> steps, EditFailure& failure,
                                               const std::function<EditFailure(const std::vector<EditStep>&)>& run);
+
+// The first line where two dumps differ, as "expected | found"; empty when
+// they are the same.
+std::string FirstDifferentLine(const std::string& strExpected, const std::string& strFound);
 
 // The sequence as a table row to paste into a regression test.
 std::string DescribeSequence(const std::string& source, const std::vector<EditStep>& steps);

@@ -520,5 +520,51 @@ TEST(EditSequence, DeletingAStaffsContentKeepsItsCompanionsMidiEvents)
     });
 }
 
+// A bar's key event stays ahead of the notes of its tick when the notes
+// are made again: by a refill after a slur or trill changed what plays,
+// or after a velocity or a part insert.
+TEST(EditSequence, ABarsKeyStaysAheadOfTheNotesOfItsTick)
+{
+    ExpectSequencesPass({
+        {"score_v528.zuz", {{"trill", 62184u}}},
+        {"score_v520.zuz", {{"slur", 970628610u}}},
+        {"score_v528.zuz", {{"multi-rest", 3946686773u}, {"velocity", 1041702703u}}},
+        {"clef_changes.zuz", {{"insert part", 2469162580u}, {"hairpin", 2095356044u}}},
+    });
+}
+
+// The playback groups over a chord (its marks, slurs, trills, two-note
+// tremolos) play the notes of the heads it holds: of a head added, and of
+// a head whose deletion is undone.
+TEST(EditSequence, PlaybackGroupsTakeTheHeadsThatJoinAChord)
+{
+    ExpectSequencesPass({
+        {"score_v586.zuz", {{"delete head", 751113923u}}},
+        {"score_v585.zuz", {{"add head to chord", 231285890u}}},
+        {"score_v520.zuz", {{"slur", 1242971711u}, {"delete head", 788331285u}}},
+        {"score_v520.zuz", {{"articulation", 3868795508u}, {"delete head", 824921349u}}},
+        {"clef_changes.zuz", {{"slur", 1892279172u}, {"add head to chord", 3429866995u}}},
+        {"collide_numbers.zuz",
+         {{"trill", 3580487198u}, {"delete head", 907578378u}, {"move chord and reconnect ties", 4021418475u}}},
+        {"start_repeat.zuz",
+         {{"delete voice of measure", 1804425611u},
+          {"delete voice chunk", 3808002177u},
+          {"clear measure", 1598362433u},
+          {"two-note tremolo", 1979157760u},
+          {"delete head", 319989847u},
+          {"add head to chord", 1646210517u}}},
+    });
+}
+
+// Reconnecting ties after a chord moved shapes the ties it joins in its
+// step and leaves the other spanners of the staff as they were.
+TEST(EditSequence, ReconnectingTiesChangesOnlyWhatItsStepRecords)
+{
+    ExpectSequencesPass({
+        {"score_v528.zuz",
+         {{"slur", 3300529882u}, {"spanner to another staff", 2028063219u}, {"move chord and reconnect ties", 1989319513u}}},
+    });
+}
+
 } // namespace
 } // namespace tv

@@ -16,9 +16,11 @@
 #include "Score/StemChunk.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TieChunk.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
 #include "Undo/PartStaffOperations.h"
+#include "Undo/SpannerOperations.h"
 #include "SameBytes.h"
 #include "UndoTestModel.h"
 
@@ -98,6 +100,53 @@ TEST_F(FileBytesUndoTest, ADeletedSpannerComesBackToItsPlaceInTheStaffList)
         while (!grid.Staff(0)->GetSpanners().empty())
             grid.Staff(0)->GetSpanners().front()->Delete(nullptr, 0);
     }
+}
+
+// Moved to another staff, a spanner lands at the end of that staff's list;
+// undo puts it back among the spanners it left, redo after the others again.
+TEST_F(FileBytesUndoTest, ASpannerMovedToAnotherStaffComesBackToItsPlaceInTheList)
+{
+    CreateSlur(nullptr, grid.Measure(1, 0), 0x1000, grid.Measure(1, 0), 0x5000);
+    for (const int nMoved : {0, 1, 2}) {
+        SCOPED_TRACE(nMoved);
+        std::vector<CSlurChunkData*> slurs;
+        for (int k = 0; k < 3; ++k)
+            slurs.push_back(CreateSlur(nullptr, grid.Measure(0, k), 0x1000, grid.Measure(0, k), 0x5000));
+        LayOutSpanners();
+        ExpectUndoRedo([&] {
+            manager.BeginOperation(IDS_PASTE);
+            manager.RecordOperation(
+                std::make_unique<COpLongChunkChangeStaff>(slurs[static_cast<size_t>(nMoved)], grid.Staff(1)));
+            manager.EndOperation();
+        });
+        EXPECT_EQ(grid.Staff(1)->IndexOfSpanner(slurs[static_cast<size_t>(nMoved)]), 1);
+        for (CSlurChunkData* pSlur : slurs)
+            pSlur->Delete(nullptr, 0);
+    }
+}
+
+// Reconnecting ties changes the file only through its step: the tie that
+// takes a head again is shaped in the step, and another tie of the staff
+// keeps the end its user dragged.
+TEST_F(FileBytesUndoTest, ReconnectingTiesChangesTheFileOnlyThroughItsStep)
+{
+    CStemChunk* pFirst = Chord(0, 0x1000, {4});
+    CStemChunk* pSecond = Chord(0, 0x3000, {4});
+    CStemChunk* pThird = Chord(1, 0x1000, {2});
+    CStemChunk* pFourth = Chord(1, 0x3000, {2});
+    CTieChunkData* pShaped = pThird->GetHead(0)->TieTo(nullptr, pFourth->GetHead(0), FALSE, TRUE);
+    CTieChunkData* pTie = pFirst->GetHead(0)->TieTo(nullptr, pSecond->GetHead(0), FALSE, TRUE);
+    ASSERT_NE(pShaped, nullptr);
+    ASSERT_NE(pTie, nullptr);
+    LayOutSpanners();
+    pShaped->SetEndHeight(nullptr, TRUE, pShaped->GetEndHeight(TRUE) + 700);
+    pTie->DetachNote(pSecond->GetHead(0));
+    ExpectUndoRedo([&] {
+        manager.BeginOperation(IDS_PASTE);
+        pFirst->ReconnectTies(&manager);
+        manager.EndOperation();
+    });
+    EXPECT_EQ(pTie->GetSecondNote(), pSecond->GetHead(0));
 }
 
 TEST_F(FileBytesUndoTest, ADeletedHeadComesBackToItsPlaceBesideAHeadOnTheSameStep)

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <sstream>
 
 namespace tv::editsequence {
 namespace {
@@ -280,23 +279,6 @@ void BuildDocument(MidiOnlyDocument& doc, uint32_t nSeed)
             // Tied on into the next bar when it runs over.
             pMeasure->GetTrack()->SetNoteDuration(pNote, 60);
         }
-    }
-}
-
-// The first line where two dumps differ, as "expected | found".
-std::string FirstDifferentLine(const std::string& strExpected, const std::string& strFound)
-{
-    std::istringstream expected(strExpected);
-    std::istringstream found(strFound);
-    std::string a;
-    std::string b;
-    while (true) {
-        const bool bA = static_cast<bool>(std::getline(expected, a));
-        const bool bB = static_cast<bool>(std::getline(found, b));
-        if (!bA && !bB)
-            return std::string();
-        if (!bA || !bB || a != b)
-            return (bA ? a : "(end)") + " | " + (bB ? b : "(end)");
     }
 }
 

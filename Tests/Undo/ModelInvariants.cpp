@@ -2,10 +2,20 @@
 
 #include "ModelInvariants.h"
 
+#include "MIDI/MidiAccelerando.h"
+#include "MIDI/MidiCrescendo.h"
+#include "MIDI/MidiFermata.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiSlur.h"
+#include "MIDI/MidiTremolo.h"
+#include "MIDI/MidiTrill.h"
+#include "MIDI/MidiVelocityAsMod.h"
 #include "Score/ArpeggioChunk.h"
 #include "Score/BarlineChunk.h"
 #include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
+#include "Score/DynamicCommonChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LongChunk.h"
 #include "Score/LongTremoloChunk.h"
@@ -13,14 +23,17 @@
 #include "Score/NoteChunk.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/SlurChunk.h"
 #include "Score/Staff.h"
 #include "Score/StemChunk.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TabulatureNoteChunk.h"
 #include "Score/TabulatureStemChunk.h"
+#include "Score/TempoChunk.h"
 #include "Score/TieChunk.h"
 #include "Score/TimeSignatureChunk.h"
+#include "Score/TrillChunk.h"
 #include "Score/VerticalEventChunk.h"
 
 #include <algorithm>
@@ -74,6 +87,8 @@ public:
             CheckContextLinks();
         if (m_failure.empty())
             CheckRhythmFlags();
+        if (m_failure.empty())
+            CheckPlaybackGroups();
         if (m_failure.empty())
             CheckLayout();
         return m_failure;
@@ -320,6 +335,82 @@ private:
                                          + (pMeasure->HasRhythmError() ? "wrong" : "right")
                                          + " but its durations say otherwise");
         }
+    }
+
+    // A playback group plays the MIDI notes of the heads it spans, those
+    // that have a note in a measure: slurs, trills and dynamics lines the
+    // heads of their stems, a two-note tremolo the last head of each stem,
+    // a tempo line the heads of its events' chords, a chord's own groups
+    // its heads. A head that went takes its note out of them, one that
+    // came (back) puts it in.
+    void CheckPlaybackGroups()
+    {
+        const auto allHeads = [](const CDurationChunk* pChunk, std::vector<const CNoteBaseChunk*>& heads) {
+            std::vector<CNoteBaseChunk*> found;
+            if (pChunk != nullptr)
+                pChunk->CollectNoteHeads(found);
+            heads.insert(heads.end(), found.begin(), found.end());
+        };
+        for (const CLongChunkData* pSpanner : m_spanners) {
+            const std::string strSpanner =
+                "spanner " + Tag(pSpanner->GetTag()) + " " + std::to_string(pSpanner->GetObjectId());
+            std::vector<const CNoteBaseChunk*> heads;
+            if (const auto* pSlur = TagCast<CSlurChunkData>(pSpanner)) {
+                for (const CStemChunk* pStem : pSlur->GetAnchors())
+                    allHeads(pStem, heads);
+                CheckGroupNotes(*pSlur->GetMidiSlur(), heads, strSpanner);
+            } else if (const auto* pTrill = TagCast<CTrillChunkData>(pSpanner)) {
+                for (const CStemChunk* pStem : pTrill->GetStems())
+                    allHeads(pStem, heads);
+                CheckGroupNotes(*pTrill->GetMidiPartner(), heads, strSpanner);
+            } else if (const auto* pLine = TagCast<CDynamicCommonChunkData>(pSpanner)) {
+                for (const CStemChunk* pStem : pLine->GetStems())
+                    allHeads(pStem, heads);
+                CheckGroupNotes(*pLine->GetMidiPartner(), heads, strSpanner);
+            } else if (const auto* pTremolo = TagCast<CLongTremoloChunkData>(pSpanner)) {
+                for (const CStemChunk* pStem : {pTremolo->GetFirstStem(), pTremolo->GetSecondStem()}) {
+                    if (pStem != nullptr && pStem->GetLastHead() != nullptr)
+                        heads.push_back(pStem->GetLastHead());
+                }
+                CheckGroupNotes(*pTremolo->GetMidiPartner(), heads, strSpanner);
+            } else if (const auto* pTempo = TagCast<CTempoChunkData>(pSpanner)) {
+                for (const CVerticalEventChunk* pEvent : pTempo->GetEvents()) {
+                    for (int i = 0; i < CVerticalEventChunk::VOICE_SLOTS; ++i)
+                        allHeads(TagCast<CStemChunk>(pEvent->GetVoiceChunk(i)), heads);
+                }
+                CheckGroupNotes(*pTempo->GetMidiPartner(), heads, strSpanner);
+            }
+        }
+        for (const CDurationChunk* pChunk : m_durations) {
+            const std::string strChunk = "chord " + std::to_string(pChunk->GetObjectId());
+            std::vector<const CNoteBaseChunk*> heads;
+            allHeads(pChunk, heads);
+            for (int i = 0; i < pChunk->GetArticulationGroupCount(); ++i)
+                CheckGroupNotes(*pChunk->GetArticulationGroup(i), heads, strChunk);
+            if (const CMidiVelocityAsMod* pGroup = pChunk->GetVelocityModGroup())
+                CheckGroupNotes(*pGroup, heads, strChunk);
+            if (const CMidiFermata* pGroup = pChunk->GetFermataGroup())
+                CheckGroupNotes(*pGroup, heads, strChunk);
+        }
+    }
+
+    void CheckGroupNotes(const CMidiNoteGroup& group, const std::vector<const CNoteBaseChunk*>& heads,
+                         const std::string& strWhere)
+    {
+        std::set<const CMidiTrackEvent*> expected;
+        for (const CNoteBaseChunk* pHead : heads) {
+            const CMidiNote* pNote = pHead->GetMidiNote();
+            if (pNote != nullptr && pNote->GetMeasure() != nullptr)
+                expected.insert(pNote);
+        }
+        for (const CMidiTrackEvent* pEvent : group.GetEvents()) {
+            if (expected.erase(pEvent) == 0) {
+                Fail("playback groups", "the group of " + strWhere + " plays a note of no head it spans");
+                return;
+            }
+        }
+        if (!expected.empty())
+            Fail("playback groups", "the group of " + strWhere + " misses the note of a head it spans");
     }
 
     void CheckLayout()

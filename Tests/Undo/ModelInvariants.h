@@ -2,8 +2,9 @@
 // What must hold of a score after every edit, undo and redo: each chunk
 // in exactly one list with its owner links pointing back, object ids
 // unique, spanner ends on live chunks, rhythm-error flags as the measures'
-// durations say, a full grid of systems, staves and measures, and a layout
-// that can be rebuilt. The edit-sequence driver and the tests share it.
+// durations say, playback groups holding the notes of the heads they span,
+// a full grid of systems, staves and measures, and a layout that can be
+// rebuilt. The edit-sequence driver and the tests share it.
 
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
@@ -16,7 +17,7 @@ class CScore;
 
 // Empty when everything holds; else the first broken invariant, named
 // first ("ownership", "ids", "spanner ends", "rhythm flags", "grid",
-// "context links", "layout"), then where it broke.
+// "context links", "playback groups", "layout"), then where it broke.
 std::string CheckModelInvariants(CScore& score);
 
 // How many objects of each tag the score would write, without the empty

@@ -198,7 +198,7 @@ void CMusicXmlWriter::WritePartList()
 {
     CXmlTextWriter& xml = *m_pXml;
     xml.BeginElement("part-list");
-    for (const ScorePart& part : m_scoreParts) {
+    for (ScorePart& part : m_scoreParts) {
         xml.BeginElement("score-part", false, true);
         xml.WriteAttribute("id", part.id);
         xml.CloseStartTag();
@@ -292,17 +292,22 @@ void WriteKeyMidiInstruments(CXmlTextWriter& xml, const CString& strPartId, cons
 
 } // namespace
 
-// One instrument per voice the staves use, from the voice's settings and the
-// staff's template; every id a note names is declared here.
-void CMusicXmlWriter::WriteScoreInstruments(const ScorePart& part)
+// One instrument per sound the voices of the staves use, from the voice's
+// settings and the staff's template: voices on the same port, channel and
+// program share the first one's id. When that leaves one instrument for
+// the whole part, its notes name none, so that readers see no instrument
+// change that does not sound; otherwise every id a note names is declared
+// here.
+void CMusicXmlWriter::WriteScoreInstruments(ScorePart& part)
 {
     CXmlTextWriter& xml = *m_pXml;
     struct Declared {
         CString id;
         const tagVoiceInstrumentSettings* pSettings;
-        const CInstrumentTemplate* pTemplate;
+        int nProgram;
     };
     std::vector<Declared> declared;
+    part.voiceInstruments.clear();
     for (int i = 0; i < static_cast<int>(part.staves.size()); ++i) {
         const CStaff& staff = *part.staves[static_cast<size_t>(i)];
         if (staff.IsPercussion())
@@ -311,6 +316,18 @@ void CMusicXmlWriter::WriteScoreInstruments(const ScorePart& part)
         for (int j = 0; j < CStaff::VOICE_COUNT; ++j) {
             if (!StaffUsesVoice(staff, j))
                 continue;
+            const tagVoiceInstrumentSettings& settings = staff.GetVoiceSettings(j);
+            int nProgram = settings.program;
+            if (nProgram == tagVoiceInstrumentSettings::TEMPLATE_PROGRAM)
+                nProgram = pTemplate != nullptr ? pTemplate->program : 0;
+            const auto same = std::find_if(declared.begin(), declared.end(), [&](const Declared& entry) {
+                return entry.pSettings->port == settings.port && entry.pSettings->channel == settings.channel
+                       && entry.nProgram == nProgram;
+            });
+            if (same != declared.end()) {
+                part.voiceInstruments[{i, j}] = same->id;
+                continue;
+            }
             const CString id = FormatId("%s-S%dV%d", part.id, i, j);
             xml.BeginElement("score-instrument", false, true);
             xml.WriteAttribute("id", id);
@@ -318,7 +335,8 @@ void CMusicXmlWriter::WriteScoreInstruments(const ScorePart& part)
             xml.WriteTextElement("instrument-name",
                                  pTemplate != nullptr ? CString(pTemplate->name) : staff.GetName());
             xml.EndElement();
-            declared.push_back({id, &staff.GetVoiceSettings(j), pTemplate});
+            declared.push_back({id, &settings, nProgram});
+            part.voiceInstruments[{i, j}] = id;
         }
     }
     // A percussion staff below the first declares the keys its notes name.
@@ -328,18 +346,17 @@ void CMusicXmlWriter::WriteScoreInstruments(const ScorePart& part)
             percussion.push_back(pStaff);
     const std::array<bool, 256> keys = UsedMidiKeys(percussion);
     WriteKeyScoreInstruments(xml, part.id, keys);
+    if (declared.size() + static_cast<size_t>(std::count(keys.begin(), keys.end(), true)) <= 1)
+        part.voiceInstruments.clear();
     std::sort(declared.begin(), declared.end(),
               [](const Declared& a, const Declared& b) { return std::strcmp(a.id, b.id) < 0; });
     for (const Declared& entry : declared) {
         const tagVoiceInstrumentSettings& settings = *entry.pSettings;
-        int nProgram = settings.program;
-        if (nProgram == tagVoiceInstrumentSettings::TEMPLATE_PROGRAM)
-            nProgram = entry.pTemplate != nullptr ? entry.pTemplate->program : 0;
         xml.BeginElement("midi-instrument", false, true);
         xml.WriteAttribute("id", entry.id);
         xml.CloseStartTag();
         xml.WriteIntElement("midi-channel", settings.channel + 1);
-        xml.WriteIntElement("midi-program", nProgram + 1);
+        xml.WriteIntElement("midi-program", entry.nProgram + 1);
         xml.WriteIntElement("volume", settings.volume * 100 / 127);
         xml.WriteIntElement("pan", static_cast<int>((settings.pan - 63.5) * 90 / 63.5));
         xml.EndElement();

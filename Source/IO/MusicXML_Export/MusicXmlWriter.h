@@ -9,6 +9,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -82,12 +83,16 @@ private:
         std::vector<CStaff*> staves;
         CString id;
         std::vector<int> voices;   // voice slots the first staff uses
+        // The instrument id each used voice's notes name, by staff index
+        // and voice slot; empty when the part declares one instrument only
+        // and its notes name none.
+        std::map<std::pair<int, int>, CString> voiceInstruments;
     };
 
     // Header and part list.
     void WriteEncoding();
     void WritePartList();
-    void WriteScoreInstruments(const ScorePart& part);
+    void WriteScoreInstruments(ScorePart& part);
     void WritePercussionInstruments(const ScorePart& part);
     void AddStaffToScorePart(CStaff* pStaff);
     int ComputeDivisions(const CPart& part) const;

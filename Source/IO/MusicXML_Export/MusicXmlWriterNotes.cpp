@@ -154,8 +154,9 @@ void CMusicXmlWriter::WriteStemNotes(const CVerticalEventChunk& event, const CSt
         CString strId;
         if (bPercussion)
             strId.Format("%s-M%i", part.id.GetString(), head.GetMidiKey(FALSE));
-        else if (part.voices.size() >= 2 || nStaffCount >= 2)
-            strId.Format("%s-S%dV%d", part.id.GetString(), std::max(nStaffNumber, 0), stem.GetVoiceSlot());
+        else if (const auto found = part.voiceInstruments.find({std::max(nStaffNumber, 0), stem.GetVoiceSlot()});
+                 found != part.voiceInstruments.end())
+            strId = found->second;
         WriteNoteBody(stem, head.GetTiedPrevious() != nullptr, head.GetTiedNext() != nullptr, head.GetAccidental(),
                       std::max(nStaffNumber, 0) + 1 + nOffset, bGrace, strId);
         const int nType = stem.GetNoteValue();

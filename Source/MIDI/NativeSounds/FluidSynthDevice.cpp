@@ -3,16 +3,40 @@
 #include "MIDI/NativeSounds/FluidSynthFileWriter.h"
 #include "MIDI/NativeSounds/FluidSynthSettingsManager.h"
 #include "MIDI/NativeSounds/FluidSynthSoundfontsManager.h"
+#include "MIDI/NativeSounds/SoundFontLoader.h"
 
 #include "Mac/MacMFC/Logging/Logging.h"
 
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <mutex>
 
 namespace tv {
 
 namespace {
+
+// The channel messages a loading synth keeps for its SoundFonts at most.
+constexpr size_t MAX_WAITING_MESSAGES = 1 << 16;
+
+std::mutex g_missingAudioOutputMutex;
+std::array<std::string, NATIVE_SOUNDS_DEVICE_COUNT> g_missingAudioOutputs;
+
+void SetMissingAudioOutput(int nDeviceIndex, const std::string& tried)
+{
+    std::lock_guard lock(g_missingAudioOutputMutex);
+    if (nDeviceIndex >= 0 && nDeviceIndex < NATIVE_SOUNDS_DEVICE_COUNT)
+        g_missingAudioOutputs[static_cast<size_t>(nDeviceIndex)] = tried;
+}
+
+// Note-off, note-on and key pressure: what sounds, or stops sounding.
+bool IsNoteMessage(uint32_t dwWord)
+{
+    const uint32_t dwKind = dwWord & 0xF0;
+    return dwKind == 0x80 || dwKind == 0x90 || dwKind == 0xA0;
+}
 
 // The length of a message by its status byte; 0 for none.
 int EngineMessageLength(uint32_t dwStatus)
@@ -81,6 +105,109 @@ bool DecodeEngineMessage(uint32_t dwWord, _fluid_midi_event_t* pEvent)
     return true;
 }
 
+// A device's synth with its settings, shared by the device and the
+// loader's thread while the loader fills it: a device closed during the
+// load lets go at once, and the synth goes when the load returns. FluidSynth
+// holds a synth's own lock for the whole of a load, so nothing is sent to
+// the synth before its list has loaded.
+class CLoadingFluidSynth : public ISoundFontTarget {
+public:
+    explicit CLoadingFluidSynth(FluidSettingsHolder pSettings)
+        : m_pSettings(std::move(pSettings)), m_pSynth(new_fluid_synth(m_pSettings.get()))
+    {
+        // A new synth hands its settings to its mixer at its first call; an
+        // audio driver that renders before any call meets a mixer half set
+        // up and clicks at full scale. Nothing sounds yet: this call only
+        // settles it.
+        if (m_pSynth)
+            fluid_synth_all_sounds_off(m_pSynth.get(), -1);
+    }
+
+    _fluid_hashtable_t* GetSettings() const { return m_pSettings.get(); }
+    _fluid_synth_t* GetSynth() const { return m_pSynth.get(); }
+    bool IsLoaded() const { return m_bLoaded; }
+    void Abandon() { m_bAbandoned = true; }
+
+    std::vector<tagLoadedSoundFont> GetLoaded() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_loaded;
+    }
+
+    // Before the SoundFonts are in, a note would sound late or not at all:
+    // it is dropped (false); what sets a channel up is kept for then.
+    bool Send(uint32_t dwWord)
+    {
+        if (!m_bLoaded) {
+            std::lock_guard lock(m_mutex);
+            if (!m_bLoaded) {
+                if (IsNoteMessage(dwWord) || m_waiting.size() >= MAX_WAITING_MESSAGES)
+                    return false;
+                m_waiting.push_back(dwWord);
+                return true;
+            }
+        }
+        return Deliver(dwWord);
+    }
+
+    // Back to the synth's start: nothing kept for the load is sent after it.
+    bool ResetChannels()
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_bLoaded) {
+            m_waiting.clear();
+            return true;
+        }
+        return fluid_synth_system_reset(m_pSynth.get()) == FLUID_OK;
+    }
+
+    void LoadSoundFont(const std::string& path) override
+    {
+        if (!m_pSynth)
+            return;
+        const int nId = fluid_synth_sfload(m_pSynth.get(), path.c_str(), 1);
+        if (nId == FLUID_FAILED)
+            return;
+        std::lock_guard lock(m_mutex);
+        const bool bKnown = std::any_of(m_loaded.begin(), m_loaded.end(),
+                                        [nId](const tagLoadedSoundFont& soundFont) { return soundFont.nId == nId; });
+        if (!bKnown)
+            m_loaded.push_back({nId, path});
+    }
+
+    // The kept messages go first, in the order they came.
+    void FinishLoading() override
+    {
+        std::lock_guard lock(m_mutex);
+        for (uint32_t dwWord : m_waiting)
+            Deliver(dwWord);
+        m_waiting.clear();
+        m_bLoaded = true;
+    }
+
+    bool IsAbandoned() const override { return m_bAbandoned; }
+
+private:
+    bool Deliver(uint32_t dwWord)
+    {
+        const FluidMidiEventHolder pEvent(new_fluid_midi_event());
+        if (!pEvent || !m_pSynth)
+            return false;
+        // An undecodable word still reaches the synth, which decides.
+        DecodeEngineMessage(dwWord, pEvent.get());
+        return fluid_synth_handle_midi_event(m_pSynth.get(), pEvent.get()) != FLUID_FAILED;
+    }
+
+    // Declared first: the synth goes before its settings.
+    FluidSettingsHolder m_pSettings;
+    FluidSynthHolder m_pSynth;
+    mutable std::mutex m_mutex;
+    std::vector<tagLoadedSoundFont> m_loaded;
+    std::vector<uint32_t> m_waiting;
+    std::atomic<bool> m_bLoaded{false};
+    std::atomic<bool> m_bAbandoned{false};
+};
+
 CFluidSynthDevice::CFluidSynthDevice(int deviceIndex, int settingsPropertyId, int soundfontsPropertyId)
     : CNativeSoundsDevice(deviceIndex)
     , m_settingsPropertyId(settingsPropertyId)
@@ -98,62 +225,60 @@ CFluidSynthDevice::~CFluidSynthDevice()
 bool CFluidSynthDevice::Open()
 {
     Close();
-    m_pSettings.reset(new_fluid_settings());
+    FluidSettingsHolder pSettings(new_fluid_settings());
     CFluidSynthSettingsManager stored(m_settingsPropertyId);
     stored.Load();
-    ApplyStoredSettings(m_pSettings.get(), stored);
-    if (m_pSettings)
-        m_pSynth.reset(new_fluid_synth(m_pSettings.get()));
-    LoadSoundFonts();
-    if (m_pSynth)
+    ApplyStoredSettings(pSettings.get(), stored);
+    if (pSettings)
+        m_pSynth = std::make_shared<CLoadingFluidSynth>(std::move(pSettings));
+    if (GetSynth() != nullptr)
         CreateAudioDriver(stored.Contains("audio.driver"));
-    return m_pSettings && m_pSynth && m_pAudioDriver;
-}
-
-void CFluidSynthDevice::LoadSoundFonts()
-{
+    if (!m_pAudioDriver)
+        return false;
     CFluidSynthSoundfontsManager list(m_soundfontsPropertyId);
     list.Load();
-    for (int i = 0; i < list.GetCount(); ++i) {
-        const std::string path = list.GetPath(i);
-        if (!m_pSynth)
-            continue;
-        const int nId = fluid_synth_sfload(m_pSynth.get(), path.c_str(), 1);
-        if (nId == FLUID_FAILED)
-            continue;
-        const bool bKnown = std::any_of(m_loadedSoundFonts.begin(), m_loadedSoundFonts.end(),
-                                        [nId](const SoundFont& soundFont) { return soundFont.nId == nId; });
-        if (!bKnown)
-            m_loadedSoundFonts.push_back({nId, path});
-    }
+    std::vector<std::string> paths;
+    for (int i = 0; i < list.GetCount(); ++i)
+        paths.push_back(list.GetPath(i));
+    if (paths.empty())
+        m_pSynth->FinishLoading();
+    else
+        CSoundFontLoader::Instance().Load(m_pSynth, std::move(paths));
+    return true;
 }
 
 void CFluidSynthDevice::CreateAudioDriver(bool bDriverNamed)
 {
-    m_pAudioDriver.reset(new_fluid_audio_driver(m_pSettings.get(), m_pSynth.get()));
-    if (m_pAudioDriver || bDriverNamed)
-        return;
-    // A machine without the default's sound server may still have another.
+    _fluid_hashtable_t* pSettings = m_pSynth->GetSettings();
+    m_pAudioDriver.reset(new_fluid_audio_driver(pSettings, GetSynth()));
     char* lpszDefault = nullptr;
-    fluid_settings_dupstr(m_pSettings.get(), "audio.driver", &lpszDefault);
+    fluid_settings_dupstr(pSettings, "audio.driver", &lpszDefault);
     const std::string defaultDriver = lpszDefault != nullptr ? lpszDefault : "";
     fluid_free(lpszDefault);
-    AudioDriverNames drivers;
-    fluid_settings_foreach_option(m_pSettings.get(), "audio.driver", &drivers, CollectAudioDriverName);
     std::string tried = defaultDriver;
+    if (m_pAudioDriver) {
+        SetMissingAudioOutput(deviceIndex, "");
+        return;
+    }
+    // A machine without the default's sound server may still have another.
+    AudioDriverNames drivers;
+    if (!bDriverNamed)
+        fluid_settings_foreach_option(pSettings, "audio.driver", &drivers, CollectAudioDriverName);
     for (const std::string& name : drivers.names) {
         if (name == defaultDriver || name == "file")
             continue;
         tried += ", " + name;
-        fluid_settings_setstr(m_pSettings.get(), "audio.driver", name.c_str());
-        m_pAudioDriver.reset(new_fluid_audio_driver(m_pSettings.get(), m_pSynth.get()));
+        fluid_settings_setstr(pSettings, "audio.driver", name.c_str());
+        m_pAudioDriver.reset(new_fluid_audio_driver(pSettings, GetSynth()));
         if (m_pAudioDriver) {
             LOG(INFO) << GetNativeSoundsLogName(deviceIndex) << " plays through the audio driver \"" << name
                       << "\" after \"" << defaultDriver << "\" failed";
+            SetMissingAudioOutput(deviceIndex, "");
             return;
         }
     }
-    fluid_settings_setstr(m_pSettings.get(), "audio.driver", defaultDriver.c_str());
+    fluid_settings_setstr(pSettings, "audio.driver", defaultDriver.c_str());
+    SetMissingAudioOutput(deviceIndex, tried);
     LOG(WARNING) << GetNativeSoundsLogName(deviceIndex) << " found no audio output (tried " << tried
                  << "); its settings can name the file driver: audio.driver:file;audio.file.name:<path>";
 }
@@ -161,8 +286,9 @@ void CFluidSynthDevice::CreateAudioDriver(bool bDriverNamed)
 bool CFluidSynthDevice::Close()
 {
     m_pAudioDriver.reset();
+    if (m_pSynth)
+        m_pSynth->Abandon();
     m_pSynth.reset();
-    m_pSettings.reset();
     return true;
 }
 
@@ -171,10 +297,24 @@ bool CFluidSynthDevice::Reset()
     // The engine resets a slot before closing it: a new file driver would
     // truncate the file the device has just played into, so a device that
     // plays into a file is reset in place.
-    if (m_pSettings && m_pSynth && m_pAudioDriver
-        && fluid_settings_str_equal(m_pSettings.get(), "audio.driver", "file") != 0)
-        return fluid_synth_system_reset(m_pSynth.get()) == FLUID_OK;
+    if (m_pSynth && m_pAudioDriver && fluid_settings_str_equal(m_pSynth->GetSettings(), "audio.driver", "file") != 0)
+        return m_pSynth->ResetChannels();
     return Open();
+}
+
+std::vector<CFluidSynthDevice::SoundFont> CFluidSynthDevice::GetLoadedSoundFonts() const
+{
+    return m_pSynth ? m_pSynth->GetLoaded() : std::vector<SoundFont>();
+}
+
+bool CFluidSynthDevice::IsLoadingSoundFonts() const
+{
+    return m_pSynth && m_pAudioDriver && !m_pSynth->IsLoaded();
+}
+
+_fluid_synth_t* CFluidSynthDevice::GetSynth() const
+{
+    return m_pSynth ? m_pSynth->GetSynth() : nullptr;
 }
 
 CNativeSoundsDevice::Volume CFluidSynthDevice::GetVolume()
@@ -209,12 +349,15 @@ CAudioFileWriter* CFluidSynthDevice::GetFileWriter()
 
 bool CFluidSynthDevice::SendToEngine(uint32_t dwWord)
 {
-    const FluidMidiEventHolder pEvent(new_fluid_midi_event());
-    if (!pEvent)
-        return false;
-    // An undecodable word still reaches the synth, which decides.
-    DecodeEngineMessage(dwWord, pEvent.get());
-    return m_pSynth && fluid_synth_handle_midi_event(m_pSynth.get(), pEvent.get()) != FLUID_FAILED;
+    return m_pSynth && m_pSynth->Send(dwWord);
+}
+
+std::string GetMissingAudioOutput(int nDeviceIndex)
+{
+    std::lock_guard lock(g_missingAudioOutputMutex);
+    if (nDeviceIndex < 0 || nDeviceIndex >= NATIVE_SOUNDS_DEVICE_COUNT)
+        return std::string();
+    return g_missingAudioOutputs[static_cast<size_t>(nDeviceIndex)];
 }
 
 } // namespace tv

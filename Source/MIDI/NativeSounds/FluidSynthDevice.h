@@ -2,28 +2,41 @@
 // The built-in SoundFont synthesizer: a native sounds device that plays the
 // engine's message words through FluidSynth. It owns one settings object,
 // one synth and one audio driver, built at every Open from the slot's
-// settings string and loaded with the SoundFonts of the slot's list; edits
-// of either take effect at the next Open or Reset.
+// settings string; edits of the settings or of the slot's SoundFont list
+// take effect at the next Open or Reset.
+//
+// The SoundFonts of the list load on the SoundFont loader's thread
+// (SoundFontLoader.h), so that Open returns at once. Until they are in, the
+// messages that set a channel up wait for them and notes are dropped; the
+// device's Close lets go of a synth that is still loading, which goes when
+// its load returns.
 
 #include "MIDI/NativeSounds/FluidSynthObjects.h"
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
 
+#include <memory>
 #include <string>
 
 namespace tv {
 
+// A SoundFont a synth has loaded.
+struct tagLoadedSoundFont {
+    int nId;            // FluidSynth's SoundFont id
+    std::string path;   // the file it was loaded from
+};
+
+class CLoadingFluidSynth;
+
 class CFluidSynthDevice : public CNativeSoundsDevice {
 public:
-    struct SoundFont {
-        int nId;            // FluidSynth's SoundFont id
-        std::string path;   // the file it was loaded from
-    };
+    using SoundFont = tagLoadedSoundFont;
 
     CFluidSynthDevice(int deviceIndex, int settingsPropertyId, int soundfontsPropertyId);
     ~CFluidSynthDevice() override;
 
-    // Builds settings, synth and audio driver anew; true only when all
-    // three exist. What was made stays on failure.
+    // Builds settings, synth and audio driver anew, then has the loader load
+    // the list's SoundFonts into the synth; true only when all three exist.
+    // What was made stays on failure, and nothing is loaded into it.
     bool Open() override;
     // Releases driver, synth and settings; always true.
     bool Close() override;
@@ -41,20 +54,21 @@ public:
     // synth or when the synth refuses it.
     bool SendToEngine(uint32_t dwWord) override;
 
-    const std::vector<SoundFont>& GetLoadedSoundFonts() const { return m_loadedSoundFonts; }
-    _fluid_synth_t* GetSynth() const { return m_pSynth.get(); }
+    // What the synth has loaded so far, in list order; empty after Close.
+    std::vector<SoundFont> GetLoadedSoundFonts() const;
+    // Between an Open that succeeded and the end of its list's load.
+    bool IsLoadingSoundFonts() const;
+    _fluid_synth_t* GetSynth() const;
 
 private:
-    void LoadSoundFonts();
     // The driver of the settings; when they name none and the default
     // fails, each other driver the library offers but the file writer.
     void CreateAudioDriver(bool bDriverNamed);
 
     int m_settingsPropertyId;
     int m_soundfontsPropertyId;
-    std::vector<SoundFont> m_loadedSoundFonts;
-    FluidSettingsHolder m_pSettings;
-    FluidSynthHolder m_pSynth;
+    // Shared with the loader while the SoundFonts load.
+    std::shared_ptr<CLoadingFluidSynth> m_pSynth;
     FluidAudioDriverHolder m_pAudioDriver;
     std::unique_ptr<CAudioFileWriter> m_pFileWriter;
 };
@@ -63,5 +77,10 @@ private:
 // in 8-15 and 16-23; the port is ignored). False for a word that does not
 // decode; the event may still have been changed.
 bool DecodeEngineMessage(uint32_t dwWord, _fluid_midi_event_t* pEvent);
+
+// The audio drivers that the last open of the slot's SoundFont synthesizer
+// tried in vain, joined by ", "; empty when it found an output, and for a
+// slot that never made a driver. Any thread.
+std::string GetMissingAudioOutput(int nDeviceIndex);
 
 } // namespace tv

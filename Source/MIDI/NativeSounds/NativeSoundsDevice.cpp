@@ -1,6 +1,7 @@
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
 
 #include "MIDI/NativeSounds/AudioFileWriter.h"
+#include "MIDI/NativeSounds/SoundFontLoader.h"
 
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
@@ -136,6 +137,7 @@ void ShutdownNativeSoundsDevices()
     }
     for (std::unique_ptr<CNativeSoundsDevice>& pDevice : table)
         pDevice.reset();
+    CSoundFontLoader::Instance().Shutdown();
 }
 
 const char* GetNativeSoundsCapabilityName(int nIndex)

@@ -73,7 +73,8 @@ CNativeSoundsDevice* GetNativeSoundsDevice(int nIndex);
 void SetNativeSoundsDevice(std::unique_ptr<CNativeSoundsDevice> pDevice);
 // Takes the device out of its slot; null when it is not there.
 std::unique_ptr<CNativeSoundsDevice> TakeNativeSoundsDevice(const CNativeSoundsDevice* pDevice);
-// At exit: closes every device, then deletes them all.
+// At exit: closes every device, then deletes them all, and ends the
+// SoundFont loader.
 void ShutdownNativeSoundsDevices();
 
 // The engine's name of a slot ("Soundfont A" .. "Soundfont D", "VST").

@@ -3,6 +3,7 @@
 #include "Mac/MacMFC/Threads/SyncObject.h"
 #include "Mac/MacMFC/WinApi/SystemMidiPorts.h"
 #include "MIDI/NativeSounds/NativeSoundsPlayer.h"
+#include "MIDI/Timer/Timer16State.h"
 
 #include <atomic>
 #include <memory>
@@ -127,6 +128,12 @@ int IsBufFull(HCIRCBUF16 hBuffer)
 void MidiMessageLocked(DWORD dwWord, DWORD dwData)
 {
     g_pMidiEngineSink->MidiMessage(dwWord, dwData);
+}
+
+bool IsOutputSlotOpen(int nSlot)
+{
+    CMidiEngineLockTurn lock;
+    return IsSlotOpen(nSlot);
 }
 
 MMRESULT MidiOutGetDevCapsA(UINT uDeviceID, MIDIOUTCAPSA* pCaps, UINT cbCaps)

@@ -47,6 +47,8 @@ int GetLastPutTime(HCIRCBUF16 hBuffer);
 void GoToTime(int32_t nTick, HWND hWindow, HCIRCBUF16 hBuffer, int nReset);
 int IsBufFull(HCIRCBUF16 hBuffer);
 void MidiMessageLocked(DWORD dwWord, DWORD dwData);
+// Whether the engine's output slot has its device open.
+bool IsOutputSlotOpen(int nSlot);
 MMRESULT MidiOutGetDevCapsA(UINT uDeviceID, MIDIOUTCAPSA* pCaps, UINT cbCaps);
 UINT MidiOutGetNumDevs();
 void PutEvent(HCIRCBUF16 hBuffer, const EngineEventRecord* pRecord);

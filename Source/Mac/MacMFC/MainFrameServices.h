@@ -8,6 +8,7 @@
 namespace tv {
 
 class CMenu;
+class CString;
 
 class IMainFrameServices {
 public:
@@ -17,6 +18,9 @@ public:
     virtual void ShowCommandPrompt(int nID) = 0;
     // Shows the idle text there again once a command has been chosen.
     virtual void ShowIdlePrompt() = 0;
+    // Shows a line of the program's own there, such as the progress of a
+    // wait, until a prompt or the idle text replaces it.
+    virtual void ShowStatusText(const CString& strText) = 0;
     // The top-level menus of the menu id, built once and kept by the frame.
     virtual std::vector<CMenu*> GetMenus(int nMenuId) = 0;
 };

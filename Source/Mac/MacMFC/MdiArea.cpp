@@ -4,11 +4,16 @@
 
 #include <QKeySequence>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
 #include <QShortcut>
 
 namespace tv {
 
 namespace {
+
+// Marks the actions FillWindowList adds, so that the next fill finds them.
+constexpr const char* WINDOW_LIST_PROPERTY = "tvWindowList";
 
 // Places each visible sub-window, shown normal, on its share of the area.
 void TileInLine(QMdiArea* pArea, bool bStacked)
@@ -111,6 +116,39 @@ void SetTabbedView(QMdiArea* pArea, bool bTabbed)
     pArea->setViewMode(bTabbed ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
     if (bTabbed)
         pArea->setTabsClosable(true);
+}
+
+void FillWindowList(QMenu* pMenu, QMdiArea* pArea)
+{
+    for (QAction* pAction : pMenu->actions()) {
+        if (pAction->property(WINDOW_LIST_PROPERTY).toBool()) {
+            pMenu->removeAction(pAction);
+            delete pAction;
+        }
+    }
+    const QList<QMdiSubWindow*> windows = VisibleSubWindows(pArea);
+    if (windows.isEmpty())
+        return;
+    pMenu->addSeparator()->setProperty(WINDOW_LIST_PROPERTY, true);
+    const QMdiSubWindow* pActive = pArea->activeSubWindow();
+    int nNumber = 0;
+    for (QMdiSubWindow* pWindow : windows) {
+        ++nNumber;
+        // The first nine take their digit as the mnemonic; a title's own '&'
+        // is shown, not taken as one.
+        const QString strNumber = nNumber <= 9 ? QStringLiteral("&%1").arg(nNumber) : QString::number(nNumber);
+        QString strTitle = pWindow->windowTitle();
+        strTitle.replace('&', QStringLiteral("&&"));
+        QAction* pItem = pMenu->addAction(strNumber + ' ' + strTitle);
+        pItem->setProperty(WINDOW_LIST_PROPERTY, true);
+        pItem->setCheckable(true);
+        pItem->setChecked(pWindow == pActive);
+        QObject::connect(pItem, &QAction::triggered, pArea,
+                         [pArea, pWindow = QPointer<QMdiSubWindow>(pWindow)] {
+                             if (pWindow != nullptr)
+                                 pArea->setActiveSubWindow(pWindow);
+                         });
+    }
 }
 
 } // namespace tv

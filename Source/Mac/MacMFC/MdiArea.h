@@ -5,6 +5,8 @@
 
 #include <QList>
 
+class QMenu;
+
 namespace tv {
 
 // Settings the arrangements read and write.
@@ -34,5 +36,10 @@ void CascadeSubWindows(QMdiArea* pArea);
 bool IsTabbedView(const QMdiArea* pArea);
 // Stores the choice in the tabbed-documents setting; tabs are closable.
 void SetTabbedView(QMdiArea* pArea, bool bTabbed);
+// The window list at the end of the menu: a separator, then one item per
+// visible sub-window in the order they were made, "&1 " and its title for
+// the first, the active one checked; choosing an item activates its
+// window. A later fill replaces the items of the last.
+void FillWindowList(QMenu* pMenu, QMdiArea* pArea);
 
 } // namespace tv

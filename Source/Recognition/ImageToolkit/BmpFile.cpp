@@ -71,6 +71,19 @@ long long PixelBytes(const BITMAPINFOHEADER& header)
     return nStride * header.biHeight;
 }
 
+// Why PixelBytes refused the header.
+ImageFileFault PixelBytesFault(const BITMAPINFOHEADER& header)
+{
+    if (KindOfBitCount(header.biBitCount, true) < 0)
+        return faultUnsupportedKind;
+    // A negative height is a top-down bitmap, a real kind the reader leaves.
+    if (header.biHeight < 0 && header.biWidth > 0)
+        return faultUnsupportedKind;
+    if (header.biWidth <= 0 || header.biHeight == 0)
+        return faultDamaged;
+    return faultTooLarge;
+}
+
 // A new image of the header's size and kind holding the pixels, its
 // pels-per-metre fields as the header has them; null on failure.
 DibImage* NewImageOfHeader(const BITMAPINFOHEADER& header, int nKind, const BYTE* pPixels)
@@ -102,30 +115,42 @@ bool ReadWholeFile(const char* pszPath, std::vector<BYTE>& bytes)
 }
 
 // Every size the file states is checked against the bytes read before
-// anything is sized or copied by it.
-DibImage* ImageOfBMPBytes(const std::vector<BYTE>& bytes, WORD* pStatus)
+// anything is sized or copied by it. A refusal says why in the fault.
+DibImage* ImageOfBMPBytes(const std::vector<BYTE>& bytes, WORD* pStatus, ImageFileFault& fault)
 {
-    const size_t nRead = bytes.size();
-    if (nRead < FILE_HEADER_SIZE || bytes[0] != 'B' || bytes[1] != 'M')
+    const auto refuse = [&fault](ImageFileFault why) {
+        fault = why;
         return nullptr;
+    };
+    const size_t nRead = bytes.size();
+    if (nRead < 2 || bytes[0] != 'B' || bytes[1] != 'M')
+        return refuse(faultNotImage);
+    if (nRead < FILE_HEADER_SIZE + INFO_HEADER_SIZE)
+        return refuse(faultCut);
     const DWORD bfSize = ReadLittle(&bytes[2], 4);
     const DWORD bfOffBits = ReadLittle(&bytes[10], 4);
-    if (bfSize > nRead || bfOffBits >= nRead || bfOffBits < FILE_HEADER_SIZE + INFO_HEADER_SIZE)
-        return nullptr;
+    if (bfOffBits < FILE_HEADER_SIZE + INFO_HEADER_SIZE)
+        return refuse(faultDamaged);
+    if (bfSize > nRead || bfOffBits >= nRead)
+        return refuse(faultCut);
 
     BITMAPINFOHEADER header;
     std::memcpy(&header, &bytes[FILE_HEADER_SIZE], INFO_HEADER_SIZE);
     if (header.biSize < INFO_HEADER_SIZE || header.biSize > bfOffBits - FILE_HEADER_SIZE)
-        return nullptr;
+        return refuse(faultDamaged);
     if (header.biCompression != 0) {
         if (pStatus)
             *pStatus = BMP_STATUS_COMPRESSED;
-        return nullptr;
+        return refuse(faultCompressedBmp);
     }
     const int nKind = KindOfBitCount(header.biBitCount, true);
     const long long nPixelBytes = PixelBytes(header);
-    if (nKind < 0 || nPixelBytes < 0 || static_cast<long long>(nRead - bfOffBits) < nPixelBytes)
-        return nullptr;
+    if (nKind < 0 || nPixelBytes < 0)
+        return refuse(PixelBytesFault(header));
+    // The header places more pixels than the file holds: cut, or lying
+    // about its size, which no reader can tell apart.
+    if (static_cast<long long>(nRead - bfOffBits) < nPixelBytes)
+        return refuse(faultCut);
 
     // The colour table lies between the info header and the pixels; the
     // ink test needs its first two entries.
@@ -133,10 +158,12 @@ DibImage* ImageOfBMPBytes(const std::vector<BYTE>& bytes, WORD* pStatus)
     const size_t nTableBytes = bfOffBits - nTableOffset;
     const bool bInks = header.biBitCount == 1 || header.biBitCount == 8;
     if (bInks && nTableBytes < 2 * sizeof(RGBQUAD))
-        return nullptr;
+        return refuse(faultDamaged);
 
     DibImage* pImage = NewImageOfHeader(header, nKind, &bytes[bfOffBits]);
-    if (!pImage || !bInks)
+    if (!pImage)
+        return refuse(faultTooLarge);
+    if (!bInks)
         return pImage;
     RGBQUAD colours[2];
     std::memcpy(colours, &bytes[nTableOffset], sizeof(colours));
@@ -161,16 +188,16 @@ ImageShell* ShellOfImage(DibImage* pImage)
     return pShell;
 }
 
-} // namespace
-
-DibImage* ReadBMPImage(const char* pszPath, WORD* pStatus, bool bBilevel)
+DibImage* ReadBMPImageOrFault(const char* pszPath, WORD* pStatus, bool bBilevel, ImageFileFault& fault)
 {
     std::vector<BYTE> bytes;
-    if (!ReadWholeFile(pszPath, bytes))
+    if (!ReadWholeFile(pszPath, bytes)) {
+        fault = faultUnopened;
         return nullptr;
+    }
     if (pStatus)
         *pStatus = BMP_STATUS_READ;
-    DibImage* pImage = ImageOfBMPBytes(bytes, pStatus);
+    DibImage* pImage = ImageOfBMPBytes(bytes, pStatus, fault);
     if (!pImage || !bBilevel)
         return pImage;
 
@@ -184,19 +211,34 @@ DibImage* ReadBMPImage(const char* pszPath, WORD* pStatus, bool bBilevel)
             FreeImage(pBilevel);
             pBilevel = nullptr;
         }
+        fault = pBilevel ? faultNone : faultTooLarge;
+    } else {
+        // A colour bitmap has no way to one bit here.
+        fault = faultUnsupportedKind;
     }
     FreeImage(pImage);
     return pBilevel;
 }
 
-ImageShell* LoadBMP(const char* pszPath, WORD* pStatus)
+} // namespace
+
+DibImage* ReadBMPImage(const char* pszPath, WORD* pStatus, bool bBilevel, ImageFileFault* pFault)
 {
-    return ShellOfImage(ReadBMPImage(pszPath, pStatus, false));
+    ImageFileFault fault = faultNone;
+    DibImage* pImage = ReadBMPImageOrFault(pszPath, pStatus, bBilevel, fault);
+    if (pFault)
+        *pFault = fault;
+    return pImage;
 }
 
-ImageShell* LoadBilevelBMP(const char* pszPath, WORD* pStatus)
+ImageShell* LoadBMP(const char* pszPath, WORD* pStatus, ImageFileFault* pFault)
 {
-    return ShellOfImage(ReadBMPImage(pszPath, pStatus, true));
+    return ShellOfImage(ReadBMPImage(pszPath, pStatus, false, pFault));
+}
+
+ImageShell* LoadBilevelBMP(const char* pszPath, WORD* pStatus, ImageFileFault* pFault)
+{
+    return ShellOfImage(ReadBMPImage(pszPath, pStatus, true, pFault));
 }
 
 int SaveShellBMP(const char* pszPath, const ImageShell* pShell)

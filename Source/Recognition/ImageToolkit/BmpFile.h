@@ -4,6 +4,7 @@
 // file's colour table.
 
 #include "Mac/MacMFC/WinApi/GlobalMemory.h"
+#include "Recognition/ImageToolkit/ImageFileFault.h"
 #include "Recognition/ImageToolkit/ImageShell.h"
 
 namespace tv {
@@ -15,11 +16,13 @@ constexpr int BMP_STATUS_COMPRESSED = 1025;   // a compressed bitmap, not read
 // One image of an uncompressed BMP file, in its own kind or (bilevel) at
 // 1 bit per pixel; null for a file that cannot be read or is not such a
 // BMP. The status word, when given, becomes BMP_STATUS_READ once the file
-// is in memory, BMP_STATUS_COMPRESSED for a compressed bitmap.
-DibImage* ReadBMPImage(const char* pszPath, WORD* pStatus, bool bBilevel);
+// is in memory, BMP_STATUS_COMPRESSED for a compressed bitmap. The fault,
+// when given, says why a file was refused (faultNotImage when it is no
+// BMP), faultNone when it read.
+DibImage* ReadBMPImage(const char* pszPath, WORD* pStatus, bool bBilevel, ImageFileFault* pFault = nullptr);
 // ReadBMPImage's image in a new list, or null.
-ImageShell* LoadBMP(const char* pszPath, WORD* pStatus);
-ImageShell* LoadBilevelBMP(const char* pszPath, WORD* pStatus);
+ImageShell* LoadBMP(const char* pszPath, WORD* pStatus, ImageFileFault* pFault = nullptr);
+ImageShell* LoadBilevelBMP(const char* pszPath, WORD* pStatus, ImageFileFault* pFault = nullptr);
 
 // Writes the list's first image as a BMP file; 0, or -2 without an image or
 // when the file cannot be created or written. The file is written beside

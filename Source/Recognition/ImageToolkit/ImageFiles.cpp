@@ -3,26 +3,59 @@
 #include "Recognition/ImageToolkit/BmpFile.h"
 #include "Recognition/ImageToolkit/TiffFile.h"
 
+#include <QByteArray>
+#include <QFile>
+
 #include <cstdlib>
 
 namespace tv {
 
 namespace {
 
-ImageShell* LoadFile(const char* pszPath, WORD* pStatus, bool bBilevel, bool bAsk)
+// Whether the file starts as an image of another format than BMP and
+// TIFF: PNG, JPEG, GIF or WebP.
+bool HasOtherImageSignature(const char* pszPath)
 {
-    ImageShell* pShell = bBilevel ? LoadBilevelBMP(pszPath, pStatus) : LoadBMP(pszPath, pStatus);
+    QFile file(QString::fromUtf8(pszPath));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(12);
+    return head.startsWith("\x89PNG\r\n\x1a\n") || head.startsWith("\xff\xd8\xff") || head.startsWith("GIF8")
+        || (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP");
+}
+
+ImageShell* LoadFile(const char* pszPath, WORD* pStatus, bool bBilevel, bool bAsk, ImageFileFault& fault)
+{
+    ImageFileFault bmpFault = faultNone;
+    ImageShell* pShell =
+        bBilevel ? LoadBilevelBMP(pszPath, pStatus, &bmpFault) : LoadBMP(pszPath, pStatus, &bmpFault);
+    fault = faultNone;
     if (pShell)
         return pShell;
+    // A bitmap that read but found no list to go into.
+    if (bmpFault == faultNone)
+        bmpFault = faultTooLarge;
     TiffFile* pFile = OpenTIFFRead(pszPath);
-    if (!pFile)
+    if (!pFile) {
+        // A file that starts as a BMP, or does not open at all, is judged
+        // by the BMP reader; one that is no TIFF either may be an image of
+        // another kind.
+        if (bmpFault != faultNotImage)
+            fault = bmpFault;
+        else if (const ImageFileFault tiffFault = DiagnoseTiffFile(pszPath, 0); tiffFault != faultNotImage)
+            fault = tiffFault;
+        else
+            fault = HasOtherImageSignature(pszPath) ? faultUnsupportedKind : faultNotImage;
         return nullptr;
+    }
     if (pStatus) {
         uint16_t nCompression = 0;
         GetTIFFCompression(pFile, &nCompression);
         *pStatus = nCompression;
     }
     pShell = bBilevel ? ReadTIFFShellBilevel(pFile, bAsk) : ReadTIFFShell(pFile);
+    if (!pShell)
+        fault = pFile->nFault != faultNone ? pFile->nFault : faultDamaged;
     CloseTIFF(pFile);
     return pShell;
 }
@@ -44,20 +77,28 @@ int TIFFCompressionOfSaveType(int nType)
     }
 }
 
-ImageShell* LoadImageFile(const char* pszPath, WORD* pStatus)
+ImageShell* LoadImageFile(const char* pszPath, WORD* pStatus, ImageFileFault* pFault)
 {
-    return LoadFile(pszPath, pStatus, false, false);
+    ImageFileFault fault = faultNone;
+    ImageShell* pShell = LoadFile(pszPath, pStatus, false, false, fault);
+    if (pFault)
+        *pFault = fault;
+    return pShell;
 }
 
-ImageShell* LoadBilevelFile(const char* pszPath, WORD* pStatus, bool bAsk)
+ImageShell* LoadBilevelFile(const char* pszPath, WORD* pStatus, bool bAsk, ImageFileFault* pFault)
 {
-    return LoadFile(pszPath, pStatus, true, bAsk);
+    ImageFileFault fault = faultNone;
+    ImageShell* pShell = LoadFile(pszPath, pStatus, true, bAsk, fault);
+    if (pFault)
+        *pFault = fault;
+    return pShell;
 }
 
-int GetImageFilePageCount(const char* pszPath, int* pCount)
+int GetImageFilePageCount(const char* pszPath, int* pCount, ImageFileFault* pFault)
 {
     WORD nStatus = 0;
-    ImageShell* pShell = LoadBilevelFile(pszPath, &nStatus, false);
+    ImageShell* pShell = LoadBilevelFile(pszPath, &nStatus, false, pFault);
     const bool bRead = pShell != nullptr;
     if (pCount)
         *pCount = bRead ? GetShellCount(pShell) : 0;

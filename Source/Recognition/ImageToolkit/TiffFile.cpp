@@ -7,6 +7,9 @@
 
 #include <tiffio.h>
 
+#include <QByteArray>
+#include <QFile>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -135,22 +138,43 @@ bool SumTiffStrips(tiff* pTiff, uint64_t nFileSize, uint64_t& nStored)
 // Whether the current page's sizes fit its strips, the file and the file's
 // budget; a page that fits is counted against the file. Pages of one file
 // never share stored bytes, so together they need at most the file's size.
+// A page that does not fit leaves its reason in the file's fault.
 bool TiffPageFitsFile(TiffFile* pFile, uint64_t nDecoded, uint64_t nRows, uint64_t nPageBytes)
 {
     tiff* pTiff = pFile->pTiff;
     const uint64_t nFileSize = TIFFGetSizeProc(pTiff)(TIFFClientdata(pTiff));
     uint64_t nStored = 0;
-    if (TIFFIsTiled(pTiff) || !SumTiffStrips(pTiff, nFileSize, nStored))
+    if (TIFFIsTiled(pTiff)) {
+        pFile->nFault = faultUnsupportedKind;
         return false;
+    }
+    // Strips that reach past the end are those of a file cut short.
+    if (!SumTiffStrips(pTiff, nFileSize, nStored)) {
+        pFile->nFault = faultCut;
+        return false;
+    }
     uint16_t nCompression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(pTiff, TIFFTAG_COMPRESSION, &nCompression);
     const uint64_t nNeeded = TiffStoredBytesNeeded(nCompression, nDecoded, nRows);
-    if (nStored < nNeeded || nNeeded > nFileSize - std::min(nFileSize, pFile->nStoredBytes)
-        || nPageBytes > TIFF_READ_BUDGET - std::min(TIFF_READ_BUDGET, pFile->nPageBytes))
+    if (nStored < nNeeded || nNeeded > nFileSize - std::min(nFileSize, pFile->nStoredBytes)) {
+        pFile->nFault = faultDamaged;
         return false;
+    }
+    if (nPageBytes > TIFF_READ_BUDGET - std::min(TIFF_READ_BUDGET, pFile->nPageBytes)) {
+        pFile->nFault = faultTooLarge;
+        return false;
+    }
     pFile->nStoredBytes += nNeeded;
     pFile->nPageBytes += nPageBytes;
     return true;
+}
+
+// Whether the library decodes the current page's compression.
+bool HasTiffCodec(tiff* pTiff)
+{
+    uint16_t nCompression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(pTiff, TIFFTAG_COMPRESSION, &nCompression);
+    return TIFFIsCODECConfigured(nCompression) != 0;
 }
 
 int KindOfPage(uint16_t nBits, uint16_t nSamples)
@@ -196,14 +220,30 @@ ImageShell* ReadShell(TiffFile* pFile, bool bBilevel, bool bAsk)
         return nullptr;
     for (;;) {
         DibImage page = {};
-        if (ReadTIFFImage(pFile, &page) != 0 || (bBilevel && !BringToBilevel(&page, bAsk))
-            || AddImage(pShell, &page) != 0) {
+        bool bRead = ReadTIFFImage(pFile, &page) == 0;
+        if (bRead && bBilevel && !BringToBilevel(&page, bAsk)) {
+            pFile->nFault = faultUnsupportedKind;
+            bRead = false;
+        }
+        if (bRead && AddImage(pShell, &page) != 0) {
+            pFile->nFault = faultTooLarge;
+            bRead = false;
+        }
+        if (!bRead) {
             DestroyImage(&page);
             FreeShell(pShell);
             return nullptr;
         }
-        if (NextTIFFImage(pFile) != 1)
+        if (TIFFLastDirectory(pFile->pTiff))
             return pShell;
+        // A page the file names but that does not read: the pages from it
+        // on would be lost without a word, so the file is refused.
+        const uint64_t nDirectory = TIFFCurrentDirOffset(pFile->pTiff);
+        if (NextTIFFImage(pFile) != 1) {
+            pFile->nFault = DiagnoseTiffFile(TIFFFileName(pFile->pTiff), nDirectory);
+            FreeShell(pShell);
+            return nullptr;
+        }
     }
 }
 
@@ -264,7 +304,7 @@ private:
     static void UnmapProc(thandle_t, void*, toff_t) {}
 
     CMirrorFile m_mirror;
-    TiffFile m_file = {nullptr, 1, nullptr, 0, 0};
+    TiffFile m_file = {nullptr, 1, nullptr, 0, 0, faultNone};
     bool m_bFailed = false;
 };
 
@@ -367,6 +407,52 @@ int MirroredTiff::Commit()
 
 } // namespace
 
+ImageFileFault DiagnoseTiffFile(const char* pszPath, uint64_t nAfterDirectory)
+{
+    QFile file(QString::fromUtf8(pszPath));
+    if (!file.open(QIODevice::ReadOnly))
+        return faultUnopened;
+    const uint64_t nSize = uint64_t(file.size());
+    const QByteArray head = file.read(16);
+    if (head.size() < 4)
+        return faultNotImage;
+    const bool bLittle = head.startsWith("II");
+    if ((!bLittle && !head.startsWith("MM")) || (head[bLittle ? 2 : 3] != 42 && head[bLittle ? 2 : 3] != 43)
+        || head[bLittle ? 3 : 2] != 0)
+        return faultNotImage;
+    const bool bBig = head[bLittle ? 2 : 3] == 43;
+    // Classic files count entries in 2 bytes of 12 and link by 4-byte
+    // offsets, BigTIFF files in 8 bytes of 20 and by 8-byte offsets.
+    const int nCountBytes = bBig ? 8 : 2;
+    const uint64_t nEntryBytes = bBig ? 20 : 12;
+    const int nOffsetBytes = bBig ? 8 : 4;
+    // The number of nBytes at the offset; false when the file ends first.
+    const auto read = [&](uint64_t nAt, int nBytes, uint64_t& value) {
+        if (nAt > nSize || uint64_t(nBytes) > nSize - nAt || !file.seek(qint64(nAt)))
+            return false;
+        const QByteArray bytes = file.read(nBytes);
+        if (bytes.size() != nBytes)
+            return false;
+        value = 0;
+        for (int i = 0; i < nBytes; ++i)
+            value = (value << 8) | static_cast<unsigned char>(bytes[bLittle ? nBytes - 1 - i : i]);
+        return true;
+    };
+    uint64_t nDirectory = 0;
+    uint64_t nCount = 0;
+    if (nAfterDirectory == 0) {
+        if (!read(bBig ? 8 : 4, nOffsetBytes, nDirectory))
+            return faultCut;
+    } else if (!read(nAfterDirectory, nCountBytes, nCount) || nCount > (nSize - nAfterDirectory) / nEntryBytes
+               || !read(nAfterDirectory + nCountBytes + nCount * nEntryBytes, nOffsetBytes, nDirectory)) {
+        return faultCut;
+    }
+    if (!read(nDirectory, nCountBytes, nCount) || nCount > (nSize - nDirectory) / nEntryBytes
+        || nDirectory + nCountBytes + nCount * nEntryBytes + nOffsetBytes > nSize)
+        return faultCut;
+    return faultDamaged;
+}
+
 void SetThresholdQuestion(ThresholdQuestion pQuestion)
 {
     g_pThresholdQuestion = pQuestion;
@@ -405,6 +491,10 @@ int ReadTIFFImage(TiffFile* pFile, DibImage* pImage)
 {
     InstallHandlers();
     tiff* pTiff = pFile->pTiff;
+    const auto refuse = [pFile](ImageFileFault fault, int nResult) {
+        pFile->nFault = fault;
+        return nResult;
+    };
     uint32_t nHeight = 0;
     uint32_t nWidth = 0;
     uint16_t nPhotometric = 0;
@@ -418,12 +508,12 @@ int ReadTIFFImage(TiffFile* pFile, DibImage* pImage)
     TIFFGetField(pTiff, TIFFTAG_PLANARCONFIG, &nPlanar);
     TIFFGetField(pTiff, TIFFTAG_BITSPERSAMPLE, &nBits);
     if (nBits != 1 && nBits != 8)
-        return -4;
+        return refuse(faultUnsupportedKind, -4);
     TIFFGetFieldDefaulted(pTiff, TIFFTAG_SAMPLESPERPIXEL, &nSamples);
     // One bit a sample fits a 1-bit row only as a single sample; with one
     // sample both planar layouts are the same.
     if (nSamples < 1 || nSamples > 4 || (nBits == 1 && nSamples != 1))
-        return -4;
+        return refuse(faultUnsupportedKind, -4);
     if (nBits == 1)
         nPlanar = PLANARCONFIG_CONTIG;
     TIFFGetFieldDefaulted(pTiff, TIFFTAG_ORIENTATION, &nOrientation);
@@ -433,8 +523,10 @@ int ReadTIFFImage(TiffFile* pFile, DibImage* pImage)
     TIFFGetField(pTiff, TIFFTAG_YRESOLUTION, &yRes);
     ResolvePageResolution(pTiff, nWidth, xRes, yRes);
 
-    if (nWidth == 0 || nHeight == 0 || nWidth > INT_MAX || nHeight > INT_MAX)
-        return -4;
+    if (nWidth == 0 || nHeight == 0)
+        return refuse(faultDamaged, -4);
+    if (nWidth > INT_MAX || nHeight > INT_MAX)
+        return refuse(faultTooLarge, -4);
     // Scanlines of YCbCr samples come as subsampled blocks, not as rows of
     // pixels: the JPEG codec turns them into RGB rows, other codings are
     // refused.
@@ -442,7 +534,7 @@ int ReadTIFFImage(TiffFile* pFile, DibImage* pImage)
         uint16_t nCompression = COMPRESSION_NONE;
         TIFFGetFieldDefaulted(pTiff, TIFFTAG_COMPRESSION, &nCompression);
         if (nCompression != COMPRESSION_JPEG || !TIFFSetField(pTiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB))
-            return -4;
+            return refuse(faultUnsupportedKind, -4);
     }
     // The library fills whole scanlines: they must fit the rows read into.
     const int nKind = KindOfPage(nBits, nSamples);
@@ -451,9 +543,9 @@ int ReadTIFFImage(TiffFile* pFile, DibImage* pImage)
     const uint64_t nRowBytes = nPlanar == PLANARCONFIG_SEPARATE ? nWidth : nStride;
     const uint64_t nScanline = TIFFScanlineSize64(pTiff);
     if (nScanline == 0 || nScanline > nRowBytes)
-        return -4;
+        return refuse(faultDamaged, -4);
     if (nPageBytes > INT_MAX)
-        return -1;
+        return refuse(faultTooLarge, -1);
     const uint64_t nPlanes = nPlanar == PLANARCONFIG_SEPARATE ? nSamples : 1;
     if (!TiffPageFitsFile(pFile, nScanline * nHeight * nPlanes, uint64_t(nHeight) * nPlanes, nPageBytes))
         return -4;
@@ -463,16 +555,16 @@ int ReadTIFFImage(TiffFile* pFile, DibImage* pImage)
     // allocated. LoadTiff reads the row again from the strip's start.
     std::vector<BYTE> firstRow(static_cast<size_t>(nScanline));
     if (TIFFReadScanline(pTiff, firstRow.data(), 0, 0) < 0)
-        return -4;
+        return refuse(HasTiffCodec(pTiff) ? faultDamaged : faultUnsupportedKind, -4);
 
     const int nResult = CreateImage(pImage, static_cast<int>(nHeight), static_cast<int>(nWidth), nKind);
     if (nResult != 0)
-        return nResult;
+        return refuse(faultTooLarge, nResult);
     SetXResolution(pImage, static_cast<int>(xRes));
     SetYResolution(pImage, static_cast<int>(yRes));
     if (LoadTiff(pFile, pImage, nOrientation, nSamples, nPlanar) != 0) {
         DestroyImage(pImage);
-        return -4;
+        return refuse(faultDamaged, -4);
     }
     if (nBits == 1 && nPhotometric == PHOTOMETRIC_MINISBLACK)
         Invert(pImage);

@@ -4,6 +4,7 @@
 // kind-1 images are written with one of four compressions. The toolkit's
 // hooks take the library's errors and warnings before every call.
 
+#include "Recognition/ImageToolkit/ImageFileFault.h"
 #include "Recognition/ImageToolkit/ImageShell.h"
 
 #include <cstdint>
@@ -31,6 +32,8 @@ struct TiffFile {
     // against the file's size, and their decoded bytes, against the budget.
     uint64_t nStoredBytes;
     uint64_t nPageBytes;
+    // Why the last page that failed to read was refused.
+    ImageFileFault nFault;
 };
 
 // Asks the user for the threshold of a grey page, given the proposed one
@@ -51,7 +54,8 @@ int NextTIFFImage(TiffFile* pFile);
 // hold, whose sizes do not add up, whose strips cannot hold its rows or
 // whose rows fail to read (the record is then left empty; a first row that
 // fails refuses the page before it is made), or the error of CreateImage.
-// JPEG pages of YCbCr samples read as RGB.
+// JPEG pages of YCbCr samples read as RGB. A refusal leaves its reason in
+// the file's fault.
 int ReadTIFFImage(TiffFile* pFile, DibImage* pImage);
 // The rows of the current page into the created image, bottom-left pages
 // turned upright. Samples of separate planes are interleaved. 0, or -4 at
@@ -60,12 +64,19 @@ int LoadTiff(TiffFile* pFile, DibImage* pImage, int nOrientation, int nSamples, 
 // The current page's Compression tag.
 void GetTIFFCompression(TiffFile* pFile, uint16_t* pCompression);
 // Every page from the current one on, in its own kind or brought to 1 bit
-// per pixel; null when a page fails or cannot be brought to 1 bit. A grey
-// or colour page is cut at its own threshold, which with bAsk the user
-// confirms or changes first.
+// per pixel; null when a page fails or cannot be brought to 1 bit, its
+// reason in the file's fault. A grey or colour page is cut at its own
+// threshold, which with bAsk the user confirms or changes first.
 ImageShell* ReadTIFFShell(TiffFile* pFile);
 ImageShell* ReadTIFFShellBilevel(TiffFile* pFile, bool bAsk);
 ImageShell* LoadBilevelTIFF(const char* pszPath, bool bAsk);
+
+// Why a TIFF file's chain of page directories breaks at the directory that
+// follows the one at nAfterDirectory (0: at the header's first one): cut
+// when that directory lies past the end or reaches past it, damaged when it
+// is there. faultNotImage for a file that is no TIFF, faultUnopened for one
+// that cannot be read.
+ImageFileFault DiagnoseTiffFile(const char* pszPath, uint64_t nAfterDirectory);
 
 // Writes the tags and rows of a kind-0 or kind-1 image: 0, -4 for another
 // kind, -1 when the library fails to write a row.

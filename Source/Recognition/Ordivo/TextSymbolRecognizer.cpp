@@ -246,12 +246,19 @@ SymbolPtr TextSymbolRecognizer::Classified(const tv::TBox& box) const
 }
 
 // Objects touching the region's border are cut off by it: never classified.
+// A speck is too small to be a letter or digit, so it cannot start or shape a
+// line: it stays unread (no candidates) until it turns out to lie beside one.
+// On a scanned page most of a region's objects are such specks.
 SymbolList TextSymbolRecognizer::ClassifyObjects() const
 {
     SymbolList work;
     for (const auto& object : *objects) {
         const tv::TBox box = object->GetBox();
-        if (region->x < box.x && region->y < box.y && LastColumn(box) < LastColumn(*region) && LastRow(box) < LastRow(*region))
+        if (!(region->x < box.x && region->y < box.y && LastColumn(box) < LastColumn(*region) && LastRow(box) < LastRow(*region)))
+            continue;
+        if (IsSpeck(box))
+            work.push_back(std::make_shared<ComplexSymbolData>(ComplexSymbolData{box, {}}));
+        else
             work.push_back(Classified(box));
     }
     return work;
@@ -262,7 +269,7 @@ std::vector<TextLine> TextSymbolRecognizer::FoundLines(const SymbolList& work, S
 {
     std::vector<TextLine> lines;
     for (const SymbolPtr& symbol : work) {
-        if (!(BestScore(*symbol) > 0.95f && IsLetterOrDigitLabel(BestLabel(*symbol)))) {
+        if (symbol->candidates.empty() || !(BestScore(*symbol) > 0.95f && IsLetterOrDigitLabel(BestLabel(*symbol)))) {
             rest.push_back(symbol);
             continue;
         }
@@ -273,13 +280,16 @@ std::vector<TextLine> TextSymbolRecognizer::FoundLines(const SymbolList& work, S
 }
 
 // Near a line, within its widest symbol sideways; what fits none is dropped.
-void TextSymbolRecognizer::AttachRest(const SymbolList& rest, std::vector<TextLine>& lines)
+// A speck is read only once a line takes it.
+void TextSymbolRecognizer::AttachRest(const SymbolList& rest, std::vector<TextLine>& lines) const
 {
     for (const SymbolPtr& symbol : rest) {
         const tv::TBox& box = symbol->box;
         for (TextLine& line : lines) {
             if (box.x - line.maxWidth < line.right && line.left < box.x + box.width + line.maxWidth && box.y < line.bottomLine
                 && box.y + box.height > line.topLine) {
+                if (symbol->candidates.empty())
+                    symbol->candidates = Classified(box)->candidates;
                 InsertByX(line.symbols, symbol);
                 line.left = std::min(line.left, box.x);
                 line.right = std::max(line.right, box.x + box.width);

@@ -58,7 +58,7 @@ private:
     // Steps of Run; the last ones work on out from index start on.
     SymbolList ClassifyObjects() const;
     static std::vector<TextLine> FoundLines(const SymbolList& work, SymbolList& rest);
-    static void AttachRest(const SymbolList& rest, std::vector<TextLine>& lines);
+    void AttachRest(const SymbolList& rest, std::vector<TextLine>& lines) const;
     static void CleanLine(TextLine& line);
     void JoinBrokenCharacters(size_t start) const;
     std::unique_ptr<Join> JoinStep(size_t i, size_t start) const;

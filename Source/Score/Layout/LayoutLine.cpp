@@ -12,14 +12,17 @@
 #include "Score/Measure.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Part.h"
+#include "Score/RestChunk.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignatureChunk.h"
 #include "Score/ToolPaletteState.h"
+#include "Score/VerticalEventChunk.h"
 #include "Settings/PropertiesOwner.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tv {
 
@@ -42,6 +45,52 @@ BOOL StartsRepeat(const CSystem* pSystem)
 CMeasure* MeasureOfRow(const CLayoutStaffRow& row, const CSystem* pSystem)
 {
     return pSystem != nullptr ? pSystem->GetMeasure(row.GetIndexOfStaff()) : nullptr;
+}
+
+// Whether a whole rest stands centred on the event.
+BOOL HasCentredRest(const CVerticalEventChunk& event)
+{
+    for (int nSlot = 0; nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
+        const auto* pRest = TagCast<CRestChunk>(event.GetVoiceChunk(nSlot));
+        if (pRest != nullptr && pRest->IsCentredOnEvent())
+            return TRUE;
+    }
+    return FALSE;
+}
+
+// The least notes start, from nStart on, that puts the event at nNeeded or
+// right of it. An event stands at the notes start plus its share of the
+// room left to the notes (nRoom less the notes start), as
+// CMeasureChunk::GetX places it.
+int StartPlacingEvent(const CVerticalEventChunk& event, int nRoom, int nNeeded, int nStart)
+{
+    const double dShare = static_cast<double>(event.GetPosition()) / MEASURE_POSITION_END;
+    const auto xAt = [&](int n) { return n + static_cast<int>((nRoom - n) * dShare); };
+    if (xAt(nStart) >= nNeeded)
+        return nStart;
+    nStart = std::max(nStart, static_cast<int>(std::ceil((nNeeded - nRoom * dShare) / (1 - dShare))));
+    while (xAt(nStart) < nNeeded)
+        ++nStart;
+    return nStart;
+}
+
+// The least notes start, from nStart on, at which nothing of the measure's
+// events is drawn left of nClear: their accidentals stand left of them, and
+// a whole rest centred on its event a head column left of it, though never
+// left of the notes start.
+int StartClearingEvents(const CMeasure& measure, int nSpacing, int nRoom, int nClear, int nStart)
+{
+    const int nHead = nSpacing * 9 / 8;
+    for (const auto& pChunk : measure.GetChunks()) {
+        const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get());
+        if (pEvent == nullptr || pEvent->GetPosition() < 0 || pEvent->GetPosition() >= MEASURE_POSITION_END)
+            continue;
+        if (!HasCentredRest(*pEvent))
+            nStart = StartPlacingEvent(*pEvent, nRoom, nClear + nHead * pEvent->GetAccidentalSpace() / 4, nStart);
+        else if (nStart < nClear)
+            nStart = std::min(nClear, StartPlacingEvent(*pEvent, nRoom, nClear + nHead, nStart));
+    }
+    return nStart;
 }
 
 } // namespace
@@ -183,9 +232,22 @@ void CLayoutLine::ComputeStartOffsets()
         }
         column.nTimeEnd = column.nKeyEnd + pSystem->TimeSignatureSpace(a);
         column.nNotesStart = column.nTimeEnd;
+        // A space more after a time signature, whose box holds its figures
+        // with little to spare.
+        int nClear = column.nNotesStart + (column.nTimeEnd > column.nKeyEnd ? a : 0);
         if (i == 0 && bRepeat) {
             column.nTimeEnd += a;
             column.nNotesStart = column.nTimeEnd + 2 * a;
+            nClear = column.nNotesStart;
+        }
+        // Events stored close to the measure's start (unspaced, recognised
+        // or moved by hand) keep their accidentals and whole rests clear of
+        // the barline and the signs: the notes start later.
+        const int nRoom = pSystem->GetDisplayWidth() - pSystem->GetRightReserve();
+        for (const auto& pRow : m_rows) {
+            if (const CMeasure* pMeasure = MeasureOfRow(*pRow, pSystem))
+                column.nNotesStart = StartClearingEvents(*pMeasure, pRow->GetLineSpacing(), nRoom, nClear,
+                                                         column.nNotesStart);
         }
         column.pSystem->SetLayoutLeft(column.nNotesStart);
     }

@@ -623,6 +623,16 @@ void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
     manager.RegisterCommand<CTonvia4View>(
         kTargetView, static_cast<int>(ID_SAVE_AS_MP3), [](CTonvia4View* pView) { pView->OnSaveAsMp3(); },
         [](CTonvia4View*, CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); });
+    const auto enableWithPrint = [](CTonvia4View* pView, CCmdUI* pCmdUI) { pCmdUI->Enable(pView->CanPrint()); };
+    for (const UINT nID : {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT}) {
+        manager.RegisterCommand<CTonvia4View>(
+            kTargetView, static_cast<int>(nID), [](CTonvia4View* pView) { pView->OnFilePrint(); }, enableWithPrint);
+    }
+    for (const UINT nID : {ID_FILE_PRINT_PREVIEW, ID_DISPLAY_FULL_PAGES}) {
+        manager.RegisterCommand<CTonvia4View>(
+            kTargetView, static_cast<int>(nID), [](CTonvia4View* pView) { pView->OnFilePrintPreview(); },
+            enableWithPrint);
+    }
     manager.RegisterCommand<CTonvia4View>(
         kTargetView, static_cast<int>(ID_INSERT_PART_ABOVE), [](CTonvia4View* pView) { pView->OnInsertPart(FALSE); },
         enableWithContext);

@@ -121,6 +121,14 @@ public:
     // name with ".mp3", renders the document's playback and encodes it;
     // any failure is told in one message.
     void OnSaveAsMp3();
+    // Print (57607), print without the dialog (57608) and print preview
+    // (57609, 34109), on the menu, the mode pages and Ctrl+P alike: enabled
+    // exactly while the score pane, or the image pane's partner, shows a
+    // score. Printing the score's pages and previewing them are still to
+    // come; until then the commands say so.
+    bool CanPrint() const;
+    void OnFilePrint() override;
+    void OnFilePrintPreview() override;
     // The document's path with the extension in place of its own, or the
     // document's default export path when it has none.
     CString GetExportName(const CString& strExtension) const;

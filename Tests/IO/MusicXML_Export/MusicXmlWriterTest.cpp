@@ -284,9 +284,73 @@ TEST_F(MusicXmlExport, HalfAndQuarterInOneEventBackUpBetweenVoices)
     EXPECT_EQ(CountOf(measure, "<forward>"), 1u);
     EXPECT_NE(measure.find("<forward>\n||||<duration>20</duration>"), std::string::npos);
     EXPECT_NE(measure.find("<voice>2</voice>"), std::string::npos);
-    // Two voices on one staff: every note names its voice's instrument.
-    EXPECT_NE(measure.find("<instrument id=\"P1-S0V1\"/>"), std::string::npos);
     ExpectInstrumentIdsDeclared(text);
+}
+
+// A note names its instrument only where the part's voices sound on
+// instruments that differ; voices of one port, channel and program share
+// the first one's id, and a part of one sound names none, so that readers
+// show no instrument change between the staves of a piano.
+TEST_F(MusicXmlExport, NotesNameInstrumentsOnlyWhereTheVoicesSoundDifferent)
+{
+    enum class Differ { nothing, program, templateProgram, channel, port, volume };
+    struct Case {
+        const char* name;
+        Differ differ;
+        bool bDiffers;
+    };
+    // The ids of the elements' "id" attributes in the text, in order, each
+    // once.
+    const auto idsOf = [](const std::string& text, const std::string& element) {
+        std::vector<std::string> ids;
+        const std::string start = "<" + element + " id=\"";
+        for (size_t n = text.find(start); n != std::string::npos; n = text.find(start, n + 1)) {
+            const size_t nFrom = n + start.size();
+            const std::string id = text.substr(nFrom, text.find('"', nFrom) - nFrom);
+            if (std::find(ids.begin(), ids.end(), id) == ids.end())
+                ids.push_back(id);
+        }
+        return ids;
+    };
+    for (const Case& c : {Case{"one sound", Differ::nothing, false},
+                          Case{"the template's program given", Differ::templateProgram, false},
+                          Case{"louder only", Differ::volume, false},
+                          Case{"another program", Differ::program, true},
+                          Case{"another channel", Differ::channel, true},
+                          Case{"another port", Differ::port, true}}) {
+        SCOPED_TRACE(c.name);
+        // A piano whose upper staff has one voice and whose lower staff has
+        // two: the lower staff's first voice sounds as the upper staff, its
+        // second is the one that may differ.
+        const int nPart = score.GetPartCount();
+        CSystemManager& manager = AddPiano();
+        Chord(manager.GetStaff(0)->GetMeasure(0), 100, {STAFF_STEP_BOTTOM_LINE});
+        CVerticalEventChunk* pEvent =
+            PlaceEvent(manager.GetStaff(1)->GetMeasure(0), 100, 900 + nPart, {scoretest::HALF, scoretest::QUARTER});
+        AddHead(pEvent, 0, 9000 + nPart * 10, STAFF_STEP_BOTTOM_LINE + 4);
+        AddHead(pEvent, 1, 9001 + nPart * 10, STAFF_STEP_BOTTOM_LINE);
+        CStaff* pLower = manager.GetStaff(1);
+        tagVoiceInstrumentSettings voice = pLower->GetVoiceSettings(1);
+        ASSERT_EQ(voice.program, tagVoiceInstrumentSettings::TEMPLATE_PROGRAM);
+        switch (c.differ) {
+        case Differ::nothing: break;
+        case Differ::program: voice.program = 40; break;
+        case Differ::templateProgram: voice.program = 0; break;
+        case Differ::channel: voice.channel = 3; break;
+        case Differ::port: voice.port = 1; break;
+        case Differ::volume: voice.volume = 20; break;
+        }
+        COpStaffVoiceSettings::Change(nullptr, pLower, 1, voice);
+        const std::string text = Export(nPart);
+        const std::vector<std::string> declared = c.bDiffers ? std::vector<std::string>{"P1-S0V0", "P1-S1V1"}
+                                                             : std::vector<std::string>{"P1-S0V0"};
+        EXPECT_EQ(idsOf(text, "score-instrument"), declared);
+        EXPECT_EQ(idsOf(text, "midi-instrument"), declared);
+        EXPECT_EQ(idsOf(text, "instrument"), c.bDiffers ? declared : std::vector<std::string>{});
+        // The upper staff's note and the lower staff's first voice.
+        EXPECT_EQ(CountOf(text, "<instrument id=\"P1-S0V0\"/>"), c.bDiffers ? 2u : 0u) << text;
+        ExpectInstrumentIdsDeclared(text);
+    }
 }
 
 TEST_F(MusicXmlExport, GraceNoteHasSlashAndNoDuration)

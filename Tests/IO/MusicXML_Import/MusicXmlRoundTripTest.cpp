@@ -3,6 +3,7 @@
 #include "../MusicXML_Export/MusicXmlTestScores.h"
 #include "IO/MusicXML_Export/MusicXmlWriter.h"
 #include "Score/GuitarChordChunk.h"
+#include "Undo/PartStaffOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,66 @@ TEST_F(MusicXmlRoundTrip, EveryCodeBuiltScoreImportsBack)
         EXPECT_EQ(back, source);
         EXPECT_EQ(DumpHarmony(*m_pPart),
                   DumpHarmony(part, !HoldsNotCarriedBack(entry.lpszName, "chord symbols without a root")));
+    }
+}
+
+// The voice slot of the first stem of the staff's first measure; -1 when
+// it has none.
+int FirstStemSlot(const CStaff& staff)
+{
+    for (const auto& pChunk : staff.GetMeasure(0)->GetChunks())
+        if (const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get()))
+            for (int v = 0; v < CStaff::VOICE_COUNT; ++v)
+                if (TagCast<CStemChunk>(pEvent->GetVoiceChunk(v)) != nullptr)
+                    return v;
+    return -1;
+}
+
+// A piano read back from its file plays on one instrument: the file names
+// none on its notes, and every voice of both staves gets the one it
+// declares. Staves of two programs keep them apart.
+TEST_F(MusicXmlRoundTrip, APianoOfOneSoundComesBackWithOneInstrument)
+{
+    struct Case {
+        const char* name;
+        int nLowerProgram;   // the program given to the lower staff's voice
+        int nUpper;          // the programs read back, upper and lower
+        int nLower;
+    };
+    for (const Case& c : {Case{"one sound", tagVoiceInstrumentSettings::TEMPLATE_PROGRAM, 0, 0},
+                          Case{"bass under piano", 32, 0, 32}}) {
+        SCOPED_TRACE(c.name);
+        ScoreBuilder builder;
+        CSystemManager& manager = builder.AddPiano();
+        for (int s = 0; s < 2; ++s)
+            builder.Chord(manager.GetStaff(s)->GetMeasure(0), 100, {STAFF_STEP_BOTTOM_LINE});
+        tagVoiceInstrumentSettings voice = manager.GetStaff(1)->GetVoiceSettings(0);
+        voice.program = static_cast<BYTE>(c.nLowerProgram);
+        COpStaffVoiceSettings::Change(nullptr, manager.GetStaff(1), 0, voice);
+        const QString path = m_dir.filePath("piano.xml");
+        CMusicXmlWriter writer(&builder.score, CString(path.toUtf8().constData()));
+        ASSERT_TRUE(writer.WritePartFile(nullptr, 0));
+        Reset();
+        COperationManager operations(nullptr, nullptr, &m_pScore->GetObjectIdCounter());
+        CMusicXmlImporter importer(m_pScore.get(), nullptr);
+        ASSERT_TRUE(importer.Import(&operations, CString(path.toUtf8().constData())));
+        ASSERT_EQ(importer.GetPartInfos().size(), 1u);
+        EXPECT_EQ(importer.GetPartInfos()[0]->instruments.size(), c.nUpper == c.nLower ? 1u : 2u);
+        const CSystemManager& back = *importer.GetPart()->GetSystemManager();
+        ASSERT_EQ(back.GetStaffCount(), 2);
+        for (int s = 0; s < 2; ++s) {
+            const CStaff& staff = *back.GetStaff(s);
+            const int nSlot = FirstStemSlot(staff);
+            ASSERT_GE(nSlot, 0);
+            EXPECT_EQ(staff.GetVoiceSettings(nSlot).program, s == 0 ? c.nUpper : c.nLower) << s;
+            if (c.nUpper != c.nLower)
+                continue;
+            // Every voice, used or not, takes the part's one instrument.
+            for (int v = 0; v < CStaff::VOICE_COUNT; ++v) {
+                EXPECT_EQ(staff.GetVoiceSettings(v).program, c.nUpper) << s << "/" << v;
+                EXPECT_EQ(staff.GetVoiceSettings(v).channel, back.GetStaff(0)->GetVoiceSettings(0).channel);
+            }
+        }
     }
 }
 

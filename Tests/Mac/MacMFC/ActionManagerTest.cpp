@@ -271,6 +271,7 @@ public:
     void ShowCommandPrompt(int nID) override { m_prompts.push_back(nID); }
     // 0 stands for the idle text.
     void ShowIdlePrompt() override { m_prompts.push_back(0); }
+    void ShowStatusText(const CString&) override {}
     std::vector<CMenu*> GetMenus(int nMenuId) override
     {
         std::vector<std::unique_ptr<CMenu>>& menus = m_menus[nMenuId];

@@ -171,38 +171,53 @@ TEST_F(BmpFiles, DamagedAndLyingFilesFailCleanly)
         PutLittle(bytes, offset, value, nBytes);
         return bytes;
     };
+    // The reason each refusal gives: the file cut short or its header
+    // placing pixels past the end read alike.
     const struct {
         const char* name;
         std::vector<BYTE> bytes;
+        ImageFileFault fault;
     } cases[] = {
-        {"empty", {}},
-        {"another magic", with(0, 'B' | ('A' << 8), 2)},
-        {"truncated header", std::vector<BYTE>(good.begin(), good.begin() + 30)},
-        {"file size beyond the file", with(2, 100000, 4)},
-        {"pixels beyond the file", with(10, DWORD(good.size()), 4)},
-        {"pixels inside the header", with(10, 20, 4)},
-        {"info header beyond the pixels", with(14, 4000, 4)},
-        {"huge width", with(18, 0x7FFFFFFF, 4)},
-        {"huge height", with(22, 0x40000000, 4)},
-        {"negative height", with(22, DWORD(-3), 4)},
-        {"short pixel data", with(22, 4, 4)},
-        {"unsupported depth", with(28, 2, 2)},
+        {"empty", {}, faultNotImage},
+        {"another magic", with(0, 'B' | ('A' << 8), 2), faultNotImage},
+        {"truncated header", std::vector<BYTE>(good.begin(), good.begin() + 30), faultCut},
+        {"file size beyond the file", with(2, 100000, 4), faultCut},
+        {"pixels beyond the file", with(10, DWORD(good.size()), 4), faultCut},
+        {"pixels inside the header", with(10, 20, 4), faultDamaged},
+        {"info header beyond the pixels", with(14, 4000, 4), faultDamaged},
+        // 800 MB the reader could hold, but the file has not got them.
+        {"huge width", with(18, 0x7FFFFFFF, 4), faultCut},
+        {"huge height", with(22, 0x40000000, 4), faultTooLarge},
+        {"zero width", with(18, 0, 4), faultDamaged},
+        {"negative height", with(22, DWORD(-3), 4), faultUnsupportedKind},
+        {"short pixel data", with(22, 4, 4), faultCut},
+        {"unsupported depth", with(28, 2, 2), faultUnsupportedKind},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         const std::string path = Written("lying.bmp", c.bytes);
         WORD status = 7;
-        EXPECT_EQ(ReadBMPImage(path.c_str(), &status, false), nullptr) << c.name;
-        EXPECT_EQ(status, BMP_STATUS_READ) << c.name;
+        ImageFileFault fault = faultNone;
+        EXPECT_EQ(ReadBMPImage(path.c_str(), &status, false, &fault), nullptr);
+        EXPECT_EQ(status, BMP_STATUS_READ);
+        EXPECT_EQ(fault, c.fault);
     }
 
     WORD status = 0;
+    ImageFileFault fault = faultNone;
     const std::string compressed = Written("rle.bmp", with(30, 1, 4));
-    EXPECT_EQ(ReadBMPImage(compressed.c_str(), &status, false), nullptr);
+    EXPECT_EQ(ReadBMPImage(compressed.c_str(), &status, false, &fault), nullptr);
     EXPECT_EQ(status, BMP_STATUS_COMPRESSED);
+    EXPECT_EQ(fault, faultCompressedBmp);
 
     status = 7;
-    EXPECT_EQ(ReadBMPImage(Path("missing.bmp").c_str(), &status, false), nullptr);
+    EXPECT_EQ(ReadBMPImage(Path("missing.bmp").c_str(), &status, false, &fault), nullptr);
     EXPECT_EQ(status, 7);
+    EXPECT_EQ(fault, faultUnopened);
+    // A good file reads, its fault cleared.
+    ImagePtr read(ReadBMPImage(Written("good.bmp", good).c_str(), nullptr, false, &fault));
+    EXPECT_NE(read, nullptr);
+    EXPECT_EQ(fault, faultNone);
 }
 
 TEST_F(BmpFiles, SizesBeyondEveryIntegerAreRefusedByEveryReader)

@@ -223,5 +223,87 @@ TEST_F(SavingOverFiles, AFailedAppendKeepsTheBookAndASuccessfulOneAddsThePage)
     }
 }
 
+// A one-page TIFF written by hand as some scanners write it, its directory
+// before its pixels: little-endian, one strip of 8 rows.
+struct HandTiff {
+    uint32_t nWidth = 16;
+    uint16_t nBits = 1;
+    uint16_t nCompression = 1;
+    uint16_t nEntries = 9;   // fewer is a directory that claims less
+
+    std::vector<BYTE> Bytes() const
+    {
+        constexpr uint32_t ROWS = 8;
+        constexpr uint32_t DATA_AT = 8 + 2 + 9 * 12 + 4;
+        const uint32_t nStripBytes = (nWidth * nBits + 7) / 8 * ROWS;
+        std::vector<BYTE> bytes = {'I', 'I', 42, 0, 8, 0, 0, 0};
+        const auto put = [&bytes](uint32_t value, int nBytes) {
+            for (int i = 0; i < nBytes; ++i)
+                bytes.push_back(BYTE(value >> (8 * i)));
+        };
+        const auto entry = [&put](uint16_t nTag, uint16_t nType, uint32_t value) {
+            put(nTag, 2);
+            put(nType, 2);
+            put(1, 4);
+            put(value, 4);
+        };
+        put(nEntries, 2);
+        entry(256, 4, nWidth);
+        entry(257, 4, ROWS);
+        entry(258, 3, nBits);
+        entry(259, 3, nCompression);
+        entry(262, 3, 0);
+        entry(273, 4, DATA_AT);
+        entry(277, 3, 1);
+        entry(278, 4, ROWS);
+        entry(279, 4, nStripBytes);
+        put(0, 4);
+        for (uint32_t i = 0; i < nStripBytes; ++i)
+            bytes.push_back(BYTE(i * 37));
+        return bytes;
+    }
+};
+
+TEST(ImageFileFaults, EachUnreadFileSaysWhatIsWrongWithIt)
+{
+    QTemporaryDir dir;
+    const std::vector<BYTE> good = HandTiff().Bytes();
+    const auto cut = [](std::vector<BYTE> bytes, size_t nSize) {
+        bytes.resize(nSize);
+        return bytes;
+    };
+    std::vector<BYTE> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    const struct {
+        const char* name;
+        std::vector<BYTE> bytes;
+        ImageFileFault fault;
+    } cases[] = {
+        {"a whole page", good, faultNone},
+        {"cut in its pixels", cut(good, good.size() - 6), faultCut},
+        {"cut in its directory", cut(good, 40), faultCut},
+        {"cut in its header", cut(good, 6), faultCut},
+        {"16 bits a sample", HandTiff{16, 16}.Bytes(), faultUnsupportedKind},
+        {"a coding the library lacks", HandTiff{16, 1, 34712}.Bytes(), faultUnsupportedKind},
+        {"no width", HandTiff{0}.Bytes(), faultDamaged},
+        {"text", {'t', 'e', 'x', 't', '\n'}, faultNotImage},
+        {"empty", {}, faultNotImage},
+        {"a PNG", png, faultUnsupportedKind},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.filePath("page.tif").toStdString();
+        test::WriteFileBytes(path, c.bytes);
+        int nCount = -1;
+        ImageFileFault fault = faultUnopened;
+        const int nResult = GetImageFilePageCount(path.c_str(), &nCount, &fault);
+        EXPECT_EQ(fault, c.fault);
+        EXPECT_EQ(nResult, c.fault == faultNone ? 0 : -1);
+        EXPECT_EQ(nCount, c.fault == faultNone ? 1 : 0);
+    }
+    ImageFileFault fault = faultNone;
+    EXPECT_EQ(GetImageFilePageCount(dir.filePath("missing.tif").toUtf8().constData(), nullptr, &fault), -1);
+    EXPECT_EQ(fault, faultUnopened);
+}
+
 } // namespace
 } // namespace tv

@@ -192,18 +192,49 @@ TEST(TextLine, TakesSymbolsOnItsLinesAndFollowsThem)
     EXPECT_EQ(line.maxWidth, 10);
 }
 
+// The specks lie beside H's line, each within its widest symbol of the one
+// before.
 TEST(TextSymbolRecognizer, RemovesSpecksButKeepsSmallMarks)
 {
     const std::vector<Reading> drawn = {
         {{20, 20, 10, 16}, 'H', 0.99f},
         {{34, 33, 3, 3}, '.', 0.9f},
-        {{50, 32, 4, 4}, 'x', 0.99f},
-        {{60, 32, 4, 4}, ',', 0.9f},
-        {{70, 33, 4, 2}, '-', 0.9f},
+        {{38, 32, 4, 4}, 'x', 0.99f},
+        {{44, 32, 4, 4}, ',', 0.9f},
+        {{50, 33, 4, 2}, '-', 0.9f},
     };
     SymbolList out;
     RecognizeText(drawn, {}, out);
     EXPECT_EQ(Characters(out), "H.,");
+}
+
+// A scanned page's specks: too small for a letter or digit, they are read
+// only beside a line; one alone is never shown to the net, even where the
+// net would take it for a sure letter and a line would gather the specks
+// around it.
+TEST(TextSymbolRecognizer, SpecksAwayFromTheLinesNeverReachTheNet)
+{
+    const std::vector<Reading> drawn = {
+        {{20, 20, 10, 16}, 'H', 0.99f},
+        {{34, 33, 3, 3}, '.', 0.9f},   // beside H: read
+        {{150, 70, 4, 4}, 'o', 0.99f}, // alone
+        {{156, 72, 2, 2}, '.', 0.9f},  // beside the lone speck
+        {{100, 75, 1, 1}, '.', 0.9f},
+    };
+    const std::shared_ptr<Image> page = TextPage(drawn);
+    const tv::TBox region{1, 1, 198, 98};
+    VerScanner scanner(page, region);
+    scanner.Run();
+    const auto objects = scanner.TakeObjects();
+    ScriptedTextNet net(drawn);
+    SymbolList out;
+    TextSymbolRecognizer recognizer(page, region, net, *objects, out, 4);
+    recognizer.Run();
+
+    EXPECT_EQ(Characters(out), "H.");
+    for (const tv::TBox& box : net.asked)
+        EXPECT_TRUE(box == drawn[0].box || box == drawn[1].box || box.width > 5) << box.ToString();
+    EXPECT_NE(std::find(net.asked.begin(), net.asked.end(), drawn[1].box), net.asked.end());
 }
 
 // A letter on the base line of a line that n started.

@@ -9,6 +9,7 @@
 #include "IO/ZuzReader.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "../../RecordingPaintDevice.h"
+#include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/Layout/ChunkHandle.h"
 #include "Score/Layout/LayoutLine.h"
@@ -18,6 +19,7 @@
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/SystemManager.h"
 #include "../../TestData.h"
 
 #include <QFontMetricsF>
@@ -149,7 +151,66 @@ protected:
         return xs;
     }
 
-    scoretest::SettingsDocument document{{}};
+    // A kind of symbol as the context draws it on the row's staff: the
+    // font of its glyphs and every character they use. The figures of a
+    // time signature or a number come in one run of several characters.
+    struct SymbolKind {
+        QFont font;
+        QString chars;
+    };
+    SymbolKind KindOf(const CLayoutStaffRow* pRow, const std::function<void()>& draw)
+    {
+        context.SetCurrentStaff(pRow);
+        device.Clear();
+        draw();
+        SymbolKind kind;
+        for (const PaintRecord& record : device.RecordsOf(PaintRecord::Text)) {
+            kind.font = record.font;
+            kind.chars += record.text;
+        }
+        device.Clear();
+        EXPECT_FALSE(kind.chars.isEmpty());
+        return kind;
+    }
+
+    // The ink boxes of the glyphs drawn of the kind, on the device.
+    std::vector<QRectF> InkOf(const SymbolKind& kind)
+    {
+        std::vector<QRectF> boxes;
+        for (const PaintRecord& record : drawn) {
+            if (record.kind != PaintRecord::Text || record.font != kind.font || record.text.isEmpty()
+                || !std::all_of(record.text.begin(), record.text.end(),
+                                [&kind](QChar c) { return kind.chars.contains(c); }))
+                continue;
+            const QRectF ink = QFontMetricsF(record.font, &device).tightBoundingRect(record.text);
+            boxes.push_back(record.transform.mapRect(ink.translated(record.points[0])));
+        }
+        return boxes;
+    }
+
+    // Every barline stroke drawn: a filled rectangle narrower than two
+    // spaces from the top line of a line's first staff (yTops) down over a
+    // staff or more. Stems reach up to a line only by chance and are not
+    // a staff long there.
+    std::vector<QRectF> BarlineStrokes(const std::vector<int>& yTops, int nSpacing) const
+    {
+        std::vector<QRectF> strokes;
+        for (const PaintRecord& record : drawn) {
+            const QRectF rect = record.transform.mapRect(record.rect);
+            if (record.kind != PaintRecord::Rect || record.brush.style() == Qt::NoBrush || rect.width() >= 2 * nSpacing)
+                continue;
+            for (const int yTop : yTops)
+                if (std::abs(rect.top() - yTop) < nSpacing / 8.0 && rect.bottom() > yTop + 4 * nSpacing - nSpacing / 8.0)
+                    strokes.push_back(rect);
+        }
+        return strokes;
+    }
+
+    // A number at every barline from the first, as the program shows
+    // them unless the document says otherwise.
+    scoretest::SettingsDocument document{
+        {{CBarlineChunk::PROPERTY_MEASURE_NUMBERS, CBarlineChunk::NUMBERS_EVERY_MEASURE}, {PROPERTY_FIRST_BAR_NUMBER, 1}},
+        {{CBarlineChunk::PROPERTY_NUMBER_FIRST_MEASURE, true}}};
     CScore score;
     CPart* pPart = nullptr;
     test::RecordingPaintDevice device{QSize(80000, 110000)};
@@ -293,6 +354,101 @@ TEST_F(SignFixtureDrawing, ALineThatOpensARepeatShowsOnlyTheStartSignAfterItsCle
     EXPECT_GT(CountAbove(pBefore, XsOf(pBefore, quarter).back(), 1e9), 0);
     EXPECT_EQ(CountAbove(pRow, clefs[0], heads[0]), 0);
 }
+
+// Symbols drawn side by side keep a quarter of a space apart: the
+// accidentals of the first chord after a barline (stored just after it, as
+// an unspaced score has them), a whole rest just after a time signature,
+// and a bar number at its barline, which stands over the top staff of a
+// braced pair rather than on the strokes joining the staves.
+enum class DrawnKind { accidentals, rests, numbers, timeSignatures, barlines };
+
+struct ClearanceCase {
+    const char* name;
+    const char* fixture;
+    size_t nLines;
+    DrawnKind kind;
+    DrawnKind against;
+};
+
+class FixtureClearance : public SignFixtureDrawing, public ::testing::WithParamInterface<ClearanceCase> {
+protected:
+    std::vector<QRectF> BoxesOf(DrawnKind kind, const std::vector<int>& yTops, int nSpacing)
+    {
+        const CLayoutStaffRow* pRow = Line(0)->GetFirstRow();
+        switch (kind) {
+        case DrawnKind::accidentals:
+            return InkOf(KindOf(pRow, [this] {
+                for (const int nCode : {0x80, 0xC0, 0x20, 0x30, 0x08})
+                    context.DrawNoteAccidental(0, 0x8004, nCode);
+            }));
+        case DrawnKind::rests:
+            return InkOf(KindOf(pRow, [this] {
+                for (int nCode = 1; nCode <= 9; ++nCode)
+                    context.DrawRestSymbol(0, nCode, 0x8004);
+            }));
+        case DrawnKind::numbers: {
+            // Centred on a barline: a multi-measure rest's count, drawn in
+            // the same font here, stands in the middle of its measure.
+            std::vector<QRectF> numbers = InkOf(KindOf(pRow, [this] { context.DrawMeasureNumber(1234567890); }));
+            const std::vector<QRectF> strokes = BarlineStrokes(yTops, nSpacing);
+            std::erase_if(numbers, [&](const QRectF& number) {
+                return std::none_of(strokes.begin(), strokes.end(), [&](const QRectF& stroke) {
+                    return std::abs(number.center().x() - stroke.center().x()) < nSpacing;
+                });
+            });
+            return numbers;
+        }
+        case DrawnKind::timeSignatures:
+            return InkOf(KindOf(pRow, [this] {
+                context.DrawTimeSignatureSymbol(0, 1234, 5678, FALSE);
+                context.DrawTimeSignatureSymbol(0, 90, 1, FALSE);
+            }));
+        case DrawnKind::barlines:
+            break;
+        }
+        return BarlineStrokes(yTops, nSpacing);
+    }
+};
+
+TEST_P(FixtureClearance, SymbolsAtAMeasuresStartStandClearOfItsBarlineAndSigns)
+{
+    const ClearanceCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Open(c.fixture, c.nLines));
+    std::vector<int> yTops;
+    for (size_t n = 0; n < c.nLines; ++n) {
+        context.SetCurrentStaff(Line(static_cast<int>(n))->GetFirstRow());
+        yTops.push_back(context.GetStaffTopY());
+    }
+    const int s = context.GetStaffLineSpacing();
+    const std::vector<QRectF> symbols = BoxesOf(c.kind, yTops, s);
+    const std::vector<QRectF> others = BoxesOf(c.against, yTops, s);
+    ASSERT_FALSE(symbols.empty());
+    ASSERT_FALSE(others.empty());
+    for (const QRectF& symbol : symbols)
+        for (const QRectF& other : others)
+            EXPECT_FALSE(symbol.adjusted(-s / 4, -s / 4, s / 4, s / 4).intersects(other))
+                << "(" << symbol.left() << ", " << symbol.top() << ") - (" << symbol.right() << ", " << symbol.bottom()
+                << ") against (" << other.left() << ", " << other.top() << ") - (" << other.right() << ", "
+                << other.bottom() << ")";
+
+    // A bar number stands within a few spaces over the top staff of a line.
+    if (c.kind != DrawnKind::numbers)
+        return;
+    for (const QRectF& number : symbols)
+        EXPECT_TRUE(std::any_of(yTops.begin(), yTops.end(), [&](int yTop) {
+            return number.bottom() < yTop && number.bottom() > yTop - 6 * s;
+        })) << number.bottom();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CollisionFixtures, FixtureClearance,
+    ::testing::Values(ClearanceCase{"Accidentals", "collide_numbers.zuz", 2, DrawnKind::accidentals, DrawnKind::barlines},
+                      ClearanceCase{"OneStaffNumbers", "collide_numbers.zuz", 2, DrawnKind::numbers, DrawnKind::barlines},
+                      ClearanceCase{"Rests", "collide_signs.zuz", 2, DrawnKind::rests, DrawnKind::timeSignatures},
+                      ClearanceCase{"GrandStaffNumbers", "score_v586.zuz", 1, DrawnKind::numbers, DrawnKind::barlines},
+                      ClearanceCase{"OldGrandStaffNumbers", "legacy_v511.zuz", 2, DrawnKind::numbers,
+                                    DrawnKind::barlines}),
+    [](const ::testing::TestParamInfo<ClearanceCase>& info) { return std::string(info.param.name); });
 
 // The documents of old versions: one part of a treble and a bass staff in
 // three measures. The bass staff's second measure is a rest of twelve bars,
