@@ -1,3 +1,4 @@
+#include "Resources/ResourceIds.h"
 #include "Score/ArpeggioChunk.h"
 #include "Score/ChordArrangement.h"
 #include "Score/ClefChunk.h"
@@ -241,6 +242,49 @@ TEST_F(MeasureEditingTest, RangeDeletionKeepsSpannerViewsAndMarkersUnlessForced)
     M(0)->DeleteChunksInRange(nullptr, 0, 0x1000, 0x9000, FALSE, FALSE);
     ASSERT_EQ(M(0)->GetChunks().size(), 1u);
     EXPECT_NE(M(0)->FindChunkById(5), nullptr);
+}
+
+// A spanner that goes with one chunk of the measure takes its view and
+// markers along, which come later in the measure: the deletion goes on
+// over what is left and undoes to the measure it started from.
+TEST_F(MeasureEditingTest, DeletionsOverAMeasureGoOnPastTheMarkersASpannerTookAlong)
+{
+    struct Case {
+        const char* pszName;
+        LONG tag;
+        void (*erase)(CMeasure&, COperationManager&);
+    };
+    const Case cases[] = {
+        {"ottava view in a range", TAG_OTTAVA,
+         [](CMeasure& m, COperationManager& r) { m.DeleteChunksInRange(&r, 0, 0, MEASURE_POSITION_END, FALSE, FALSE); }},
+        {"slur, forced range", TAG_SLUR,
+         [](CMeasure& m, COperationManager& r) { m.DeleteChunksInRange(&r, 0, 0, MEASURE_POSITION_END, TRUE, FALSE); }},
+        {"ottava, all but clefs", TAG_OTTAVA,
+         [](CMeasure& m, COperationManager& r) { m.ClearContentsExcept(&r, {CClefChunk::TAG}); }},
+    };
+    int nSystem = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CMeasure* pMeasure = M(nSystem++);
+        for (const int nPosition : {0x1000, 0x3000})
+            PlaceEvent(pMeasure, nPosition, 1000 + 10 * nSystem + nPosition / 0x1000, {scoretest::QUARTER});
+        CLongChunkData* pSpanner = CreateSpannerWithMarkers(nullptr, c.tag, pMeasure, 0x0800, pMeasure, 0x3800);
+        ASSERT_NE(pSpanner, nullptr);
+        pSpanner->RebuildViews();
+        const int nSpannerId = pSpanner->GetObjectId();
+        const std::string before = scoretest::MeasureRecords(*pMeasure);
+
+        recorder.BeginOperation(IDS_DELETE_SYMBOL);
+        c.erase(*pMeasure, recorder);
+        recorder.EndOperation();
+        EXPECT_TRUE(pMeasure->GetChunks().empty());
+        EXPECT_EQ(grid.Staff(0)->FindSpannerById(nSpannerId), nullptr);
+
+        ASSERT_EQ(history.Undo(), 1);
+        ASSERT_NE(grid.Staff(0)->FindSpannerById(nSpannerId), nullptr);
+        grid.Staff(0)->FindSpannerById(nSpannerId)->RebuildViews();
+        EXPECT_EQ(scoretest::MeasureRecords(*pMeasure), before);
+    }
 }
 
 TEST_F(MeasureEditingTest, ClearingEmptiesHidesAndIsUndone)
