@@ -5,7 +5,13 @@
 // the address sanitizer, means that no damaged file makes the reader crash,
 // hang, leak or read outside its buffer. The variants come from a fixed
 // seed, so a failure is repeatable.
+//
+// It reports the slowest read of a variant (slowest_ms, with that variant's
+// size) and, under the address sanitizer, the most heap one read held at
+// once (peak_MB) and its largest single allocation (largest_MB); a file
+// under 64 KB that makes the reader hold more than 64 MB fails the run.
 
+#include "../HeapWatch.h"
 #include "IO/ZuzDamage.h"
 #include "MIDI/MidiTestModel.h"
 #include "MIDI/MidiFileReader.h"
@@ -18,6 +24,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <vector>
@@ -26,6 +34,10 @@ namespace tv {
 namespace {
 
 using Bytes = std::vector<BYTE>;
+
+// Files this small must read within this much heap.
+constexpr size_t MIDI_FUZZ_SMALL_FILE = 64 << 10;
+constexpr size_t MIDI_FUZZ_SMALL_FILE_HEAP = 64 << 20;
 
 QTemporaryDir& FuzzFolder()
 {
@@ -95,10 +107,26 @@ void BM_ReadDamagedMidiFiles(benchmark::State& state)
     }
     std::mt19937 random(20261215);
     long long nRead = 0;
+    double dSlowest = 0;
+    size_t nSlowestBytes = 0;
+    size_t nPeak = 0;
+    size_t nLargest = 0;
+    bool bOverBudget = false;
     for (auto _ : state) {
         Bytes bytes = fixtures[std::uniform_int_distribution<size_t>(0, fixtures.size() - 1)(random)];
         DamageZuzBytes(bytes, random);
+        bench::HeapWatch::Reset();
+        const auto start = std::chrono::steady_clock::now();
         auto pDoc = ReadMidiBytes(bytes);
+        const double dMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (dMs > dSlowest) {
+            dSlowest = dMs;
+            nSlowestBytes = bytes.size();
+        }
+        nPeak = std::max(nPeak, bench::HeapWatch::GetPeakHeld());
+        nLargest = std::max(nLargest, bench::HeapWatch::GetLargestAllocation());
+        bOverBudget = bOverBudget
+                      || (bytes.size() < MIDI_FUZZ_SMALL_FILE && bench::HeapWatch::GetPeakHeld() > MIDI_FUZZ_SMALL_FILE_HEAP);
         if (pDoc == nullptr)
             continue;
         ++nRead;
@@ -109,6 +137,14 @@ void BM_ReadDamagedMidiFiles(benchmark::State& state)
         }
     }
     state.counters["read"] = static_cast<double>(nRead);
+    state.counters["slowest_ms"] = dSlowest;
+    state.counters["slowest_KB"] = static_cast<double>(nSlowestBytes) / 1024.0;
+#ifdef TV_HEAP_WATCH
+    state.counters["peak_MB"] = static_cast<double>(nPeak) / (1 << 20);
+    state.counters["largest_MB"] = static_cast<double>(nLargest) / (1 << 20);
+    if (bOverBudget)
+        state.SkipWithError("a file under 64 KB made the reader hold more than 64 MB");
+#endif
 }
 BENCHMARK(BM_ReadDamagedMidiFiles);
 
@@ -119,6 +155,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    tv::bench::HeapWatch::Install();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -11,6 +11,7 @@
 // passes the budget of a TIFF file's pages; other builds cannot see
 // allocations and leave the counter out.
 
+#include "../HeapWatch.h"
 #include "IO/ZuzDamage.h"
 #include "Recognition/ImageToolkit/ImageFiles.h"
 #include "Recognition/ImageToolkit/TiffFile.h"
@@ -23,44 +24,15 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TV_FUZZ_SEES_ALLOCATIONS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TV_FUZZ_SEES_ALLOCATIONS 1
-#endif
-#endif
-
-#ifdef TV_FUZZ_SEES_ALLOCATIONS
-// The sanitizer's own, declared here since gcc ships no header for it.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
-                                                         void (*)(const volatile void*));
-#endif
-
 namespace tv {
 namespace {
 
 using Bytes = std::vector<BYTE>;
-
-// The largest allocation since the last reset, kept by the sanitizer's hook.
-std::atomic<size_t> g_nLargestAllocation{0};
-
-#ifdef TV_FUZZ_SEES_ALLOCATIONS
-void NoteAllocation(const volatile void*, size_t nSize)
-{
-    size_t nLargest = g_nLargestAllocation.load(std::memory_order_relaxed);
-    while (nSize > nLargest && !g_nLargestAllocation.compare_exchange_weak(nLargest, nSize))
-        ;
-}
-
-void NoteFree(const volatile void*) {}
-#endif
 
 Bytes ReadBytes(const QString& path)
 {
@@ -131,13 +103,13 @@ void ReadDamagedVariants(benchmark::State& state, const FuzzSeed& seed, const QS
         Bytes bytes = seed.bytes;
         DamageZuzBytes(bytes, random);
         WriteBytes(path, bytes);
-        g_nLargestAllocation = 0;
+        bench::HeapWatch::Reset();
         WORD nStatus = 0;
         FreeShell(LoadImageFile(utf8Path.constData(), &nStatus));
         FreeShell(LoadBilevelFile(utf8Path.constData(), &nStatus, false));
-        nLargest = std::max(nLargest, g_nLargestAllocation.load());
+        nLargest = std::max(nLargest, bench::HeapWatch::GetLargestAllocation());
     }
-#ifdef TV_FUZZ_SEES_ALLOCATIONS
+#ifdef TV_HEAP_WATCH
     state.counters["largest_MB"] = double(nLargest) / (1 << 20);
     if (nLargest > TIFF_READ_BUDGET)
         state.SkipWithError("an input allocated more than the budget of a file's pages");
@@ -151,9 +123,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-#ifdef TV_FUZZ_SEES_ALLOCATIONS
-    __sanitizer_install_malloc_and_free_hooks(tv::NoteAllocation, tv::NoteFree);
-#endif
+    tv::bench::HeapWatch::Install();
     const QTemporaryDir dir;
     std::vector<tv::FuzzSeed> seeds;
     tv::AddWrittenSeeds(dir, seeds);

@@ -8,8 +8,13 @@
 // and F1 (staff, measure, onset, pitch and duration all right), pitch-only
 // and rhythm-only F1, the share of staves whose clef, key, time and measure
 // count are right and of pages whose staves and systems are counted right,
-// and the share of the truth's text items (title, tempo words, lyric
-// syllables) whose words the recognised score holds.
+// the share of the truth's text items (title, tempo words, lyric syllables)
+// whose words the recognised score holds and of the recognised words that
+// are a word of the truth's, tie and slur precision and recall (a tie by the
+// head it leaves, a slur by its first and last notes; over the pages whose
+// truth lists them) and, on a noisy row, its CPU time per page over that of
+// the clean row of its kind. Pages group by kind, engraver (of the kinds
+// engraved twice) and clean or noisy.
 // After Google Benchmark's own report it prints one table and writes it, with
 // each page's figures, as JSON.
 //
@@ -25,7 +30,8 @@
 // core the process may use without it; 1 leaves the second run out, as it
 // would repeat the first). The worker count is Qt's ideal
 // thread count, which follows the CPUs the job's thread may run on: each run
-// pins its job thread to the first N of them. --note-figures: a second table
+// pins its job thread to N of them, from the one it runs on, so that
+// benchmarks started side by side do not share one. --note-figures: a second table
 // and JSON fields, per kind from the one-worker runs, of how the truth's notes
 // were read (test::CompareNoteFigures): the share matched by a recognised head
 // at their staff, measure and onset, and over those the shares with the right
@@ -85,7 +91,7 @@ namespace {
 struct TBenchPage {
     std::string strPath;
     test::TPageTruth truth;
-    std::string strGroup;   // kind and scan: "piano clean"
+    std::string strGroup;   // kind, engraver and scan: "piano clean", "duo verovio noisy"
 };
 
 // What the runs of one worker count over a page or a group give.
@@ -132,15 +138,18 @@ std::vector<int> ProcessCpus()
     return cpus;
 }
 
-// Pins the calling thread, and the threads it starts, to the first n CPUs
-// the process may use; whether Qt now counts n ideal threads.
+// Pins the calling thread, and the threads it starts, to n of the CPUs the
+// process may use: the one it runs on and those after it, round the list;
+// whether Qt now counts n ideal threads.
 bool PinToCpus(int n)
 {
     cpu_set_t set;
     CPU_ZERO(&set);
     const std::vector<int> cpus = ProcessCpus();
-    for (int i = 0; i < n && i < static_cast<int>(cpus.size()); ++i)
-        CPU_SET(cpus[static_cast<size_t>(i)], &set);
+    const auto here = std::find(cpus.begin(), cpus.end(), sched_getcpu());
+    const size_t nFirst = here != cpus.end() ? static_cast<size_t>(here - cpus.begin()) : 0;
+    for (size_t i = 0; i < static_cast<size_t>(n) && i < cpus.size(); ++i)
+        CPU_SET(cpus[(nFirst + i) % cpus.size()], &set);
     return pthread_setaffinity_np(pthread_self(), sizeof set, &set) == 0 && QThread::idealThreadCount() == n;
 }
 
@@ -257,9 +266,10 @@ std::vector<TBenchPage> CollectPages(const std::vector<std::string>& arguments)
         page.strPath = QFileInfo(path).absoluteFilePath().toStdString();
         const QFileInfo info(path);
         page.truth = test::ReadPageTruth(info.dir().filePath(info.completeBaseName() + ".json"));
-        page.strGroup = page.truth.bValid
-                            ? page.truth.strKind.toStdString() + (page.truth.bNoisy ? " noisy" : " clean")
-                            : std::string("other");
+        const QString engraver = page.truth.strEngraver.isEmpty() ? QString() : " " + page.truth.strEngraver;
+        page.strGroup = page.truth.bValid ? (page.truth.strKind + engraver).toStdString()
+                                                + (page.truth.bNoisy ? " noisy" : " clean")
+                                          : std::string("other");
         pages.push_back(std::move(page));
     };
     for (const std::string& argument : arguments) {
@@ -360,20 +370,44 @@ void PrintNoteFigures(QJsonArray& rowsJson)
     }
 }
 
+double CpuPerPage(const TBenchRow& row)
+{
+    return row.dCpuMs / row.nRuns / row.nPages;
+}
+
+// A noisy row's CPU time per page over that of the clean row of its kind
+// and worker count; 0 without one.
+double CpuOverClean(const TBenchRow& row, const std::vector<const TBenchRow*>& rows)
+{
+    const std::string strNoisy = " noisy";
+    const size_t nAt = row.strGroup.size() - std::min(row.strGroup.size(), strNoisy.size());
+    if (row.strGroup.compare(nAt, std::string::npos, strNoisy) != 0)
+        return 0;
+    const std::string strClean = row.strGroup.substr(0, nAt) + " clean";
+    for (const TBenchRow* pClean : rows) {
+        if (pClean->strGroup == strClean && pClean->nWorkers == row.nWorkers && pClean->bAllCores == row.bAllCores)
+            return CpuPerPage(*pClean) > 0 ? CpuPerPage(row) / CpuPerPage(*pClean) : 0;
+    }
+    return 0;
+}
+
 void PrintAndWriteTable(const std::string& strJson, bool bNoteFigures)
 {
     std::printf("\n| workers | pages of | pages | note P | note R | note F1 | pitch F1 | rhythm F1 | clef | key | "
-                "time | measures | staves | systems | texts | ms per page | CPU ms per page | MB |\n");
+                "time | measures | staves | systems | texts | texts true | tie P | tie R | slur P | slur R | "
+                "ms per page | CPU ms per page | CPU x clean | MB |\n");
     std::printf("| ---: | --- |");
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 22; ++i)
         std::printf(" ---: |");
     std::printf("\n");
     QJsonArray rowsJson;
-    for (const TBenchRow* pRow : TableRows()) {
+    const std::vector<const TBenchRow*> rows = TableRows();
+    for (const TBenchRow* pRow : rows) {
         const test::TPageAgreement& a = pRow->agreement;
         const double dRuns = pRow->nRuns;
         const double dMsPerPage = pRow->dWallMs / dRuns / pRow->nPages;
-        const double dCpuPerPage = pRow->dCpuMs / dRuns / pRow->nPages;
+        const double dCpuPerPage = CpuPerPage(*pRow);
+        const double dCpuOverClean = CpuOverClean(*pRow, rows);
         QStringList cells = {QString::number(pRow->nWorkers), QString::fromStdString(pRow->strGroup),
                              QString::number(pRow->nPages)};
         QJsonObject json{{"workers", pRow->nWorkers},
@@ -383,6 +417,8 @@ void PrintAndWriteTable(const std::string& strJson, bool bNoteFigures)
                          {"cpu_ms_per_page", dCpuPerPage},
                          {"peak_MB", pRow->dPeakMb},
                          {"failed_runs", pRow->nFailedRuns}};
+        if (dCpuOverClean > 0)
+            json["cpu_over_clean"] = dCpuOverClean;
         if (pRow->bHasTruth) {
             const double values[] = {test::PageRatio(a.nMatched, a.nFound),
                                      test::PageRatio(a.nMatched, a.nTruth),
@@ -395,21 +431,41 @@ void PrintAndWriteTable(const std::string& strJson, bool bNoteFigures)
                                      test::PageRatio(a.nMeasureCountsRight, a.nStaves),
                                      test::PageRatio(a.nStaffCountsRight, a.nPages),
                                      test::PageRatio(a.nSystemCountsRight, a.nPages),
-                                     test::PageRatio(a.nTextsRead, a.nTexts)};
+                                     test::PageRatio(a.nTextsRead, a.nTexts),
+                                     test::PageRatio(a.nWordsTrue, a.nWordsFound),
+                                     test::PageRatio(a.nTiesMatched, a.nTiesFound),
+                                     test::PageRatio(a.nTiesMatched, a.nTies),
+                                     test::PageRatio(a.nSlursMatched, a.nSlursFound),
+                                     test::PageRatio(a.nSlursMatched, a.nSlurs)};
             const char* names[] = {"note_precision", "note_recall", "note_F1", "pitch_F1", "rhythm_F1",
                                    "clef_accuracy", "key_accuracy", "time_accuracy", "measure_count_accuracy",
-                                   "staff_count_accuracy", "system_count_accuracy", "text_share"};
+                                   "staff_count_accuracy", "system_count_accuracy", "text_share",
+                                   "found_text_share_true", "tie_precision", "tie_recall", "slur_precision",
+                                   "slur_recall"};
             for (size_t i = 0; i < std::size(values); ++i) {
                 cells << Figure(values[i], 3);
                 json[names[i]] = values[i];
             }
             json["true_symbols"] = a.nTruth;
             json["found_symbols"] = a.nFound;
+            json["true_ties"] = a.nTies;
+            json["found_ties"] = a.nTiesFound;
+            json["true_slurs"] = a.nSlurs;
+            json["found_slurs"] = a.nSlursFound;
+            // No truth of the row lists its ties and slurs.
+            if (a.nSpannerPages == 0) {
+                for (qsizetype k = cells.size() - 4; k < cells.size(); ++k)
+                    cells[k] = "-";
+                for (const char* name : {"tie_precision", "tie_recall", "slur_precision", "slur_recall", "true_ties",
+                                         "found_ties", "true_slurs", "found_slurs"})
+                    json.remove(name);
+            }
         } else {
-            for (int i = 0; i < 12; ++i)
+            for (int i = 0; i < 17; ++i)
                 cells << "-";
         }
-        cells << Figure(dMsPerPage, 0) << Figure(dCpuPerPage, 0) << Figure(pRow->dPeakMb, 1);
+        cells << Figure(dMsPerPage, 0) << Figure(dCpuPerPage, 0)
+              << (dCpuOverClean > 0 ? Figure(dCpuOverClean, 2) : QString("-")) << Figure(pRow->dPeakMb, 1);
         std::printf("| %s |\n", cells.join(" | ").toUtf8().constData());
         rowsJson.append(json);
     }
@@ -430,6 +486,10 @@ void PrintAndWriteTable(const std::string& strJson, bool bNoteFigures)
                                      {"found_symbols", a.nFound},
                                      {"note_F1", test::PageF1(a.nMatched, a.nTruth, a.nFound)},
                                      {"text_share", test::PageRatio(a.nTextsRead, a.nTexts)},
+                                     {"found_text_share_true", test::PageRatio(a.nWordsTrue, a.nWordsFound)},
+                                     {"true_ties", a.nTies},
+                                     {"found_ties", a.nTiesFound},
+                                     {"matched_ties", a.nTiesMatched},
                                      {"staff_count_right", a.nStaffCountsRight == 1},
                                      {"system_count_right", a.nSystemCountsRight == 1}});
     }

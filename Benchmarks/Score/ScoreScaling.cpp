@@ -8,11 +8,18 @@
 // (1 is linear, 2 quadratic). Each score is made and saved by a child run
 // of the program, so that the timed steps do not allocate from a heap that
 // held and freed the score once.
+// A second table times the Standard MIDI File of the scores of 10 to 200
+// pages: writing the MIDI model that opening the score builds, and reading
+// that file into a document of its own, with the same growth exponent.
 
 #include "../PeakMemory.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "MIDI/Midi.h"
+#include "MIDI/MidiFileReader.h"
+#include "MIDI/MidiFileWriter.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiTestModel.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Mac/MacMFC/StartupRegistration.h"
@@ -60,6 +67,7 @@ namespace tv {
 namespace {
 
 constexpr int SCALING_PAGE_COUNTS[] = {1, 10, 50, 200};
+constexpr int SCALING_MIDI_FILE_PAGE_COUNTS[] = {10, 50, 200};
 constexpr int SCALING_EIGHTH = 64;
 constexpr int SCALING_QUARTER = 128;
 // The score view's zoom at about 90 %: an A4 page some 750 pixels wide.
@@ -365,6 +373,67 @@ void BM_ScoreScaling(benchmark::State& state, ScalingKind kind, int nPages)
     ScalingResults()[static_cast<int>(kind)][nPages] = row;
 }
 
+struct MidiFileRow {
+    int nPages = 0;
+    long nBytes = 0;
+    int nBars = 0;
+    double dWrite = 0, dRead = 0;
+};
+
+std::map<int, std::map<int, MidiFileRow>>& MidiFileResults()
+{
+    static std::map<int, std::map<int, MidiFileRow>> results;
+    return results;
+}
+
+// The score's MIDI model written as a format-1 file as played, and that
+// file read into a MIDI-only document, as opening a ".mid" file reads it.
+void BM_MidiFileScaling(benchmark::State& state, ScalingKind kind, int nPages)
+{
+    const ScalingInput& input = ScalingInputFor(kind, nPages);
+    ScalingDocument document;
+    CZuzReader reader(CString(input.path.c_str()), nullptr);
+    auto pScore = std::make_unique<CScore>();
+    if (input.path.empty() || !reader.LoadFile() || !pScore->LoadZuz(&document, reader)) {
+        state.SkipWithError("the score could not be made or loaded");
+        return;
+    }
+    CMidi midi;
+    midi.SyncWithScore(pScore.get());
+    const CString strPath((ScalingFolder().toStdString() + "/scaling.mid").c_str());
+    MidiFileRow row;
+    row.nPages = input.nPages;
+    int nRuns = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        CMidiFileWriter writer(midi);
+        if (!writer.Save(0, strPath)) {
+            state.SkipWithError("the MIDI file was not written");
+            return;
+        }
+        KeepLeast(row.dWrite, MillisecondsSince(start), nRuns);
+        row.nBytes = writer.GetBuffer().GetLength();
+
+        auto pRead = std::make_unique<midi_test::MidiOnlyDocument>();
+        start = std::chrono::steady_clock::now();
+        CMidiFileReader fileReader(strPath);
+        if (!fileReader.Read(pRead->midi)) {
+            state.SkipWithError("the written MIDI file does not read");
+            return;
+        }
+        KeepLeast(row.dRead, MillisecondsSince(start), nRuns);
+        row.nBars = pRead->midi.GetPartCount() > 0 ? pRead->midi.GetPart(0)->GetBarCount() : 0;
+        ++nRuns;
+    }
+    if (nRuns == 0)
+        return;
+    state.counters["pages"] = row.nPages;
+    state.counters["file_KB"] = static_cast<double>(row.nBytes) / 1024.0;
+    state.counters["write_ms"] = row.dWrite;
+    state.counters["read_ms"] = row.dRead;
+    MidiFileResults()[static_cast<int>(kind)][nPages] = row;
+}
+
 double GrowthExponent(double dSmall, double dLarge, int nSmallPages, int nLargePages)
 {
     if (dSmall <= 0 || dLarge <= 0 || nSmallPages <= 0 || nLargePages <= nSmallPages)
@@ -397,6 +466,25 @@ void PrintScalingTable()
     }
 }
 
+void PrintMidiFileTable()
+{
+    for (const auto& [nKind, rows] : MidiFileResults()) {
+        std::printf("\n%s, Standard MIDI File\n%6s %9s %6s %9s %9s\n", ScalingKindName(static_cast<ScalingKind>(nKind)),
+                    "pages", "file KB", "bars", "write ms", "read ms");
+        for (const auto& [nRequested, row] : rows)
+            std::printf("%6d %9.1f %6d %9.1f %9.1f\n", row.nPages, static_cast<double>(row.nBytes) / 1024.0, row.nBars,
+                        row.dWrite, row.dRead);
+        const auto small = rows.find(50);
+        const auto large = rows.find(200);
+        if (small == rows.end() || large == rows.end())
+            continue;
+        const MidiFileRow& a = small->second;
+        const MidiFileRow& b = large->second;
+        std::printf("%6s %9s %6s %9.2f %9.2f\n", "exp", "", "", GrowthExponent(a.dWrite, b.dWrite, a.nPages, b.nPages),
+                    GrowthExponent(a.dRead, b.dRead, a.nPages, b.nPages));
+    }
+}
+
 void RegisterScoreScalingBenchmarks()
 {
     for (ScalingKind kind : {ScalingKind::piano, ScalingKind::staves20}) {
@@ -404,6 +492,13 @@ void RegisterScoreScalingBenchmarks()
             const char* pszKind = kind == ScalingKind::piano ? "piano" : "staves20";
             const std::string name = std::string("BM_ScoreScaling/") + pszKind + "/" + std::to_string(nPages);
             benchmark::RegisterBenchmark(name.c_str(), BM_ScoreScaling, kind, nPages)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+        }
+        for (int nPages : SCALING_MIDI_FILE_PAGE_COUNTS) {
+            const char* pszKind = kind == ScalingKind::piano ? "piano" : "staves20";
+            const std::string name = std::string("BM_MidiFileScaling/") + pszKind + "/" + std::to_string(nPages);
+            benchmark::RegisterBenchmark(name.c_str(), BM_MidiFileScaling, kind, nPages)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(3);
         }
@@ -434,5 +529,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     tv::PrintScalingTable();
+    tv::PrintMidiFileTable();
     return 0;
 }

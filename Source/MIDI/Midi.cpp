@@ -73,7 +73,7 @@ BOOL CMidi::RebuildFromScore()
     if (pScore == nullptr)
         return FALSE;
     StopPlayback();
-    m_nDivision = DEFAULT_DIVISION;
+    SetDivisionValue(DEFAULT_DIVISION);
     EnableScoreMidiSync();
     return ConvertScoreToMidi(pScore, this);
 }
@@ -347,6 +347,13 @@ void CMidi::ClearFirstTempo(const CMidiTempo* pTempo)
     // Only a tempo no measure holds is the document's to free.
     if (m_pOwnedFirstTempo.get() == pTempo)
         static_cast<void>(m_pOwnedFirstTempo.release());
+}
+
+void CMidi::SetDivisionValue(int nTicks)
+{
+    m_nDivision = nTicks;
+    for (const auto& pPart : m_parts)
+        pPart->OnAllBarLengthsChanged();
 }
 
 void CMidi::SetDivision(int nTicks)

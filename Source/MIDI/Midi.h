@@ -131,8 +131,8 @@ public:
     CMidiTempo* EnsureFirstTempo();
     // The first tempo event is going away.
     void ClearFirstTempo(const CMidiTempo* pTempo);
-    // Stores the division alone, before any bar exists.
-    void SetDivisionValue(int nTicks) { m_nDivision = nTicks; }
+    // Stores the division without rescaling events; bar lengths follow it.
+    void SetDivisionValue(int nTicks);
     void ChangeDivision(COperationManager* pManager, int nTicks);
     int GetSmfFormat() const { return m_nSmfFormat; }
     void SetSmfFormat(int nFormat) { m_nSmfFormat = nFormat; }

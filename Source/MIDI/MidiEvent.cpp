@@ -345,19 +345,28 @@ int CMidiControlEvent::GetValue7() const
     return m_nValue;
 }
 
+void CMidiControlEvent::SetController(int nController)
+{
+    m_nController = nController;
+    OnOrderKeyChanged();
+}
+
 void CMidiControlEvent::SetValue(int nValue)
 {
     m_nValue = nValue & (IsFourteenBit() ? 0x3FFF : 0x7F);
+    OnOrderKeyChanged();
 }
 
 void CMidiControlEvent::SetLowByte(int nByte)
 {
     m_nValue = IsFourteenBit() ? (m_nValue & 0x3F80) | (nByte & 0x7F) : nByte & 0x7F;
+    OnOrderKeyChanged();
 }
 
 void CMidiControlEvent::SetHighByte(int nByte)
 {
     m_nValue = IsFourteenBit() ? (nByte & 0x7F) << 7 : 0;
+    OnOrderKeyChanged();
 }
 
 DWORD CMidiControlEvent::GetMessage(int nIndex) const
@@ -451,7 +460,7 @@ BOOL CMidiControlEvent::ApplyParam(COperationManager* pManager, CMidiParam* pPar
 
 void CMidiControlEvent::SetControlValue(const CMidiControlValue& control)
 {
-    m_nController = control.nController;
+    SetController(control.nController);
     SetValue(control.nValue);
 }
 

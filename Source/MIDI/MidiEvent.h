@@ -137,7 +137,8 @@ public:
 
     int GetController() const { return m_nController; }
     int GetValue() const { return m_nValue; }
-    void SetController(int nController) { m_nController = nController; }
+    // Either change may move a sustain event among the events of its offset.
+    void SetController(int nController);
     // 14 bits for controllers 0 to 31 (the coarse value in the upper
     // seven), 7 bits for the others; no undo.
     void SetValue(int nValue);

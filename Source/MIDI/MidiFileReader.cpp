@@ -30,6 +30,13 @@ constexpr long long SMF_READ_MAX_MEASURES = 1 << 17;
 // appended counts the measures of every track before it, so this also
 // keeps a single absurd event time from taking minutes.
 constexpr long long SMF_READ_MAX_BARS = 1 << 13;
+// Events, note pieces included, a file may make the reader hold (some
+// 200 bytes each): a fixed room for short files with long notes and one
+// per byte, more than a file holds itself (an event takes at least two
+// bytes). Notes left sounding over thousands of bars would otherwise ask
+// for millions.
+constexpr long long SMF_READ_BASE_EVENTS = 1 << 17;
+constexpr long long SMF_READ_EVENTS_PER_BYTE = 1;
 
 DWORD RiffNumberAt(const BYTE* p)
 {
@@ -112,12 +119,15 @@ bool CMidiFileReader::Read(CMidi& midi)
         return false;
     m_nDataStart = nStart;
     m_buffer = CMidiByteBuffer(nLength, m_file.GetData() + nStart);
+    m_nEventRoom = SMF_READ_BASE_EVENTS + SMF_READ_EVENTS_PER_BYTE * nLength;
+    m_bBeyondBound = false;
     int nFormat = 0;
     int nCount = 0;
     if (!ReadHeader(nFormat, nCount))
         return false;
+    // A header that counts no tracks before track chunks contradicts them.
     if (nCount == 0)
-        return true;
+        return !HoldsTrackChunk() || Fail(10, IDS_FILE_CORRUPTED);
     std::vector<std::pair<int, int>> chunks;
     if (!FindTrackChunks(nCount, chunks) || !PrepareTracks(nFormat, chunks) || !ReadTracks()) {
         midi.RemoveAllParts();
@@ -173,6 +183,19 @@ bool CMidiFileReader::ReadHeader(int& nFormat, int& nCount)
     m_pMidi->SetSmfFormat(nFormat == 0 ? 0 : 1);
     m_buffer.SetCursor(8 + static_cast<int>(dwLength));
     return true;
+}
+
+bool CMidiFileReader::HoldsTrackChunk()
+{
+    for (long long nChunk = m_buffer.GetCursor(); nChunk + 8 <= m_buffer.GetLength();) {
+        const BYTE* p = m_buffer.GetData() + nChunk;
+        if (std::memcmp(p, "MTrk", 4) == 0)
+            return true;
+        if (!IsForeignChunkId(p))
+            return false;
+        nChunk += 8 + (static_cast<long long>(p[4]) << 24 | p[5] << 16 | p[6] << 8 | p[7]);
+    }
+    return false;
 }
 
 bool CMidiFileReader::FindTrackChunks(int nCount, std::vector<std::pair<int, int>>& chunks)
@@ -249,7 +272,7 @@ bool CMidiFileReader::ReadTracks()
         TrackState& state = m_tracks[nIndex];
         m_buffer.SetCursor(state.nCursor);
         const EventResult result = ReadEvent(state);
-        if (result == eventFailed)
+        if (result == eventFailed || m_bBeyondBound)
             return false;
         if (result == eventDropped) {
             Fail(m_buffer.GetCursor(), IDS_MIDI_TRACK_DROPPED);
@@ -259,6 +282,8 @@ bool CMidiFileReader::ReadTracks()
             continue;
         if (m_buffer.GetCursor() >= state.nEnd) {
             EndChunk(state, state.nTime);
+            if (m_bBeyondBound)
+                return false;
             continue;
         }
         const int nDeltaAt = m_buffer.GetCursor();
@@ -270,6 +295,8 @@ bool CMidiFileReader::ReadTracks()
         // A delta time with no event after it ends the chunk.
         if (state.nCursor >= state.nEnd) {
             EndChunk(state, nTime);
+            if (m_bBeyondBound)
+                return false;
             continue;
         }
         if (nTime > INT_MAX) {
@@ -503,8 +530,10 @@ bool CMidiFileReader::FinishPendingNotes(TrackState& state, int nEnd)
     if (MeasureAt(state, nEnd) == nullptr)
         return false;
     for (auto& [nKey, stack] : state.pending) {
-        for (const PendingNote& pending : stack)
-            FinishNote(state, pending, nEnd, pending.pNote->GetVelocity());
+        for (const PendingNote& pending : stack) {
+            if (!FinishNote(state, pending, nEnd, pending.pNote->GetVelocity()) && m_bBeyondBound)
+                return false;
+        }
         stack.clear();
     }
     return true;
@@ -513,7 +542,7 @@ bool CMidiFileReader::FinishPendingNotes(TrackState& state, int nEnd)
 CMidiTrackEvent* CMidiFileReader::PlaceEvent(TrackState& state, int nTime, std::unique_ptr<CMidiTrackEvent> pEvent)
 {
     CMidiMeasure* pMeasure = MeasureAt(state, nTime);
-    if (pMeasure == nullptr)
+    if (pMeasure == nullptr || !TakeEventRoom(1))
         return nullptr;
     CMidiSystem* pBar = state.pBar;
     int nOffset = nTime - pBar->GetStartTick();
@@ -586,9 +615,26 @@ bool CMidiFileReader::FinishNote(TrackState& state, const PendingNote& pending, 
     // The bar of the note's end must exist before the note is split into it.
     if (MeasureAt(state, nEnd) == nullptr)
         return false;
+    // Each bar after the note's own holds a piece of it.
+    const CMidiMeasure* pStart = pending.pNote->GetMeasure();
+    const int nFirstBar = pStart != nullptr && pStart->GetBar() != nullptr ? pStart->GetBar()->GetBarIndex() : 0;
+    if (!TakeEventRoom(std::max(state.pBar->GetBarIndex() - nFirstBar, 0)))
+        return false;
     state.pTrack->SetNoteDuration(pending.pNote, nEnd - pending.nStart);
     pending.pNote->SetOffVelocity(nOffVelocity, TRUE);
     return true;
+}
+
+bool CMidiFileReader::TakeEventRoom(long long nEvents)
+{
+    if (nEvents <= m_nEventRoom) {
+        m_nEventRoom -= nEvents;
+        return true;
+    }
+    if (!m_bBeyondBound)
+        Fail(m_buffer.GetCursor(), IDS_FILE_CORRUPTED);
+    m_bBeyondBound = true;
+    return false;
 }
 
 bool CMidiFileReader::Fail(int nCursor, UINT nStringId)

@@ -85,6 +85,8 @@ private:
     // The offsets and lengths of the first nCount track chunks; chunks of
     // other types are skipped by their length.
     bool FindTrackChunks(int nCount, std::vector<std::pair<int, int>>& chunks);
+    // Whether a track chunk follows the header, past chunks of other types.
+    bool HoldsTrackChunk();
     bool PrepareTracks(int nFormat, const std::vector<std::pair<int, int>>& chunks);
     bool ReadTracks();
     EventResult ReadEvent(TrackState& state);
@@ -110,6 +112,9 @@ private:
     CMidiInstrument* ChannelInstrument(int nChannel);
     CMidiInstrument* NewChannelInstrument(int nChannel);
     bool FinishNote(TrackState& state, const PendingNote& pending, int nEnd, int nOffVelocity);
+    // Counts events about to be made against what the file may ask for;
+    // past that the read fails as corrupted.
+    bool TakeEventRoom(long long nEvents);
     bool Fail(int nCursor, UINT nStringId);
     EventResult FailEvent(int nCursor, UINT nStringId);
     bool FailWithoutText(LONG nPosition);
@@ -122,6 +127,10 @@ private:
     std::vector<TrackState> m_tracks;
     LONG m_nPosition = 0;
     LONG m_nDataStart = 0;
+    // Events the file may still make the reader hold, and whether it asked
+    // for more.
+    long long m_nEventRoom = 0;
+    bool m_bBeyondBound = false;
 };
 
 } // namespace tv

@@ -163,11 +163,46 @@ BOOL CMidiMeasure::HoldsEvent(const CMidiTrackEvent* pEvent) const
 
 int CMidiMeasure::IndexOfEvent(const CMidiTrackEvent* pEvent) const
 {
-    for (int i = 0; i < GetEventCount(); ++i) {
-        if (GetEvent(i) == pEvent)
-            return i;
+    // From both ends at once: an event just added or about to go sits near
+    // one of them.
+    for (int nFront = 0, nBack = GetEventCount() - 1; nFront <= nBack; ++nFront, --nBack) {
+        if (GetEvent(nFront) == pEvent)
+            return nFront;
+        if (GetEvent(nBack) == pEvent)
+            return nBack;
     }
     return -1;
+}
+
+BOOL CMidiMeasure::HoldsKind(long long nKey) const
+{
+    return std::any_of(m_indexedKinds.begin(), m_indexedKinds.end(),
+                       [nKey](const std::pair<long long, int>& kind) { return kind.first == nKey; });
+}
+
+void CMidiMeasure::CountKind(const CMidiTrackEvent& event, int nStep)
+{
+    if (!CMidiTrack::IsIndexedKind(event.GetStatus()))
+        return;
+    const long long nKey = CMidiTrack::KindKey(event.GetStatus(), event.GetNumber());
+    auto it = std::find_if(m_indexedKinds.begin(), m_indexedKinds.end(),
+                           [nKey](const std::pair<long long, int>& kind) { return kind.first == nKey; });
+    if (it == m_indexedKinds.end()) {
+        if (nStep <= 0)
+            return;
+        m_indexedKinds.emplace_back(nKey, 0);
+        it = m_indexedKinds.end() - 1;
+    }
+    it->second += nStep;
+    const BOOL bFirst = it->second == nStep && nStep > 0;
+    if (it->second <= 0)
+        m_indexedKinds.erase(it);
+    if (m_pTrack == nullptr)
+        return;
+    if (bFirst)
+        m_pTrack->OnMeasureHoldsKind(this, nKey, TRUE);
+    else if (!HoldsKind(nKey))
+        m_pTrack->OnMeasureHoldsKind(this, nKey, FALSE);
 }
 
 CMidiTrackEvent* CMidiMeasure::AddEvent(std::unique_ptr<CMidiTrackEvent> pEvent)
@@ -177,7 +212,7 @@ CMidiTrackEvent* CMidiMeasure::AddEvent(std::unique_ptr<CMidiTrackEvent> pEvent)
         return nullptr;
     // Tempo and time-signature events belong to the bar's first measure.
     CMidiMeasure* pFirst = m_pBar != nullptr ? m_pBar->GetFirstMeasure() : nullptr;
-    if (pFirst != nullptr && pFirst != this && !HoldsEvent(pAdded)
+    if (pFirst != nullptr && pFirst != this && pAdded->GetMeasure() != this
         && (EventCast<CMidiTempo>(pAdded) != nullptr || EventCast<CMidiTimeSignature>(pAdded) != nullptr))
         return pFirst->AddEvent(std::move(pEvent));
     return AddEventHere(std::move(pEvent));
@@ -188,18 +223,56 @@ CMidiTrackEvent* CMidiMeasure::AddEventHere(std::unique_ptr<CMidiTrackEvent> pEv
     CMidiTrackEvent* pAdded = pEvent.get();
     if (pAdded == nullptr)
         return nullptr;
-    if (!HoldsEvent(pAdded))
+    // An event names the measure whose list holds it.
+    m_bInOrderBeforeLast = FALSE;
+    if (pAdded->GetMeasure() != this || !HoldsEvent(pAdded)) {
+        m_bInOrderBeforeLast = m_bInOrder;
         m_events.push_back(std::move(pEvent));
+        m_bInOrder = FALSE;
+        CountKind(*pAdded, 1);
+    }
     pAdded->Attach(this);
     return pAdded;
 }
 
 void CMidiMeasure::OnEventAttached(CMidiTrackEvent* pEvent)
 {
-    SortEvents();
+    if (m_bInOrderBeforeLast && m_events.back().get() == pEvent)
+        InsertLastInOrder();
+    else
+        SortEvents();
+    m_bInOrderBeforeLast = FALSE;
     RegisterInstrument(*pEvent, TRUE);
     if (pEvent->IsEndOfTrack() && m_pTrack != nullptr)
         m_pTrack->AdoptEndOfTrack(static_cast<CMidiMetaEOT*>(pEvent));
+}
+
+BOOL CMidiMeasure::MovesBefore(const CMidiTrackEvent& a, const CMidiTrackEvent& b)
+{
+    return PlayedBefore(a, b) && !PlayedBefore(b, a);
+}
+
+void CMidiMeasure::InsertLastInOrder()
+{
+    const auto last = m_events.end() - 1;
+    const CMidiTrackEvent& event = **last;
+    // The sort carries it past every later offset, then over events of its
+    // own offset while the rules put it first. Events in played order keep
+    // their offsets in ascending order.
+    auto at = std::upper_bound(m_events.begin(), last, event.GetPlayedOffset(),
+                               [](int nOffset, const std::unique_ptr<CMidiTrackEvent>& pOther) {
+                                   return nOffset < pOther->GetPlayedOffset();
+                               });
+    while (at != m_events.begin() && MovesBefore(event, **(at - 1)))
+        --at;
+    std::rotate(at, last, m_events.end());
+    m_bInOrder = TRUE;
+}
+
+void CMidiMeasure::CheckOrderAt(size_t nIndex)
+{
+    if (m_bInOrder && nIndex > 0 && nIndex < m_events.size() && MovesBefore(*m_events[nIndex], *m_events[nIndex - 1]))
+        m_bInOrder = FALSE;
 }
 
 std::unique_ptr<CMidiTrackEvent> CMidiMeasure::RemoveEvent(CMidiTrackEvent* pEvent, BOOL bDelete)
@@ -224,6 +297,8 @@ std::unique_ptr<CMidiTrackEvent> CMidiMeasure::TakeDetachedEvent(CMidiTrackEvent
         pPart->GetMidi()->OnEventLeaving(pEvent);
     std::unique_ptr<CMidiTrackEvent> pTaken = std::move(m_events[static_cast<size_t>(nIndex)]);
     m_events.erase(m_events.begin() + nIndex);
+    CheckOrderAt(static_cast<size_t>(nIndex));
+    CountKind(*pEvent, -1);
     RegisterInstrument(*pEvent, FALSE);
     return pTaken;
 }
@@ -255,15 +330,17 @@ void CMidiMeasure::ReinsertEvent(CMidiTrackEvent* pEvent, CMidiTrackEvent* pAfte
             return;
         std::unique_ptr<CMidiTrackEvent> pOwned = std::move(m_events[static_cast<size_t>(nIndex)]);
         m_events.erase(m_events.begin() + nIndex);
+        CheckOrderAt(static_cast<size_t>(nIndex));
         const int nAfter = pAfter != nullptr ? IndexOfEvent(pAfter) : -1;
-        if ((pAfter != nullptr && nAfter < 0) || m_events.empty()) {
-            m_events.push_back(std::move(pOwned));
-        } else {
-            size_t nAt = static_cast<size_t>(nAfter + 1);
+        size_t nAt = m_events.size();
+        if ((pAfter == nullptr || nAfter >= 0) && !m_events.empty()) {
+            nAt = static_cast<size_t>(nAfter + 1);
             while (nAt < m_events.size() && PlayedBefore(*m_events[nAt], *pEvent))
                 ++nAt;
-            m_events.insert(m_events.begin() + static_cast<std::ptrdiff_t>(nAt), std::move(pOwned));
         }
+        m_events.insert(m_events.begin() + static_cast<std::ptrdiff_t>(nAt), std::move(pOwned));
+        CheckOrderAt(nAt);
+        CheckOrderAt(nAt + 1);
         // A note-on never follows its note-off.
         CMidiTrackEvent* pEnd = pEvent->HasDuration() ? static_cast<CMidiDurationEvent*>(pEvent)->GetEndEvent() : nullptr;
         pAfter = pEvent;
@@ -284,7 +361,12 @@ BOOL CMidiMeasure::MoveEventToIndex(CMidiTrackEvent* pEvent, int nIndex)
     const int nOffset = pEvent->GetPlayedOffset();
     const BOOL bInOrder = (at == m_events.begin() || (*(at - 1))->GetPlayedOffset() <= nOffset)
                           && (at == m_events.end() || nOffset <= (*at)->GetPlayedOffset());
-    m_events.insert(bInOrder ? at : m_events.begin() + nFrom, std::move(pOwned));
+    const size_t nAt = static_cast<size_t>(bInOrder ? nIndex : nFrom);
+    m_events.insert(m_events.begin() + static_cast<std::ptrdiff_t>(nAt), std::move(pOwned));
+    // A rank the rules would not give it leaves the events out of order.
+    CheckOrderAt(static_cast<size_t>(nFrom));
+    CheckOrderAt(nAt);
+    CheckOrderAt(nAt + 1);
     return bInOrder;
 }
 
@@ -308,11 +390,13 @@ void CMidiMeasure::StableSort(Less less)
 void CMidiMeasure::SortEvents()
 {
     StableSort(&CMidiMeasure::PlayedBefore);
+    m_bInOrder = TRUE;
 }
 
 void CMidiMeasure::SortEventsByWrittenTime()
 {
     StableSort(&CMidiMeasure::WrittenBefore);
+    m_bInOrder = FALSE;
 }
 
 void CMidiMeasure::SortEventsBy(int nKind)

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -45,6 +46,14 @@ public:
     // Set by the track that adopts the measure into a bar.
     void SetTrack(CMidiTrack* pTrack) { m_pTrack = pTrack; }
     void SetBar(CMidiSystem* pBar) { m_pBar = pBar; }
+    // The measure's place in its track's chain, -1 outside one; kept by the
+    // track.
+    int GetTrackPosition() const { return m_nTrackPosition; }
+    void SetTrackPosition(int nPosition) { m_nTrackPosition = nPosition; }
+    // The kinds of event the track looks up by time (CMidiTrack::KindKey)
+    // that the measure holds, each with its count.
+    const std::vector<std::pair<long long, int>>& GetIndexedKinds() const { return m_indexedKinds; }
+    BOOL HoldsKind(long long nKey) const;
     CMidiPart* GetPart() const;
     CMidiMeasure* GetNext() const;
     CMidiMeasure* GetPrev() const;
@@ -194,6 +203,17 @@ private:
     void RenderGroups();
     // The attach half of AddEvent, run once the event names this measure.
     void OnEventAttached(CMidiTrackEvent* pEvent);
+    // Whether the played sort carries a past b: the step of its insertion.
+    static BOOL MovesBefore(const CMidiTrackEvent& a, const CMidiTrackEvent& b);
+    // The last event, appended to events in played order, goes where the
+    // played sort would take it.
+    void InsertLastInOrder();
+    // Clears the order flag when the events at nIndex - 1 and nIndex are
+    // out of played order.
+    void CheckOrderAt(size_t nIndex);
+    // An event of the list changed what orders it (its offset, a value).
+    void OnEventOrderChanged() { m_bInOrder = FALSE; }
+    void CountKind(const CMidiTrackEvent& event, int nStep);
     // The detach half of RemoveEvent: the event no longer names this measure.
     std::unique_ptr<CMidiTrackEvent> TakeDetachedEvent(CMidiTrackEvent* pEvent);
     void RegisterInstrument(const CMidiTrackEvent& event, BOOL bAdd);
@@ -209,6 +229,13 @@ private:
     CMidiTrack* m_pTrack = nullptr;
     CMidiSystem* m_pBar = nullptr;
     std::vector<std::unique_ptr<CMidiTrackEvent>> m_events;
+    // Whether the events are as the played sort leaves them, so that an
+    // event added finds its place without sorting the others again; and
+    // whether they were so before the event appended last.
+    BOOL m_bInOrder = TRUE;
+    BOOL m_bInOrderBeforeLast = FALSE;
+    int m_nTrackPosition = -1;
+    std::vector<std::pair<long long, int>> m_indexedKinds;
     std::vector<CMidiNoteGroup*> m_noteGroups;
     int m_nLowKey = -1;
     int m_nHighKey = -1;

@@ -250,7 +250,11 @@ CMidiNote::~CMidiNote()
     m_pPrevPiece = m_pNextPiece = nullptr;
     if (pPrev != nullptr)
         pPrev->UpdateEndEvent();
-    if (pNext != nullptr)
+    // The pieces after this one keep their last piece and its end event;
+    // only a score partner of either piece changes whether they have a
+    // length. Skipping the walk to their end keeps deleting a long note
+    // piece by piece from growing with the square of its pieces.
+    if (pNext != nullptr && (GetScorePartner() != nullptr || pNext->GetScorePartner() != nullptr))
         pNext->UpdateEndEvent();
     SetPrevChained(nullptr);
     SetNextChained(nullptr);

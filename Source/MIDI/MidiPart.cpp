@@ -9,6 +9,7 @@
 #include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
+#include "Mac/MacMFC/WinApi/SystemServices.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 #include "Score/Part.h"
@@ -55,6 +56,11 @@ void CMidiPart::Reset()
     while (!m_tracks.empty())
         m_tracks.pop_back();
     m_bars.clear();
+    m_nOrderedBars = 0;
+    m_nStaleFirst = INT_MAX;
+    m_nStaleLast = -1;
+    m_nScoreLengthBars = 0;
+    m_nMeterRuns = meterRunsUnknown;
     const int nId = m_pMidi != nullptr ? m_pMidi->NextObjectId() : 0;
     InsertTrack(0, std::make_unique<CMidiTrack>(nId, TRUE));
 }
@@ -123,6 +129,7 @@ BOOL CMidiPart::InsertTrack(int nIndex, std::unique_ptr<CMidiTrack> pTrack)
     pInserted->CopyStyles(m_styles);
     m_tracks.insert(m_tracks.begin() + nIndex, std::move(pTrack));
     RenumberTracksFrom(nIndex);
+    InvalidateMeterRuns();
     RenumberParts();
     // The track brings no measures yet: its slots stay empty.
     for (const auto& pBar : m_bars)
@@ -158,6 +165,7 @@ std::unique_ptr<CMidiTrack> CMidiPart::RemoveTrack(CMidiTrack* pTrack, BOOL bDel
         UnqueueMeasure(pTrack->GetMeasureByIndex(m));
     std::unique_ptr<CMidiTrack> pRemoved = std::move(m_tracks[static_cast<size_t>(nIndex)]);
     m_tracks.erase(m_tracks.begin() + nIndex);
+    InvalidateMeterRuns();
     pRemoved->SetPart(nullptr);
     pRemoved->SetIndex(-1);
     RenumberTracksFrom(nIndex);
@@ -265,13 +273,21 @@ int CMidiPart::IndexOfBar(const CMidiSystem* pBar) const
 
 CMidiSystem* CMidiPart::FindBarContaining(int nTick, BOOL bEndInclusive) const
 {
-    CMidiSystem* pFound = GetFirstSystem();
+    if (m_bars.empty())
+        return nullptr;
     const int nSlack = bEndInclusive ? 1 : 0;
-    for (CMidiSystem* pBar = pFound; pBar != nullptr; pBar = pBar->GetNext()) {
-        if (static_cast<std::int64_t>(pBar->GetStartTick()) + nSlack > nTick)
-            break;
-        pFound = pBar;
-    }
+    const auto startsByTick = [nTick, nSlack](const std::unique_ptr<CMidiSystem>& pBar) {
+        return static_cast<std::int64_t>(pBar->GetStartTick()) + nSlack <= nTick;
+    };
+    // Over the bars whose starts never fall the answer is a binary search;
+    // past a start that falls, the bars are walked one by one.
+    const auto orderedEnd = m_bars.begin() + m_nOrderedBars;
+    const auto after = std::partition_point(m_bars.begin(), orderedEnd, startsByTick);
+    CMidiSystem* pFound = after == m_bars.begin() ? m_bars.front().get() : (after - 1)->get();
+    if (after != orderedEnd)
+        return pFound;
+    for (auto it = orderedEnd; it != m_bars.end() && startsByTick(*it); ++it)
+        pFound = it->get();
     return pFound;
 }
 
@@ -309,6 +325,9 @@ CMidiSystem* CMidiPart::AddBar(int nId, int nIndex, BOOL bAllTracks)
     auto pBar = std::make_unique<CMidiSystem>(nId, this);
     CMidiSystem* pAdded = pBar.get();
     m_bars.insert(m_bars.begin() + nIndex, std::move(pBar));
+    RenumberBarsFrom(nIndex);
+    MarkStartsStale(nIndex, GetBarCount() - 1);
+    InvalidateMeterRuns();
     RecomputeStartTicks(nIndex);
     const BOOL bScorePart = GetScorePart() != nullptr;
     for (const auto& pTrack : m_tracks) {
@@ -336,6 +355,11 @@ std::unique_ptr<CMidiSystem> CMidiPart::RemoveBar(CMidiSystem* pBar, BOOL bRemov
     std::unique_ptr<CMidiSystem> pRemoved = std::move(m_bars[static_cast<size_t>(nIndex)]);
     m_bars.erase(m_bars.begin() + nIndex);
     pRemoved->SetBarIndex(-1);
+    if (!pRemoved->HasOwnMeter())
+        --m_nScoreLengthBars;
+    RenumberBarsFrom(nIndex);
+    MarkStartsStale(nIndex, GetBarCount() - 1);
+    InvalidateMeterRuns();
     RecomputeStartTicks(nIndex);
     const BOOL bScorePart = GetScorePart() != nullptr;
     for (const auto& pTrack : m_tracks) {
@@ -346,9 +370,15 @@ std::unique_ptr<CMidiSystem> CMidiPart::RemoveBar(CMidiSystem* pBar, BOOL bRemov
             pTrack->RemoveMeasure(pMeasure, TRUE);
         else
             // A kept measure must not point at the bar its caller deletes.
-            pMeasure->SetBar(nullptr);
+            pTrack->ForgetBarOf(pMeasure);
     }
     return pRemoved;
+}
+
+void CMidiPart::RenumberBarsFrom(int nIndex)
+{
+    for (int i = std::max(nIndex, 0); i < GetBarCount(); ++i)
+        m_bars[static_cast<size_t>(i)]->SetBarIndex(i);
 }
 
 CMidiSystem* CMidiPart::EnsureBarAt(COperationManager* pManager, int nTick, BOOL bEndInclusive)
@@ -465,12 +495,96 @@ std::unique_ptr<CSystemSequence> CMidiPart::CollectScoreSystems() const
 void CMidiPart::RecomputeStartTicks(int nFromIndex)
 {
     StopPlayback();
-    for (int i = std::max(nFromIndex, 0); i < GetBarCount(); ++i) {
-        CMidiSystem* pBar = GetBarByIndex(i);
-        pBar->SetBarIndex(i);
-        const CMidiSystem* pPrev = GetBarByIndex(i - 1);
-        pBar->SetStartTick(pPrev != nullptr ? pPrev->GetStartTick() + pPrev->GetLength() : 0);
+    const int nCount = GetBarCount();
+    const int nFrom = std::max(nFromIndex, 0);
+    int nStop = nCount;
+    for (int i = nFrom; i < nCount; ++i) {
+        CMidiSystem* pBar = m_bars[static_cast<size_t>(i)].get();
+        const CMidiSystem* pPrev = i > 0 ? m_bars[static_cast<size_t>(i) - 1].get() : nullptr;
+        const int nStart =
+            pPrev != nullptr ? ClampToInt(static_cast<std::int64_t>(pPrev->GetStartTick()) + pPrev->GetLength()) : 0;
+        if (i > nFrom && i > m_nStaleLast && m_nScoreLengthBars == 0 && nStart == pBar->GetStartTick()) {
+            nStop = i;
+            break;
+        }
+        pBar->SetStartTick(nStart);
     }
+    if (m_nStaleFirst >= nFrom) {
+        m_nStaleFirst = INT_MAX;
+        m_nStaleLast = -1;
+    } else {
+        m_nStaleLast = std::min(m_nStaleLast, nFrom - 1);
+    }
+    UpdateOrderedBars(nFrom, nStop);
+}
+
+void CMidiPart::UpdateOrderedBars(int nFrom, int nStop)
+{
+    const int nCount = GetBarCount();
+    const int nKept = m_nOrderedBars;
+    // A run that ends before the recomputed bars stays as it was.
+    if (nKept < nFrom) {
+        m_nOrderedBars = std::min(nKept, nCount);
+        return;
+    }
+    const auto falls = [this](int j) {
+        return m_bars[static_cast<size_t>(j)]->GetStartTick() < m_bars[static_cast<size_t>(j) - 1]->GetStartTick();
+    };
+    int j = std::max(nFrom, 1);
+    for (; j < nCount && j <= nStop; ++j) {
+        if (falls(j)) {
+            m_nOrderedBars = j;
+            return;
+        }
+    }
+    // The starts from nStop on are as they were.
+    if (j < nCount && nKept > nStop) {
+        m_nOrderedBars = nKept;
+        return;
+    }
+    while (j < nCount && !falls(j))
+        ++j;
+    m_nOrderedBars = std::min(j, nCount);
+}
+
+void CMidiPart::MarkStartsStale(int nFirst, int nLast)
+{
+    if (nFirst > nLast)
+        return;
+    m_nStaleFirst = std::min(m_nStaleFirst, nFirst);
+    m_nStaleLast = std::max(m_nStaleLast, nLast);
+}
+
+void CMidiPart::OnBarLengthChanged(const CMidiSystem* pBar)
+{
+    const int nIndex = IndexOfBar(pBar);
+    if (nIndex >= 0)
+        MarkStartsStale(nIndex + 1, nIndex + 1);
+}
+
+void CMidiPart::OnAllBarLengthsChanged()
+{
+    MarkStartsStale(1, GetBarCount() - 1);
+}
+
+void CMidiPart::OnOwnMeterChanged(BOOL bOwn)
+{
+    m_nScoreLengthBars += bOwn ? -1 : 1;
+}
+
+BOOL CMidiPart::AreMeterRunsWhole() const
+{
+    if (m_nMeterRuns == meterRunsUnknown) {
+        m_nMeterRuns = meterRunsWhole;
+        for (int i = 1; i < GetBarCount(); ++i) {
+            const CMidiSystem* pBar = GetBarByIndex(i);
+            if (pBar->GetTimeSignatureEvent() == nullptr && !(pBar->GetMeter() == GetBarByIndex(i - 1)->GetMeter())) {
+                m_nMeterRuns = meterRunsBroken;
+                break;
+            }
+        }
+    }
+    return m_nMeterRuns == meterRunsWhole;
 }
 
 void CMidiPart::TickToPosition(int nTick, int& nMeasure, int& nBeat, int* pTickInBeat) const
@@ -642,6 +756,7 @@ CMidiProgramChange* CMidiPart::FindProgramChangeInTracks(int nTick, int nChannel
 
 void CMidiPart::OnDivisionChanged(int nOldDivision, int /*nNewDivision*/)
 {
+    OnAllBarLengthsChanged();
     RecomputeStartTicks(0);
     for (size_t i = 0; i < m_tracks.size(); ++i)
         m_tracks[i]->OnDivisionChanged(nOldDivision);
@@ -649,6 +764,7 @@ void CMidiPart::OnDivisionChanged(int nOldDivision, int /*nNewDivision*/)
 
 void CMidiPart::OnDivisionRestored()
 {
+    OnAllBarLengthsChanged();
     RecomputeStartTicks(0);
     for (const auto& pTrack : m_tracks)
         pTrack->OnDivisionRestored();

@@ -10,6 +10,7 @@
 #include "MIDI/MidiRangeSelectionObject.h"
 #include "MIDI/MidiStylesGroup.h"
 
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -106,8 +107,23 @@ public:
     // jumps unrolled. Null without a score part; the caller owns the
     // sequence.
     std::unique_ptr<CSystemSequence> CollectScoreSystems() const;
-    // Start ticks from this bar index on, and the bar indexes.
+    // Start ticks from this bar index on. Past the bars whose lengths
+    // changed, a start found unchanged ends the walk: every later start
+    // still follows from the one before it.
     void RecomputeStartTicks(int nFromIndex);
+    // The bar's length may have changed (meter, repeat count, own meter):
+    // the start after it is recomputed with the next walk that reaches it.
+    void OnBarLengthChanged(const CMidiSystem* pBar);
+    // Every length may have changed (the division).
+    void OnAllBarLengthsChanged();
+    // A bar took or gave up its own meter: bars that follow their score
+    // system's length change it unseen, so no walk ends early past one.
+    void OnOwnMeterChanged(BOOL bOwn);
+    // Whether every bar without a time-signature event has the meter of the
+    // bar before it; known until a meter, a time-signature event or the
+    // bars or first measures change.
+    BOOL AreMeterRunsWhole() const;
+    void InvalidateMeterRuns() { m_nMeterRuns = meterRunsUnknown; }
 
     // Time and text.
     void TickToPosition(int nTick, int& nMeasure, int& nBeat, int* pTickInBeat) const;
@@ -162,6 +178,13 @@ protected:
 
 private:
     void RenumberTracksFrom(int nIndex);
+    void RenumberBarsFrom(int nIndex);
+    // The bars from nFirst to nLast may start where the bars before them
+    // no longer end.
+    void MarkStartsStale(int nFirst, int nLast);
+    // The run of bars in start order after the starts from nFrom up to
+    // (not including) nStop were recomputed.
+    void UpdateOrderedBars(int nFrom, int nStop);
     int NextId() const;
     // A new track at the index with a measure in every bar.
     CMidiTrack* InsertTrackWithMeasures(int nIndex);
@@ -171,6 +194,16 @@ private:
     CMidi* m_pMidi;
     CString m_strName;
     std::vector<std::unique_ptr<CMidiSystem>> m_bars;
+    // How many bars from the first start no earlier than the bar before
+    // them: the bar look-ups search these by halves.
+    int m_nOrderedBars = 0;
+    // The bars whose starts may not follow from the bar before them.
+    int m_nStaleFirst = INT_MAX;
+    int m_nStaleLast = -1;
+    // Bars whose length follows their score system's.
+    int m_nScoreLengthBars = 0;
+    enum { meterRunsUnknown = -1, meterRunsBroken = 0, meterRunsWhole = 1 };
+    mutable int m_nMeterRuns = meterRunsUnknown;
     std::vector<std::unique_ptr<CMidiTrack>> m_tracks;
     CMidiTrack* m_pDrumTrack = nullptr;
     CMidiStylesGroup m_styles;

@@ -336,13 +336,32 @@ void CMidiSystem::SetMeterValues(const CMidiMeter& meter)
     // Bar lengths divide by the denominator.
     if (meter.nDenominator < 1)
         return;
+    AssignMeter(meter);
     // Time-signature events mark where meters begin: the following bars
-    // take the meter up to the next one.
-    m_meter = meter;
+    // take the meter up to the next one. Where every run of bars holds one
+    // meter, a bar that has it already passes it on unchanged.
+    BOOL bRunsAsked = FALSE;
     for (CMidiSystem* pBar = GetNext(); pBar != nullptr && pBar->GetTimeSignatureEvent() == nullptr;
-         pBar = pBar->GetNext())
-        pBar->m_meter = meter;
+         pBar = pBar->GetNext()) {
+        if (pBar->m_meter == meter && !bRunsAsked) {
+            bRunsAsked = TRUE;
+            if (m_pPart->AreMeterRunsWhole())
+                break;
+        }
+        pBar->AssignMeter(meter);
+    }
     RecomputeStartTicks();
+}
+
+void CMidiSystem::AssignMeter(const CMidiMeter& meter)
+{
+    if (m_meter == meter)
+        return;
+    m_meter = meter;
+    if (m_pPart != nullptr) {
+        m_pPart->OnBarLengthChanged(this);
+        m_pPart->InvalidateMeterRuns();
+    }
 }
 
 void CMidiSystem::SetOwnMeter(BOOL bOwn)
@@ -350,6 +369,10 @@ void CMidiSystem::SetOwnMeter(BOOL bOwn)
     if (m_bOwnMeter == bOwn)
         return;
     m_bOwnMeter = bOwn;
+    if (m_pPart != nullptr && m_nBarIndex >= 0) {
+        m_pPart->OnOwnMeterChanged(bOwn);
+        m_pPart->OnBarLengthChanged(this);
+    }
     if (CSystem* pSystem = GetScoreSystem())
         pSystem->UpdateTimePositions();
     RecomputeStartTicks();
@@ -358,7 +381,10 @@ void CMidiSystem::SetOwnMeter(BOOL bOwn)
 
 void CMidiSystem::SetRepeatCount(int nCount)
 {
-    m_nRepeatCount = std::max(nCount, 1);
+    const int nRepeatCount = std::max(nCount, 1);
+    if (nRepeatCount != m_nRepeatCount && m_pPart != nullptr)
+        m_pPart->OnBarLengthChanged(this);
+    m_nRepeatCount = nRepeatCount;
     RecomputeStartTicks();
 }
 

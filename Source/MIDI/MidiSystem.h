@@ -168,6 +168,8 @@ private:
     CMidi* GetMidi() const;
     int GetDivision() const;
     CMidiMeasure* GetAdjacentMeasure(const CMidiMeasure* pMeasure, Direction direction) const;
+    // Stores the meter, telling the part when it changes.
+    void AssignMeter(const CMidiMeter& meter);
     void AddSplitDuration(int nDuration, int& nMeasures, int& nBeats, int& nTicks) const;
 
     CMidiPart* m_pPart;

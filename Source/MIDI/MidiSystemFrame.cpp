@@ -26,9 +26,11 @@ CMidiTrack* TrackOfBarIndex(const CMidiPart* pPart, int nIndex)
 CMidiTimeSignature* CMidiSystem::GetTimeSignatureEvent() const
 {
     const CMidiMeasure* pFirst = GetFirstMeasure();
-    return pFirst != nullptr ? EventCast<CMidiTimeSignature>(pFirst->FindNextOfKind(
-                                   nullptr, CMidiTrackEvent::statusMeta, CMidiMetaEvent::META_TIME_SIGNATURE))
-                             : nullptr;
+    if (pFirst == nullptr
+        || !pFirst->HoldsKind(CMidiTrack::KindKey(CMidiTrackEvent::statusMeta, CMidiMetaEvent::META_TIME_SIGNATURE)))
+        return nullptr;
+    return EventCast<CMidiTimeSignature>(
+        pFirst->FindNextOfKind(nullptr, CMidiTrackEvent::statusMeta, CMidiMetaEvent::META_TIME_SIGNATURE));
 }
 
 BOOL CMidiSystem::NeedsTimeSignatureEvent() const

@@ -33,6 +33,7 @@ CMidiTrack::~CMidiTrack()
     // The events leave without touching the use counts of a track going away.
     for (const auto& pMeasure : m_measures)
         pMeasure->SetTrack(nullptr);
+    m_measuresByKind.clear();
     m_measures.clear();
 }
 
@@ -128,11 +129,60 @@ CMidiMeasure* CMidiTrack::GetMeasureByIndex(int nIndex) const
 
 int CMidiTrack::IndexOfMeasure(const CMidiMeasure* pMeasure) const
 {
-    for (int i = 0; i < GetMeasureCount(); ++i) {
-        if (m_measures[static_cast<size_t>(i)].get() == pMeasure)
-            return i;
+    const int nPosition = pMeasure != nullptr ? pMeasure->GetTrackPosition() : -1;
+    return nPosition >= 0 && nPosition < GetMeasureCount() && m_measures[static_cast<size_t>(nPosition)].get() == pMeasure
+               ? nPosition
+               : -1;
+}
+
+void CMidiTrack::RenumberMeasuresFrom(int nPosition)
+{
+    for (int i = std::max(nPosition, 0); i < GetMeasureCount(); ++i)
+        m_measures[static_cast<size_t>(i)]->SetTrackPosition(i);
+}
+
+bool CMidiTrack::ChainOrder::operator()(const CMidiMeasure* a, const CMidiMeasure* b) const
+{
+    return a->GetTrackPosition() < b->GetTrackPosition();
+}
+
+BOOL CMidiTrack::IsIndexedKind(int nStatus)
+{
+    return nStatus == CMidiTrackEvent::statusMeta || nStatus == CMidiTrackEvent::statusProgram;
+}
+
+long long CMidiTrack::KindKey(int nStatus, int nNumber)
+{
+    return static_cast<long long>(nStatus) << 32 | static_cast<unsigned int>(nNumber);
+}
+
+void CMidiTrack::OnMeasureHoldsKind(CMidiMeasure* pMeasure, long long nKey, BOOL bHolds)
+{
+    if (IndexOfMeasure(pMeasure) < 0)
+        return;
+    if (m_pPart != nullptr && nKey == KindKey(CMidiTrackEvent::statusMeta, CMidiMetaEvent::META_TIME_SIGNATURE))
+        m_pPart->InvalidateMeterRuns();
+    if (bHolds) {
+        m_measuresByKind[nKey].insert(pMeasure);
+        return;
     }
-    return -1;
+    const auto found = m_measuresByKind.find(nKey);
+    if (found == m_measuresByKind.end())
+        return;
+    found->second.erase(pMeasure);
+    if (found->second.empty())
+        m_measuresByKind.erase(found);
+}
+
+const CMidiMeasure* CMidiTrack::FindMeasureWithKindBefore(const CMidiMeasure* pMeasure, int nStatus, int nNumber) const
+{
+    if (!IsIndexedKind(nStatus) || IndexOfMeasure(pMeasure) < 0)
+        return pMeasure->GetPrev();
+    const auto found = m_measuresByKind.find(KindKey(nStatus, nNumber));
+    if (found == m_measuresByKind.end())
+        return nullptr;
+    const auto it = found->second.lower_bound(const_cast<CMidiMeasure*>(pMeasure));
+    return it != found->second.begin() ? *std::prev(it) : nullptr;
 }
 
 CMidiMeasure* CMidiTrack::GetMeasureAfter(const CMidiMeasure* pMeasure, int nStep) const
@@ -152,12 +202,24 @@ CMidiMeasure* CMidiTrack::FindMeasureById(int nId) const
 
 int CMidiTrack::CountMeasuresBefore(const CMidiSystem* pBar) const
 {
-    int nCount = 0;
-    for (const auto& pMeasure : m_measures) {
-        if (pMeasure->GetBar() != nullptr && pMeasure->GetBar()->GetBarIndex() < pBar->GetBarIndex())
-            ++nCount;
+    const int nBarIndex = pBar->GetBarIndex();
+    if (m_nMeasuresWithoutBar == 0) {
+        const auto after = std::partition_point(m_measures.begin(), m_measures.end(),
+                                                [nBarIndex](const std::unique_ptr<CMidiMeasure>& pMeasure) {
+                                                    return pMeasure->GetBar()->GetBarIndex() < nBarIndex;
+                                                });
+        return static_cast<int>(after - m_measures.begin());
     }
-    return nCount;
+    return static_cast<int>(std::count_if(m_measures.begin(), m_measures.end(), [nBarIndex](const auto& pMeasure) {
+        return pMeasure->GetBar() != nullptr && pMeasure->GetBar()->GetBarIndex() < nBarIndex;
+    }));
+}
+
+void CMidiTrack::ForgetBarOf(CMidiMeasure* pMeasure)
+{
+    if (pMeasure->GetBar() != nullptr && IndexOfMeasure(pMeasure) >= 0)
+        ++m_nMeasuresWithoutBar;
+    pMeasure->SetBar(nullptr);
 }
 
 void CMidiTrack::StopPlayback()
@@ -199,6 +261,14 @@ void CMidiTrack::AdoptMeasure(int nPosition, std::unique_ptr<CMidiMeasure> pMeas
     if (pBar != nullptr && m_nIndex >= 0 && m_nIndex < pBar->GetMeasureCount())
         pBar->SetMeasure(m_nIndex, pAdopted);
     m_measures.insert(m_measures.begin() + nPosition, std::move(pMeasure));
+    RenumberMeasuresFrom(nPosition);
+    // The first track's measures are the bars' first measures.
+    if (m_nIndex == 0 && m_pPart != nullptr)
+        m_pPart->InvalidateMeterRuns();
+    if (pBar == nullptr)
+        ++m_nMeasuresWithoutBar;
+    for (const auto& [nKey, nCount] : pAdopted->GetIndexedKinds())
+        m_measuresByKind[nKey].insert(pAdopted);
     pAdopted->RegisterInstruments();
     UpdateEndOfTrack();
     RebuildDrumTrack(pBar);
@@ -216,9 +286,17 @@ std::unique_ptr<CMidiMeasure> CMidiTrack::RemoveMeasure(CMidiMeasure* pMeasure, 
         pMeasure->DeleteAllEvents(TRUE);
     else
         pMeasure->UnregisterInstruments();
+    for (const auto& [nKey, nCount] : pMeasure->GetIndexedKinds())
+        OnMeasureHoldsKind(pMeasure, nKey, FALSE);
+    if (pMeasure->GetBar() == nullptr)
+        --m_nMeasuresWithoutBar;
     std::unique_ptr<CMidiMeasure> pRemoved = std::move(m_measures[static_cast<size_t>(nPosition)]);
     m_measures.erase(m_measures.begin() + nPosition);
     pRemoved->SetTrack(nullptr);
+    pRemoved->SetTrackPosition(-1);
+    if (m_nIndex == 0 && m_pPart != nullptr)
+        m_pPart->InvalidateMeterRuns();
+    RenumberMeasuresFrom(nPosition);
     if (m_pPart != nullptr)
         m_pPart->UnqueueMeasure(pRemoved.get());
     if (CMidiSystem* pBar = pRemoved->GetBar(); pBar != nullptr && m_nIndex >= 0 && m_nIndex < pBar->GetMeasureCount()
@@ -300,7 +378,11 @@ CMidiTrackEvent* CMidiTrack::FindEventBefore(int nTick, int nStatus, int nSubTyp
     const CMidiMeasure* pMeasure = GetMeasureAt(nTick, FALSE);
     if (pMeasure == nullptr)
         pMeasure = GetMeasureAt(nTick, TRUE);
-    for (; pMeasure != nullptr; pMeasure = pMeasure->GetPrev()) {
+    // Measures without an event of the kind would answer nothing: the walk
+    // back passes over them.
+    for (; pMeasure != nullptr; pMeasure = pMeasure->GetTrack() != nullptr
+                                               ? pMeasure->GetTrack()->FindMeasureWithKindBefore(pMeasure, nStatus, nSubType)
+                                               : nullptr) {
         if (CMidiTrackEvent* pFound = pMeasure->FindLastOfKindBefore(nTick - pMeasure->GetStartTick(), nStatus, nSubType))
             return pFound;
     }
@@ -846,7 +928,8 @@ void CMidiTrack::CopyStyles(const CMidiStylesGroup& styles)
 
 void CMidiTrack::RemoveStyle(int nKind)
 {
-    if (!TakesStyles())
+    // Without the style the track plays as it did: no rendering again.
+    if (!TakesStyles() || m_styles.FindStyle(nKind) == nullptr)
         return;
     m_styles.RemoveStyle(nKind);
     Rerender();

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace tv {
@@ -87,6 +88,8 @@ public:
     CMidiMeasure* FindMeasureById(int nId) const;
     // How many measures of the track lie in bars before this one.
     int CountMeasuresBefore(const CMidiSystem* pBar) const;
+    // The part took the measure's bar away and leaves the measure here.
+    void ForgetBarOf(CMidiMeasure* pMeasure);
     // Without a bar: the part's bar of the track's next index, appended
     // when missing.
     BOOL AppendMeasure(std::unique_ptr<CMidiMeasure> pMeasure, CMidiSystem* pBar);
@@ -107,6 +110,14 @@ public:
     CMidiTrackEvent* FindPrevEvent(const CMidiTrackEvent* pEvent, int nStatus, int nSubType) const;
     // The latest matching event strictly before the tick.
     CMidiTrackEvent* FindEventBefore(int nTick, int nStatus, int nSubType) const;
+    // Kinds of event whose measures the track keeps by kind, so that the
+    // search before a tick passes over the measures without them: meta
+    // events by type and program changes, whose kind never changes.
+    static BOOL IsIndexedKind(int nStatus);
+    static long long KindKey(int nStatus, int nNumber);
+    // A measure of the track took its first event of the kind, or gave up
+    // its last.
+    void OnMeasureHoldsKind(CMidiMeasure* pMeasure, long long nKey, BOOL bHolds);
     CMidiTrackEvent* FindEventAt(int nTick, int nStatus, int nSubType) const;
     // Moves an attached event (a note with its pieces) to an absolute tick.
     // False, leaving the event where it was, when the track has no measure
@@ -212,6 +223,11 @@ private:
     static BOOL Covers(const CMidiMeasure* pMeasure, int nTick, BOOL bAllowAtEnd);
     // Stores a measure at a chain position, linked to its bar's slot.
     void AdoptMeasure(int nPosition, std::unique_ptr<CMidiMeasure> pMeasure, CMidiSystem* pBar);
+    // The measures from the position on learn their places again.
+    void RenumberMeasuresFrom(int nPosition);
+    // The nearest measure before this one that holds an event of the kind,
+    // walking the chain for kinds the track does not keep.
+    const CMidiMeasure* FindMeasureWithKindBefore(const CMidiMeasure* pMeasure, int nStatus, int nNumber) const;
     void StopPlayback();
     // Staff and drum tracks keep an automatic program change per instrument.
     BOOL KeepsProgramChanges() const;
@@ -237,6 +253,14 @@ private:
     BOOL m_bHoldEndOfTrack = FALSE;
     CMidiStylesGroup m_styles;
     std::vector<std::unique_ptr<CMidiMeasure>> m_measures;
+    // Measures without a bar (the part removed theirs and kept them): while
+    // there are none, the measures lie in bar order.
+    int m_nMeasuresWithoutBar = 0;
+    struct ChainOrder {
+        bool operator()(const CMidiMeasure* a, const CMidiMeasure* b) const;
+    };
+    // By kind key, the measures holding events of the kind, in chain order.
+    std::map<long long, std::set<CMidiMeasure*, ChainOrder>> m_measuresByKind;
     CMidiMetaEOT* m_pEndOfTrack = nullptr;
     std::map<CMidiInstrument*, int> m_eventUse;
     std::map<CMidiInstrument*, int> m_noteUse;

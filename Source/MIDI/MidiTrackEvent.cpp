@@ -72,8 +72,16 @@ CString CMidiTrackEvent::GetStatusName(int nStatus)
 
 BOOL CMidiTrackEvent::SetPlayedOffset(int nOffset)
 {
+    if (nOffset != m_nPlayedOffset)
+        OnOrderKeyChanged();
     m_nPlayedOffset = nOffset;
     return TRUE;
+}
+
+void CMidiTrackEvent::OnOrderKeyChanged()
+{
+    if (m_pMeasure != nullptr)
+        m_pMeasure->OnEventOrderChanged();
 }
 
 BOOL CMidiTrackEvent::SetWrittenOffset(int nOffset)

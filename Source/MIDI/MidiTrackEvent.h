@@ -127,6 +127,9 @@ public:
 protected:
     // A note read from a file as a note-off changes its status.
     void SetStatus(int nStatus) { m_nStatus = nStatus; }
+    // A value the measure's order compares changed: the measure sorts
+    // itself again at its next addition.
+    void OnOrderKeyChanged();
     // An undo step around an edit; nothing for a null manager.
     static void BeginStep(COperationManager* pManager, UINT nNameId);
     static void EndStep(COperationManager* pManager);

@@ -305,9 +305,9 @@ public:
     // A tie, else (when allowed) a slur; nToolId tells which.
     BOOL AddTieOrSlur(int i, const CArcheInfo& arc, BOOL bSlurAllowed, int& nToolId,
                       const std::vector<tagImageLine>& others);
-    // A tie between the notes at the arc's ends, or one end's half of a tie
-    // across a line break; others are the page's other arcs, for the note
-    // search.
+    // A tie between the notes at the arc's ends when the second is the next
+    // head of the first one's pitch, or one end's half of a tie across a
+    // line break; others are the page's other arcs, for the note search.
     BOOL AddTie(int i, const CArcheInfo& arc, const std::vector<tagImageLine>& others);
     void AddSlur(int i, const CArcheInfo& arc);
     // An ossia staff over cursor i's staff for the record's stretch.

@@ -294,7 +294,9 @@ BOOL CPageScoreBuilder::AddTie(int i, const CArcheInfo& arc, const std::vector<t
             pSecond = nullptr;
     }
     if (pFirst != nullptr && pSecond != nullptr) {
-        if (pFirst->GetPitchPosition() != pSecond->GetPitchPosition())
+        // Only a head and the next one of its pitch: an arc from a head
+        // over other notes to a later head of that pitch is a slur.
+        if (pFirst->GetPitchPosition() != pSecond->GetPitchPosition() || pFirst->FindTieTarget() != pSecond)
             return FALSE;
     } else if (pFirst != nullptr) {
         if (!IsTieToNextLine(*pFirst))

@@ -735,6 +735,9 @@ public:
     // Every stem ties its heads that can tie forward, in one step "Insert
     // multiple tie".
     void InsertTiesOnStems(COperationManager* pRecorder);
+    // Every stem repairs the ties its heads lost an end of
+    // (CStemChunk::RepairTies), in one step "Insert multiple tie".
+    void RepairTiesOnStems(COperationManager* pRecorder);
     // Every event arranges its chunks side by side again.
     void RefreshEventLayout();
     // Every arpeggio takes the spread (its low byte).

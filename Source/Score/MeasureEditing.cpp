@@ -104,8 +104,11 @@ void CMeasure::ClearSystemMultiRest(COperationManager* pRecorder)
 void CMeasure::ClearContentsExcept(COperationManager* pRecorder, const std::vector<LONG>& keepTags)
 {
     for (CMeasureChunk* pChunk : GetChunkSnapshot()) {
-        if (std::find(keepTags.begin(), keepTags.end(), pChunk->GetTag()) == keepTags.end())
-            DeleteIfHeld(*this, pChunk, pRecorder);
+        // Gone ones are not read: a spanner deleted with an earlier chunk
+        // takes its markers and views along.
+        if (StillHolds(*this, pChunk)
+            && std::find(keepTags.begin(), keepTags.end(), pChunk->GetTag()) == keepTags.end())
+            pChunk->Delete(pRecorder);
     }
     if (m_bRepeatLast)
         SetRepeatLastRecorded(pRecorder, FALSE);
@@ -231,13 +234,16 @@ void CMeasure::DeleteChunksInRange(COperationManager* pRecorder, LONG tag, int n
     const int nLow = std::max(nFrom, 0);
     const int nHigh = std::min(nTo, MEASURE_POSITION_END);
     for (CMeasureChunk* pChunk : GetChunkSnapshot()) {
+        // Gone ones are not read, as in ClearContentsExcept.
+        if (!StillHolds(*this, pChunk))
+            continue;
         const int nPosition = pChunk->GetPosition();
         if ((tag != 0 && pChunk->GetTag() != tag) || nPosition < nLow || nPosition > nHigh
             || (bAtStartOnly && nPosition != 0))
             continue;
         if (!bForce && (pChunk->IsSpannerEnd() || pChunk->IsSpannerViewKept()))
             continue;
-        DeleteIfHeld(*this, pChunk, pRecorder);
+        pChunk->Delete(pRecorder);
     }
 }
 

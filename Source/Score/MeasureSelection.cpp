@@ -257,6 +257,17 @@ void CMeasure::InsertTiesOnStems(COperationManager* pRecorder)
         pRecorder->EndOperation();
 }
 
+void CMeasure::RepairTiesOnStems(COperationManager* pRecorder)
+{
+    const std::vector<CStemChunk*> stems = CollectMeasureStems(*this, FALSE);
+    if (pRecorder != nullptr)
+        pRecorder->BeginOperation(IDS_INSERT_MULTIPLE_TIE);
+    for (CStemChunk* pStem : stems)
+        pStem->RepairTies(pRecorder);
+    if (pRecorder != nullptr)
+        pRecorder->EndOperation();
+}
+
 void CMeasure::RefreshEventLayout()
 {
     std::vector<CVerticalEventChunk*> events;

@@ -552,8 +552,10 @@ public:
     // head of the selected stems, take the head shape.
     void SetNoteParam4Matching(COperationManager* pRecorder, const CNoteChunk* pModel, int nShape);
     void SetSelectedNotesParam4(COperationManager* pRecorder, int nShape);
-    // Every stem ties its heads that ask for a tie, in the step "Insert
-    // multiple tie".
+    // Every stem repairs the ties its heads lost an end of, in the step
+    // "Insert multiple tie": a tie joins the head the tie rules find or
+    // goes. Heads without a tie get none, so that repeated notes of one
+    // pitch stay apart.
     void RelinkTies(COperationManager* pRecorder);
     // Every event arranges its chunks side by side again; no undo.
     void RefreshEventLayouts();

@@ -181,7 +181,7 @@ void CStaff::SetSelectedNotesParam4(COperationManager* pRecorder, int nShape)
 void CStaff::RelinkTies(COperationManager* pRecorder)
 {
     RunOnStaffMeasures(pRecorder, IDS_INSERT_MULTIPLE_TIE, m_measures,
-                       [&](CMeasure& measure) { measure.InsertTiesOnStems(pRecorder); });
+                       [&](CMeasure& measure) { measure.RepairTiesOnStems(pRecorder); });
 }
 
 void CStaff::RefreshEventLayouts()

@@ -354,12 +354,15 @@ public:
     void InsertMultipleTie(COperationManager* pRecorder, BOOL bFlip);
     // Every head's outgoing tie goes, in a step "Delete multiple tie".
     void DeleteMultipleTie(COperationManager* pRecorder);
-    // After the chord moved in time, in the caller's step: a tie of a head
-    // that lost its other head takes the head the tie rules find now (the
-    // predecessor for an incoming tie, the target for an outgoing one), or
-    // is deleted when there is none. Then this chord and each chord a tie
-    // was joined to tie their other heads on ("Insert multiple tie") when
-    // one of their heads ties on.
+    // In the caller's step: a tie of a head that lost its other head takes
+    // the head the tie rules find now (the predecessor for an incoming tie,
+    // the target for an outgoing one), or is deleted when there is none.
+    // No head gets a tie it did not have. This chord and each chord a tie
+    // was joined to.
+    std::vector<CStemChunk*> RepairTies(COperationManager* pRecorder);
+    // After the chord moved in time, in the caller's step: RepairTies, then
+    // this chord and each chord a tie was joined to tie their other heads
+    // on ("Insert multiple tie") when one of their heads ties on.
     void ReconnectTies(COperationManager* pRecorder);
     // Every slur over the chord takes the side of the heads: below the
     // chord of an up stem, above that of a down stem.

@@ -183,7 +183,7 @@ void CStemChunk::DeleteMultipleTie(COperationManager* pRecorder)
         pRecorder->EndOperation();
 }
 
-void CStemChunk::ReconnectTies(COperationManager* pRecorder)
+std::vector<CStemChunk*> CStemChunk::RepairTies(COperationManager* pRecorder)
 {
     std::vector<CStemChunk*> stems{this};
     std::vector<CTieChunkData*> joined;
@@ -217,7 +217,12 @@ void CStemChunk::ReconnectTies(COperationManager* pRecorder)
     // the shape back; the other spanners of the staff keep theirs.
     for (CTieChunkData* pTie : joined)
         pTie->LayOutRecorded(pRecorder);
-    for (CStemChunk* pStem : stems) {
+    return stems;
+}
+
+void CStemChunk::ReconnectTies(COperationManager* pRecorder)
+{
+    for (CStemChunk* pStem : RepairTies(pRecorder)) {
         const std::vector<CNoteChunk*> heads = pStem->GetHeads();
         if (std::any_of(heads.begin(), heads.end(),
                         [](const CNoteChunk* pHead) { return pHead->GetTie(CNoteChunk::TIE_OUTGOING) != nullptr; }))

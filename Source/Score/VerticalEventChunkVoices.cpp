@@ -562,11 +562,16 @@ void CVerticalEventChunk::CopyMarkVoices(const int* pSlots, int nCount, BOOL bCl
 
 int CVerticalEventChunk::DeleteSelectedParts(COperationManager* pRecorder)
 {
+    // A tablature chord that is the only voice would take the event along
+    // while its slots are still being gone through: the event deletes
+    // itself below once no voice is left.
+    m_bDeletingVoices = TRUE;
     for (int nSlot = 0; nSlot < VOICE_SLOTS; ++nSlot) {
         CDurationChunk* pChunk = GetVoiceChunk(nSlot);
         if (pChunk != nullptr && pChunk->IsSelected())
             pChunk->Delete(pRecorder);
     }
+    m_bDeletingVoices = FALSE;
     if (m_pArpeggio != nullptr && m_pArpeggio->IsSelected())
         m_pArpeggio->Delete(pRecorder);
     for (int nSlot = 0; nSlot < VOICE_SLOTS; ++nSlot) {

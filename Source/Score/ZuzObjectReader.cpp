@@ -72,6 +72,11 @@ constexpr std::array<LONG, 47> READ_TAGS = {
     CLongPedalStepChunk::TAG,
 };
 
+BOOL IsReadTag(LONG tag)
+{
+    return std::find(READ_TAGS.begin(), READ_TAGS.end(), tag) != READ_TAGS.end() || CLongChunkEnd::MatchesTag(tag);
+}
+
 // Reads one record into a new object; FALSE when the stream is damaged,
 // including a body that reads on past the end of the stream and an id that
 // an earlier object of the load carries (usedIds, which gains the new one).
@@ -88,6 +93,13 @@ BOOL ReadOneRecord(CZuzReader& reader, std::unique_ptr<CScoreObject>& pObject, s
         return FALSE;
     }
     pObject = CreateZuzObject(frame.tag, frame.id);
+    // A record kind the reader reads but cannot make: the program's object
+    // classes were never registered. Skipping the records would blame the
+    // file for the parts it then lacks.
+    if (!pObject && IsReadTag(frame.tag)) {
+        reader.MarkDamaged("no object class registered for the record (RegisterScoreObjectCreators not called)");
+        return FALSE;
+    }
     if (pObject) {
         // References name objects by id: a second holder would take the
         // first one's links, and a save would write what no load accepts.
@@ -108,7 +120,7 @@ BOOL ReadOneRecord(CZuzReader& reader, std::unique_ptr<CScoreObject>& pObject, s
 
 std::unique_ptr<CScoreObject> CreateZuzObject(LONG tag, int nId)
 {
-    if (std::find(READ_TAGS.begin(), READ_TAGS.end(), tag) == READ_TAGS.end() && !CLongChunkEnd::MatchesTag(tag))
+    if (!IsReadTag(tag))
         return nullptr;
     return CScoreObjectFactory::Global().Create(tag, nId, 0);
 }

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -469,6 +470,88 @@ TEST_F(MidiFileReaderTest, ATimePastTheLastBarAPartMayHoldDropsItsTrack)
             const auto notes = EventsOf<CMidiNote>(pPart->GetTrack(1));
             ASSERT_EQ(notes.size(), 1u);
             EXPECT_EQ(notes[0]->GetAbsoluteTime(), 8191 * 384);
+        }
+    }
+}
+
+// Notes left sounding until an end far away would each be split into a
+// piece per bar: a small file could ask for millions of events. Past what
+// a file may ask for (a fixed room and an event per byte) the read
+// fails as corrupted, soon and leaving no parts; below it the notes last.
+TEST_F(MidiFileReaderTest, FilesAskingForMoreEventsThanTheyCanHoldAreRefusedAsCorrupted)
+{
+    // Note-ons at tick 0 on successive channels and keys, then a delta time
+    // and an end of track, or the chunk's end after that delta.
+    const auto heldNotes = [](int nNotes, std::initializer_list<int> delta, bool bEndOfTrack) {
+        Bytes track;
+        for (int i = 0; i < nNotes; ++i)
+            Append(track, {0x00, 0x90 | (i / 128 % 16), i % 128, 0x40});
+        Append(track, delta);
+        if (bEndOfTrack)
+            Append(track, {0xFF, 0x2F, 0x00});
+        return track;
+    };
+    // At division 120 a 4/4 bar is 480 ticks: 1,000,000 ticks are 2,084 bars.
+    const std::initializer_list<int> million = {0xBD, 0x84, 0x40};
+    const struct {
+        const char* name;
+        Bytes track;
+        bool bRead;
+        size_t nPieces;
+    } cases[] = {
+        {"500 notes to an end of track", heldNotes(500, million, true), false, 0},
+        {"500 notes to the chunk's end", heldNotes(500, million, false), false, 0},
+        {"50 notes to an end of track", heldNotes(50, million, true), true, 50 * 2084},
+        {"500 notes over one bar", heldNotes(500, {0x83, 0x60}, true), true, 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.track.size(), 2100u);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(ReadBytes(Smf(0, 120, {c.track})), c.bRead);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        if (!c.bRead) {
+            EXPECT_STREQ(m_pReader->GetErrorText().GetString(), LoadStringResource(IDS_FILE_CORRUPTED).GetString());
+            EXPECT_EQ(doc.midi.GetPartCount(), 0);
+            continue;
+        }
+        EXPECT_TRUE(m_pReader->GetErrorText().IsEmpty());
+        const auto notes = EventsOf<CMidiNote>(doc.midi.GetPart(0)->GetFirstTrack());
+        ASSERT_EQ(notes.size(), c.nPieces);
+        EXPECT_EQ(notes.front()->GetPlayedDuration(), 480);
+        EXPECT_EQ(notes.back()->GetAbsoluteTime() + notes.back()->GetPlayedDuration(), c.nPieces > 500 ? 1000000 : 480);
+    }
+}
+
+// A header that counts no tracks reads as an empty document only when no
+// track chunk follows it; with track chunks it contradicts the file.
+TEST_F(MidiFileReaderTest, AHeaderCountingNoTracksBeforeTrackChunksIsRefused)
+{
+    const Bytes note = {0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+    Bytes afterForeign = Smf(1, 96, {}, 0);
+    AppendChunk(afterForeign, "XFIH", {1, 2});
+    AppendChunk(afterForeign, "MTrk", note);
+    Bytes foreignOnly = Smf(1, 96, {}, 0);
+    AppendChunk(foreignOnly, "XFIH", {1, 2});
+    const struct {
+        const char* name;
+        Bytes bytes;
+        bool bRead;
+    } cases[] = {
+        {"two track chunks", Smf(1, 96, {note, note}, 0), false},
+        {"a track chunk after another chunk", afterForeign, false},
+        {"no chunk", Smf(1, 96, {}, 0), true},
+        {"another chunk only", foreignOnly, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadBytes(c.bytes), c.bRead);
+        EXPECT_EQ(doc.midi.GetPartCount(), 0);
+        if (c.bRead) {
+            EXPECT_TRUE(m_pReader->GetErrorText().IsEmpty());
+        } else {
+            EXPECT_STREQ(m_pReader->GetErrorText().GetString(), LoadStringResource(IDS_FILE_CORRUPTED).GetString());
+            EXPECT_EQ(m_pReader->GetPosition() - m_pReader->GetDataStart(), 10);
         }
     }
 }

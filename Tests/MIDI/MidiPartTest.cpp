@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -107,6 +109,223 @@ TEST_F(MidiPartPositionTest, FindsBarsOfTicks)
     EXPECT_EQ(m_pPart->GetBarCount(), 5);
     EXPECT_EQ(pBar, m_pPart->GetLastSystem());
     EXPECT_EQ(pBar->GetStartTick(), 2880);
+}
+
+// Bars of 4/4, 3/4 twice over, two bars of no length and 4/4 at division
+// 120: starts 0, 480, 1200, 1200, 1200, end 1680. The second track holds
+// key signatures at 0, 240 and 700 (past its bar's end) of bar 0, at 600
+// of bar 1 and at 0 of bar 3, and sustain pedals at 10 of bar 0 and 5 of
+// bar 4. The look-ups must answer on every tick what a walk from the
+// first bar answers.
+class MidiBarLookUpTest : public ::testing::Test {
+protected:
+    static constexpr int KEY = 0x59;
+    static constexpr int SUSTAIN = 64;
+
+    void SetUp() override
+    {
+        m_pTrack = midi_test::AddPartWithTrack(doc, 0);
+        m_pPart = m_pTrack->GetPart();
+        const std::pair<CMidiMeter, int> bars[] = {{CMidiMeter{}, 1},
+                                                   {CMidiMeter{3, 4, 120, 8}, 2},
+                                                   {CMidiMeter{0, 4, 120, 8}, 1},
+                                                   {CMidiMeter{0, 4, 120, 8}, 1},
+                                                   {CMidiMeter{}, 1}};
+        for (const auto& [meter, nRepeat] : bars) {
+            CMidiSystem* pBar = m_pPart->AppendBar(TRUE);
+            pBar->SetTimeSignature(meter);
+            pBar->SetRepeatCount(nRepeat);
+        }
+        m_keys = {Add(0, 0, MakeKey()), Add(0, 240, MakeKey()), Add(0, 700, MakeKey()), Add(1, 600, MakeKey()),
+                  Add(3, 0, MakeKey())};
+        m_pedals = {Add(0, 10, std::make_unique<CMidiControlEvent>(doc.midi.NextObjectId(), SUSTAIN, 127)),
+                    Add(4, 5, std::make_unique<CMidiControlEvent>(doc.midi.NextObjectId(), SUSTAIN, 0))};
+    }
+
+    std::unique_ptr<CMidiTrackEvent> MakeKey() { return std::make_unique<CMidiMetaKeySignature>(doc.midi.NextObjectId()); }
+
+    CMidiTrackEvent* Add(int nBar, int nOffset, std::unique_ptr<CMidiTrackEvent> pEvent)
+    {
+        pEvent->SetOffsets(nOffset, nOffset);
+        return m_pTrack->GetMeasureByIndex(nBar)->AddEvent(std::move(pEvent));
+    }
+
+    int IndexOf(const CMidiSystem* pBar) const { return pBar != nullptr ? pBar->GetBarIndex() : -1; }
+    int IndexOf(const CMidiMeasure* pMeasure) const { return m_pTrack->IndexOfMeasure(pMeasure); }
+
+    RecordingDocument doc;
+    CMidiPart* m_pPart = nullptr;
+    CMidiTrack* m_pTrack = nullptr;
+    std::vector<CMidiTrackEvent*> m_keys;
+    std::vector<CMidiTrackEvent*> m_pedals;
+};
+
+TEST_F(MidiBarLookUpTest, BarsOfTicksAreTheLastStartingAtOrBeforeThem)
+{
+    ASSERT_EQ(m_pPart->GetEndTick(), 1680);
+    // Bar indexes: containing, and holding (-1 past the end), for a tick
+    // and with the end of a bar inclusive.
+    struct Case {
+        int nTick;
+        int nContaining, nContainingEnd, nHolding, nHoldingEnd;
+    };
+    const Case cases[] = {
+        {INT_MIN, 0, 0, 0, 0}, {-1, 0, 0, 0, 0},     {0, 0, 0, 0, 0},       {1, 0, 0, 0, 0},
+        {479, 0, 0, 0, 0},     {480, 1, 0, 1, 0},     {481, 1, 1, 1, 1},     {1199, 1, 1, 1, 1},
+        // Bars without length share their start with the bar after them.
+        {1200, 4, 1, 4, 1},    {1201, 4, 4, 4, 4},    {1679, 4, 4, 4, 4},    {1680, 4, 4, -1, 4},
+        {1681, 4, 4, -1, -1},  {INT_MAX, 4, 4, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nTick);
+        EXPECT_EQ(IndexOf(m_pPart->FindBarContaining(c.nTick, FALSE)), c.nContaining);
+        EXPECT_EQ(IndexOf(m_pPart->FindBarContaining(c.nTick, TRUE)), c.nContainingEnd);
+        EXPECT_EQ(IndexOf(m_pPart->FindBarHolding(c.nTick, FALSE)), c.nHolding);
+        EXPECT_EQ(IndexOf(m_pPart->FindBarHolding(c.nTick, TRUE)), c.nHoldingEnd);
+        EXPECT_EQ(IndexOf(m_pTrack->GetMeasureAt(c.nTick, FALSE)), c.nContaining);
+        EXPECT_EQ(IndexOf(m_pTrack->GetMeasureAt(c.nTick, TRUE)), c.nContainingEnd);
+        // A bar that holds the tick is found, not made.
+        if (c.nHolding >= 0) {
+            EXPECT_EQ(IndexOf(m_pPart->EnsureBarAt(nullptr, c.nTick, FALSE)), c.nHolding);
+        }
+        if (c.nHoldingEnd >= 0) {
+            EXPECT_EQ(IndexOf(m_pPart->EnsureBarAt(nullptr, c.nTick, TRUE)), c.nHoldingEnd);
+        }
+        EXPECT_EQ(m_pPart->GetBarCount(), 5);
+    }
+    // Past the end, bars are appended until one holds the tick.
+    CMidiSystem* pMade = m_pPart->EnsureBarAt(nullptr, 2200, FALSE);
+    EXPECT_EQ(m_pPart->GetBarCount(), 7);
+    EXPECT_EQ(IndexOf(pMade), 6);
+    EXPECT_EQ(pMade->GetStartTick(), 2160);
+    EXPECT_EQ(IndexOf(m_pPart->FindBarContaining(2159, FALSE)), 5);
+    EXPECT_EQ(IndexOf(m_pTrack->GetMeasureAt(2200, FALSE)), 6);
+}
+
+TEST_F(MidiBarLookUpTest, EventsBeforeATickAreSoughtBackFromItsBar)
+{
+    struct Case {
+        int nTick;
+        int nKey;    // index into the key signatures, -1 for none
+        int nPedal;  // the same for the pedals
+    };
+    const Case cases[] = {
+        {INT_MIN, -1, -1}, {-5, -1, -1}, {0, -1, -1}, {1, 0, -1},   {11, 0, 0},   {241, 1, 0},
+        // From bar 1, bar 0's events count up to the tick, past its end too.
+        {480, 1, 0},       {601, 1, 0},  {701, 2, 0},  {1081, 3, 0}, {1200, 3, 0}, {1201, 4, 0},
+        {1205, 4, 0},      {1206, 4, 1}, {99999, 4, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nTick);
+        EXPECT_EQ(m_pTrack->FindEventBefore(c.nTick, CMidiTrackEvent::statusMeta, KEY),
+                  c.nKey >= 0 ? m_keys[static_cast<size_t>(c.nKey)] : nullptr);
+        EXPECT_EQ(m_pTrack->FindEventBefore(c.nTick, CMidiTrackEvent::statusControl, SUSTAIN),
+                  c.nPedal >= 0 ? m_pedals[static_cast<size_t>(c.nPedal)] : nullptr);
+        EXPECT_EQ(m_pPart->GetFirstTrack()->FindEventBefore(c.nTick, CMidiTrackEvent::statusMeta, KEY), nullptr);
+    }
+    // Within one measure: the last of the kind before the first event at
+    // or past the offset.
+    const CMidiMeasure* pFirst = m_pTrack->GetFirstMeasure();
+    const std::pair<int, int> offsets[] = {{-1, -1}, {0, -1}, {1, 0}, {240, 0}, {241, 1}, {700, 1}, {701, 2}, {9999, 2}};
+    for (const auto& [nOffset, nKey] : offsets)
+        EXPECT_EQ(pFirst->FindLastOfKindBefore(nOffset, CMidiTrackEvent::statusMeta, KEY),
+                  nKey >= 0 ? m_keys[static_cast<size_t>(nKey)] : nullptr)
+            << nOffset;
+    // A key signature taken out is no longer found; one added is.
+    m_keys[4]->GetMeasure()->RemoveEvent(m_keys[4], TRUE);
+    EXPECT_EQ(m_pTrack->FindEventBefore(1201, CMidiTrackEvent::statusMeta, KEY), m_keys[3]);
+    CMidiTrackEvent* pLate = Add(4, 100, MakeKey());
+    EXPECT_EQ(m_pTrack->FindEventBefore(1301, CMidiTrackEvent::statusMeta, KEY), pLate);
+    EXPECT_EQ(m_pTrack->FindEventBefore(1300, CMidiTrackEvent::statusMeta, KEY), m_keys[3]);
+}
+
+TEST_F(MidiBarLookUpTest, MeasuresKnowTheirPlaceInTheTrack)
+{
+    const CMidiTrack* pFirstTrack = m_pPart->GetFirstTrack();
+    for (int i = 0; i < m_pTrack->GetMeasureCount(); ++i) {
+        const CMidiMeasure* pMeasure = m_pTrack->GetMeasureByIndex(i);
+        EXPECT_EQ(m_pTrack->IndexOfMeasure(pMeasure), i);
+        EXPECT_EQ(pMeasure->GetPrev(), m_pTrack->GetMeasureByIndex(i - 1));
+        EXPECT_EQ(pMeasure->GetNext(), m_pTrack->GetMeasureByIndex(i + 1));
+        EXPECT_EQ(m_pTrack->CountMeasuresBefore(m_pPart->GetBarByIndex(i)), i);
+        EXPECT_EQ(m_pTrack->IndexOfMeasure(pFirstTrack->GetMeasureByIndex(i)), -1);
+    }
+    EXPECT_EQ(m_pTrack->IndexOfMeasure(nullptr), -1);
+    // A bar inserted in the middle moves the later measures on; one removed
+    // moves them back, and its measure knows no place any more.
+    CMidiSystem* pInserted = m_pPart->AddBar(doc.midi.NextObjectId(), 2, TRUE);
+    CMidiMeasure* pNew = pInserted->GetMeasureOfTrack(m_pTrack);
+    EXPECT_EQ(m_pTrack->IndexOfMeasure(pNew), 2);
+    EXPECT_EQ(m_pTrack->IndexOfMeasure(m_keys[4]->GetMeasure()), 4);
+    EXPECT_EQ(pNew->GetNext(), m_pTrack->GetMeasureByIndex(3));
+    EXPECT_EQ(m_pTrack->FindEventBefore(1681, CMidiTrackEvent::statusMeta, KEY), m_keys[4]);
+    EXPECT_EQ(m_pTrack->FindEventBefore(1680, CMidiTrackEvent::statusMeta, KEY), m_keys[3]);
+    // Bar 1 keeps no measure of the track: the search from bar 2 passes
+    // over it to bar 0.
+    std::unique_ptr<CMidiMeasure> pTaken = m_pTrack->RemoveMeasure(m_pTrack->GetMeasureByIndex(1), FALSE);
+    EXPECT_EQ(m_pTrack->IndexOfMeasure(pTaken.get()), -1);
+    EXPECT_EQ(m_pTrack->IndexOfMeasure(pNew), 1);
+    EXPECT_EQ(pNew->GetPrev(), m_pTrack->GetFirstMeasure());
+    EXPECT_EQ(m_pTrack->FindEventBefore(1201, CMidiTrackEvent::statusMeta, KEY), m_keys[2]);
+    EXPECT_EQ(m_pTrack->FindEventBefore(1081, CMidiTrackEvent::statusMeta, KEY), nullptr);
+}
+
+// Bars start where the bars before them end after every change of a
+// length, also where a change leaves the next start as it was and moves
+// the ones after it: four bars of 4/4 at division 120, changed in turn.
+TEST(MidiBarStartTest, StartsFollowEveryChangeOfALength)
+{
+    RecordingDocument doc;
+    CMidiPart* pPart = midi_test::AddPartWithTrack(doc, 0)->GetPart();
+    for (int i = 0; i < 4; ++i)
+        pPart->AppendBar(TRUE)->SetTimeSignature(CMidiMeter{});
+    const CMidiMeter threeFour{3, 4, 24, 8};
+    struct Step {
+        const char* pszWhat;
+        std::function<void()> change;
+        std::vector<int> starts;
+    };
+    const Step steps[] = {
+        {"3/4 from bar 2 on, without an event", [&] { pPart->GetBarByIndex(2)->SetMeterValues(threeFour); },
+         {0, 480, 960, 1320}},
+        // Bar 2 starts where it did; bar 3 follows bar 2's new length.
+        {"4/4 again from bar 1 on", [&] { pPart->GetBarByIndex(1)->SetMeterValues(CMidiMeter{}); },
+         {0, 480, 960, 1440}},
+        {"bar 1 played twice", [&] { pPart->GetBarByIndex(1)->SetRepeatCount(2); }, {0, 480, 1440, 1920}},
+        {"bar 1 played once", [&] { pPart->GetBarByIndex(1)->SetRepeatCount(1); }, {0, 480, 960, 1440}},
+        {"bar 0 removed", [&] { pPart->RemoveBar(pPart->GetBarByIndex(0), TRUE); }, {0, 480, 960}},
+        {"a bar inserted at 1", [&] { pPart->AddBar(doc.midi.NextObjectId(), 1, TRUE); }, {0, 480, 960, 1440}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.pszWhat);
+        step.change();
+        std::vector<int> starts;
+        for (int i = 0; i < pPart->GetBarCount(); ++i) {
+            const CMidiSystem* pBar = pPart->GetBarByIndex(i);
+            starts.push_back(pBar->GetStartTick());
+            EXPECT_EQ(pPart->FindBarContaining(pBar->GetStartTick(), FALSE), pBar);
+        }
+        EXPECT_EQ(starts, step.starts);
+    }
+}
+
+TEST(MidiBarLookUpEmptyTest, APartWithoutBarsFindsNothing)
+{
+    RecordingDocument doc;
+    CMidiTrack* pTrack = midi_test::AddPartWithTrack(doc, 0);
+    CMidiPart* pPart = pTrack->GetPart();
+    for (int nTick : {INT_MIN, -1, 0, 1, 480, INT_MAX}) {
+        SCOPED_TRACE(nTick);
+        for (BOOL bEnd : {FALSE, TRUE}) {
+            EXPECT_EQ(pPart->FindBarContaining(nTick, bEnd), nullptr);
+            EXPECT_EQ(pPart->FindBarHolding(nTick, bEnd), nullptr);
+            EXPECT_EQ(pTrack->GetMeasureAt(nTick, bEnd), nullptr);
+        }
+        EXPECT_EQ(pTrack->FindEventBefore(nTick, CMidiTrackEvent::statusMeta, 0x59), nullptr);
+    }
+    const CMidiSystem* pMade = pPart->GetBarAt(500, FALSE);
+    EXPECT_EQ(pMade, pPart->GetBarByIndex(1));
+    EXPECT_EQ(pPart->GetBarCount(), 2);
 }
 
 TEST(MidiPartTest, NewPartHasOneFirstTrackAndNoBars)

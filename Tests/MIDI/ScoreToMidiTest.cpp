@@ -6,7 +6,12 @@
 #include "IO/ZuzReader.h"
 #include "MIDI/MidiFermata.h"
 #include "MIDI/MidiFileWriter.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiMetaEvent.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
+#include "MIDI/MidiTrack.h"
 #include "MIDI/ScoreToMidi.h"
 #include "ConversionDocument.h"
 #include "MidiLinkFaults.h"
@@ -28,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -769,6 +775,115 @@ TEST_F(ScoreToMidiFiles, ASavedFileReadsBackInAnOutsideReader)
             expected.push_back(line);
     }
     EXPECT_EQ(read, expected);
+}
+
+// The bar a walk from the first bar stops at: the last whose start (plus
+// one when the end is inclusive) is at or before the tick.
+const CMidiSystem* WalkToBar(const CMidiPart& part, int nTick, BOOL bEndInclusive)
+{
+    const CMidiSystem* pFound = part.GetFirstSystem();
+    for (const CMidiSystem* pBar = pFound; pBar != nullptr; pBar = pBar->GetNext()) {
+        if (static_cast<long long>(pBar->GetStartTick()) + (bEndInclusive ? 1 : 0) > nTick)
+            break;
+        pFound = pBar;
+    }
+    return pFound;
+}
+
+// The latest event of the kind before the tick, found by walking the
+// measures back one by one from the tick's.
+const CMidiTrackEvent* WalkToEventBefore(const CMidiTrack& track, int nTick, int nStatus, int nNumber)
+{
+    const CMidiMeasure* pMeasure = track.GetMeasureAt(nTick, FALSE);
+    if (pMeasure == nullptr)
+        pMeasure = track.GetMeasureAt(nTick, TRUE);
+    for (; pMeasure != nullptr; pMeasure = pMeasure->GetPrev()) {
+        if (const CMidiTrackEvent* pFound =
+                pMeasure->FindLastOfKindBefore(nTick - pMeasure->GetStartTick(), nStatus, nNumber))
+            return pFound;
+    }
+    return nullptr;
+}
+
+// Every bar starts where the one before it ends, and each look-up answers
+// what a walk through the bars, measures and events answers.
+void ExpectLookUpsAnswerAsWalks(CMidi& midi, const std::string& strLabel)
+{
+    const int kinds[] = {CMidiMetaEvent::META_TEMPO, CMidiMetaEvent::META_TIME_SIGNATURE,
+                         CMidiMetaEvent::META_KEY_SIGNATURE, CMidiMetaEvent::META_TRACK_NAME};
+    for (int p = 0; p < midi.GetPartCount(); ++p) {
+        CMidiPart* pPart = midi.GetPart(p);
+        for (int i = 0; i < pPart->GetBarCount(); ++i) {
+            const CMidiSystem* pBar = pPart->GetBarByIndex(i);
+            const CMidiSystem* pPrev = pPart->GetBarByIndex(i - 1);
+            ASSERT_EQ(pBar->GetBarIndex(), i) << strLabel;
+            EXPECT_EQ(pBar->GetStartTick(), pPrev != nullptr ? pPrev->GetStartTick() + pPrev->GetLength() : 0)
+                << strLabel << " bar " << i;
+            for (int nDelta : {-1, 0, 1}) {
+                for (BOOL bEndInclusive : {FALSE, TRUE}) {
+                    const int nTick = pBar->GetStartTick() + nDelta;
+                    EXPECT_EQ(pPart->FindBarContaining(nTick, bEndInclusive), WalkToBar(*pPart, nTick, bEndInclusive))
+                        << strLabel << " tick " << nTick;
+                }
+            }
+        }
+        for (int t = 0; t < pPart->GetTrackCount(FALSE); ++t) {
+            CMidiTrack* pTrack = pPart->GetTrack(t);
+            for (int m = 0; m < pTrack->GetMeasureCount(); ++m) {
+                CMidiMeasure* pMeasure = pTrack->GetMeasureByIndex(m);
+                EXPECT_EQ(pTrack->IndexOfMeasure(pMeasure), m) << strLabel;
+                if (const CMidiSystem* pBar = pMeasure->GetBar()) {
+                    int nBefore = 0;
+                    for (int k = 0; k < pTrack->GetMeasureCount(); ++k) {
+                        const CMidiSystem* pOther = pTrack->GetMeasureByIndex(k)->GetBar();
+                        nBefore += pOther != nullptr && pOther->GetBarIndex() < pBar->GetBarIndex() ? 1 : 0;
+                    }
+                    EXPECT_EQ(pTrack->CountMeasuresBefore(pBar), nBefore) << strLabel;
+                }
+                // Events added one by one stand where a sort puts them.
+                std::vector<const CMidiTrackEvent*> added;
+                for (int e = 0; e < pMeasure->GetEventCount(); ++e)
+                    added.push_back(pMeasure->GetEvent(e));
+                pMeasure->SortEvents();
+                for (int e = 0; e < pMeasure->GetEventCount(); ++e)
+                    EXPECT_EQ(pMeasure->GetEvent(e), added[static_cast<size_t>(e)])
+                        << strLabel << " track " << t << " measure " << m << " event " << e;
+                for (int nKind : kinds) {
+                    for (int nTick : {pMeasure->GetStartTick(), pMeasure->GetStartTick() + 1,
+                                      pMeasure->GetStartTick() + 200}) {
+                        EXPECT_EQ(pTrack->FindEventBefore(nTick, CMidiTrackEvent::statusMeta, nKind),
+                                  WalkToEventBefore(*pTrack, nTick, CMidiTrackEvent::statusMeta, nKind))
+                            << strLabel << " track " << t << " tick " << nTick << " meta " << nKind;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The MIDI model of every score fixture, built as played and as written.
+TEST(ScoreToMidiLookUps, FixtureModelsAnswerAsWalks)
+{
+    const QDir folder(TestDataPath("zuz"));
+    int nBuilt = 0;
+    for (const QString& strName : folder.entryList({"*.zuz"}, QDir::Files)) {
+        QFile file(folder.filePath(strName));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray data = file.readAll();
+        ConversionDocument doc;
+        CZuzReader reader = scoretest::DocumentReader(ZuzBytes(data.begin(), data.end()));
+        if (!doc.score.LoadZuz(&doc, reader))
+            continue;
+        for (int nAsWritten : {0, 1}) {
+            doc.SetPlayAsWritten(nAsWritten);
+            doc.midi.SyncWithScore(nullptr);
+            doc.score.AttachMidi(nullptr, TRUE);
+            doc.Build();
+            ExpectLookUpsAnswerAsWalks(doc.midi, strName.toStdString() + (nAsWritten != 0 ? " as written" : ""));
+        }
+        ++nBuilt;
+    }
+    EXPECT_GT(nBuilt, 0);
 }
 
 // Whatever link went, the rebuild links every object again, and the MIDI

@@ -256,8 +256,9 @@ TEST(ArcPages, TheTiesSlursAndHairpinsFoundReachThePageScore)
     // The score holds what the locator found (above) where it joins notes:
     // a tie needs a head of one pitch at each end (or a line's end), a
     // slur any note at its ends, so the slurs read as ties between heads
-    // of different pitches become slurs again, and a slur between two
-    // heads of one pitch becomes a tie (piano 2, four 2). The fermatas'
+    // of different pitches become slurs again, and so do those from a head
+    // over other notes to a later head of its pitch; a slur between a head
+    // and the next one of its pitch becomes a tie (four 1). The fermatas'
     // arches stay out.
     struct Bound {
         int nLeast;
@@ -269,8 +270,8 @@ TEST(ArcPages, TheTiesSlursAndHairpinsFoundReachThePageScore)
     };
     const std::vector<Case> cases = {
         {"single-1-00-clean-300", {{"tie", {11, 11}}, {"slur", {3, 3}}, {"crescendo", {2, 2}}}},
-        {"piano-1-00-clean-300", {{"tie", {13, 13}}, {"slur", {5, 5}}, {"decrescendo", {2, 2}}}},
-        {"four-1-00-clean-300", {{"tie", {19, 19}}, {"slur", {10, 10}}, {"decrescendo", {1, 1}}}},
+        {"piano-1-00-clean-300", {{"tie", {12, 12}}, {"slur", {6, 6}}, {"decrescendo", {2, 2}}}},
+        {"four-1-00-clean-300", {{"tie", {18, 18}}, {"slur", {11, 11}}, {"decrescendo", {1, 1}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);

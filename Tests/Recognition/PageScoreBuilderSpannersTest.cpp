@@ -300,6 +300,14 @@ TEST(PageScoreBuilderSpanners, TiesJoinNotesOfOnePitchOrReachOverALineBreak)
     AddNoteAt(b, 1610, 650, 131);
     EXPECT_FALSE(b.AddTie(0, MakeArc({1415, 628}, {1585, 628}, RECT{1415, 615, 1585, 628}), none));
     EXPECT_EQ(pLow->GetTie(CNoteChunk::TIE_OUTGOING), nullptr);
+
+    // Nor does an arc from a head over another note to the next head of
+    // its pitch: a slur.
+    CNoteChunk* pFrom = AddNoteAt(b, 1810, 640, 132);
+    AddNoteAt(b, 1910, 650, 131);
+    AddNoteAt(b, 2010, 640, 132);
+    EXPECT_FALSE(b.AddTie(0, MakeArc({1815, 628}, {1985, 628}, RECT{1815, 615, 1985, 628}), none));
+    EXPECT_EQ(pFrom->GetTie(CNoteChunk::TIE_OUTGOING), nullptr);
 }
 
 TEST(PageScoreBuilderSpanners, ATieAtTheLinesEndGoesToTheNextLineAndOneAtItsStartComesFromThePrevious)

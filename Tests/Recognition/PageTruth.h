@@ -7,6 +7,7 @@
 // Staves are counted from the top of the page's systems (0 the top staff),
 // measures from the page's first (1), onsets from the measure's start and
 // durations in 48ths of a quarter, exact for 32nd notes, dots and triplets.
+// Ties and slurs are placed by the notes they join.
 
 #include "Mac/MacMFC/String.h"
 #include "Score/ClefChunk.h"
@@ -18,6 +19,7 @@
 #include "Score/Part.h"
 #include "Score/RestChunk.h"
 #include "Score/Score.h"
+#include "Score/SlurChunk.h"
 #include "Score/Staff.h"
 #include "Score/StemChunk.h"
 #include "Score/System.h"
@@ -76,6 +78,11 @@ struct TPageSymbol {
     int nAlter = 0;      // -1 flat, 1 sharp
 };
 
+inline int PageDiatonic(const TPageSymbol& s)
+{
+    return s.nOctave * 7 + s.nStep;
+}
+
 // What a staff opens the page with, and its measures there.
 struct TPageStaff {
     int nClef = 0;   // a CClefChunk kind; 0 none
@@ -85,10 +92,37 @@ struct TPageStaff {
     int nMeasures = 0;
 };
 
+// A tie by the head it leaves.
+struct TPageTie {
+    int nStaff = 0;
+    int nMeasure = 0;
+    int nOnset = 0;
+    int nDiatonic = 0;   // 7 * octave + step
+
+    friend auto operator<=>(const TPageTie&, const TPageTie&) = default;
+};
+
+// A slur by the onsets of its first and last notes (on the first one's
+// staff).
+struct TPageSlur {
+    int nStaff = 0;
+    int nMeasure = 0;
+    int nOnset = 0;
+    int nEndMeasure = 0;
+    int nEndOnset = 0;
+
+    friend auto operator<=>(const TPageSlur&, const TPageSlur&) = default;
+};
+
 struct TPageContent {
     int nSystems = 0;   // lines of the page
     std::vector<TPageStaff> staves;
     std::vector<TPageSymbol> symbols;
+    // Whether ties and slurs are known: truth files written before they
+    // were recorded give none.
+    bool bSpanners = false;
+    std::vector<TPageTie> ties;
+    std::vector<TPageSlur> slurs;
     // A truth's text items (title, tempo words, lyric syllables); of a
     // recognised page every word its texts, tempo words and lyrics hold.
     std::vector<std::string> texts;
@@ -97,7 +131,8 @@ struct TPageContent {
 // A generated page's truth file.
 struct TPageTruth {
     bool bValid = false;
-    QString strKind;   // single, piano, four
+    QString strKind;   // single, piano, four, melody, duo, grand
+    QString strEngraver;   // lilypond or verovio; empty on the first kinds' pages
     QString strVariant;
     bool bNoisy = false;
     int nDpi = 0;
@@ -162,6 +197,12 @@ struct TPageAgreement {
     int nStaves = 0, nClefsRight = 0, nKeysRight = 0, nTimesRight = 0, nMeasureCountsRight = 0;
     int nPages = 0, nStaffCountsRight = 0, nSystemCountsRight = 0;
     int nTexts = 0, nTextsRead = 0;   // true text items, and those whose words were all read
+    int nWordsFound = 0, nWordsTrue = 0;   // recognised words, and those that are a word of a true item
+    // Of the pages whose ties and slurs are known (nSpannerPages): true,
+    // recognised and matched ones.
+    int nSpannerPages = 0;
+    int nTies = 0, nTiesFound = 0, nTiesMatched = 0;
+    int nSlurs = 0, nSlursFound = 0, nSlursMatched = 0;
     TNoteFigures notes;
 
     TPageAgreement& operator+=(const TPageAgreement& other)
@@ -181,6 +222,15 @@ struct TPageAgreement {
         nSystemCountsRight += other.nSystemCountsRight;
         nTexts += other.nTexts;
         nTextsRead += other.nTextsRead;
+        nWordsFound += other.nWordsFound;
+        nWordsTrue += other.nWordsTrue;
+        nSpannerPages += other.nSpannerPages;
+        nTies += other.nTies;
+        nTiesFound += other.nTiesFound;
+        nTiesMatched += other.nTiesMatched;
+        nSlurs += other.nSlurs;
+        nSlursFound += other.nSlursFound;
+        nSlursMatched += other.nSlursMatched;
         notes += other.notes;
         return *this;
     }
@@ -228,6 +278,7 @@ inline TPageTruth ReadPageTruth(const QString& path)
     if (!root.contains(QLatin1String("notes")) || !root.contains(QLatin1String("staves")))
         return truth;
     truth.strKind = root[QLatin1String("kind")].toString();
+    truth.strEngraver = root[QLatin1String("engraver")].toString();
     truth.strVariant = root[QLatin1String("variant")].toString();
     truth.bNoisy = root[QLatin1String("noisy")].toBool();
     truth.nDpi = root[QLatin1String("dpi")].toInt();
@@ -259,8 +310,18 @@ inline TPageTruth ReadPageTruth(const QString& path)
             symbol.nStep = strStep.isEmpty() ? -1 : static_cast<int>(std::string("CDEFGAB").find(strStep.at(0).toLatin1()));
             symbol.nOctave = note[QLatin1String("octave")].toInt();
             symbol.nAlter = note[QLatin1String("alter")].toInt();
+            if (note[QLatin1String("tie")].toBool())
+                content.ties.push_back({symbol.nStaff, symbol.nMeasure, symbol.nOnset, PageDiatonic(symbol)});
         }
         content.symbols.push_back(symbol);
+    }
+    content.bSpanners = root.contains(QLatin1String("slurs"));
+    for (const QJsonValue& value : root[QLatin1String("slurs")].toArray()) {
+        const QJsonObject slur = value.toObject();
+        content.slurs.push_back({slur[QLatin1String("staff")].toInt(), slur[QLatin1String("measure")].toInt(),
+                                 PageTicks(slur[QLatin1String("onset")].toDouble()),
+                                 slur[QLatin1String("end_measure")].toInt(),
+                                 PageTicks(slur[QLatin1String("end_onset")].toDouble())});
     }
     for (const QJsonValue& value : root[QLatin1String("texts")].toArray())
         content.texts.push_back(value.toObject()[QLatin1String("text")].toString().toStdString());
@@ -276,8 +337,14 @@ inline int PageFifths(const CKeySignatureChunk* pKey)
     return (pKey->GetKind() & CKeySignatureChunk::KIND_FLATS) != 0 ? -pKey->GetCount() : pKey->GetCount();
 }
 
-// The notes and rests of one staff's measure, added to the page.
-inline void AddMeasureSymbols(const CMeasure& measure, int nStaff, int nMeasure, TPageContent& page)
+// Where the slurs of a recognised page start and end, as their anchors
+// are met.
+using TPageSlurEnds = std::map<const CSlurChunkData*, TPageSlur>;
+
+// The notes and rests of one staff's measure, added to the page with the
+// ties that leave its heads; slurs note the ends anchored on its stems.
+inline void AddMeasureSymbols(const CMeasure& measure, int nStaff, int nMeasure, TPageContent& page,
+                              TPageSlurEnds* pSlurs = nullptr)
 {
     constexpr double TIME_PER_TICK = static_cast<double>(WHOLE_NOTE_DURATION) / (4 * PAGE_TICKS_PER_QUARTER);
     for (const auto& pChunk : measure.GetChunks()) {
@@ -303,6 +370,18 @@ inline void AddMeasureSymbols(const CMeasure& measure, int nStaff, int nMeasure,
                     symbol.nOctave = pHead->GetDiatonic() / 7 - 1;
                     symbol.nAlter = pHead->GetAlteration();
                     page.symbols.push_back(symbol);
+                    if (pHead->GetTie(CNoteChunk::TIE_OUTGOING) != nullptr)
+                        page.ties.push_back({nStaff, nMeasure, nOnset, PageDiatonic(symbol)});
+                }
+                for (int i = 0; pSlurs != nullptr && pStem->GetSlur(i) != nullptr; ++i) {
+                    const CSlurChunkData* pSlur = pStem->GetSlur(i);
+                    TPageSlur& slur = (*pSlurs)[pSlur];
+                    if (pSlur->GetAnchors().front() == pStem)
+                        slur = {nStaff, nMeasure, nOnset, slur.nEndMeasure, slur.nEndOnset};
+                    if (pSlur->GetAnchors().back() == pStem) {
+                        slur.nEndMeasure = nMeasure;
+                        slur.nEndOnset = nOnset;
+                    }
                 }
             }
         }
@@ -338,10 +417,12 @@ inline void AddMeasureWords(const CMeasure& measure, TPageContent& page)
 // What recognition made of each page of a score, by page image path. A
 // system of the score is one measure; one whose left barline does not keep
 // it with the one before starts a line of its page. Each system belongs to
-// the page its first shown measure was found on.
+// the page its first shown measure was found on; a slur, to the page of
+// its first note when its last is on the same page.
 inline std::map<std::string, TPageContent> SummarizeRecognizedPages(const CScore& score)
 {
     std::map<std::string, TPageContent> pages;
+    std::map<std::string, TPageSlurEnds> slurs;
     for (int p = 0; p < score.GetPartCount(); ++p) {
         const CPart& part = *score.GetPart(p);
         const CSystemManager& systems = *part.GetSystemManager();
@@ -378,24 +459,32 @@ inline std::map<std::string, TPageContent> SummarizeRecognizedPages(const CScore
                         staff.nTimeDenominator = pTime->GetDenominator();
                     }
                 }
-                AddMeasureSymbols(*pMeasure, nStaff, nMeasure, page);
+                AddMeasureSymbols(*pMeasure, nStaff, nMeasure, page, &slurs[strPage]);
                 AddMeasureWords(*pMeasure, page);
                 ++nStaff;
             }
         }
     }
+    for (auto& [strPage, page] : pages) {
+        page.bSpanners = true;
+        for (const auto& [pSlur, slur] : slurs[strPage]) {
+            if (slur.nMeasure > 0 && slur.nEndMeasure > 0)
+                page.slurs.push_back(slur);
+        }
+        std::sort(page.slurs.begin(), page.slurs.end());
+    }
     return pages;
 }
 
-// How many symbols of two lists agree on the key, each symbol matched once.
-template <typename Key>
-int CountPageMatches(const std::vector<TPageSymbol>& truth, const std::vector<TPageSymbol>& found, Key key)
+// How many items of two lists agree on the key, each item matched once.
+template <typename Item, typename Key>
+int CountPageMatches(const std::vector<Item>& truth, const std::vector<Item>& found, Key key)
 {
-    std::map<decltype(key(TPageSymbol{})), int> counts;
-    for (const TPageSymbol& symbol : truth)
+    std::map<decltype(key(Item{})), int> counts;
+    for (const Item& symbol : truth)
         ++counts[key(symbol)];
     int nMatched = 0;
-    for (const TPageSymbol& symbol : found) {
+    for (const Item& symbol : found) {
         auto it = counts.find(key(symbol));
         if (it != counts.end() && it->second > 0) {
             --it->second;
@@ -403,11 +492,6 @@ int CountPageMatches(const std::vector<TPageSymbol>& truth, const std::vector<TP
         }
     }
     return nMatched;
-}
-
-inline int PageDiatonic(const TPageSymbol& s)
-{
-    return s.nOctave * 7 + s.nStep;
 }
 
 // The truth's notes (rests aside) against the recognised heads: a note is
@@ -508,11 +592,26 @@ inline TPageAgreement ComparePage(const TPageContent& truth, const TPageContent&
     a.nSystemCountsRight = truth.nSystems == found.nSystems ? 1 : 0;
     a.notes = CompareNoteFigures(truth, found);
     a.nTexts = static_cast<int>(truth.texts.size());
+    std::vector<std::string> truthWords;
     for (const std::string& text : truth.texts) {
         const QStringList words = QString::fromStdString(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         a.nTextsRead += std::all_of(words.begin(), words.end(), [&found](const QString& word) {
             return std::find(found.texts.begin(), found.texts.end(), word.toStdString()) != found.texts.end();
         }) ? 1 : 0;
+        for (const QString& word : words)
+            truthWords.push_back(word.toStdString());
+    }
+    const auto same = [](const auto& item) { return item; };
+    a.nWordsFound = static_cast<int>(found.texts.size());
+    a.nWordsTrue = CountPageMatches(truthWords, found.texts, same);
+    if (truth.bSpanners) {
+        a.nSpannerPages = 1;
+        a.nTies = static_cast<int>(truth.ties.size());
+        a.nTiesFound = static_cast<int>(found.ties.size());
+        a.nTiesMatched = CountPageMatches(truth.ties, found.ties, same);
+        a.nSlurs = static_cast<int>(truth.slurs.size());
+        a.nSlursFound = static_cast<int>(found.slurs.size());
+        a.nSlursMatched = CountPageMatches(truth.slurs, found.slurs, same);
     }
     return a;
 }

@@ -110,6 +110,32 @@ TEST(RecogJobPage, GeneratedPiecesBecomeScoresWithTheirStavesAndSystems)
     }
 }
 
+// Pages without ties whose notes repeat a pitch side by side (an up-bow and
+// a down-bow c'', chords sharing c'): the recognised score ties none.
+TEST(RecogJobPage, RepeatedNotesOfAPageWithoutTiesStayUntied)
+{
+    for (const char* pszPage : {"snippet-marks-300", "snippet-trills-arpeggios-300"}) {
+        SCOPED_TRACE(pszPage);
+        const std::string imagePath =
+            TestDataPath(QStringLiteral("pages/snippets/") + QLatin1String(pszPage) + QStringLiteral(".tif"))
+                .toStdString();
+        page_test::SettingsScope settings;
+        settings.SetInternalInt(SETTING_PART_LINKING, 1);
+        settings.SetInternalBool(SETTING_RECOGNIZE_OSSIAS, false);
+        scoretest::FirstBarDocument document(1);
+        CScore target;
+        target.SetDocument(&document);
+        test::CapturedMessageBoxes boxes;
+        ASSERT_EQ(RunPageJob(target, imagePath, nullptr), 1);
+        const std::map<std::string, test::TPageContent> pages = test::SummarizeRecognizedPages(target);
+        ASSERT_EQ(pages.size(), 1u);
+        const test::TPageContent& found = pages.begin()->second;
+        EXPECT_GE(found.symbols.size(), 12u);
+        for (const test::TPageTie& tie : found.ties)
+            ADD_FAILURE() << "a tie in measure " << tie.nMeasure << " at " << tie.nOnset << ", diatonic " << tie.nDiatonic;
+    }
+}
+
 // The words of the page's texts after a job with the text engine and the
 // word dictionary; empty when the job fails.
 std::vector<std::string> RecognizedWords(const std::string& imagePath, int nEngine,
@@ -284,6 +310,60 @@ TEST(RecogJobPage, ComparingAPageMatchesEachSymbolOncePerKey)
     const test::TPageAgreement none = test::ComparePage(truth, test::TPageContent{});
     EXPECT_EQ(none.nMatched + none.nPitchMatched + none.nRhythmMatched + none.nClefsRight + none.nStaffCountsRight, 0);
     EXPECT_DOUBLE_EQ(test::PageF1(none.nMatched, none.nTruth, none.nFound), 0.0);
+}
+
+// Ties match by the head they leave and slurs by their first and last
+// notes, each true one once, and only on pages whose truth lists them; the
+// recognised words count those that are a word of a true text item.
+TEST(RecogJobPage, ComparingAPageCountsTiesSlursAndTrueWords)
+{
+    using test::TPageSlur;
+    using test::TPageTie;
+    const TPageTie tie{0, 2, 48, 30};
+    const TPageSlur slur{1, 3, 0, 4, 24};
+    struct Case {
+        const char* what;
+        bool bKnown;   // the truth lists ties and slurs
+        std::vector<TPageTie> truthTies, foundTies;
+        std::vector<TPageSlur> truthSlurs, foundSlurs;
+        // true, found and matched ties, then slurs; pages that list them
+        std::vector<int> counts;
+    };
+    const std::vector<Case> cases = {
+        {"right", true, {tie}, {tie}, {slur}, {slur}, {1, 1, 1, 1, 1, 1, 1}},
+        {"a tie between repeated notes the page does not tie", true, {}, {tie}, {}, {}, {0, 1, 0, 0, 0, 0, 1}},
+        {"the same tie twice", true, {tie}, {tie, tie}, {}, {}, {1, 2, 1, 0, 0, 0, 1}},
+        {"a tie from another pitch", true, {tie}, {{0, 2, 48, 31}}, {}, {}, {1, 1, 0, 0, 0, 0, 1}},
+        {"a tie a beat late", true, {tie}, {{0, 2, 96, 30}}, {}, {}, {1, 1, 0, 0, 0, 0, 1}},
+        {"a slur ending a note early", true, {}, {}, {slur}, {{1, 3, 0, 4, 0}}, {0, 0, 0, 1, 1, 0, 1}},
+        {"a slur on the other staff", true, {}, {}, {slur}, {{0, 3, 0, 4, 24}}, {0, 0, 0, 1, 1, 0, 1}},
+        {"missed", true, {tie}, {}, {slur}, {}, {1, 0, 0, 1, 0, 0, 1}},
+        {"a truth without them", false, {}, {tie}, {}, {slur}, {0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TPageContent truth;
+        truth.bSpanners = c.bKnown;
+        truth.ties = c.truthTies;
+        truth.slurs = c.truthSlurs;
+        test::TPageContent found;
+        found.bSpanners = true;
+        found.ties = c.foundTies;
+        found.slurs = c.foundSlurs;
+        const test::TPageAgreement a = test::ComparePage(truth, found);
+        EXPECT_EQ((std::vector<int>{a.nTies, a.nTiesFound, a.nTiesMatched, a.nSlurs, a.nSlursFound, a.nSlursMatched,
+                                    a.nSpannerPages}),
+                  c.counts);
+    }
+
+    test::TPageContent truth;
+    truth.texts = {"Air No. 2", "Allegro", "la", "la"};
+    test::TPageContent found;
+    found.texts = {"Air", "No.", "Allegro", "la", "la", "la", "Te", ")ßP"};
+    const test::TPageAgreement a = test::ComparePage(truth, found);
+    EXPECT_EQ(a.nTextsRead, 3);
+    EXPECT_EQ(a.nWordsFound, 8);
+    EXPECT_EQ(a.nWordsTrue, 5);
 }
 
 // A duration reads as its written value and dots; a length no note of up

@@ -1,3 +1,4 @@
+#include "Resources/ResourceIds.h"
 #include "Score/ArpeggioChunk.h"
 #include "Score/ChordArrangement.h"
 #include "Score/ClefChunk.h"
@@ -7,6 +8,7 @@
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/SlurChunk.h"
+#include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
 #include "Score/TextChunk.h"
@@ -242,6 +244,49 @@ TEST_F(MeasureEditingTest, RangeDeletionKeepsSpannerViewsAndMarkersUnlessForced)
     EXPECT_NE(M(0)->FindChunkById(5), nullptr);
 }
 
+// A spanner that goes with one chunk of the measure takes its view and
+// markers along, which come later in the measure: the deletion goes on
+// over what is left and undoes to the measure it started from.
+TEST_F(MeasureEditingTest, DeletionsOverAMeasureGoOnPastTheMarkersASpannerTookAlong)
+{
+    struct Case {
+        const char* pszName;
+        LONG tag;
+        void (*erase)(CMeasure&, COperationManager&);
+    };
+    const Case cases[] = {
+        {"ottava view in a range", TAG_OTTAVA,
+         [](CMeasure& m, COperationManager& r) { m.DeleteChunksInRange(&r, 0, 0, MEASURE_POSITION_END, FALSE, FALSE); }},
+        {"slur, forced range", TAG_SLUR,
+         [](CMeasure& m, COperationManager& r) { m.DeleteChunksInRange(&r, 0, 0, MEASURE_POSITION_END, TRUE, FALSE); }},
+        {"ottava, all but clefs", TAG_OTTAVA,
+         [](CMeasure& m, COperationManager& r) { m.ClearContentsExcept(&r, {CClefChunk::TAG}); }},
+    };
+    int nSystem = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CMeasure* pMeasure = M(nSystem++);
+        for (const int nPosition : {0x1000, 0x3000})
+            PlaceEvent(pMeasure, nPosition, 1000 + 10 * nSystem + nPosition / 0x1000, {scoretest::QUARTER});
+        CLongChunkData* pSpanner = CreateSpannerWithMarkers(nullptr, c.tag, pMeasure, 0x0800, pMeasure, 0x3800);
+        ASSERT_NE(pSpanner, nullptr);
+        pSpanner->RebuildViews();
+        const int nSpannerId = pSpanner->GetObjectId();
+        const std::string before = scoretest::MeasureRecords(*pMeasure);
+
+        recorder.BeginOperation(IDS_DELETE_SYMBOL);
+        c.erase(*pMeasure, recorder);
+        recorder.EndOperation();
+        EXPECT_TRUE(pMeasure->GetChunks().empty());
+        EXPECT_EQ(grid.Staff(0)->FindSpannerById(nSpannerId), nullptr);
+
+        ASSERT_EQ(history.Undo(), 1);
+        ASSERT_NE(grid.Staff(0)->FindSpannerById(nSpannerId), nullptr);
+        grid.Staff(0)->FindSpannerById(nSpannerId)->RebuildViews();
+        EXPECT_EQ(scoretest::MeasureRecords(*pMeasure), before);
+    }
+}
+
 TEST_F(MeasureEditingTest, ClearingEmptiesHidesAndIsUndone)
 {
     Place<TestChunk>(M(0), 0x1000, 1);
@@ -440,6 +485,42 @@ TEST_F(MeasureEditingTest, TiesOnStemsJoinEqualHeadsInOneStep)
     pHigh->GetTie(CNoteChunk::TIE_OUTGOING)->Delete(nullptr, 0);
     pStem->InsertMultipleTie(nullptr, TRUE);
     EXPECT_EQ(pLow->GetTie(CNoteChunk::TIE_OUTGOING)->GetProperty(CTieChunkData::PROPERTY_BELOW), nAutoSide ? 0 : 1);
+}
+
+// Relinking after recognition mends the ties that lost an end and makes
+// none: repeated notes of one pitch without a tie stay apart.
+TEST_F(MeasureEditingTest, RelinkingTiesMendsLostEndsAndTiesNoRepeatedNotes)
+{
+    CVerticalEventChunk* pFirst = PlaceEvent(M(0), 0x1000, 1, {scoretest::QUARTER});
+    CVerticalEventChunk* pSecond = PlaceEvent(M(0), 0x5000, 2, {scoretest::QUARTER});
+    CNoteChunk* pLow = AddHead(pFirst, 0, 101, STAFF_STEP_BOTTOM_LINE + 2);
+    CNoteChunk* pHigh = AddHead(pFirst, 0, 102, STAFF_STEP_BOTTOM_LINE + 4);
+    CNoteChunk* pLowNext = AddHead(pSecond, 0, 103, STAFF_STEP_BOTTOM_LINE + 2);
+    AddHead(pSecond, 0, 104, STAFF_STEP_BOTTOM_LINE + 4);
+    CStaff* pStaff = M(0)->GetStaff();
+
+    pStaff->RelinkTies(&recorder);
+    EXPECT_EQ(pLow->GetTie(CNoteChunk::TIE_OUTGOING), nullptr);
+    EXPECT_EQ(pHigh->GetTie(CNoteChunk::TIE_OUTGOING), nullptr);
+
+    // A tie that lost its second head takes the next head of its pitch;
+    // the chord's other head stays untied.
+    CTieChunkData* pTie = pLow->TieToNextAuto(nullptr, FALSE);
+    ASSERT_NE(pTie, nullptr);
+    pTie->DetachNote(pLowNext);
+    pStaff->RelinkTies(&recorder);
+    EXPECT_EQ(pTie->GetSecondNote(), pLowNext);
+    EXPECT_EQ(pHigh->GetTie(CNoteChunk::TIE_OUTGOING), nullptr);
+
+    // With no head of its pitch to take, the tie goes, in one step.
+    pTie->DetachNote(pLowNext);
+    pLowNext->SetPitchLinked(MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 6), TRUE);
+    const size_t nSteps = history.GetUndoCount();
+    pStaff->RelinkTies(&recorder);
+    EXPECT_EQ(pLow->GetTie(CNoteChunk::TIE_OUTGOING), nullptr);
+    EXPECT_EQ(history.GetUndoCount(), nSteps + 1);
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_NE(pLow->GetTie(CNoteChunk::TIE_OUTGOING), nullptr);
 }
 
 TEST_F(MeasureEditingTest, ArpeggiosTakeTheLowByteAsSpread)

@@ -12,8 +12,10 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/ScoreDocument.h"
+#include "Score/ScoreObjectFactory.h"
 #include "Settings/PropertiesOwner.h"
 #include "ScoreTestModel.h"
+#include "../TestData.h"
 #include "Undo/SystemOperations.h"
 
 #include <gtest/gtest.h>
@@ -294,6 +296,32 @@ TEST_F(ScoreLoadLog, ARefusedFileIsLoggedWithReasonAndOffset)
         const size_t nLineStart = nLineEnd == std::string::npos ? 0 : nLineEnd + 1;
         EXPECT_NE(strLog.substr(nLineStart, nAt - nLineStart).find(":WARNING:"), std::string::npos) << strLog;
     }
+}
+
+// A fixture made by the encoder opens through LoadZuz without a document
+// or a view. Where the object classes were never registered, the load is
+// refused for that, not for the listed part the skipped records would lack.
+TEST_F(ScoreLoadLog, AFixtureLoadsWithoutAViewAndAMissingClassIsNamed)
+{
+    const CString strPath(TestDataPath("zuz/clef_changes.zuz"));
+    const auto load = [&strPath] {
+        CScore score;
+        CZuzReader reader(strPath, nullptr);
+        return reader.LoadFile() && score.LoadZuz(nullptr, reader) && score.GetPartCount() == 1;
+    };
+    EXPECT_TRUE(load());
+
+    ScoreObjectCreator previous = CScoreObjectFactory::Global().Replace(CPart::TAG, {});
+    const bool bLoaded = load();
+    CScoreObjectFactory::Global().Replace(CPart::TAG, std::move(previous));
+    EXPECT_FALSE(bLoaded);
+    const std::string strLog = Log();
+    EXPECT_NE(strLog.find("refused: no object class registered for the record (RegisterScoreObjectCreators not "
+                          "called) at byte 862 in record 'part' id 10"),
+              std::string::npos)
+        << strLog;
+    EXPECT_EQ(strLog.find("listed part"), std::string::npos) << strLog;
+    EXPECT_TRUE(load());
 }
 
 } // namespace

@@ -92,7 +92,6 @@ TEST(StaffMeasureFamily, EveryMemberChangesEveryMeasureAndUndoesInOneStep)
          [](CStaff& s, COperationManager* r) { s.ApplyToSelectedChunks(r, CDurationChunk::paramFermataTempo, 70); }},
         {"matching heads", [](CStaff& s, COperationManager* r) { s.SetNoteParam4Matching(r, nullptr, 3); }},
         {"selected heads", [](CStaff& s, COperationManager* r) { s.SetSelectedNotesParam4(r, 2); }},
-        {"ties", [](CStaff& s, COperationManager* r) { s.RelinkTies(r); }},
         {"swap offsets", [](CStaff& s, COperationManager* r) { s.SwapSelectedStemOffsets(r); }},
         {"release fixed voices", [](CStaff& s, COperationManager* r) { s.ReleaseSelectedFixedVoices(r); }},
         {"flip", [](CStaff& s, COperationManager* r) { EXPECT_TRUE(s.FlipSelectedStems(r)); }},

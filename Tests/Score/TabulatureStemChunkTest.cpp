@@ -2,6 +2,7 @@
 
 #include "../Undo/UndoTestModel.h"
 #include "Resources/ResourceIds.h"
+#include "Score/ArpeggioChunk.h"
 #include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/NoteChunk.h"
@@ -238,6 +239,69 @@ TEST_F(TabulatureTest, DeletionsUndoAndRedoToTheSameModel)
         EXPECT_EQ(Dump(), before) << c.pszName;
         // Heads found their way back under their chord.
         EXPECT_EQ(ChordIn(c.nEvent, c.nSlot)->GetHead(0)->GetTabStem(), ChordIn(c.nEvent, c.nSlot)) << c.pszName;
+    }
+}
+
+// Deleting a measure's selection: an event left without chords goes as a
+// whole, with its arpeggio, once and after its selected parts; an event
+// that keeps a chord keeps its unselected parts. The step undoes and redoes
+// to the same model.
+TEST_F(TabulatureTest, DeletingASelectionTakesTheEventsItEmpties)
+{
+    struct Case {
+        const char* pszName;
+        std::vector<int> slots;    // chords of the event, one fret number each
+        std::vector<int> selected; // of those
+        bool bArpeggio;
+        bool bArpeggioSelected;
+        bool bEventStays;
+    };
+    const Case cases[] = {
+        {"the only chord", {0}, {0}, false, false, false},
+        {"the only chord, with its arpeggio", {0}, {0}, true, false, false},
+        {"the only chord and the arpeggio", {0}, {0}, true, true, false},
+        {"both chords", {0, 1}, {0, 1}, false, false, false},
+        {"one chord of two", {0, 1}, {1}, true, false, true},
+        {"the arpeggio alone", {0}, {}, true, true, true},
+    };
+    int nEventId = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        const int nEvent = nEventId++;
+        for (const int nSlot : c.slots)
+            Fret(Chord(0x1000 * (nEvent - 2), nEvent, nSlot), nEvent * 100 + nSlot, nSlot + 1, 3);
+        auto* pEvent = TagCast<CVerticalEventChunk>(grid.Measure(0, 0)->FindChunkById(nEvent));
+        ASSERT_NE(pEvent, nullptr);
+        if (c.bArpeggio) {
+            pEvent->AdoptArpeggio(std::make_unique<CArpeggioChunk>(nEvent * 100 + 50, 0));
+            if (c.bArpeggioSelected)
+                pEvent->GetArpeggio()->Select();
+        }
+        for (const int nSlot : c.selected)
+            ChordIn(nEvent, nSlot)->Select();
+        const std::string before = Dump();
+        const size_t nSteps = history.GetUndoCount();
+
+        manager.BeginOperation(IDS_DELETE_SYMBOL);
+        grid.Measure(0, 0)->DeleteSelection(&manager);
+        manager.EndOperation();
+        ASSERT_EQ(history.GetUndoCount(), nSteps + 1);
+        pEvent = TagCast<CVerticalEventChunk>(grid.Measure(0, 0)->FindChunkById(nEvent));
+        ASSERT_EQ(pEvent != nullptr, c.bEventStays);
+        for (int nSlot = 0; pEvent != nullptr && nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
+            const bool bHeld = std::count(c.slots.begin(), c.slots.end(), nSlot) != 0
+                               && std::count(c.selected.begin(), c.selected.end(), nSlot) == 0;
+            EXPECT_EQ(pEvent->GetVoiceChunk(nSlot) != nullptr, bHeld) << nSlot;
+        }
+        if (pEvent != nullptr) {
+            EXPECT_EQ(pEvent->GetArpeggio() != nullptr, c.bArpeggio && !c.bArpeggioSelected);
+        }
+        const std::string after = Dump();
+
+        ASSERT_EQ(history.Undo(), 1);
+        EXPECT_EQ(Dump(), before);
+        ASSERT_EQ(history.Redo(), 1);
+        EXPECT_EQ(Dump(), after);
     }
 }
 

@@ -10,6 +10,13 @@ engraved with LilyPond on one Letter page and kept as 1-bit Group 4 TIFFs:
 clean at 300 and 200 dpi, and scan-like variants (turned by up to 1 degree,
 speckled, blurred, thickened, thinned, and all of those at 200 dpi).
 
+The varied kinds (melody, duo, grand) are written as music from elsewhere
+is: common and cut time beside the numbers, 2/2, 6/8 and 3/8, alto clefs,
+keys up to four accidentals, dotted rhythms, sixteenths under flags and
+beams, accidentals by the usual rule; each is engraved by LilyPond and by
+Verovio (verovio_pages.py) at 300 dpi, clean and scanned (turned, blurred
+and speckled).
+
 Beside each TIFF a truth file (JSON) lists per staff the clef, key, time
 and measure count, every note and rest (staff, measure, onset and duration
 in quarter notes from the measure's start, step, octave, alteration) and
@@ -36,6 +43,7 @@ from fractions import Fraction
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pagegen  # noqa: E402  (engraving and thresholding helpers)
+import verovio_pages  # noqa: E402
 
 STEPS = 'CDEFGAB'
 # Per kind: the clefs of a system's staves (None: one chosen per piece),
@@ -45,9 +53,23 @@ KINDS = {
     'piano': {'clefs': ['treble', 'bass'], 'group': 'PianoStaff', 'systems': 4, 'lyrics': False},
     'four': {'clefs': ['treble', 'treble', 'alto', 'bass'], 'group': 'StaffGroup', 'systems': 2, 'lyrics': False},
 }
+# The varied kinds, with the chance of a chord per staff (a duo's clefs
+# are one pair of DUO_CLEFS).
+VARIED_KINDS = {
+    'melody': {'clefs': [None], 'group': None, 'systems': 6, 'lyrics': True, 'chords': [0.0]},
+    'duo': {'clefs': [None, None], 'group': 'StaffGroup', 'systems': 4, 'lyrics': False, 'chords': [0.03, 0.03]},
+    'grand': {'clefs': ['treble', 'bass'], 'group': 'PianoStaff', 'systems': 4, 'lyrics': False,
+              'chords': [0.25, 0.3]},
+}
+DUO_CLEFS = [('treble', 'treble'), ('treble', 'bass'), ('treble', 'alto'), ('alto', 'bass'), ('alto', 'alto')]
 TIMES = [(2, 4), (3, 4), (4, 4), (2, 2), (6, 8), (3, 8), (12, 8)]
 # Measures per system, by time signature: about eight beats a line.
 MEASURES_PER_SYSTEM = {(2, 4): 4, (3, 4): 3, (4, 4): 3, (2, 2): 3, (6, 8): 3, (3, 8): 4, (12, 8): 2}
+# The varied kinds' meters: numbers, or the common-time (C) and cut-time
+# signs; their lines hold a few more sixteenths.
+VARIED_TIMES = [(2, 2, 'cut'), (6, 8, None), (4, 4, 'common'), (3, 8, None), (3, 4, None), (2, 2, None),
+                (2, 4, None), (4, 4, None)]
+VARIED_MEASURES_PER_SYSTEM = {(2, 4): 4, (3, 4): 4, (4, 4): 3, (2, 2): 3, (6, 8): 3, (3, 8): 5}
 # Diatonic index (7 * (octave + 1) + step, middle C 35) of the range each
 # clef's music keeps to, ledger lines included.
 CLEF_RANGES = {'treble': (33, 49), 'bass': (21, 37), 'alto': (27, 43)}
@@ -63,6 +85,12 @@ SIMPLE_CELLS = [([8], 6), ([4, 4], 6), ([6, 2], 2), ([2, 2, 4], 2), ([4, 2, 2], 
                 ([24], 1), ([32], 1)]
 COMPOUND_CELLS = [([12], 4), ([8, 4], 4), ([4, 4, 4], 4), ([6, 2, 4], 2), ([2, 2, 4, 4], 1),
                   ([2, 2, 2, 2, 2, 2], 1), ([1, 1, 2, 4, 4], 1), ([24], 2)]
+# The varied kinds' cells: dotted rhythms and sixteenths more often, no
+# thirty-seconds.
+VARIED_SIMPLE_CELLS = [([8], 5), ([4, 4], 5), ([6, 2], 3), ([2, 2, 2, 2], 3), ([4, 2, 2], 2), ([2, 2, 4], 2),
+                       ([2, 4, 2], 1), ([16], 3), ([12, 4], 3), ([24], 1), ([32], 1)]
+VARIED_COMPOUND_CELLS = [([12], 4), ([8, 4], 4), ([4, 4, 4], 4), ([6, 2, 4], 3), ([4, 2, 2, 4], 2),
+                         ([2, 2, 2, 2, 4], 1), ([24], 2), ([4, 8], 1)]
 LILY_DURATIONS = {32: '1', 24: '2.', 16: '2', 12: '4.', 8: '4', 6: '8.', 4: '8', 3: '16.', 2: '16', 1: '32'}
 DYNAMICS = ['pp', 'p', 'mp', 'mf', 'f', 'ff']
 ARTICULATIONS = ['-.', '->', '--', '-^']
@@ -76,6 +104,15 @@ TITLES = ['Study', 'Song', 'Dance', 'Air', 'Prelude', 'Round', 'Canon', 'March']
 VARIANTS = [('clean-300', 300, False), ('clean-200', 200, False), ('turned-300', 300, True),
             ('speckled-300', 300, True), ('blurred-300', 300, True), ('thick-300', 300, True),
             ('thin-300', 300, True), ('scanned-200', 200, True)]
+# The varied kinds' variants, each engraved by both engravers.
+VARIED_VARIANTS = [('clean-300', 300, False), ('scanned-300', 300, True)]
+# Gaussian blurs (sigma in pixels) other than 1.2 pixels at 300 dpi: the
+# varied kinds' scans keep Verovio's thin staff lines (one or two pixels).
+BLURS = {'scanned-300': 0.6}
+ENGRAVERS = ['lilypond', 'verovio']
+# Verovio's music font: an open SMuFL font other than the one the nets are
+# never trained on (Tools/nettrain keeps Bravura unseen).
+VEROVIO_FONT = 'Leipzig'
 
 
 class Rng:
@@ -132,12 +169,12 @@ def lily_pitch(diatonic, alter):
     return name + ("'" * marks if marks > 0 else ',' * -marks)
 
 
-def measure_rhythm(rng, num, den):
+def measure_rhythm(rng, num, den, simple_cells=SIMPLE_CELLS, compound_cells=COMPOUND_CELLS):
     """The durations of one measure in 32nds, cell by cell on the beats."""
     compound = den == 8 and num % 3 == 0
     beat = 12 if compound else (16 if (num, den) == (2, 2) else 8)
     length = num * 32 // den
-    cells = COMPOUND_CELLS if compound else SIMPLE_CELLS
+    cells = compound_cells if compound else simple_cells
     out = []
     at = 0
     while at < length:
@@ -189,7 +226,7 @@ class StaffWriter:
         return [(d, self.alteration(d)) for d in heads]
 
 
-def make_staff_events(rng, writer, measures, num, den):
+def make_staff_events(rng, writer, measures, num, den, cells=(SIMPLE_CELLS, COMPOUND_CELLS)):
     """Per measure the list of events: dicts of onset and length in 32nds,
     heads (diatonic, alteration) or None for a rest, and the marks."""
     bars = []
@@ -197,7 +234,7 @@ def make_staff_events(rng, writer, measures, num, den):
     for _ in range(measures):
         events = []
         at = 0
-        for length in measure_rhythm(rng, num, den):
+        for length in measure_rhythm(rng, num, den, *cells):
             event = {'at': at, 'length': length, 'heads': None, 'tie': False, 'tied': False, 'marks': []}
             if tie_from is not None:
                 event['heads'] = list(tie_from)
@@ -330,6 +367,54 @@ def quarters(thirty_seconds):
     return float(value)
 
 
+def staff_truth(rng, bars, s, lyrics, notes, texts):
+    """Adds the staff's notes and rests to notes (a note that a tie leaves
+    with "tie") and, with lyrics, a syllable on every note that starts one
+    to texts; the syllables by (measure, event) in order."""
+    words = {}
+    for m, events in enumerate(bars):
+        for i, e in enumerate(events):
+            onset, duration = quarters(e['at']), quarters(e['length'])
+            if e['heads'] is None:
+                notes.append({'staff': s, 'measure': m + 1, 'onset': onset, 'duration': duration, 'rest': True,
+                              'step': None, 'octave': None, 'alter': None})
+                continue
+            for d, a in e['heads']:
+                notes.append({'staff': s, 'measure': m + 1, 'onset': onset, 'duration': duration,
+                              'rest': False, 'step': STEPS[d % 7], 'octave': d // 7 - 1, 'alter': a,
+                              'tie': e['tie']})
+            if lyrics and not e['tied'] and not e.get('melisma'):
+                word = rng.pick(WORDS)
+                words[(m, i)] = word
+                texts.append({'kind': 'lyric', 'staff': s, 'measure': m + 1, 'onset': onset, 'text': word})
+    return words
+
+
+def staff_slurs(bars, s):
+    """The staff's slurs, each from the onset of its first note to that of
+    its last (measures from 1)."""
+    slurs = []
+    for m, events in enumerate(bars):
+        for e in events:
+            if e.get('slur_start'):
+                slurs.append({'staff': s, 'measure': m + 1, 'onset': quarters(e['at'])})
+            if e.get('slur_end'):
+                slurs[-1].update({'end_measure': m + 1, 'end_onset': quarters(e['at'])})
+    return slurs
+
+
+def piece_source(title, body):
+    return '\n'.join([
+        '\\version "2.24.0"',
+        '#(set-default-paper-size "letter")',
+        '\\header { title = "%s" tagline = ##f }' % title,
+        '\\paper { indent = 0 print-page-number = ##f ragged-last = ##f page-count = 1 }',
+        '\\layout { \\context { \\Score \\override NonMusicalPaperColumn.line-break-permission = ##f } }',
+        '\\score {\n%s\n\\layout { }\n}' % body,
+        '',
+    ])
+
+
 def make_piece(seed, index, kind):
     """The LilyPond source of one piece and its truth (without image facts)."""
     rng = Rng('%d/%d/%s' % (seed, index, kind))
@@ -349,6 +434,7 @@ def make_piece(seed, index, kind):
 
     staves = []
     notes = []
+    slurs = []
     texts = [{'kind': 'title', 'text': title},
              {'kind': 'tempo', 'staff': 0, 'measure': 1, 'onset': 0.0, 'text': tempo}]
     sources = []
@@ -364,37 +450,15 @@ def make_piece(seed, index, kind):
             source = source.replace('{ \\accidentalStyle', '{ \\tempo "%s" \\accidentalStyle' % tempo, 1)
         staves.append({'staff': s, 'clef': clef, 'key': fifths, 'time': '%d/%d' % (num, den),
                        'measures': measures})
-        words = []
-        for m, events in enumerate(bars):
-            for e in events:
-                onset, duration = quarters(e['at']), quarters(e['length'])
-                if e['heads'] is None:
-                    notes.append({'staff': s, 'measure': m + 1, 'onset': onset, 'duration': duration, 'rest': True,
-                                  'step': None, 'octave': None, 'alter': None})
-                    continue
-                for d, a in e['heads']:
-                    notes.append({'staff': s, 'measure': m + 1, 'onset': onset, 'duration': duration,
-                                  'rest': False, 'step': STEPS[d % 7], 'octave': d // 7 - 1, 'alter': a})
-                if lyrics and s == 0 and not e['tied'] and not e.get('melisma'):
-                    word = rng.pick(WORDS)
-                    words.append(word)
-                    texts.append({'kind': 'lyric', 'staff': s, 'measure': m + 1, 'onset': onset, 'text': word})
-        if lyrics and s == 0:
-            source = '<<\n  %s\n  \\new Lyrics \\lyricsto "%s" { %s }\n>>' % (source, name, ' '.join(words))
+        words = staff_truth(rng, bars, s, lyrics and s == 0, notes, texts)
+        slurs += staff_slurs(bars, s)
+        if words:
+            source = '<<\n  %s\n  \\new Lyrics \\lyricsto "%s" { %s }\n>>' % (source, name, ' '.join(words.values()))
         sources.append(source)
 
     body = '\n'.join(sources)
     if layout['group']:
         body = '\\new %s <<\n%s\n>>' % (layout['group'], body)
-    ly = '\n'.join([
-        '\\version "2.24.0"',
-        '#(set-default-paper-size "letter")',
-        '\\header { title = "%s" tagline = ##f }' % title,
-        '\\paper { indent = 0 print-page-number = ##f ragged-last = ##f page-count = 1 }',
-        '\\layout { \\context { \\Score \\override NonMusicalPaperColumn.line-break-permission = ##f } }',
-        '\\score {\n%s\n\\layout { }\n}' % body,
-        '',
-    ])
     truth = {
         'piece': '%s-%d-%02d' % (kind, seed, index),
         'seed': seed,
@@ -402,9 +466,149 @@ def make_piece(seed, index, kind):
         'systems': [{'staves': len(clefs), 'measures': per_system} for _ in range(layout['systems'])],
         'staves': staves,
         'notes': notes,
+        'slurs': slurs,
         'texts': texts,
     }
-    return ly, truth
+    return piece_source(title, body), truth
+
+
+def mark_beams(bars, den):
+    """Beams each run of two or more notes shorter than a quarter inside
+    one beat (a dotted quarter in 6/8 and 3/8): 'beam' '[' on its first
+    event and ']' on its last. A lone short note keeps its flag."""
+    unit = 12 if den == 8 else 8
+    for events in bars:
+        run = []
+        for e in events + [None]:
+            beat = None
+            if (e is not None and e['heads'] is not None and e['length'] < 8
+                    and (e['at'] + e['length'] - 1) // unit == e['at'] // unit):
+                beat = e['at'] // unit
+            if run and beat == run[0]['at'] // unit:
+                run.append(e)
+                continue
+            if len(run) >= 2:
+                run[0]['beam'], run[-1]['beam'] = '[', ']'
+            run = [e] if beat is not None else []
+
+
+def mark_accidentals(bars, fifths, per_system):
+    """Which heads print an accidental ('shown', one flag per head), by the
+    usual rule: an accidental holds to the end of its measure at its line
+    or space. A tied note prints none, but one tied over a line break
+    repeats a sign the key does not give; after a note tied over the
+    barline the next note at its place in the measure prints its own."""
+    for m, events in enumerate(bars):
+        state = {}
+        for i, e in enumerate(events):
+            if e['heads'] is None:
+                continue
+            shown = []
+            for d, a in e['heads']:
+                key = key_alteration(fifths, d % 7)
+                if e['tied'] and i == 0:
+                    shown.append(m % per_system == 0 and a != key)
+                    state[d] = None
+                elif e['tied']:
+                    shown.append(False)
+                else:
+                    shown.append(a != state.get(d, key))
+                    state[d] = a
+            e['shown'] = shown
+
+
+def varied_event_text(e):
+    """An event of a varied kind in LilyPond: accidentals printed exactly
+    where 'shown' says (forced with !), the beams as marked."""
+    duration = LILY_DURATIONS[e['length']]
+    if e['heads'] is None:
+        text = 'r' + duration
+    else:
+        pitches = [lily_pitch(d, a) + ('!' if shown else '') for (d, a), shown in zip(e['heads'], e['shown'])]
+        text = (pitches[0] if len(pitches) == 1 else '<' + ' '.join(pitches) + '>') + duration
+    text += ''.join(e['marks'])
+    if e.get('beam'):
+        text += e['beam']
+    if e.get('slur_start'):
+        text += '('
+    if e.get('slur_end'):
+        text += ')'
+    if e['tie']:
+        text += '~'
+    return text
+
+
+def time_text(num, den, symbol):
+    style = '\\defaultTimeSignature' if symbol else '\\numericTimeSignature'
+    return '%s \\time %d/%d' % (style, num, den)
+
+
+def varied_staff_source(bars, clef, fifths, time, per_system, name, tempo):
+    parts = (['\\tempo "%s"' % tempo] if tempo else []) + [
+        '\\autoBeamOff', '\\clef %s' % clef, '\\key %s \\major' % MAJOR_TONICS[fifths], time_text(*time)]
+    for m, events in enumerate(bars):
+        parts.append(' '.join(varied_event_text(e) for e in events) + ' |')
+        if (m + 1) % per_system == 0 and m + 1 < len(bars):
+            parts.append('\\break')
+    parts.append('\\bar "|."')
+    return '\\new Staff \\new Voice = "%s" { %s }' % (name, '\n  '.join(parts))
+
+
+def make_varied_piece(seed, index, kind):
+    """One piece of a varied kind: its LilyPond source, its MEI and its
+    truth (without image facts)."""
+    rng = Rng('%d/%d/%s' % (seed, index, kind))
+    layout = VARIED_KINDS[kind]
+    kind_index = list(VARIED_KINDS).index(kind)
+    num, den, symbol = VARIED_TIMES[(index + 3 * kind_index) % len(VARIED_TIMES)]
+    fifths = (4 * index + 3 * kind_index) % 9 - 4
+    per_system = VARIED_MEASURES_PER_SYSTEM[(num, den)]
+    measures = per_system * layout['systems']
+    clefs = list(rng.pick(DUO_CLEFS)) if kind == 'duo' else [
+        c or rng.weighted([('treble', 2), ('bass', 1), ('alto', 1)]) for c in layout['clefs']]
+    title = '%s No. %d' % (rng.pick(TITLES), index + 1)
+    tempo = rng.pick(TEMPI)
+    lyrics = layout['lyrics'] and rng.chance(0.5)
+
+    staves, notes, slurs, sources, mei_staves = [], [], [], [], []
+    texts = [{'kind': 'title', 'text': title},
+             {'kind': 'tempo', 'staff': 0, 'measure': 1, 'onset': 0.0, 'text': tempo}]
+    spanner_rng = Rng('%d/%d/%s/spanners' % (seed, index, kind))
+    for s, clef in enumerate(clefs):
+        writer = StaffWriter(rng, clef, fifths, layout['chords'][s])
+        bars = make_staff_events(rng, writer, measures, num, den, (VARIED_SIMPLE_CELLS, VARIED_COMPOUND_CELLS))
+        add_marks(rng, bars, True)
+        add_spanners(spanner_rng, bars, per_system)
+        mark_beams(bars, den)
+        mark_accidentals(bars, fifths, per_system)
+        name = 'staff%d' % s
+        source = varied_staff_source(bars, clef, fifths, (num, den, symbol), per_system, name,
+                                     tempo if s == 0 else None)
+        staves.append({'staff': s, 'clef': clef, 'key': fifths, 'time': '%d/%d' % (num, den),
+                       'time_sign': symbol or 'numbers', 'measures': measures})
+        words = staff_truth(rng, bars, s, lyrics and s == 0, notes, texts)
+        slurs += staff_slurs(bars, s)
+        if words:
+            source = '<<\n  %s\n  \\new Lyrics \\lyricsto "%s" { %s }\n>>' % (source, name, ' '.join(words.values()))
+        sources.append(source)
+        mei_staves.append({'clef': clef, 'fifths': fifths, 'num': num, 'den': den, 'symbol': symbol, 'bars': bars,
+                           'words': words})
+
+    body = '\n'.join(sources)
+    if layout['group']:
+        body = '\\new %s <<\n%s\n>>' % (layout['group'], body)
+    truth = {
+        'piece': '%s-%d-%02d' % (kind, seed, index),
+        'seed': seed,
+        'kind': kind,
+        'systems': [{'staves': len(clefs), 'measures': per_system} for _ in range(layout['systems'])],
+        'staves': staves,
+        'notes': notes,
+        'slurs': slurs,
+        'texts': texts,
+    }
+    mei = verovio_pages.piece_mei(title, tempo, mei_staves, layout['group'], per_system)
+    return piece_source(title, body), mei, truth
 
 
 # Draws only the grobs of the kinds named that one voice (a staff's music)
@@ -536,7 +740,7 @@ def make_variant(rng, png, work, name, dpi, variant):
         degrees = round(rng.uniform(0.2, 1.0) * rng.pick([-1, 1]), 2)
         args += ['-rotate', str(degrees), '-gravity', 'center', '-extent', '%dx%d' % (width, height)]
     if kind in ('blurred', 'scanned'):
-        args += ['-blur', '0x%.2f' % (1.2 * dpi / 300)]
+        args += ['-blur', '0x%.2f' % BLURS.get(variant, 1.2 * dpi / 300)]
     # Thin strokes keep only their darkest pixels: a pixel more would take
     # one-pixel staff lines away altogether.
     args += ['-threshold', {'thick': '75%', 'thin': '20%'}.get(kind, '50%')]
@@ -556,57 +760,110 @@ def tool_version(args):
         return 'unknown'
 
 
+def write_page(out, work, rng, png, name, dpi, variant, noisy, facts):
+    """One variant of an engraved page as a TIFF with its truth file (facts
+    and where the page was turned); the thresholded page and the angle."""
+    pgm, degrees = make_variant(rng, png, work, name, dpi, variant)
+    pagegen.run(['convert', pgm, '-type', 'bilevel', '-compress', 'Group4', '-units',
+                 'PixelsPerInch', '-density', str(dpi), os.path.join(out, name + '.tif')])
+    facts = dict(facts, image=name + '.tif', variant=variant, noisy=noisy, dpi=dpi, rotation=degrees)
+    if 'spanners' in facts:
+        width, height, _ = pagegen.read_pgm(pgm)
+        facts['spanners'] = [dict(p, left=turned_point(p['left'], width, height, degrees),
+                                  right=turned_point(p['right'], width, height, degrees))
+                             if degrees else p for p in facts['spanners']]
+    with open(os.path.join(out, name + '.json'), 'w') as f:
+        json.dump(facts, f, separators=(',', ':'))
+        f.write('\n')
+
+
+def write_piece(options, work, kind, index, variants, made_with):
+    """A piece of the first kinds: its source and its variants at every
+    resolution asked, each with the spanners measured on its engraving."""
+    ly, truth = make_piece(options.seed, index, kind)
+    base = truth['piece']
+    with open(os.path.join(options.out, base + '.ly'), 'w') as f:
+        f.write(ly)
+    engraved = {}
+    spanners = {}
+    for variant, dpi, noisy in variants:
+        if dpi not in engraved:
+            engraved[dpi] = pagegen.engrave(ly, work, '%s-%d' % (base, dpi), dpi)
+            spanners[dpi] = measure_spanners(ly, truth, work, base, dpi)
+        facts = dict(truth, source=base + '.ly', made_with=made_with, spanners=spanners[dpi])
+        write_page(options.out, work, Rng('%s/%s' % (base, variant)), engraved[dpi], '%s-%s' % (base, variant),
+                   dpi, variant, noisy, facts)
+
+
+def write_varied_piece(options, work, kind, index, variants, made_with):
+    """A piece of a varied kind: its LilyPond and MEI sources, and each
+    variant asked as both engravers set it."""
+    ly, mei, truth = make_varied_piece(options.seed, index, kind)
+    base = truth['piece']
+    sources = {'lilypond': base + '.ly', 'verovio': base + '.mei'}
+    with open(os.path.join(options.out, sources['lilypond']), 'w') as f:
+        f.write(ly)
+    with open(os.path.join(options.out, sources['verovio']), 'w') as f:
+        f.write(mei)
+    for engraver in ENGRAVERS:
+        engraved = {}
+        for variant, dpi, noisy in variants:
+            name = '%s-%s-%d' % (base, engraver, dpi)
+            if dpi not in engraved and engraver == 'lilypond':
+                engraved[dpi] = pagegen.engrave(ly, work, name, dpi)
+            elif dpi not in engraved:
+                engraved[dpi] = verovio_pages.engrave(mei, work, name, dpi, options.verovio, VEROVIO_FONT)
+            facts = dict(truth, engraver=engraver, source=sources[engraver], made_with=made_with[engraver])
+            if engraver == 'verovio':
+                facts['font'] = VEROVIO_FONT
+            name = '%s-%s-%s' % (base, engraver, variant)
+            write_page(options.out, work, Rng('%s/%s/%s' % (base, engraver, variant)), engraved[dpi], name, dpi,
+                       variant, noisy, facts)
+
+
 def main():
     parser = argparse.ArgumentParser(description='Seeded random pieces as benchmark pages with truth files.')
-    parser.add_argument('--out', required=True, help='folder for the .ly, .tif and .json files')
+    parser.add_argument('--out', required=True, help='folder for the .ly, .mei, .tif and .json files')
     parser.add_argument('--seed', type=int, default=1)
     parser.add_argument('--count', type=int, default=3, help='pieces of each kind')
     parser.add_argument('--first', type=int, default=0, help='index of the first piece')
-    parser.add_argument('--kinds', default='single,piano,four')
-    parser.add_argument('--variants', default=','.join(v[0] for v in VARIANTS))
+    parser.add_argument('--kinds', default=','.join(list(KINDS) + list(VARIED_KINDS)))
+    parser.add_argument('--variants', help='of the kinds that have them (all without it)')
+    parser.add_argument('--verovio', help='the folder Verovio was installed in (npm ci in a copy of '
+                                          'Tools/pagegen/verovio), for the varied kinds')
     options = parser.parse_args()
     kinds = options.kinds.split(',')
-    variants = [v for v in VARIANTS if v[0] in options.variants.split(',')]
-    unknown = (set(kinds) - set(KINDS)) | (set(options.variants.split(',')) - {v[0] for v in VARIANTS})
+    names = set(options.variants.split(',')) if options.variants else None
+    variants = [v for v in VARIANTS if names is None or v[0] in names]
+    varied_variants = [v for v in VARIED_VARIANTS if names is None or v[0] in names]
+    unknown = (set(kinds) - set(KINDS) - set(VARIED_KINDS)) | (
+        (names or set()) - {v[0] for v in VARIANTS + VARIED_VARIANTS})
     if unknown:
         sys.exit('unknown kinds or variants: %s' % ', '.join(sorted(unknown)))
+    varied = [k for k in kinds if k in VARIED_KINDS]
+    if varied and varied_variants and not (options.verovio and os.path.isdir(
+            os.path.join(options.verovio, 'node_modules', 'verovio'))):
+        sys.exit('the varied kinds need Verovio: npm ci in a copy of Tools/pagegen/verovio, then --verovio FOLDER')
     lilypond = tool_version(['lilypond', '--version'])
     if '2.24' not in lilypond:
         print('warning: pages were made with LilyPond 2.24; %s may lay them out differently' % lilypond,
               file=sys.stderr)
     made_with = {'lilypond': lilypond.replace('GNU LilyPond ', ''),
                  'imagemagick': tool_version(['convert', '-version']).replace('Version: ImageMagick ', '')}
+    varied_made_with = {
+        'lilypond': made_with,
+        'verovio': {'verovio': verovio_pages.version(options.verovio) if options.verovio else 'unknown',
+                    'rsvg-convert': tool_version(['rsvg-convert', '--version']).replace('rsvg-convert version ', ''),
+                    'imagemagick': made_with['imagemagick']}}
     os.makedirs(options.out, exist_ok=True)
     with tempfile.TemporaryDirectory() as work:
         for kind in kinds:
             for index in range(options.first, options.first + options.count):
-                ly, truth = make_piece(options.seed, index, kind)
-                base = truth['piece']
-                with open(os.path.join(options.out, base + '.ly'), 'w') as f:
-                    f.write(ly)
-                engraved = {}
-                spanners = {}
-                for variant, dpi, noisy in variants:
-                    if dpi not in engraved:
-                        png = pagegen.engrave(ly, work, '%s-%d' % (base, dpi), dpi)
-                        engraved[dpi] = png
-                        spanners[dpi] = measure_spanners(ly, truth, work, base, dpi)
-                    rng = Rng('%s/%s' % (base, variant))
-                    name = '%s-%s' % (base, variant)
-                    pgm, degrees = make_variant(rng, engraved[dpi], work, name, dpi, variant)
-                    pagegen.run(['convert', pgm, '-type', 'bilevel', '-compress', 'Group4', '-units',
-                                 'PixelsPerInch', '-density', str(dpi), os.path.join(options.out, name + '.tif')])
-                    facts = dict(truth)
-                    facts.update({'image': name + '.tif', 'source': base + '.ly', 'variant': variant,
-                                  'noisy': noisy, 'dpi': dpi, 'rotation': degrees, 'made_with': made_with})
-                    width, height, _ = pagegen.read_pgm(pgm)
-                    facts['spanners'] = [dict(p, left=turned_point(p['left'], width, height, degrees),
-                                              right=turned_point(p['right'], width, height, degrees))
-                                         if degrees else p for p in spanners[dpi]]
-                    with open(os.path.join(options.out, name + '.json'), 'w') as f:
-                        json.dump(facts, f, separators=(',', ':'))
-                        f.write('\n')
-                print(base, file=sys.stderr)
+                if kind in VARIED_KINDS:
+                    write_varied_piece(options, work, kind, index, varied_variants, varied_made_with)
+                else:
+                    write_piece(options, work, kind, index, variants, made_with)
+                print('%s-%d-%02d' % (kind, options.seed, index), file=sys.stderr)
 
 
 if __name__ == '__main__':
