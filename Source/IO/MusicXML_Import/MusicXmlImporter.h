@@ -163,6 +163,9 @@ private:
     // The entry of a MusicXML staff number: 0 and below is the first, past
     // MAX_PART_STAVES the last.
     tagMusicXmlStaffEntry* GetStaffEntry(tagMusicXmlPartInfo& info, long long nNumber);
+    // The staff an element's "number" attribute names, or every staff of
+    // the part without one.
+    std::vector<tagMusicXmlStaffEntry*> GetNumberedStaffEntries(CTVXmlElement* pElement, int nPart);
     CMeasure* GetMeasure(const tagMusicXmlStaffEntry& entry, int nMeasure) const;
     CSystem* GetSystem(int nMeasure) const;
     void FinishImport();

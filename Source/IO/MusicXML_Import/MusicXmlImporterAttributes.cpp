@@ -99,16 +99,9 @@ bool CMusicXmlImporter::ReadAttributes(CTVXmlElement* pElement, int nPart, int n
     return true;
 }
 
-void CMusicXmlImporter::ReadKey(CTVXmlElement* pElement, int nPart, int nMeasure)
+std::vector<tagMusicXmlStaffEntry*> CMusicXmlImporter::GetNumberedStaffEntries(CTVXmlElement* pElement, int nPart)
 {
-    if (pElement->GetChildCount() == 0)
-        return;
-    long long nFifths = 0;
-    if (CTVXmlElement* pFifths = pElement->FindChild("fifths"))
-        nFifths = std::clamp(ReadNumber(pFifths->GetText()), -7LL, 7LL);
-    const int nKind = nFifths > 0 ? CKeySignatureChunk::KIND_SHARPS : CKeySignatureChunk::KIND_FLATS;
     tagMusicXmlPartInfo& info = *m_partInfos[static_cast<size_t>(nPart)];
-    // A numbered key belongs to its staff alone, the others to every staff.
     CString strNumber;
     std::vector<tagMusicXmlStaffEntry*> entries;
     if (pElement->GetAttribute("number", strNumber) && ReadNumber(strNumber) >= 1) {
@@ -118,6 +111,19 @@ void CMusicXmlImporter::ReadKey(CTVXmlElement* pElement, int nPart, int nMeasure
         for (const auto& pEntry : info.staves)
             entries.push_back(pEntry.get());
     }
+    return entries;
+}
+
+void CMusicXmlImporter::ReadKey(CTVXmlElement* pElement, int nPart, int nMeasure)
+{
+    if (pElement->GetChildCount() == 0)
+        return;
+    long long nFifths = 0;
+    if (CTVXmlElement* pFifths = pElement->FindChild("fifths"))
+        nFifths = std::clamp(ReadNumber(pFifths->GetText()), -7LL, 7LL);
+    const int nKind = nFifths > 0 ? CKeySignatureChunk::KIND_SHARPS : CKeySignatureChunk::KIND_FLATS;
+    // A numbered key belongs to its staff alone, the others to every staff.
+    const std::vector<tagMusicXmlStaffEntry*> entries = GetNumberedStaffEntries(pElement, nPart);
     for (tagMusicXmlStaffEntry* pEntry : entries) {
         CMeasure* pMeasure = GetMeasure(*pEntry, nMeasure);
         if (pMeasure == nullptr)
@@ -245,16 +251,7 @@ void CMusicXmlImporter::ReadStaffDetails(CTVXmlElement* pElement, int nPart, int
         m_nStaffLines = static_cast<int>(std::clamp(ReadNumber(pLines->GetText()), 1LL, MUSICXML_MAX_STAFF_LINES));
     // The tuning belongs to the tablature clef of the numbered staff, or of
     // every staff: fret numbers sound from its strings.
-    tagMusicXmlPartInfo& info = *m_partInfos[static_cast<size_t>(nPart)];
-    CString strNumber;
-    std::vector<tagMusicXmlStaffEntry*> entries;
-    if (pElement->GetAttribute("number", strNumber) && ReadNumber(strNumber) >= 1) {
-        if (tagMusicXmlStaffEntry* pEntry = GetStaffEntry(info, ReadNumber(strNumber)))
-            entries.push_back(pEntry);
-    } else {
-        for (const auto& pEntry : info.staves)
-            entries.push_back(pEntry.get());
-    }
+    const std::vector<tagMusicXmlStaffEntry*> entries = GetNumberedStaffEntries(pElement, nPart);
     for (CTVXmlElement* pChild = pElement->GetFirstChild(); pChild != nullptr; pChild = pChild->GetNextSibling()) {
         if (pChild->GetName() != "staff-tuning")
             continue;
