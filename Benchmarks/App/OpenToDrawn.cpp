@@ -11,16 +11,13 @@
 //   ready_ms  the open to the end of the SoundFont loads (with the slot).
 // At the end a line gives the difference of the two drawn_ms.
 
+#include "../ApplicationRun.h"
 #include "App/AppTestSupport.h"
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
 #include "MIDI/NativeSounds/SoundFontLoader.h"
-#include "Mac/MacMFC/Logging/LoggingSetup.h"
-#include "Mac/MacMFC/StartupRegistration.h"
 #include "Mac/MacMFC/View.h"
 #include "Score/Pagging/MusicFont.h"
-#include "Score/ScoreObjectFactory.h"
-#include "TestHome.h"
 #include "Tonvia4Doc.h"
 
 #include <QTemporaryDir>
@@ -154,15 +151,9 @@ int main(int argc, char** argv)
                         tv::g_drawnMs[true], tv::g_drawnMs[false], tv::g_drawnMs[true] - tv::g_drawnMs[false]);
         return 0;
     }
-    tv::RunStartupRegistration();
-    tv::RecordMainThreadId();
-    tv::RegisterScoreObjectCreators(tv::CScoreObjectFactory::Global());
     QTemporaryDir home;
-    if (!tv::testhome::UseTemporaryHome(home) || !tv::testhome::WriteApplicationPreset(home))
+    if (!tv::PrepareApplicationRun(home))
         return 2;
-    qputenv("TV_NOT_IMPLEMENTED", "ignore");
-    QCoreApplication::setOrganizationName("Halvorn");
-    QCoreApplication::setApplicationName("Tonvia 64");
     tv::CTonvia4App app(nArguments, arguments.data());
     tv::RegisterMusicFont();
     return tv::RunOpenChild(nChild == 1);

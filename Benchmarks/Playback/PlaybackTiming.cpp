@@ -16,18 +16,15 @@
 //   mismatched    note messages missing from or differing with the
 //                 scheduled sequence (0 when every note-on was timed).
 
+#include "../ApplicationRun.h"
 #include "App/AppTestSupport.h"
 #include "MIDI/CaptureInstruments.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/Timer/MidiEngine.h"
-#include "Mac/MacMFC/Logging/LoggingSetup.h"
-#include "Mac/MacMFC/StartupRegistration.h"
 #include "Playback/CaptureMidiDevices.h"
 #include "Playback/StillEngineTick.h"
 #include "Score/Pagging/MusicFont.h"
-#include "Score/ScoreObjectFactory.h"
-#include "TestHome.h"
 #include "TimingSupport.h"
 #include "Tonvia4Doc.h"
 
@@ -311,15 +308,9 @@ int main(int argc, char** argv)
             arguments.push_back(argv[i]);
     }
     int nArguments = static_cast<int>(arguments.size());
-    tv::RunStartupRegistration();
-    tv::RecordMainThreadId();
-    tv::RegisterScoreObjectCreators(tv::CScoreObjectFactory::Global());
     QTemporaryDir home;
-    if (!tv::testhome::UseTemporaryHome(home) || !tv::testhome::WriteApplicationPreset(home))
+    if (!tv::PrepareApplicationRun(home))
         return 2;
-    qputenv("TV_NOT_IMPLEMENTED", "ignore");
-    QCoreApplication::setOrganizationName("Halvorn");
-    QCoreApplication::setApplicationName("Tonvia 64");
     tv::TimedApp app(nArguments, arguments.data());
     tv::RegisterMusicFont();
     if (!tv::InitMidiPlayback(nullptr))
