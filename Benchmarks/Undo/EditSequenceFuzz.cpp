@@ -9,6 +9,9 @@
 // length of a sequence, --edit_keep_going goes on after failures); a failure prints the shortest sequence that still
 // fails, ready for a regression test, and the step, operation and
 // invariant that broke. Sequence k of a run is drawn from the seed plus k.
+// After each benchmark run it prints, per operation family, the sequences
+// that used it, its steps and the failing sequences whose shortest form
+// holds it.
 
 #include "Score/ScoreObjectFactory.h"
 #include "Undo/EditSequence.h"
@@ -25,7 +28,9 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
+#include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
@@ -46,6 +51,14 @@ bool g_bKeepGoing = false;
 uint32_t g_nSequences = 0;
 int64_t g_nSteps = 0;
 std::map<std::string, int64_t> g_operationCounts;
+// Per family: the sequences that hold one of its operations, its steps, and
+// the failing sequences whose shortest form holds one.
+struct FamilyCounts {
+    int64_t nSequences = 0;
+    int64_t nSteps = 0;
+    int64_t nFailures = 0;
+};
+std::map<std::string, FamilyCounts> g_families;
 // What runs now, for a crash report.
 char g_szCurrent[256] = "";
 
@@ -61,9 +74,50 @@ void OnFatalSignal(int nSignal)
     std::raise(nSignal);
 }
 
+const std::string MIDI_FAMILY = "MIDI model";
+
+std::string FamilyOf(const std::string& operation)
+{
+    const std::string family = EditOperationFamily(operation);
+    return family.empty() ? MIDI_FAMILY : family;
+}
+
+void CountSequence(const std::vector<EditStep>& steps)
+{
+    std::set<std::string> families;
+    for (const EditStep& step : steps) {
+        ++g_operationCounts[step.operation];
+        const std::string family = FamilyOf(step.operation);
+        ++g_families[family].nSteps;
+        families.insert(family);
+    }
+    for (const std::string& family : families)
+        ++g_families[family].nSequences;
+}
+
+void CountFailure(const std::vector<EditStep>& shortest)
+{
+    std::set<std::string> families;
+    for (const EditStep& step : shortest)
+        families.insert(FamilyOf(step.operation));
+    for (const std::string& family : families)
+        ++g_families[family].nFailures;
+}
+
+void PrintFamilies()
+{
+    std::printf("edit sequence fuzz: per family (sequences, steps, failed sequences)\n");
+    for (const auto& [family, counts] : g_families)
+        std::printf("  %-16s %10lld %12lld %6lld\n", family.c_str(), static_cast<long long>(counts.nSequences),
+                    static_cast<long long>(counts.nSteps), static_cast<long long>(counts.nFailures));
+}
+
 void BM_EditSequences(benchmark::State& state)
 {
-    static const std::vector<EditSource> sources = LoadEditSources();
+    static std::vector<std::string> leftOut;
+    static const std::vector<EditSource> sources = LoadEditSources(&leftOut);
+    for (const std::string& document : std::exchange(leftOut, {}))
+        std::printf("edit sequence fuzz: left out %s\n", document.c_str());
     if (sources.empty()) {
         state.SkipWithError("no documents to edit");
         return;
@@ -79,13 +133,13 @@ void BM_EditSequences(benchmark::State& state)
         std::snprintf(g_szCurrent, sizeof g_szCurrent, "sequence seed %u on %s", nSeed, source.name.c_str());
         nSteps += static_cast<int64_t>(steps.size());
         g_nSteps += static_cast<int64_t>(steps.size());
-        for (const EditStep& step : steps)
-            ++g_operationCounts[step.operation];
+        CountSequence(steps);
         EditFailure failure = RunEditSequence(source.bytes, steps);
         if (!failure.IsSet())
             continue;
         ++g_nFailures;
         const std::vector<EditStep> shortest = ShortestFailingSequence(source.bytes, steps, failure);
+        CountFailure(shortest);
         std::printf("FAILED: sequence seed %u on %s\n  shortest sequence (%zu of %zu steps): %s\n"
                     "  broke at step %d (%s), stage \"%s\": %s\n",
                     nSeed, source.name.c_str(), shortest.size(), steps.size(),
@@ -103,6 +157,7 @@ void BM_EditSequences(benchmark::State& state)
     std::printf("edit sequence fuzz: seed %u, so far %u sequences, %lld steps, %zu of %zu operations used, %d failed\n",
                 g_nSeed, g_nSequences, static_cast<long long>(g_nSteps), g_operationCounts.size(),
                 EditOperationNames().size(), g_nFailures);
+    PrintFamilies();
     std::fflush(stdout);
 }
 BENCHMARK(BM_EditSequences)->Unit(benchmark::kSecond);
@@ -118,14 +173,14 @@ void BM_MidiEditSequences(benchmark::State& state)
         const std::vector<EditStep> steps = RandomMidiEditSequence(random, g_nSequenceLength);
         std::snprintf(g_szCurrent, sizeof g_szCurrent, "MIDI sequence seed %u", nSeed);
         g_nSteps += static_cast<int64_t>(steps.size());
-        for (const EditStep& step : steps)
-            ++g_operationCounts[step.operation];
+        CountSequence(steps);
         EditFailure failure = RunMidiEditSequence(nSeed, steps);
         if (!failure.IsSet())
             continue;
         ++g_nFailures;
         const std::vector<EditStep> shortest = ShortestFailingSequence(
             steps, failure, [nSeed](const std::vector<EditStep>& shorter) { return RunMidiEditSequence(nSeed, shorter); });
+        CountFailure(shortest);
         std::printf("FAILED: MIDI sequence seed %u\n  shortest sequence (%zu of %zu steps): %s\n"
                     "  broke at step %d (%s), stage \"%s\": %s\n",
                     nSeed, shortest.size(), steps.size(), DescribeSequence(std::to_string(nSeed), shortest).c_str(),
@@ -141,6 +196,7 @@ void BM_MidiEditSequences(benchmark::State& state)
     std::printf("edit sequence fuzz: seed %u, so far %u sequences, %lld steps, %zu of %zu operations used, %d failed\n",
                 g_nSeed, g_nSequences, static_cast<long long>(g_nSteps), g_operationCounts.size(),
                 EditOperationNames().size() + MidiEditOperationNames().size(), g_nFailures);
+    PrintFamilies();
     std::fflush(stdout);
 }
 BENCHMARK(BM_MidiEditSequences)->Unit(benchmark::kSecond);

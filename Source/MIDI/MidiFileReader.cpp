@@ -30,6 +30,12 @@ constexpr long long SMF_READ_MAX_MEASURES = 1 << 17;
 // appended counts the measures of every track before it, so this also
 // keeps a single absurd event time from taking minutes.
 constexpr long long SMF_READ_MAX_BARS = 1 << 13;
+// Measures, bars times tracks over all parts, a file may make the reader
+// hold: a fixed room and one per byte. A 200-page orchestral score (some
+// 1,500 bars of 40 staves) fits its file many times over; a file of a
+// hundred bytes whose chunks each ask for thousands of bars does not.
+constexpr long long SMF_READ_BASE_MEASURES = 1 << 15;
+constexpr long long SMF_READ_MEASURES_PER_BYTE = 1;
 // Events, note pieces included, a file may make the reader hold (some
 // 200 bytes each): a fixed room for short files with long notes and one
 // per byte, more than a file holds itself (an event takes at least two
@@ -120,6 +126,7 @@ bool CMidiFileReader::Read(CMidi& midi)
     m_nDataStart = nStart;
     m_buffer = CMidiByteBuffer(nLength, m_file.GetData() + nStart);
     m_nEventRoom = SMF_READ_BASE_EVENTS + SMF_READ_EVENTS_PER_BYTE * nLength;
+    m_nMeasureRoom = SMF_READ_BASE_MEASURES + SMF_READ_MEASURES_PER_BYTE * nLength;
     m_bBeyondBound = false;
     int nFormat = 0;
     int nCount = 0;
@@ -577,14 +584,17 @@ CMidiMeasure* CMidiFileReader::MeasureAt(TrackState& state, int nTime)
             nNeeded = (static_cast<long long>(nTime) - pBar->GetEndTick()) / nLength + 1;
         }
         const long long nBars = pPart->GetBarCount() + nNeeded;
-        if (nBars > SMF_READ_MAX_BARS || nBars * nTracks > SMF_READ_MAX_MEASURES)
+        if (nBars > SMF_READ_MAX_BARS || nBars * nTracks > SMF_READ_MAX_MEASURES
+            || nNeeded * nTracks > m_nMeasureRoom)
             return nullptr;
         while (pBar == nullptr || nTime >= pBar->GetEndTick()) {
             const CMidiSystem* pLast = pBar;
             pBar = pPart->AppendBar(TRUE);
+            m_nMeasureRoom -= nTracks;
             if (pLast != nullptr)
                 pBar->SetTimeSignature(pLast->GetMeter());
-            if (pBar->GetLength() <= 0 || pPart->GetBarCount() * nTracks > SMF_READ_MAX_MEASURES)
+            if (pBar->GetLength() <= 0 || pPart->GetBarCount() * nTracks > SMF_READ_MAX_MEASURES
+                || m_nMeasureRoom < 0)
                 return nullptr;
         }
     }

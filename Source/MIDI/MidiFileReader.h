@@ -131,6 +131,8 @@ private:
     // for more.
     long long m_nEventRoom = 0;
     bool m_bBeyondBound = false;
+    // Measures the file may still make the reader append, over all parts.
+    long long m_nMeasureRoom = 0;
 };
 
 } // namespace tv

@@ -367,10 +367,15 @@ void CBeamChunkData::ForgetStem(const CDurationChunk* pStem, BOOL bRebuild)
 
 void CBeamChunkData::AssociateStem(COperationManager* pRecorder, CDurationChunk* pStem)
 {
-    if (IsRecording(pRecorder))
-        pRecorder->RecordOperation(std::make_unique<COpLongChunkAssociate>(this, pStem));
-    else
+    if (!IsRecording(pRecorder)) {
         AddStem(pStem);
+        return;
+    }
+    // A stem has one beam: leaving its old one is recorded too, so that
+    // undo gives the stem back to it.
+    if (CBeamChunkData* pOld = pStem != nullptr ? pStem->GetBeam() : nullptr; pOld != nullptr && pOld != this)
+        pOld->DeassociateStem(pRecorder, pStem);
+    pRecorder->RecordOperation(std::make_unique<COpLongChunkAssociate>(this, pStem));
 }
 
 void CBeamChunkData::DeassociateStem(COperationManager* pRecorder, CDurationChunk* pStem)

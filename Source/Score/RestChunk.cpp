@@ -4,6 +4,7 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Resources/ResourceIds.h"
+#include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/DisplayItemPool.h"
@@ -158,6 +159,9 @@ BOOL CRestChunk::Delete(COperationManager* pRecorder)
         ChangeHidden(pRecorder, FALSE);
         ChangePosition(pRecorder, DEFAULT_POSITION);
         pRecorder->RecordOperation(std::make_unique<COpDurationChunkImageRegion>(this, tagImageRegion()));
+        // Leaving the beam first lets undo bring the membership back.
+        if (GetBeam() != nullptr)
+            GetBeam()->DeassociateStem(pRecorder, this);
         bDeleted = pRecorder->RecordOperation(std::make_unique<COpStemDel>(this));
     } else {
         DetachFromVerticalEvent(TRUE);

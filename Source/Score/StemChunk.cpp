@@ -496,6 +496,9 @@ BOOL CStemChunk::Delete(COperationManager* pRecorder)
     }
     if (m_pTremolo != nullptr)
         m_pTremolo->Delete(pRecorder, 0);
+    // Leaving the beam first lets undo bring the membership back.
+    if (IsRecording(pRecorder) && GetBeam() != nullptr)
+        GetBeam()->DeassociateStem(pRecorder, this);
     m_heads.DeleteAll([pRecorder](CNoteChunk& head) { head.Delete(pRecorder); });
     BOOL bDeleted = TRUE;
     if (IsRecording(pRecorder))

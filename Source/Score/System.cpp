@@ -840,6 +840,9 @@ void CSystem::Delete(COperationManager* pRecorder)
     if (bRecording) {
         for (int nKind = paramVerticalGap; nKind <= paramSpaceAbove; ++nKind)
             SetLayoutParamRecorded(pRecorder, nKind, 0);
+        // A re-created system has no multi-measure rest: undo gives its count back.
+        if (m_nMultiRest != 0)
+            COpSystemSetMultiRest::Change(pRecorder, this, 0);
     }
     std::vector<CMeasure*> measures;
     ForEachMeasure([&measures](CMeasure& measure) { measures.push_back(&measure); });

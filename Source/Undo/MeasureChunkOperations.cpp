@@ -136,15 +136,16 @@ COpMeasureChunkIns::COpMeasureChunkIns(CMeasure* pMeasure, LONG tag, int nId, in
     SetDepth(DEPTH_MEASURE);
 }
 
-COpMeasureChunkIns::COpMeasureChunkIns(const CScoreAtomOperation& source, LONG tag, int nPosition, int nCreateParam)
-    : CScoreAtomOperation(source, 0), m_tag(tag), m_nPosition(nPosition), m_nCreateParam(nCreateParam)
+COpMeasureChunkIns::COpMeasureChunkIns(const CScoreAtomOperation& source, LONG tag, int nPosition, int nCreateParam,
+                                       int nRank)
+    : CScoreAtomOperation(source, 0), m_tag(tag), m_nPosition(nPosition), m_nCreateParam(nCreateParam), m_nRank(nRank)
 {
     SetDepth(DEPTH_MEASURE);
 }
 
 std::unique_ptr<COperation> COpMeasureChunkIns::CreateInverse() const
 {
-    return std::unique_ptr<COperation>(new COpMeasureChunkDel(*this, m_tag, m_nPosition, m_nCreateParam));
+    return std::unique_ptr<COperation>(new COpMeasureChunkDel(*this, m_tag, m_nPosition, m_nCreateParam, m_nRank));
 }
 
 BOOL COpMeasureChunkIns::Apply()
@@ -152,26 +153,33 @@ BOOL COpMeasureChunkIns::Apply()
     if (!ResolvePath())
         return FALSE;
     auto* pMeasure = static_cast<CMeasure*>(GetPathObject(CScoreObjectPath::levelMeasure));
-    return InsertMeasureChunkDirectly(m_tag, GetPath().m_nIds[CScoreObjectPath::levelChunk], pMeasure, m_nPosition,
-                                      m_nCreateParam)
-           != nullptr;
+    CMeasureChunk* pChunk = InsertMeasureChunkDirectly(m_tag, GetPath().m_nIds[CScoreObjectPath::levelChunk], pMeasure,
+                                                       m_nPosition, m_nCreateParam);
+    if (pChunk == nullptr)
+        return FALSE;
+    // A chunk whose deletion is undone takes its place among the chunks of
+    // its position again.
+    pMeasure->SetRankAtPosition(pChunk, m_nRank);
+    return TRUE;
 }
 
 COpMeasureChunkDel::COpMeasureChunkDel(CMeasureChunk* pChunk)
     : COpMeasureChunkBase(pChunk, 0), m_tag(pChunk->GetTag()), m_nPosition(pChunk->GetPosition()),
-      m_nCreateParam(pChunk->GetCreateParam())
+      m_nCreateParam(pChunk->GetCreateParam()),
+      m_nRank(pChunk->GetMeasure() != nullptr ? pChunk->GetMeasure()->GetRankAtPosition(pChunk) : -1)
 {
 }
 
-COpMeasureChunkDel::COpMeasureChunkDel(const CScoreAtomOperation& source, LONG tag, int nPosition, int nCreateParam)
-    : COpMeasureChunkBase(source, 0), m_tag(tag), m_nPosition(nPosition), m_nCreateParam(nCreateParam)
+COpMeasureChunkDel::COpMeasureChunkDel(const CScoreAtomOperation& source, LONG tag, int nPosition, int nCreateParam,
+                                       int nRank)
+    : COpMeasureChunkBase(source, 0), m_tag(tag), m_nPosition(nPosition), m_nCreateParam(nCreateParam), m_nRank(nRank)
 {
     SetDepth(DEPTH_CHUNK);
 }
 
 std::unique_ptr<COperation> COpMeasureChunkDel::CreateInverse() const
 {
-    return std::unique_ptr<COperation>(new COpMeasureChunkIns(*this, m_tag, m_nPosition, m_nCreateParam));
+    return std::unique_ptr<COperation>(new COpMeasureChunkIns(*this, m_tag, m_nPosition, m_nCreateParam, m_nRank));
 }
 
 BOOL COpMeasureChunkDel::Apply()

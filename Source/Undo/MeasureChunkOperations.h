@@ -68,11 +68,13 @@ public:
 
 private:
     friend class COpMeasureChunkDel;
-    COpMeasureChunkIns(const CScoreAtomOperation& source, LONG tag, int nPosition, int nCreateParam);
+    COpMeasureChunkIns(const CScoreAtomOperation& source, LONG tag, int nPosition, int nCreateParam, int nRank);
 
     LONG m_tag;
     int m_nPosition;
     int m_nCreateParam;
+    // Among the chunks of its position; -1 (a new chunk) leaves it last.
+    int m_nRank = -1;
 };
 
 // Takes the chunk out of its measure and destroys it. Only tag, position
@@ -87,11 +89,12 @@ public:
 
 private:
     friend class COpMeasureChunkIns;
-    COpMeasureChunkDel(const CScoreAtomOperation& source, LONG tag, int nPosition, int nCreateParam);
+    COpMeasureChunkDel(const CScoreAtomOperation& source, LONG tag, int nPosition, int nCreateParam, int nRank);
 
     LONG m_tag;
     int m_nPosition;
     int m_nCreateParam;
+    int m_nRank;
 };
 
 // The values of measure chunks; the chunk classes keep their setters for

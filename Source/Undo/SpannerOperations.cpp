@@ -129,15 +129,15 @@ COpLongChunkEndCreate::COpLongChunkEndCreate(CLongChunkData* pSpanner, CMeasure*
     SetDepth(DEPTH_SPANNER);
 }
 
-COpLongChunkEndCreate::COpLongChunkEndCreate(const CScoreAtomOperation& source, LONG tag, int nPosition)
-    : CScoreAtomOperation(source, 0), m_tag(tag), m_nPosition(nPosition)
+COpLongChunkEndCreate::COpLongChunkEndCreate(const CScoreAtomOperation& source, LONG tag, int nPosition, int nRank)
+    : CScoreAtomOperation(source, 0), m_tag(tag), m_nPosition(nPosition), m_nRank(nRank)
 {
     SetDepth(DEPTH_SPANNER);
 }
 
 std::unique_ptr<COperation> COpLongChunkEndCreate::CreateInverse() const
 {
-    return std::unique_ptr<COperation>(new COpLongChunkEndDel(*this, m_tag, m_nPosition));
+    return std::unique_ptr<COperation>(new COpLongChunkEndDel(*this, m_tag, m_nPosition, m_nRank));
 }
 
 BOOL COpLongChunkEndCreate::Apply()
@@ -153,6 +153,9 @@ BOOL COpLongChunkEndCreate::Apply()
     auto pMarker = std::make_unique<CLongChunkEnd>(m_path.m_nIds[CScoreObjectPath::levelChunk], m_tag);
     pMarker->SetPosition(m_nPosition);
     auto* pPlaced = static_cast<CLongChunkEnd*>(pMeasure->AdoptChunk(std::move(pMarker)));
+    // A marker whose deletion is undone takes its place among the chunks
+    // of its position again.
+    pMeasure->SetRankAtPosition(pPlaced, m_nRank);
     pSpanner->AttachMarker(pPlaced);
     if (pPlaced->GetSpanner() == pSpanner) {
         pSpanner->OnMarkersChanged();
@@ -163,7 +166,9 @@ BOOL COpLongChunkEndCreate::Apply()
     return FALSE;
 }
 
-COpLongChunkEndDel::COpLongChunkEndDel(CLongChunkEnd* pMarker) : m_tag(pMarker->GetTag()), m_nPosition(pMarker->GetPosition())
+COpLongChunkEndDel::COpLongChunkEndDel(CLongChunkEnd* pMarker)
+    : m_tag(pMarker->GetTag()), m_nPosition(pMarker->GetPosition()),
+      m_nRank(pMarker->GetMeasure() != nullptr ? pMarker->GetMeasure()->GetRankAtPosition(pMarker) : -1)
 {
     FillFromMeasure(pMarker->GetMeasure());
     SetPathLevel(CScoreObjectPath::levelChunk, pMarker->GetObjectId(), static_cast<CChunk*>(pMarker));
@@ -171,15 +176,15 @@ COpLongChunkEndDel::COpLongChunkEndDel(CLongChunkEnd* pMarker) : m_tag(pMarker->
     SetDepth(DEPTH_MARKER_DELETE);
 }
 
-COpLongChunkEndDel::COpLongChunkEndDel(const CScoreAtomOperation& source, LONG tag, int nPosition)
-    : CScoreAtomOperation(source, 0), m_tag(tag), m_nPosition(nPosition)
+COpLongChunkEndDel::COpLongChunkEndDel(const CScoreAtomOperation& source, LONG tag, int nPosition, int nRank)
+    : CScoreAtomOperation(source, 0), m_tag(tag), m_nPosition(nPosition), m_nRank(nRank)
 {
     SetDepth(DEPTH_MARKER_DELETE);
 }
 
 std::unique_ptr<COperation> COpLongChunkEndDel::CreateInverse() const
 {
-    return std::unique_ptr<COperation>(new COpLongChunkEndCreate(*this, m_tag, m_nPosition));
+    return std::unique_ptr<COperation>(new COpLongChunkEndCreate(*this, m_tag, m_nPosition, m_nRank));
 }
 
 BOOL COpLongChunkEndDel::Apply()

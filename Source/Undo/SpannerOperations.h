@@ -99,10 +99,12 @@ public:
 
 private:
     friend class COpLongChunkEndDel;
-    COpLongChunkEndCreate(const CScoreAtomOperation& source, LONG tag, int nPosition);
+    COpLongChunkEndCreate(const CScoreAtomOperation& source, LONG tag, int nPosition, int nRank);
 
     LONG m_tag;
     int m_nPosition;
+    // Among the chunks of its position; -1 (a new marker) leaves it last.
+    int m_nRank = -1;
 };
 
 // Takes the marker out of its measure and destroys it.
@@ -115,10 +117,11 @@ public:
 
 private:
     friend class COpLongChunkEndCreate;
-    COpLongChunkEndDel(const CScoreAtomOperation& source, LONG tag, int nPosition);
+    COpLongChunkEndDel(const CScoreAtomOperation& source, LONG tag, int nPosition, int nRank);
 
     LONG m_tag;
     int m_nPosition;
+    int m_nRank;
 };
 
 // Links a note, stem, vertical event or pedal step to a spanner of an

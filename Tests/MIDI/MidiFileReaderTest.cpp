@@ -474,6 +474,76 @@ TEST_F(MidiFileReaderTest, ATimePastTheLastBarAPartMayHoldDropsItsTrack)
     }
 }
 
+void AppendVarLen(Bytes& bytes, DWORD n)
+{
+    Bytes groups{static_cast<BYTE>(n & 0x7F)};
+    for (n >>= 7; n != 0; n >>= 7)
+        groups.insert(groups.begin(), static_cast<BYTE>(0x80 | (n & 0x7F)));
+    bytes.insert(bytes.end(), groups.begin(), groups.end());
+}
+
+int CountMeasures(CMidi& midi)
+{
+    int nMeasures = 0;
+    for (int p = 0; p < midi.GetPartCount(); ++p)
+        nMeasures += midi.GetPart(p)->GetBarCount() * midi.GetPart(p)->GetTrackCount(FALSE);
+    return nMeasures;
+}
+
+// The measures, bars times tracks over all parts, a file may make the
+// reader hold grow with its size: a long orchestral score reads whole,
+// while a file of a few hundred bytes whose every chunk asks for thousands
+// of bars gets the first of them and drops the others with a warning,
+// soon.
+TEST_F(MidiFileReaderTest, TheMeasuresAFileMayAskForGrowWithItsSize)
+{
+    // At division 96 a 4/4 bar is 384 ticks.
+    const auto farNote = [](int nBar) {
+        Bytes track = {0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x00};
+        AppendVarLen(track, static_cast<DWORD>(nBar * 384 - 96));
+        Append(track, {0x90, 0x40, 0x40, 0x10, 0x80, 0x40, 0x00, 0x00, 0xFF, 0x2F, 0x00});
+        return track;
+    };
+    // 40 staves of 1,600 bars, each with a note every fourth bar.
+    const auto orchestraTrack = [](int nChannel) {
+        Bytes track;
+        for (int nBar = 0; nBar < 1600; nBar += 4) {
+            Append(track, {0x00, 0x90 | nChannel, 0x3C, 0x40, 0x60, 0x80 | nChannel, 0x3C, 0x00});
+            AppendVarLen(track, 4 * 384 - 96);
+        }
+        Append(track, {0xFF, 0x2F, 0x00});
+        return track;
+    };
+    std::vector<Bytes> hostile(12, farNote(8000));
+    std::vector<Bytes> orchestra;
+    for (int i = 0; i < 40; ++i)
+        orchestra.push_back(orchestraTrack(i % 16));
+    const struct {
+        const char* name;
+        Bytes file;
+        bool bWhole;
+    } cases[] = {
+        {"orchestra", Smf(1, 96, orchestra), true},
+        {"chunks of their own far out", Smf(2, 96, hostile), false},
+        {"tracks far out", Smf(1, 96, hostile), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(ReadBytes(c.file));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        const int nMeasures = CountMeasures(doc.midi);
+        EXPECT_LE(nMeasures, (1 << 15) + static_cast<int>(c.file.size()));
+        if (c.bWhole) {
+            EXPECT_TRUE(m_pReader->GetErrorText().IsEmpty());
+            EXPECT_GE(doc.midi.GetPart(0)->GetBarCount(), 1600);
+            EXPECT_GE(doc.midi.GetPart(0)->GetTrackCount(FALSE), 40);
+        } else {
+            EXPECT_STREQ(m_pReader->GetErrorText().GetString(), LoadStringResource(IDS_MIDI_TRACK_DROPPED).GetString());
+        }
+    }
+}
+
 // Notes left sounding until an end far away would each be split into a
 // piece per bar: a small file could ask for millions of events. Past what
 // a file may ask for (a fixed room and an event per byte) the read

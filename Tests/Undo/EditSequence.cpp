@@ -23,6 +23,7 @@
 #include "Score/ExpressionChunk.h"
 #include "Score/GlissChunk.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/LegacyZuzReader.h"
 #include "Score/LongChunk.h"
 #include "Score/LongPedalChunk.h"
 #include "Score/LongTremoloChunk.h"
@@ -402,6 +403,87 @@ const std::vector<EditOperation>& Operations()
              if (CMeasure* pMeasure = t.Measure())
                  pMeasure->DeleteVoice(&t.recorder, t.Pick(4));
          }},
+        {"delete measure events", "Measure",
+         [](CEditTargets& t) {
+             if (CMeasure* pMeasure = t.Measure())
+                 pMeasure->DeleteAllVerticalEvents(&t.recorder);
+         }},
+        {"remove empty events", "Measure",
+         [](CEditTargets& t) {
+             if (CMeasure* pMeasure = t.Measure())
+                 pMeasure->RemoveEmptyVerticalEvents(&t.recorder);
+         }},
+        {"clear measure but clefs", "Measure",
+         [](CEditTargets& t) {
+             if (CMeasure* pMeasure = t.Measure())
+                 pMeasure->ClearContentsExcept(&t.recorder, {CClefChunk::TAG});
+         }},
+        {"delete chunks in range", "Measure",
+         [](CEditTargets& t) {
+             static const LONG tags[] = {0, CClefChunk::TAG, CVerticalEventChunk::TAG, TAG_TEXT};
+             if (CMeasure* pMeasure = t.Measure()) {
+                 int nFrom = t.Position();
+                 int nTo = t.Position();
+                 if (nTo < nFrom)
+                     std::swap(nFrom, nTo);
+                 pMeasure->DeleteChunksInRange(&t.recorder, tags[t.Pick(4)], nFrom, nTo, t.Chance(), t.Chance());
+             }
+         }},
+        {"delete chunks of a kind", "Measure",
+         [](CEditTargets& t) {
+             static const LONG tags[] = {CClefChunk::TAG, CKeySignatureChunk::TAG, CVerticalEventChunk::TAG,
+                                         TAG_TEXT, CDynaSymbolChunk::TAG};
+             if (CMeasure* pMeasure = t.Measure())
+                 pMeasure->DeleteChunksByTag(&t.recorder, tags[t.Pick(5)], t.Chance());
+         }},
+        {"delete voice in range", "Measure",
+         [](CEditTargets& t) {
+             auto [pFirst, pLast] = t.MeasureRange();
+             if (pFirst != nullptr)
+                 pFirst->GetStaff()->DeleteVoiceInRange(&t.recorder, pFirst, pLast, t.Pick(4));
+         }},
+        {"lyric line", "Measure",
+         [](CEditTargets& t) {
+             if (CMeasure* pMeasure = t.Measure()) {
+                 if (t.Chance())
+                     pMeasure->InsertLyricLine(&t.recorder, t.Pick(2));
+                 else
+                     pMeasure->DeleteLyricLine(&t.recorder, t.Pick(2));
+             }
+         }},
+        {"delete selection", "Measure",
+         [](CEditTargets& t) {
+             auto [pFirst, pLast] = t.MeasureRange();
+             if (pFirst == nullptr)
+                 return;
+             for (CMeasure* pMeasure = pFirst; pMeasure != nullptr; pMeasure = pMeasure->GetNextInStaff()) {
+                 for (const auto& pChunk : pMeasure->GetChunks()) {
+                     auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get());
+                     for (int i = 0; pEvent != nullptr && i < CSystemManager::VOICES; ++i) {
+                         auto* pStem = TagCast<CStemChunk>(pEvent->GetVoiceChunk(i));
+                         for (int h = 0; pStem != nullptr && h < pStem->GetHeadCount(); ++h) {
+                             if (t.Chance())
+                                 pStem->GetHead(h)->Select();
+                         }
+                         if (pEvent->GetVoiceChunk(i) != nullptr && t.Pick(3) == 0)
+                             pEvent->GetVoiceChunk(i)->Select();
+                     }
+                     if (t.Pick(3) == 0)
+                         pChunk->Select();
+                 }
+                 if (pMeasure == pLast)
+                     break;
+             }
+             CSystemManager* pManager = pFirst->GetStaff()->GetPart()->GetSystemManager();
+             pManager->DeleteSelectedContent(&t.recorder);
+             for (int p = 0; p < t.score.GetPartCount(); ++p)
+                 t.score.GetPart(p)->GetSystemManager()->DeselectAll();
+         }},
+        {"clear part", "PartStaff",
+         [](CEditTargets& t) {
+             if (CSystemManager* pManager = t.Manager())
+                 pManager->ClearPart(&t.recorder);
+         }},
         // Events.
         {"insert event", "VerticalEvent",
          [](CEditTargets& t) {
@@ -433,6 +515,33 @@ const std::vector<EditOperation>& Operations()
          [](CEditTargets& t) {
              if (CVerticalEventChunk* pEvent = t.Event())
                  pEvent->SetVelocity(&t.recorder, t.Between(1, 127));
+         }},
+        {"reorder voices", "VerticalEvent",
+         [](CEditTargets& t) {
+             if (CVerticalEventChunk* pEvent = t.Event())
+                 pEvent->ReorderVoices(&t.recorder, t.Chance());
+         }},
+        {"voice chunk to another event", "VerticalEvent",
+         [](CEditTargets& t) {
+             auto* pChunk = t.Voice<CDurationChunk>();
+             CVerticalEventChunk* pEvent = t.Event();
+             if (pChunk != nullptr && pEvent != nullptr)
+                 pChunk->MoveToVerticalEvent(&t.recorder, pEvent);
+         }},
+        {"head to another stem", "Note",
+         [](CEditTargets& t) {
+             CNoteChunk* pHead = t.Head();
+             CStemChunk* pStem = t.Stem();
+             if (pHead != nullptr && pStem != nullptr)
+                 pHead->ChangeStem(&t.recorder, pStem);
+         }},
+        {"connect arpeggios", "Arpeggio",
+         [](CEditTargets& t) {
+             CVerticalEventChunk* pUpper = t.Event();
+             CVerticalEventChunk* pLower = t.Event();
+             if (pUpper != nullptr && pLower != nullptr && pUpper->GetArpeggio() != nullptr
+                 && pLower->GetArpeggio() != nullptr)
+                 pUpper->GetArpeggio()->Connect(&t.recorder, pLower->GetArpeggio());
          }},
         {"arpeggio", "Arpeggio",
          [](CEditTargets& t) {
@@ -570,6 +679,11 @@ const std::vector<EditOperation>& Operations()
              if (CMeasureChunk* pChunk = t.AnyChunk())
                  pChunk->SetPlacement(&t.recorder, t.Pick(3));
          }},
+        {"hide chunk", "MeasureChunk",
+         [](CEditTargets& t) {
+             if (CMeasureChunk* pChunk = t.AnyChunk())
+                 CMeasureChunk::SetHidden(pChunk, &t.recorder, !pChunk->IsHidden());
+         }},
         {"delete chunk", "MeasureChunk",
          [](CEditTargets& t) {
              if (CMeasureChunk* pChunk = t.AnyChunk())
@@ -605,6 +719,26 @@ const std::vector<EditOperation>& Operations()
              if (auto* pKey = t.Chunk<CKeySignatureChunk>())
                  pKey->Change(&t.recorder, t.Between(0, 7),
                               t.Chance() ? CKeySignatureChunk::KIND_SHARPS : CKeySignatureChunk::KIND_FLATS, FALSE);
+         }},
+        {"hide key signature", "KeySignature",
+         [](CEditTargets& t) {
+             if (auto* pKey = t.Chunk<CKeySignatureChunk>())
+                 pKey->SetHidden(&t.recorder, t.Chance());
+         }},
+        {"restate key signatures", "KeySignature",
+         [](CEditTargets& t) {
+             if (CSystem* pSystem = t.System())
+                 pSystem->RestateKeySignatures(&t.recorder);
+         }},
+        {"unify key signatures", "KeySignature",
+         [](CEditTargets& t) {
+             if (CSystemManager* pManager = t.Manager())
+                 pManager->UnifyKeySignaturesPerSystem(&t.recorder);
+         }},
+        {"keep first key signature only", "KeySignature",
+         [](CEditTargets& t) {
+             if (CSystemManager* pManager = t.Manager())
+                 pManager->KeepFirstKeySignatureOnly(&t.recorder);
          }},
         {"time signature", "TimeSignature",
          [](CEditTargets& t) {
@@ -894,7 +1028,7 @@ public:
             buffer.WriteValue(&byte, 1);
         CZuzReader reader(buffer, nullptr);
         if (!reader.ReadHeader() || reader.GetVersion() > ZUZ_CURRENT_VERSION
-            || reader.GetVersion() < 512)
+            || reader.GetVersion() < ZUZ_VERSION_OLDEST_LEGACY)
             return FALSE;
         if (!score.ReadZuz(nullptr, reader))
             return FALSE;
@@ -991,7 +1125,7 @@ std::string EditOperationFamily(const std::string& operation)
     return pOperation != nullptr ? pOperation->pszFamily : std::string();
 }
 
-std::vector<EditSource> LoadEditSources()
+std::vector<EditSource> LoadEditSources(std::vector<std::string>* pLeftOut)
 {
     std::vector<EditSource> sources;
     const QDir dir(QStringLiteral(TV_TEST_DATA "/zuz"));
@@ -1001,10 +1135,17 @@ std::vector<EditSource> LoadEditSources()
             continue;
         const QByteArray data = file.readAll();
         EditSource source{strName.toStdString(), DocumentBytes(data.begin(), data.end())};
-        // Only what the current reader loads can be edited.
+        // Only what the current reader loads, and what holds together once
+        // loaded, can be edited.
         CEditSession session;
-        if (session.Load(source.bytes))
-            sources.push_back(std::move(source));
+        if (!session.Load(source.bytes))
+            continue;
+        if (const std::string broken = CheckModelInvariants(session.score); !broken.empty()) {
+            if (pLeftOut != nullptr)
+                pLeftOut->push_back(source.name + ": " + broken);
+            continue;
+        }
+        sources.push_back(std::move(source));
     }
     // New scores: the first preset, and the first preset with two staves,
     // with a tablature and with percussion.

@@ -51,8 +51,11 @@ const std::vector<std::string>& EditOperationNames();
 // it mainly records).
 std::string EditOperationFamily(const std::string& operation);
 
-// The ZUZ fixtures the current reader loads and a few created scores.
-std::vector<EditSource> LoadEditSources();
+// The ZUZ fixtures the current reader loads, legacy versions included, and a
+// few created scores.
+// Those that load but break a model invariant unedited are left out, each
+// named with the invariant in pLeftOut when given.
+std::vector<EditSource> LoadEditSources(std::vector<std::string>* pLeftOut = nullptr);
 // The source of that name; empty bytes when there is none.
 DocumentBytes FindEditSource(const std::string& name);
 

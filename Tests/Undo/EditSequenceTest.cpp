@@ -566,5 +566,41 @@ TEST(EditSequence, ReconnectingTiesChangesOnlyWhatItsStepRecords)
     });
 }
 
+// A stem that joins a new beam leaves its old one in the same step, and a
+// deleted stem or rest leaves its beam first: undo gives each stem back to
+// the beam it was in.
+TEST(EditSequence, UndoGivesStemsBackToTheirBeams)
+{
+    ExpectSequencesPass({
+        {"legacy_v264.zuz", {{"begin beam here", 3737719695u}}},
+        {"legacy_v266.zuz", {{"end beam here", 2700595485u}}},
+        {"legacy_v264.zuz", {{"delete measure events", 1950642750u}}},
+        {"legacy_v266.zuz", {{"delete voice chunk", 2473080244u}}},
+        {"legacy_v264.zuz", {{"delete all spanners", 3182616793u}}},
+    });
+}
+
+// Chunks and spanner markers whose deletion is undone come back to their
+// place among the chunks of their position.
+TEST(EditSequence, DeletedChunksComeBackToTheirPlaceAtTheirPosition)
+{
+    ExpectSequencesPass({
+        {"legacy_v266.zuz", {{"delete staff content", 3298503687u}}},
+        {"legacy_v266.zuz", {{"multi-rest", 2539453975u}}},
+        {"legacy_v266.zuz", {{"clear measure", 3171576912u}}},
+        {"created preset 1", {{"clear measure but clefs", 1940234519u}}},
+    });
+}
+
+// A deleted system comes back with its multi-measure rest, also when
+// clearing the part deleted it.
+TEST(EditSequence, ADeletedSystemComesBackWithItsMultiMeasureRest)
+{
+    ExpectSequencesPass({
+        {"legacy_v264.zuz", {{"delete system", 2496649000u}}},
+        {"legacy_v266.zuz", {{"clear part", 1075252092u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
