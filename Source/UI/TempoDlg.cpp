@@ -40,28 +40,28 @@ struct tagBaseNoteItem {
 };
 constexpr std::array<tagBaseNoteItem, 4> BASE_NOTE_ITEMS = {
     tagBaseNoteItem{"eighth", 5}, {"quarter", 4}, {"dotted quarter", 0x104}, {"half", 3}};
-constexpr int QUARTER_ITEM = 1;
+constexpr int QUARTER_BASE_NOTE_ITEM = 1;
 constexpr int BASE_NOTE_DOTTED_SHIFT = 8;
 constexpr int BASE_NOTE_DURATION_MASK = 0xF;
 
 // The slider counts tens of beats per minute.
-constexpr int SLIDER_MIN = 3;
-constexpr int SLIDER_MAX = 20;
+constexpr int TEMPO_SLIDER_MIN = 3;
+constexpr int TEMPO_SLIDER_MAX = 20;
 // Scale labels under the slider's 18 columns: column and text.
 struct tagScaleLabel {
     int nColumn;
     const char* pszText;
 };
-constexpr std::array<tagScaleLabel, 5> SLIDER_SCALE = {
+constexpr std::array<tagScaleLabel, 5> TEMPO_SLIDER_SCALE = {
     tagScaleLabel{0, "30"}, {2, "50"}, {7, "100"}, {12, "150"}, {17, "200"}};
-constexpr int SLIDER_COLUMNS = 18;
+constexpr int TEMPO_SLIDER_COLUMNS = 18;
 
 // Where the display draws its mark, and the sizes it draws with.
-constexpr int MARK_X = 20;
-constexpr int MARK_Y_BELOW_MIDDLE = 24;
-constexpr int MARK_LINE_SPACING = 12;
-constexpr int MARK_TEXT_SIZE = 12;
-constexpr double MARK_ZOOM = 100.0;
+constexpr int TEMPO_MARK_X = 20;
+constexpr int TEMPO_MARK_Y_BELOW_MIDDLE = 24;
+constexpr int TEMPO_MARK_LINE_SPACING = 12;
+constexpr int TEMPO_MARK_TEXT_SIZE = 12;
+constexpr double TEMPO_MARK_ZOOM = 100.0;
 
 QString TempoText(const char* pszText)
 {
@@ -87,7 +87,7 @@ QFrame* BuildSliderFrame(CTempoDlg* pDlg, QWidget* pParent)
     pRow->addLayout(pGrid);
     auto* pSlider = new QSlider(Qt::Horizontal, pFrame);
     pSlider->setObjectName("slider");
-    pSlider->setRange(SLIDER_MIN, SLIDER_MAX);
+    pSlider->setRange(TEMPO_SLIDER_MIN, TEMPO_SLIDER_MAX);
     pSlider->setValue(12);
     pSlider->setSingleStep(1);
     pSlider->setPageStep(1);
@@ -104,15 +104,15 @@ QFrame* BuildSliderFrame(CTempoDlg* pDlg, QWidget* pParent)
                          if (nAction != QAbstractSlider::SliderMove)
                              report(pSlider->sliderPosition());
                      });
-    pGrid->addWidget(pSlider, 0, 0, 1, SLIDER_COLUMNS);
+    pGrid->addWidget(pSlider, 0, 0, 1, TEMPO_SLIDER_COLUMNS);
     // One label a column; the scale's texts in theirs, the rest empty.
     int nEmpty = 6;
-    for (int nColumn = 0; nColumn < SLIDER_COLUMNS; ++nColumn) {
-        const auto scale = std::find_if(SLIDER_SCALE.begin(), SLIDER_SCALE.end(),
+    for (int nColumn = 0; nColumn < TEMPO_SLIDER_COLUMNS; ++nColumn) {
+        const auto scale = std::find_if(TEMPO_SLIDER_SCALE.begin(), TEMPO_SLIDER_SCALE.end(),
                                         [nColumn](const tagScaleLabel& label) { return label.nColumn == nColumn; });
         auto* pLabel = new QLabel(pFrame);
-        if (scale != SLIDER_SCALE.end()) {
-            const auto nIndex = scale - SLIDER_SCALE.begin();
+        if (scale != TEMPO_SLIDER_SCALE.end()) {
+            const auto nIndex = scale - TEMPO_SLIDER_SCALE.begin();
             pLabel->setObjectName(nIndex == 0 ? QString("label") : QString("label_%1").arg(nIndex + 1));
             pLabel->setText(scale->pszText);
         } else {
@@ -190,8 +190,8 @@ void CTempoCtrl::OnDraw(CDC* pDC)
     GetClientRect(&rect);
     // A cache of one paint: the context lives no longer.
     CScoreFonts fonts;
-    fonts.Prepare(pDC, MARK_LINE_SPACING, MARK_TEXT_SIZE, MARK_ZOOM);
-    fonts.DrawMetronomeMark(MARK_X, rect.Height() / 2 + MARK_Y_BELOW_MIDDLE, m_nDuration, m_nDotted, m_nTempo);
+    fonts.Prepare(pDC, TEMPO_MARK_LINE_SPACING, TEMPO_MARK_TEXT_SIZE, TEMPO_MARK_ZOOM);
+    fonts.DrawMetronomeMark(TEMPO_MARK_X, rect.Height() / 2 + TEMPO_MARK_Y_BELOW_MIDDLE, m_nDuration, m_nDotted, m_nTempo);
 }
 
 BOOL CTempoCtrl::OnEraseBkgnd(CDC*)
@@ -224,14 +224,14 @@ BOOL CTempoDlg::OnInitDialog()
     }
     m_spin.SetRange(MIN_TEMPO, MAX_TEMPO);
     m_spin.SetBuddy(GetDlgItem(IDC_TEMPO_EDIT));
-    m_slider.SetRange(SLIDER_MIN, SLIDER_MAX, FALSE);
+    m_slider.SetRange(TEMPO_SLIDER_MIN, TEMPO_SLIDER_MAX, FALSE);
     m_bReady = m_hWnd != nullptr && tv::GetDlgItem(m_hWnd, IDC_MARK_VISIBLE) != nullptr
                && tv::GetDlgItem(m_hWnd, IDC_TEMPO_EDIT) != nullptr && pBase != nullptr;
 
     if (pBase != nullptr) {
         const int nIndex = pBase->findData((m_nDotted << BASE_NOTE_DOTTED_SHIFT) + m_nDuration);
         const TVQtSignalBlocker blocker({pBase});
-        pBase->setCurrentIndex(nIndex >= 0 ? nIndex : QUARTER_ITEM);
+        pBase->setCurrentIndex(nIndex >= 0 ? nIndex : QUARTER_BASE_NOTE_ITEM);
         // A base note the list lacks opens as the quarter it shows; the
         // tempo stays.
         if (nIndex < 0)
