@@ -74,6 +74,40 @@ CString StemPropString(UINT nId)
     return strText;
 }
 
+// The list index of a stored ornament accidental code; 0 for any other.
+int OrnamentAccidentalIndex(BYTE nCode)
+{
+    for (size_t i = 1; i < ORNAMENT_ACCIDENTAL_CODES.size(); ++i) {
+        if (ORNAMENT_ACCIDENTAL_CODES[i] == nCode)
+            return static_cast<int>(i);
+    }
+    return 0;
+}
+
+void ShowItems(HWND hDlg, std::initializer_list<int> ids, bool bShow)
+{
+    for (const int nId : ids) {
+        if (QWidget* pItem = tv::GetDlgItem(hDlg, nId))
+            pItem->setVisible(bShow);
+    }
+}
+
+// The widget a control id stands for: the value's line edit is the hidden
+// mirror of its spin box.
+QWidget* StemPropWidget(HWND hDlg, int nId)
+{
+    QWidget* pItem = tv::GetDlgItem(hDlg, nId);
+    return nId == CStemPropDlg::IDC_VALUE && pItem != nullptr ? pItem->parentWidget() : pItem;
+}
+
+void EnableItems(HWND hDlg, std::initializer_list<int> ids, bool bEnable)
+{
+    for (const int nId : ids) {
+        if (QWidget* pItem = StemPropWidget(hDlg, nId))
+            pItem->setEnabled(bEnable);
+    }
+}
+
 template <typename Widget>
 Widget* StemPropItem(Widget* pWidget, const char* pszName, int nId, uint32_t nKind)
 {
@@ -233,44 +267,6 @@ int CStemPropDlg::AccidentalCode(int nIndex)
                ? ORNAMENT_ACCIDENTAL_CODES[static_cast<size_t>(nIndex)]
                : CNoteChunk::accNone;
 }
-
-namespace {
-
-// The list index of a stored ornament accidental code; 0 for any other.
-int OrnamentAccidentalIndex(BYTE nCode)
-{
-    for (size_t i = 1; i < ORNAMENT_ACCIDENTAL_CODES.size(); ++i) {
-        if (ORNAMENT_ACCIDENTAL_CODES[i] == nCode)
-            return static_cast<int>(i);
-    }
-    return 0;
-}
-
-void ShowItems(HWND hDlg, std::initializer_list<int> ids, bool bShow)
-{
-    for (const int nId : ids) {
-        if (QWidget* pItem = tv::GetDlgItem(hDlg, nId))
-            pItem->setVisible(bShow);
-    }
-}
-
-// The widget a control id stands for: the value's line edit is the hidden
-// mirror of its spin box.
-QWidget* StemPropWidget(HWND hDlg, int nId)
-{
-    QWidget* pItem = tv::GetDlgItem(hDlg, nId);
-    return nId == CStemPropDlg::IDC_VALUE && pItem != nullptr ? pItem->parentWidget() : pItem;
-}
-
-void EnableItems(HWND hDlg, std::initializer_list<int> ids, bool bEnable)
-{
-    for (const int nId : ids) {
-        if (QWidget* pItem = StemPropWidget(hDlg, nId))
-            pItem->setEnabled(bEnable);
-    }
-}
-
-} // namespace
 
 BOOL CStemPropDlg::OnInitDialog()
 {

@@ -1,6 +1,7 @@
 #include "Mac/MacMFC/Controls/SpinBox.h"
 #include "Mac/MacMFC/QtDialog.h"
 #include "Score/ArticulationDefaults.h"
+#include "Score/BeamChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/RestChunk.h"
 #include "Score/StemChunk.h"
@@ -8,6 +9,7 @@
 #include "UI/StemPropDlg.h"
 
 #include "../App/AppTestSupport.h"
+#include "../Score/ScoreTestModel.h"
 #include "../Mac/MacMFC/ModalDriver.h"
 
 #include <QCheckBox>
@@ -212,6 +214,33 @@ TEST_F(StemPropertiesDialog, OffersTheGroupsTheSymbolHas)
         EXPECT_EQ(dlg.m_nDuration, (c.nNoteValue == 0 ? 4 : c.nNoteValue) - 1);
         EXPECT_EQ(dlg.m_nDots, c.nNoteValue == 0 ? 1 : 0);
     }
+}
+
+// A beamed eighth may choose the side of its half beam.
+TEST_F(StemPropertiesDialog, ABeamedEighthOffersItsHalfBeamSide)
+{
+    scoretest::TestGrid grid(1, 1);
+    CVerticalEventChunk* pEvent = scoretest::PlaceEvent(grid.Measure(0, 0), 0x1000, 1, {scoretest::EIGHTH});
+    CNoteChunk* pNote = scoretest::AddHead(pEvent, 0, 2, 4);
+    auto* pStem = TagCast<CStemChunk>(pEvent->GetVoiceChunk(0));
+    ASSERT_NE(pStem, nullptr);
+    CBeamChunkData::CreateInStaff(nullptr, grid.Staff(0))->AddStem(pStem);
+    ASSERT_NE(pStem->GetBeam(), nullptr);
+    CStemPropDlg dlg;
+    dlg.m_pNote = pNote;
+    dlg.m_pStem = pStem;
+    dlg.m_pDuration = pStem;
+    dlg.m_nHalfBeam = 1;
+    const int nResult = Run(dlg, [&](TVQtDialog* pDialog) {
+        auto* pSide = Item<QComboBox>(pDialog, "combo6");
+        EXPECT_FALSE(pSide->isHidden());
+        EXPECT_TRUE(pSide->isEnabled());
+        EXPECT_EQ(pSide->currentText(), "Right beam");
+        pSide->setCurrentIndex(0);
+        EndWith(pDialog, QDialogButtonBox::Ok);
+    });
+    ASSERT_EQ(nResult, IDOK);
+    EXPECT_EQ(dlg.m_nHalfBeam, 0);
 }
 
 TEST_F(StemPropertiesDialog, ApplyToSelectedFollowsTheNotesSelection)
