@@ -275,6 +275,8 @@ BOOL CStemPropDlg::OnInitDialog()
     m_nPageCount = 0;
     m_nCurrentPage = -1;
     m_pages = {};
+    m_articulationPresent = {};
+    m_articulationBytes = {};
     if (m_pNote == nullptr) {
         ShowItems(m_hWnd, {IDC_HEAD_TYPE, IDC_HEAD_GROUP, IDC_APPLY_TO_SIMILAR, IDC_APPLY_TO_SELECTED}, false);
     } else if (m_pNote->IsSelected()) {

@@ -2,16 +2,13 @@
 
 #include "Mac/MacMFC/Controls/SpinBox.h"
 #include "Mac/MacMFC/DataExchange.h"
-#include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/PaintFrame.h"
 #include "Mac/MacMFC/QtDialog.h"
-#include "Mac/MacMFC/Rect.h"
 #include "Mac/MacMFC/SignalBlocker.h"
 #include "Mac/MacMFC/WinApi/ControlID.h"
 #include "Mac/MacMFC/WinApi/SystemServices.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Score/DurationChunk.h"
-#include "Score/Pagging/ScoreFonts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,13 +52,6 @@ struct tagScaleLabel {
 constexpr std::array<tagScaleLabel, 5> TEMPO_SLIDER_SCALE = {
     tagScaleLabel{0, "30"}, {2, "50"}, {7, "100"}, {12, "150"}, {17, "200"}};
 constexpr int TEMPO_SLIDER_COLUMNS = 18;
-
-// Where the display draws its mark, and the sizes it draws with.
-constexpr int TEMPO_MARK_X = 20;
-constexpr int TEMPO_MARK_Y_BELOW_MIDDLE = 24;
-constexpr int TEMPO_MARK_LINE_SPACING = 12;
-constexpr int TEMPO_MARK_TEXT_SIZE = 12;
-constexpr double TEMPO_MARK_ZOOM = 100.0;
 
 QString TempoText(const char* pszText)
 {
@@ -179,25 +169,6 @@ TVQtDialog* BuildTempoForm(CTempoDlg* pDlg)
 }
 
 } // namespace
-
-CTempoCtrl::CTempoCtrl() = default;
-
-CTempoCtrl::~CTempoCtrl() = default;
-
-void CTempoCtrl::OnDraw(CDC* pDC)
-{
-    CRect rect;
-    GetClientRect(&rect);
-    // A cache of one paint: the context lives no longer.
-    CScoreFonts fonts;
-    fonts.Prepare(pDC, TEMPO_MARK_LINE_SPACING, TEMPO_MARK_TEXT_SIZE, TEMPO_MARK_ZOOM);
-    fonts.DrawMetronomeMark(TEMPO_MARK_X, rect.Height() / 2 + TEMPO_MARK_Y_BELOW_MIDDLE, m_nDuration, m_nDotted, m_nTempo);
-}
-
-BOOL CTempoCtrl::OnEraseBkgnd(CDC*)
-{
-    return TRUE;
-}
 
 CTempoDlg::CTempoDlg(CWnd* pParent) : CDialog(IDD, pParent)
 {
