@@ -591,11 +591,15 @@ void CMeasure::FixLeadingSpannerMarkers(COperationManager* pRecorder, CScoreObje
 {
     const std::vector<CMeasureChunk*> chunks = GetChunkSnapshot();
     for (CMeasureChunk* pChunk : chunks) {
+        // A chunk neither here nor set aside went with a spanner fixed
+        // before it: it is not read.
+        const BOOL bRemoved = pRemoved != nullptr && std::find(pRemoved->begin(), pRemoved->end(), pChunk) != pRemoved->end();
+        if (!bRemoved && !StillHolds(*this, pChunk))
+            continue;
         if (IsA<CVerticalEventChunk>(pChunk))
             break;
         auto* pMarker = TagCast<CLongChunkEnd>(pChunk);
-        const BOOL bRemoved = pRemoved != nullptr && std::find(pRemoved->begin(), pRemoved->end(), pChunk) != pRemoved->end();
-        if (pMarker != nullptr && !bRemoved && pMarker->IsBeginMarker() && StillHolds(*this, pMarker))
+        if (pMarker != nullptr && !bRemoved && pMarker->IsBeginMarker())
             FixSpannerMarker(pRecorder, pMarker, pRemoved);
     }
 }
@@ -604,11 +608,13 @@ void CMeasure::FixTrailingSpannerMarkers(COperationManager* pRecorder, CScoreObj
 {
     const std::vector<CMeasureChunk*> chunks = GetChunkSnapshot();
     for (auto it = chunks.rbegin(); it != chunks.rend(); ++it) {
+        const BOOL bRemoved = pRemoved != nullptr && std::find(pRemoved->begin(), pRemoved->end(), *it) != pRemoved->end();
+        if (!bRemoved && !StillHolds(*this, *it))
+            continue;
         if (IsA<CVerticalEventChunk>(*it))
             break;
         auto* pMarker = TagCast<CLongChunkEnd>(*it);
-        const BOOL bRemoved = pRemoved != nullptr && std::find(pRemoved->begin(), pRemoved->end(), *it) != pRemoved->end();
-        if (pMarker != nullptr && !bRemoved && pMarker->IsEndMarker() && StillHolds(*this, pMarker))
+        if (pMarker != nullptr && !bRemoved && pMarker->IsEndMarker())
             FixSpannerMarker(pRecorder, pMarker, pRemoved);
     }
 }
