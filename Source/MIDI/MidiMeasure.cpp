@@ -87,6 +87,9 @@ CMidiMeasure::CMidiMeasure(int nId) : CMidiRangeSelectionObject(nId) {}
 
 CMidiMeasure::~CMidiMeasure()
 {
+    // A part may still queue the measure when its track went elsewhere.
+    if (m_pQueuedIn != nullptr)
+        m_pQueuedIn->UnqueueMeasure(this);
     DeleteAllEvents(TRUE);
 }
 

@@ -46,6 +46,9 @@ public:
     // Set by the track that adopts the measure into a bar.
     void SetTrack(CMidiTrack* pTrack) { m_pTrack = pTrack; }
     void SetBar(CMidiSystem* pBar) { m_pBar = pBar; }
+    // The part whose queue of measures to refresh holds this one, if any.
+    CMidiPart* GetQueuedIn() const { return m_pQueuedIn; }
+    void SetQueuedIn(CMidiPart* pPart) { m_pQueuedIn = pPart; }
     // The measure's place in its track's chain, -1 outside one; kept by the
     // track.
     int GetTrackPosition() const { return m_nTrackPosition; }
@@ -228,6 +231,7 @@ private:
 
     CMidiTrack* m_pTrack = nullptr;
     CMidiSystem* m_pBar = nullptr;
+    CMidiPart* m_pQueuedIn = nullptr;
     std::vector<std::unique_ptr<CMidiTrackEvent>> m_events;
     // Whether the events are as the played sort leaves them, so that an
     // event added finds its place without sorting the others again; and

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <unordered_set>
 #include <utility>
 
 namespace tv {
@@ -43,6 +44,7 @@ CMidiPart::CMidiPart(int nId, CMidi* pMidi)
 CMidiPart::~CMidiPart()
 {
     m_pDrumTrack = nullptr;
+    ClearQueue();
     while (!m_tracks.empty())
         m_tracks.pop_back();
     m_bars.clear();
@@ -51,8 +53,7 @@ CMidiPart::~CMidiPart()
 void CMidiPart::Reset()
 {
     m_pDrumTrack = nullptr;
-    m_pending.clear();
-    m_pendingWork.clear();
+    ClearQueue();
     while (!m_tracks.empty())
         m_tracks.pop_back();
     m_bars.clear();
@@ -162,7 +163,8 @@ std::unique_ptr<CMidiTrack> CMidiPart::RemoveTrack(CMidiTrack* pTrack, BOOL bDel
     if (m_pDrumTrack == pTrack)
         m_pDrumTrack = nullptr;
     for (int m = 0; m < pTrack->GetMeasureCount(); ++m)
-        UnqueueMeasure(pTrack->GetMeasureByIndex(m));
+        if (CMidiMeasure* pMeasure = pTrack->GetMeasureByIndex(m); pMeasure->GetQueuedIn() != nullptr)
+            pMeasure->GetQueuedIn()->UnqueueMeasure(pMeasure);
     std::unique_ptr<CMidiTrack> pRemoved = std::move(m_tracks[static_cast<size_t>(nIndex)]);
     m_tracks.erase(m_tracks.begin() + nIndex);
     InvalidateMeterRuns();
@@ -823,14 +825,30 @@ void CMidiPart::QueueMeasure(CMidiMeasure* pMeasure)
         return;
     const auto it = std::find_if(m_pending.begin(), m_pending.end(),
                                  [pMeasure](const CMidiMeasure* pQueued) { return !IsQueuedBefore(pQueued, pMeasure); });
+    if (CMidiPart* pOther = pMeasure->GetQueuedIn(); pOther != nullptr && pOther != this)
+        pOther->UnqueueMeasure(pMeasure);
     m_pending.insert(it, pMeasure);
     m_pendingWork.insert(m_pendingWork.begin(), pMeasure);
+    pMeasure->SetQueuedIn(this);
 }
 
 void CMidiPart::UnqueueMeasure(CMidiMeasure* pMeasure)
 {
+    if (pMeasure == nullptr)
+        return;
     m_pending.erase(std::remove(m_pending.begin(), m_pending.end(), pMeasure), m_pending.end());
     m_pendingWork.erase(std::remove(m_pendingWork.begin(), m_pendingWork.end(), pMeasure), m_pendingWork.end());
+    if (pMeasure->GetQueuedIn() == this)
+        pMeasure->SetQueuedIn(nullptr);
+}
+
+void CMidiPart::ClearQueue()
+{
+    for (CMidiMeasure* pMeasure : m_pending)
+        if (pMeasure->GetQueuedIn() == this)
+            pMeasure->SetQueuedIn(nullptr);
+    m_pending.clear();
+    m_pendingWork.clear();
 }
 
 void CMidiPart::FlushPendingUpdates(BOOL bRegroup)
@@ -841,6 +859,8 @@ void CMidiPart::FlushPendingUpdates(BOOL bRegroup)
         std::vector<CMidiMeasure*> work;
         work.swap(m_pendingWork);
         for (CMidiMeasure* pMeasure : work) {
+            if (!IsQueued(pMeasure))
+                continue;
             if (bRegroup)
                 pMeasure->Invalidate(TRUE);
             if (CMidiSystem* pBar = pMeasure->GetBar())
@@ -857,16 +877,28 @@ void CMidiPart::FlushPendingUpdates(BOOL bRegroup)
             break;
         }
     }
-    for (CMidiMeasure* pMeasure : m_pending)
-        pMeasure->RebuildFromScore(FALSE);
+    // A rebuild may queue further measures and delete queued ones: it runs
+    // on each measure while that is queued, the newly queued ones too.
+    std::unordered_set<const CMidiMeasure*> rebuilt;
+    for (std::vector<CMidiMeasure*> queued = m_pending; !queued.empty();) {
+        for (CMidiMeasure* pMeasure : queued) {
+            if (IsQueued(pMeasure) && rebuilt.insert(pMeasure).second)
+                pMeasure->RebuildFromScore(FALSE);
+        }
+        queued.clear();
+        for (CMidiMeasure* pMeasure : m_pending) {
+            if (!rebuilt.contains(pMeasure))
+                queued.push_back(pMeasure);
+        }
+    }
     if (bRegroup) {
         // Rendering may queue measures again; they are current after it.
         const std::vector<CMidiMeasure*> rendered = m_pending;
         for (CMidiMeasure* pMeasure : rendered)
-            pMeasure->Render();
+            if (IsQueued(pMeasure))
+                pMeasure->Render();
     }
-    m_pending.clear();
-    m_pendingWork.clear();
+    ClearQueue();
 }
 
 void CMidiPart::SplitByChannel(BOOL bByChannel)

@@ -161,6 +161,7 @@ public:
     // within a bar, later tracks first; each is queued once until the flush.
     void QueueMeasure(CMidiMeasure* pMeasure);
     void UnqueueMeasure(CMidiMeasure* pMeasure);
+    void ClearQueue();
     BOOL HasPendingUpdates() const { return !m_pending.empty(); }
     BOOL IsQueued(const CMidiMeasure* pMeasure) const;
     // Rebuilds the queued measures from the score; bRegroup first lets

@@ -297,8 +297,8 @@ std::unique_ptr<CMidiMeasure> CMidiTrack::RemoveMeasure(CMidiMeasure* pMeasure, 
     if (m_nIndex == 0 && m_pPart != nullptr)
         m_pPart->InvalidateMeterRuns();
     RenumberMeasuresFrom(nPosition);
-    if (m_pPart != nullptr)
-        m_pPart->UnqueueMeasure(pRemoved.get());
+    if (CMidiPart* pQueuedIn = pRemoved->GetQueuedIn())
+        pQueuedIn->UnqueueMeasure(pRemoved.get());
     if (CMidiSystem* pBar = pRemoved->GetBar(); pBar != nullptr && m_nIndex >= 0 && m_nIndex < pBar->GetMeasureCount()
                                                  && pBar->GetMeasure(m_nIndex) == pRemoved.get())
         pBar->SetMeasure(m_nIndex, nullptr);

@@ -602,5 +602,19 @@ TEST(EditSequence, ADeletedSystemComesBackWithItsMultiMeasureRest)
     });
 }
 
+// A MIDI measure deleted with its staff's content leaves its part's queue
+// of measures to refresh: a later spanner move refreshes only live ones.
+TEST(EditSequence, ADeletedMidiMeasureLeavesItsPartsQueue)
+{
+    ExpectSequencesPass({
+        {"legacy_v266.zuz",
+         {{"split system", 4009618617u},
+          {"staff to percussion", 598574893u},
+          {"delete chunks in range", 3520604552u},
+          {"delete event", 1861540959u},
+          {"spanner to another staff", 731939280u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
