@@ -25,7 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <unordered_set>
 #include <utility>
 
 namespace tv {
@@ -838,6 +837,7 @@ void CMidiPart::UnqueueMeasure(CMidiMeasure* pMeasure)
         return;
     m_pending.erase(std::remove(m_pending.begin(), m_pending.end(), pMeasure), m_pending.end());
     m_pendingWork.erase(std::remove(m_pendingWork.begin(), m_pendingWork.end(), pMeasure), m_pendingWork.end());
+    m_unqueued.push_back(pMeasure);
     if (pMeasure->GetQueuedIn() == this)
         pMeasure->SetQueuedIn(nullptr);
 }
@@ -859,8 +859,6 @@ void CMidiPart::FlushPendingUpdates(BOOL bRegroup)
         std::vector<CMidiMeasure*> work;
         work.swap(m_pendingWork);
         for (CMidiMeasure* pMeasure : work) {
-            if (!IsQueued(pMeasure))
-                continue;
             if (bRegroup)
                 pMeasure->Invalidate(TRUE);
             if (CMidiSystem* pBar = pMeasure->GetBar())
@@ -877,27 +875,26 @@ void CMidiPart::FlushPendingUpdates(BOOL bRegroup)
             break;
         }
     }
-    // A rebuild may queue further measures and delete queued ones: it runs
-    // on each measure while that is queued, the newly queued ones too.
-    std::unordered_set<const CMidiMeasure*> rebuilt;
-    for (std::vector<CMidiMeasure*> queued = m_pending; !queued.empty();) {
-        for (CMidiMeasure* pMeasure : queued) {
-            if (IsQueued(pMeasure) && rebuilt.insert(pMeasure).second)
-                pMeasure->RebuildFromScore(FALSE);
-        }
-        queued.clear();
-        for (CMidiMeasure* pMeasure : m_pending) {
-            if (!rebuilt.contains(pMeasure))
-                queued.push_back(pMeasure);
-        }
+    // A rebuild may queue further measures, which moves the queue, and
+    // take queued ones out: it runs on the measures queued before it that
+    // no one took out since.
+    m_unqueued.clear();
+    const auto isTakenOut = [this](const CMidiMeasure* pMeasure) {
+        return std::find(m_unqueued.begin(), m_unqueued.end(), pMeasure) != m_unqueued.end();
+    };
+    const std::vector<CMidiMeasure*> queued = m_pending;
+    for (CMidiMeasure* pMeasure : queued) {
+        if (!isTakenOut(pMeasure))
+            pMeasure->RebuildFromScore(FALSE);
     }
     if (bRegroup) {
         // Rendering may queue measures again; they are current after it.
         const std::vector<CMidiMeasure*> rendered = m_pending;
         for (CMidiMeasure* pMeasure : rendered)
-            if (IsQueued(pMeasure))
+            if (!isTakenOut(pMeasure))
                 pMeasure->Render();
     }
+    m_unqueued.clear();
     ClearQueue();
 }
 

@@ -212,6 +212,8 @@ private:
     // first measures are still to be queued.
     std::vector<CMidiMeasure*> m_pending;
     std::vector<CMidiMeasure*> m_pendingWork;
+    // The measures taken out of the queue while a flush runs.
+    std::vector<const CMidiMeasure*> m_unqueued;
     int m_nPartIndex = 0;
     int m_nFirstTrackNumber = 0;
 };

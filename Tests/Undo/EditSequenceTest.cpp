@@ -602,8 +602,8 @@ TEST(EditSequence, ADeletedSystemComesBackWithItsMultiMeasureRest)
     });
 }
 
-// A MIDI measure deleted with its staff's content leaves its part's queue
-// of measures to refresh: a later spanner move refreshes only live ones.
+// Moving spanners refreshes MIDI measures whose rebuild queues further
+// measures: the refresh reads no queue the queueing moved.
 TEST(EditSequence, ADeletedMidiMeasureLeavesItsPartsQueue)
 {
     ExpectSequencesPass({
