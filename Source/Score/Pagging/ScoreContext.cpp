@@ -32,7 +32,7 @@
 
 namespace tv {
 
-CScoreContext::CScoreContext(CScore* pScore, COperationManager* pManager, CTonvia4View* pView)
+CScoreContext::CScoreContext(CScore* pScore, COperationManager* pManager, IEditingView* pView)
     : m_pScore(pScore), m_pManager(pManager), m_pView(pView),
       m_pPaint(std::make_unique<CPaintContext>(&pScore->GetTextStyles()))
 {

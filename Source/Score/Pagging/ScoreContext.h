@@ -10,7 +10,9 @@
 #include "Score/Direction.h"
 #include "Score/Layout/LayoutContext.h"
 #include "Score/PageImage.h"
-#include "Score/View/HighlightContext.h"
+#include "Score/Pagging/HighlightContext.h"
+#include "Score/Pagging/ScoreSelection.h"
+#include "Score/Pagging/SelectionRect.h"
 
 #include <memory>
 #include <vector>
@@ -24,7 +26,7 @@ class CPaintContext;
 class CPart;
 class CScore;
 class CScorePageList;
-class CTonvia4View;
+class IEditingView;
 class IRulerMarkers;
 struct tagFormatScore;
 
@@ -35,8 +37,8 @@ public:
     static constexpr UINT PROPERTY_KEEP_LINE_PROPORTIONS = 8251;
 
     // The view owns the context; the score and the manager are the
-    // document's.
-    CScoreContext(CScore* pScore, COperationManager* pManager, CTonvia4View* pView);
+    // document's. The view may be null (a context that only draws).
+    CScoreContext(CScore* pScore, COperationManager* pManager, IEditingView* pView);
     ~CScoreContext();
     CScoreContext(const CScoreContext&) = delete;
     CScoreContext& operator=(const CScoreContext&) = delete;
@@ -139,6 +141,14 @@ public:
 
     CPaintContext& GetPaintContext() { return *m_pPaint; }
 
+    // Selections, null when there is none: the main selection (made with
+    // the context), the secondary one (a highlighted range) and the rubber
+    // band.
+    CScoreSelection* GetSelection() const { return m_pSelection.get(); }
+    CScoreSelection* GetSecondarySelection() const { return m_pSecondarySelection.get(); }
+    CSelectionRect* GetSelectionRect() const { return m_pSelectionRect.get(); }
+    IEditingView* GetView() const { return m_pView; }
+
     // Page Setup: the page set-up dialog over a copy of the current part's
     // page list. OK or Apply apply the copy, to the part or, as the dialog
     // chose, the formats to every part, as one "Page settings" step with
@@ -183,7 +193,7 @@ private:
 
     CScore* m_pScore;
     COperationManager* m_pManager;
-    CTonvia4View* m_pView;
+    IEditingView* m_pView;
     std::unique_ptr<CPaintContext> m_pPaint;
     // 0 never matches a score's revision, so the first use synchronises.
     int m_nRevision = 0;
@@ -193,6 +203,11 @@ private:
     CPoint m_ptMouse{-1, -1};
     // Per part, the bitmaps of its page images at the paint context's zoom.
     std::vector<PageBitmapCache> m_pageBitmaps;
+
+    // Selections and the rubber band, owned.
+    std::unique_ptr<CScoreSelection> m_pSelection = std::make_unique<CScoreSelection>();
+    std::unique_ptr<CScoreSelection> m_pSecondarySelection;
+    std::unique_ptr<CSelectionRect> m_pSelectionRect;
 };
 
 } // namespace tv

@@ -172,6 +172,47 @@ void CTonvia4View::InvalidateView()
         Invalidate(TRUE);
 }
 
+CRect CTonvia4View::GetEditingClientRect() const
+{
+    CRect rect;
+    GetClientRect(&rect);
+    return rect;
+}
+
+void CTonvia4View::SetEditingTimer(UINT_PTR nIDEvent, UINT nElapse)
+{
+    if (m_hWnd != nullptr)
+        SetTimer(nIDEvent, nElapse, nullptr);
+}
+
+void CTonvia4View::KillEditingTimer(UINT_PTR nIDEvent)
+{
+    if (m_hWnd != nullptr)
+        KillTimer(nIDEvent);
+}
+
+void CTonvia4View::RepaintRect(const CRect& rectPage)
+{
+    if (m_hWnd == nullptr)
+        return;
+    const CPoint ptScroll = GetScrollPosition();
+    CRect rect = rectPage;
+    rect.OffsetRect(m_nLeftMargin - ptScroll.x, m_nTopMargin - ptScroll.y);
+    InvalidateRect(&rect, FALSE);
+}
+
+void CTonvia4View::UpdateAllViews()
+{
+    if (CDocument* pDocument = GetDocument())
+        pDocument->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
+}
+
+IEditingView* CTonvia4View::GetPartnerEditingView() const
+{
+    CTonvia4View* pPartner = GetPartnerScoreView();
+    return pPartner == this ? nullptr : pPartner;
+}
+
 CScoreViewDocument* CTonvia4View::GetViewDocument() const
 {
     return dynamic_cast<CScoreViewDocument*>(GetDocument());

@@ -6,6 +6,7 @@
 // status bar and keeps the two panes scrolling together.
 
 #include "Score/Direction.h"
+#include "Score/Pagging/EditingView.h"
 #include "Score/View/ScrollZoomView.h"
 #include "Score/View/ViewRuler.h"
 
@@ -33,7 +34,7 @@ struct tagViewPosition {
     int nValue = 0;
 };
 
-class CTonvia4View : public CScrollZoomView {
+class CTonvia4View : public CScrollZoomView, public IEditingView {
     DECLARE_DYNCREATE(CTonvia4View)
 public:
     // Timer ids.
@@ -140,10 +141,22 @@ public:
     // beside or below it; this view itself when it is alone.
     CWnd* GetPartnerView() const;
     CTonvia4View* GetPartnerScoreView() const;
-    // The window's DC with the scroll origin, clipped inside the rulers, for
-    // drawing outside a paint. Each Get needs its Release.
-    CDC* GetEditingDC();
-    void ReleaseEditingDC(CDC* pDC);
+    // IEditingView. The editing DC is the window's DC with the scroll
+    // origin, clipped inside the rulers. The scroll position is the page
+    // point at the top-left inside the rulers. No print preview exists yet,
+    // so the view is never in one. The partner is the other pane when it is
+    // a score view.
+    CDC* GetEditingDC() override;
+    void ReleaseEditingDC(CDC* pDC) override;
+    CPoint GetEditingScrollPosition() const override { return GetScrollPosition(); }
+    CRect GetEditingClientRect() const override;
+    void SetEditingTimer(UINT_PTR nIDEvent, UINT nElapse) override;
+    void KillEditingTimer(UINT_PTR nIDEvent) override;
+    void RepaintView() override { InvalidateView(); }
+    void RepaintRect(const CRect& rectPage) override;
+    void UpdateAllViews() override;
+    BOOL IsInPrintPreview() const override { return FALSE; }
+    IEditingView* GetPartnerEditingView() const override;
     // The score measures its texts with the editing DC and lays its parts
     // out again; FALSE (nothing done) without a score or a window.
     BOOL MeasureScoreTexts();
@@ -164,7 +177,7 @@ public:
     double GetRulerScale() const;
     // The score pane of a splitter lets the editing context refill the
     // markers of both rulers.
-    void UpdateRulers();
+    void UpdateRulers() override;
     // A ruler's marker was let go: the editing context applies its place,
     // and every view follows.
     void OnRulerMarkerMoved(int nMarkerID, int nPosition);

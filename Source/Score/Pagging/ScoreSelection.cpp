@@ -1,4 +1,4 @@
-#include "Score/View/ScoreSelection.h"
+#include "Score/Pagging/ScoreSelection.h"
 
 #include "Score/Chunk.h"
 #include "Score/Layout/DisplayItem.h"
@@ -9,8 +9,8 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/ToolPaletteState.h"
-#include "Score/View/HighlightContext.h"
-#include "Score/View/SelectionRect.h"
+#include "Score/Pagging/HighlightContext.h"
+#include "Score/Pagging/SelectionRect.h"
 
 #include <algorithm>
 #include <climits>
