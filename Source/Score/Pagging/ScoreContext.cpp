@@ -12,6 +12,7 @@
 #include "Score/Layout/LayoutPage.h"
 #include "Score/Layout/LayoutStaffRow.h"
 #include "Score/Pagging/EditDialogHooks.h"
+#include "Score/Pagging/EditingView.h"
 #include "Score/Pagging/PageSetupDialogHook.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Pagging/RulerMarkers.h"
@@ -74,11 +75,6 @@ CLayoutStaffRow* CScoreContext::GetCurrentRow() const
     return pLine != nullptr && !pLine->GetRows().empty() ? pLine->GetRows().front().get() : nullptr;
 }
 
-BOOL CScoreContext::IsRowActive(const CLayoutStaffRow* pRow) const
-{
-    return pRow != nullptr && pRow == GetCurrentRow();
-}
-
 void CScoreContext::SetZoom(double dZoom)
 {
     m_pPaint->SetZoom(dZoom);
@@ -89,32 +85,6 @@ void CScoreContext::SetZoom(double dZoom)
 void CScoreContext::DropPageBitmaps()
 {
     m_pageBitmaps.clear();
-}
-
-void CScoreContext::DrawForEditing(CDC* pDC, const CRect& rectVisible)
-{
-    if (m_nRevision != m_pScore->GetLayoutRevision())
-        SyncWithScore();
-    CPart* pPart = GetCurrentPart();
-    if (pPart == nullptr)
-        return;
-    m_pPaint->BeginPaint(pDC, FALSE, pDC->IsPrinting());
-    pPart->DrawPages(*m_pPaint, this, &rectVisible);
-    m_pPaint->EndPaint();
-}
-
-void CScoreContext::Draw(CDC* pDC, const CRect& rectVisible)
-{
-    if (m_nRevision != m_pScore->GetLayoutRevision())
-        SyncWithScore();
-    const CPart* pPart = GetCurrentPart();
-    if (pPart == nullptr)
-        return;
-    if (m_pageBitmaps.size() != static_cast<size_t>(GetPartCount()))
-        m_pScore->MakeBitmapCaches(m_pageBitmaps);
-    m_pPaint->BeginPaint(pDC, FALSE, pDC->IsPrinting());
-    pPart->DrawPageImages(*m_pPaint, &rectVisible, m_pageBitmaps[static_cast<size_t>(m_nCurrentPart)]);
-    m_pPaint->EndPaint();
 }
 
 void CScoreContext::GetLayoutSize(int& nWidth, int& nHeight) const
@@ -185,31 +155,23 @@ void CScoreContext::OnRButtonDown(CPoint ptPage, UINT)
 
 void CScoreContext::OnRButtonUp(CPoint) {}
 
-BOOL CScoreContext::OnMouseMove(CPoint ptPage, UINT)
+BOOL CScoreContext::OnMouseMove(CPoint ptPage, UINT nFlags)
 {
     m_ptMouse = ptPage;
-    return FALSE;
-}
-
-void CScoreContext::HighlightObject(CDisplayItem* pItem, BOOL bOn)
-{
-    CChunk* pChunk = pItem != nullptr ? pItem->GetChunk() : nullptr;
-    if (pChunk == nullptr)
-        return;
-    if (bOn)
-        pChunk->SetMarked();
-    else
-        pChunk->ClearMarked();
-}
-
-void CScoreContext::HighlightMeasure(CMeasure* pMeasure, BOOL bOn)
-{
-    if (pMeasure == nullptr)
-        return;
-    if (bOn)
-        pMeasure->SetMeasureMarked();
-    else
-        pMeasure->ClearMeasureMarked();
+    EnsureSynced();
+    // The cursor leaves its last place and follows the pointer; the object
+    // under it becomes current.
+    if (const CLayoutStaffRow* pRow = GetCurrentRow(); pRow != nullptr && m_pView != nullptr) {
+        if (CDC* pDC = m_pView->GetEditingDC()) {
+            m_pInsertionCursor->DrawAtOld(pDC, pRow->GetLeft(), pRow, pRow->IsTablature());
+            m_pView->ReleaseEditingDC(pDC);
+        }
+    }
+    m_pInsertionCursor->SetVisible(FALSE);
+    TrackInsertionCursor(ptPage);
+    const CDisplayItem* pBefore = GetCurrentObject();
+    const BOOL bRowChanged = HitTestAndSetCurrent(MakeClickRecord(ptPage, nFlags), FALSE, 0);
+    return bRowChanged || GetCurrentObject() != pBefore;
 }
 
 BOOL CScoreContext::ShowObject(const CDisplayItem* pItem, const CRect& rectVisible, CPoint& ptCentre)
@@ -238,7 +200,10 @@ BOOL CScoreContext::ShowObject(const CDisplayItem* pItem, const CRect& rectVisib
 
 void CScoreContext::DropHoverHighlight()
 {
-    m_ptMouse = CPoint(-1, -1);
+    EnsureSynced();
+    if (CDisplayItem* pItem = GetCurrentObject())
+        SetObjectHighlight(pItem, FALSE, TRUE);
+    OnMouseMove(CPoint(-1, -1), 0);
 }
 
 BOOL CScoreContext::OnKeyDown(UINT, UINT)

@@ -11,6 +11,7 @@
 #include "Score/Layout/LayoutContext.h"
 #include "Score/PageImage.h"
 #include "Score/Pagging/HighlightContext.h"
+#include "Score/Pagging/InsertionCursor.h"
 #include "Score/Pagging/ScoreSelection.h"
 #include "Score/Pagging/SelectionRect.h"
 
@@ -20,6 +21,8 @@
 namespace tv {
 
 class CDC;
+class CDisplayItem;
+class CMeasure;
 class CProgressInterface;
 class COperationManager;
 class CPaintContext;
@@ -184,6 +187,41 @@ public:
     // fits 68400 x 91440 units; 100 when no page has a printable area.
     int GetOptimalScale() const;
 
+    // ---- Drawing for editing, hit test, highlight and insertion cursor ----
+
+    CInsertionCursor& GetInsertionCursor() { return *m_pInsertionCursor; }
+    // The cursor follows the device point of the page plane: shown on the
+    // current row while a note tool inserts and no controllers show,
+    // snapped to the current object when there is one.
+    void TrackInsertionCursor(CPoint ptDevice);
+    // The pointer's hit test (pointer moves and clicks): the line and row
+    // under the point on the current page become current (bExactRow: only
+    // a row whose staff holds the point; otherwise the nearest), then the
+    // object there that takes the palette's tool becomes the current
+    // object and is highlighted. TRUE when the current row changed. No row
+    // under the point keeps the current one.
+    BOOL HitTestAndSetCurrent(const tagClickRecord& point, BOOL bExactRow, DWORD dwExtra);
+    // Draws (on) or removes the highlight of the item's chunk on the view's
+    // editing DC; with bFilterRows and "Show active staff" only the
+    // current row's segments are drawn in full.
+    void SetObjectHighlight(CDisplayItem* pItem, BOOL bOn, BOOL bFilterRows);
+    // The current object's highlight again, after a repaint.
+    void RedrawCurrentHighlight();
+    // Marks (on) or unmarks a selected measure; the view repaints it.
+    void HighlightRange(CMeasure* pMeasure, BOOL bOn);
+    // The rubber band's corner follows the drag record, kept inside the
+    // client rectangle (page-plane pixels) less 1 pixel on the left and
+    // top and 2 on the right and bottom, and is drawn.
+    void UpdateSelectionRect(const tagClickRecord& drag, const CRect& rectClient);
+    void DrawSelectionRect();
+    // The current object loses its highlight (while its item is still in a
+    // row) and is dropped.
+    void DropCurrentObject();
+    // Rows are drawn active only on the current line.
+    void SetRowFilter(bool bFilter) { m_bRowFilter = bFilter; }
+    // The score is rendered for the clipboard or another non-screen target.
+    void SetExporting(bool bExporting) { m_bExporting = bExporting; }
+
 private:
     void StepPage(Direction direction);
     // The dialog's checked groups into the score as one step.
@@ -208,6 +246,19 @@ private:
     std::unique_ptr<CScoreSelection> m_pSelection = std::make_unique<CScoreSelection>();
     std::unique_ptr<CScoreSelection> m_pSecondarySelection;
     std::unique_ptr<CSelectionRect> m_pSelectionRect;
+
+    // ---- Drawing for editing, hit test, highlight and insertion cursor ----
+    // The line and row under the pointer become current.
+    void SetCurrentLineAndRow(CLayoutLine* pLine, CLayoutStaffRow* pRow);
+    // The insertion cursor erased before and drawn again after a drawing
+    // on the same DC, on the current row.
+    void EraseInsertionCursor(CDC* pDC);
+    void RedrawInsertionCursor(CDC* pDC);
+
+    // Made over the paint context, which is declared before it.
+    std::unique_ptr<CInsertionCursor> m_pInsertionCursor = std::make_unique<CInsertionCursor>(m_pPaint.get());
+    bool m_bRowFilter = false;
+    bool m_bExporting = false;
 };
 
 } // namespace tv

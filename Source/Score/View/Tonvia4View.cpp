@@ -36,8 +36,10 @@
 #include "Undo/OperationManager.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
@@ -134,9 +136,17 @@ bool CTonvia4View::IsSideBySide() const
 
 CDC* CTonvia4View::GetEditingDC()
 {
-    CDC* pDC = GetDC();
-    if (pDC == nullptr)
+    if (m_hWnd == nullptr)
         return nullptr;
+    if (m_pEditingDC) {
+        ++m_nEditingDCNesting;
+        return m_pEditingDC.get();
+    }
+    PrepareOverlay();
+    if (!m_bDrawingOverlays)
+        m_pOverlayBefore = std::make_unique<QImage>(*m_pOverlay);
+    m_pEditingDC = std::make_unique<CDC>(this, new QPainter(m_pOverlay.get()), nullptr);
+    CDC* pDC = m_pEditingDC.get();
     OnPrepareDC(pDC, nullptr);
     CRect rect;
     GetClientRect(&rect);
@@ -150,7 +160,108 @@ CDC* CTonvia4View::GetEditingDC()
 
 void CTonvia4View::ReleaseEditingDC(CDC* pDC)
 {
-    ReleaseDC(pDC);
+    if (pDC == nullptr || pDC != m_pEditingDC.get())
+        return;
+    if (m_nEditingDCNesting > 0) {
+        --m_nEditingDCNesting;
+        return;
+    }
+    m_pEditingDC.reset();
+    if (!m_bDrawingOverlays && m_pOverlayBefore) {
+        const CRect rectChanged = ChangedOverlayRect();
+        m_pOverlayBefore.reset();
+        if (!rectChanged.IsRectEmpty())
+            InvalidateRect(&rectChanged, FALSE);
+    }
+}
+
+void CTonvia4View::PrepareOverlay()
+{
+    CRect rect;
+    GetClientRect(&rect);
+    const QSize size(std::max(1, rect.Width()), std::max(1, rect.Height()));
+    if (m_pOverlay && m_pOverlay->size() == size)
+        return;
+    m_pOverlay = std::make_unique<QImage>(size, QImage::Format_ARGB32_Premultiplied);
+    m_pOverlay->fill(Qt::transparent);
+}
+
+CRect CTonvia4View::ChangedOverlayRect() const
+{
+    CRect rect(0, 0, 0, 0);
+    if (!m_pOverlay || !m_pOverlayBefore || m_pOverlay->size() != m_pOverlayBefore->size())
+        return m_pOverlay ? CRect(0, 0, m_pOverlay->width(), m_pOverlay->height()) : rect;
+    const int nWidth = m_pOverlay->width();
+    bool bFound = false;
+    for (int y = 0; y < m_pOverlay->height(); ++y) {
+        const auto* pNow = reinterpret_cast<const QRgb*>(m_pOverlay->constScanLine(y));
+        const auto* pBefore = reinterpret_cast<const QRgb*>(m_pOverlayBefore->constScanLine(y));
+        if (std::equal(pNow, pNow + nWidth, pBefore))
+            continue;
+        int x1 = 0;
+        while (pNow[x1] == pBefore[x1])
+            ++x1;
+        int x2 = nWidth - 1;
+        while (pNow[x2] == pBefore[x2])
+            --x2;
+        if (!bFound) {
+            rect = CRect(x1, y, x2 + 1, y + 1);
+            bFound = true;
+        } else {
+            rect.left = std::min<int>(rect.left, x1);
+            rect.right = std::max<int>(rect.right, x2 + 1);
+            rect.bottom = y + 1;
+        }
+    }
+    return rect;
+}
+
+void CTonvia4View::ShowOverlay(QPainter& painter) const
+{
+    // The exclusive-or mode leaves a pixel's alpha as it was: on the clear
+    // overlay its colour is what to combine with the paint, as a cursor
+    // drawn on the window would. Every other pixel goes over the paint.
+    QImage over(m_pOverlay->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage combined(m_pOverlay->size(), QImage::Format_RGB32);
+    bool bCombines = false;
+    for (int y = 0; y < m_pOverlay->height(); ++y) {
+        const auto* pSource = reinterpret_cast<const QRgb*>(m_pOverlay->constScanLine(y));
+        auto* pOver = reinterpret_cast<QRgb*>(over.scanLine(y));
+        auto* pCombined = reinterpret_cast<QRgb*>(combined.scanLine(y));
+        for (int x = 0; x < m_pOverlay->width(); ++x) {
+            const bool bExclusiveOr = qAlpha(pSource[x]) == 0 && pSource[x] != 0;
+            pOver[x] = bExclusiveOr ? 0 : pSource[x];
+            pCombined[x] = bExclusiveOr ? pSource[x] | 0xFF000000 : 0xFF000000;
+            bCombines = bCombines || bExclusiveOr;
+        }
+    }
+    painter.drawImage(QPoint(0, 0), over);
+    if (!bCombines)
+        return;
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.drawImage(QPoint(0, 0), combined);
+    painter.setCompositionMode(mode);
+}
+
+void CTonvia4View::DrawEditingOverlays(CDC* pDC)
+{
+    PrepareOverlay();
+    m_pOverlayBefore = std::make_unique<QImage>(*m_pOverlay);
+    m_pOverlay->fill(Qt::transparent);
+    m_bDrawingOverlays = true;
+    m_pContext->GetInsertionCursor().SetEraseSkip(1);
+    m_pContext->TrackInsertionCursor(ToPagePoint(GetLastMousePoint()));
+    m_pContext->RedrawCurrentHighlight();
+    m_bDrawingOverlays = false;
+    if (QPainter* pPainter = pDC->GetPainter())
+        ShowOverlay(*pPainter);
+    // Marks that changed outside this paint's clip (a rubber band that
+    // shrank) are shown by one more paint there.
+    const CRect rectChanged = ChangedOverlayRect();
+    m_pOverlayBefore.reset();
+    if (!rectChanged.IsRectEmpty())
+        InvalidateRect(&rectChanged, FALSE);
 }
 
 BOOL CTonvia4View::MeasureScoreTexts()
@@ -432,7 +543,10 @@ void CTonvia4View::OnDraw(CDC* pDC)
         pDocument->OnViewPainted();
     // The editing overlays come after the score; one paint during a drag
     // with automatic scrolling goes without them.
-    m_bSkipOverlaysOnce = false;
+    if (m_bSkipOverlaysOnce)
+        m_bSkipOverlaysOnce = false;
+    else if (IsScorePane() && !pDC->IsPrinting())
+        DrawEditingOverlays(pDC);
 }
 
 void CTonvia4View::OnInitialUpdate()

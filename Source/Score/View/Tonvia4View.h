@@ -14,6 +14,8 @@
 #include <memory>
 
 class QEvent;
+class QImage;
+class QPainter;
 
 namespace tv {
 
@@ -141,11 +143,14 @@ public:
     // beside or below it; this view itself when it is alone.
     CWnd* GetPartnerView() const;
     CTonvia4View* GetPartnerScoreView() const;
-    // IEditingView. The editing DC is the window's DC with the scroll
-    // origin, clipped inside the rulers. The scroll position is the page
-    // point at the top-left inside the rulers. No print preview exists yet,
-    // so the view is never in one. The partner is the other pane when it is
-    // a score view.
+    // IEditingView. The editing DC paints on the editing overlay with the
+    // scroll origin, clipped inside the rulers: what the editing context
+    // draws outside the score (cursor, highlights, rubber band) goes there,
+    // and the overlay is drawn over every paint; releasing it outside a
+    // paint repaints the rectangle that changed. The scroll position is the
+    // page point at the top-left inside the rulers. No print preview exists
+    // yet, so the view is never in one. The partner is the other pane when
+    // it is a score view.
     CDC* GetEditingDC() override;
     void ReleaseEditingDC(CDC* pDC) override;
     CPoint GetEditingScrollPosition() const override { return GetScrollPosition(); }
@@ -157,6 +162,9 @@ public:
     void UpdateAllViews() override;
     BOOL IsInPrintPreview() const override { return FALSE; }
     IEditingView* GetPartnerEditingView() const override;
+    // The client area's overlay: transparent but for the editing marks;
+    // null until the first editing DC.
+    const QImage* GetEditingOverlay() const { return m_pOverlay.get(); }
     // The score measures its texts with the editing DC and lays its parts
     // out again; FALSE (nothing done) without a score or a window.
     BOOL MeasureScoreTexts();
@@ -276,6 +284,17 @@ private:
     void WriteStatusTexts();
     CStatusBarMac* FindStatusBar() const;
     void RunTasksAfterOpening();
+    // The overlay at the client's size, cleared when it is made anew.
+    void PrepareOverlay();
+    // The rectangle of client pixels in which the overlay differs from the
+    // copy taken when the editing DC was got; empty when none does.
+    CRect ChangedOverlayRect() const;
+    // The end of a paint of the score pane: the overlay is cleared (the
+    // paint has removed every mark), the editing context draws its marks
+    // again, and the overlay goes over the paint.
+    void DrawEditingOverlays(CDC* pDC);
+    // The overlay over what the painter painted.
+    void ShowOverlay(QPainter& painter) const;
 
     int m_nPaneRole = 0;
     int m_nPaneCount = 0;
@@ -285,6 +304,15 @@ private:
     CViewRuler m_leftRuler{true};
     std::unique_ptr<CScoreContext> m_pContext;
     bool m_bSkipOverlaysOnce = false;
+    // The editing overlay, the copy it had when the editing DC was got, the
+    // DC and how often it was got again before its release.
+    std::unique_ptr<QImage> m_pOverlay;
+    std::unique_ptr<QImage> m_pOverlayBefore;
+    std::unique_ptr<CDC> m_pEditingDC;
+    int m_nEditingDCNesting = 0;
+    // Set while a paint draws the overlay: it is drawn over that paint, so
+    // its changes need no repaint of their own.
+    bool m_bDrawingOverlays = false;
     std::weak_ptr<CTonvia4View> m_pSelfRef;
     std::shared_ptr<CTonvia4View> m_pSelfOwner;
 };

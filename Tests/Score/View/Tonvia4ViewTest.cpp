@@ -416,10 +416,10 @@ QRgb MostColoured(const QImage& image, const CRect& box)
 
 TEST_F(Tonvia4ViewTest, NotesTakeTheColourOfTheirVoiceAndTheBraceTheDefaultColour)
 {
-    // The program's voice colours, but green for the first voice, which
-    // every note of the fixture is in.
-    const std::pair<UINT, DWORD> colours[] = {{1552, 0x000000}, {1554, 0x00CC00}, {1555, 0x0000CC},
-                                              {1556, 0xCC00CC}, {1557, 0xCC0000}};
+    // Voices coloured (setting 160) in the program's voice colours, but
+    // green for the first voice, which every note of the fixture is in.
+    const std::pair<UINT, DWORD> colours[] = {{160, 1},         {1552, 0x000000}, {1554, 0x00CC00},
+                                              {1555, 0x0000CC}, {1556, 0xCC00CC}, {1557, 0xCC0000}};
     for (const auto& [nId, crColour] : colours)
         settings.SetDword(nId, crColour);
     const QImage image = Render();
