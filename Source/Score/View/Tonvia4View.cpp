@@ -253,6 +253,7 @@ void CTonvia4View::DrawEditingOverlays(CDC* pDC)
     m_pContext->GetInsertionCursor().SetEraseSkip(1);
     m_pContext->TrackInsertionCursor(ToPagePoint(GetLastMousePoint()));
     m_pContext->RedrawCurrentHighlight();
+    m_pContext->FinishRepaint();
     m_bDrawingOverlays = false;
     if (QPainter* pPainter = pDC->GetPainter())
         ShowOverlay(*pPainter);
@@ -352,7 +353,7 @@ void CTonvia4View::ShowPositionInStatusBar(const tagViewPosition& position)
     CStatusBarMac* pBar = FindStatusBar();
     if (pBar == nullptr || !m_pContext)
         return;
-    const CPoint ptOrigin = m_pContext->GetCurrentPageOrigin(false);
+    const CPoint ptOrigin = m_pContext->GetPageOrigin(false);
     const double x = std::abs(position.ptScore.x - ptOrigin.x);
     const double y = std::abs(position.ptScore.y - ptOrigin.y);
     CString strText;
@@ -491,7 +492,7 @@ void CTonvia4View::ShowVoiceState()
     if (pHost == nullptr || !m_pContext)
         return;
     const DWORD dwColouring = pSettings != nullptr ? pSettings->GetDword(PROPERTY_VOICE_COLOURING) : 0;
-    pHost->SetVoiceButtons(m_pContext->GetCurrentVoice(), (dwColouring & 3) != 0);
+    pHost->SetVoiceButtons(m_pContext->GetDefaultVoice(), (dwColouring & 3) != 0);
 }
 
 void CTonvia4View::OnDraw(CDC* pDC)
@@ -636,15 +637,15 @@ void CTonvia4View::OnUpdate(CView*, LPARAM lHint, CObject* pHint)
         m_pContext = std::make_unique<CScoreContext>(pDocument->GetScore(), pDocument->GetOperationManager(), this);
         m_pContext->SetZoom(m_dZoom);
     }
-    if (m_pContext->GetLayoutRevision() != GetScore()->GetLayoutRevision())
-        m_pContext->SyncWithScore();
+    if (m_pContext->GetLayoutRevision() != GetScore()->GetLayoutRevision() && !m_pContext->SyncWithScore())
+        return;
     switch (lHint) {
     case HINT_REFRESH: {
         CRect rectClient;
         GetClientRect(&rectClient);
-        int nWidth = 0;
-        int nHeight = 0;
-        m_pContext->GetLayoutSize(nWidth, nHeight);
+        const CSize sizeScore = m_pContext->GetScoreExtent();
+        const int nWidth = sizeScore.cx;
+        const int nHeight = sizeScore.cy;
         if (IsScorePane())
             WriteStatusTexts();
         UpdateRulers();
@@ -670,11 +671,11 @@ void CTonvia4View::OnUpdate(CView*, LPARAM lHint, CObject* pHint)
         GetScore()->RelayoutPages();
         m_pContext->SyncWithScore();
         if (!IsScorePane())
-            m_pContext->DropPageBitmaps();
+            m_pContext->ReleasePageBitmaps();
         Invalidate(TRUE);
         break;
     case HINT_RELAYOUT_ROWS:
-        m_pContext->SyncWithScore();
+        m_pContext->RelayoutPageLines();
         break;
     default:
         break;
@@ -693,13 +694,13 @@ void CTonvia4View::WriteStatusTexts()
     if (pBar == nullptr)
         return;
     pBar->SetPaneText(PANE_PART,
-                      FormatCountText(IDS_PART_OF_PARTS, m_pContext->GetCurrentPartIndex() + 1, m_pContext->GetPartCount()),
+                      FormatCountText(IDS_PART_OF_PARTS, m_pContext->GetPartIndex() + 1, m_pContext->GetPartCount()),
                       TRUE);
     pBar->SetPaneText(PANE_PAGE,
-                      FormatCountText(IDS_PAGE_OF_PAGES, m_pContext->GetCurrentPageIndex() + 1, m_pContext->GetPageCount()),
+                      FormatCountText(IDS_PAGE_OF_PAGES, m_pContext->GetPageIndexInPart() + 1, m_pContext->GetPartPageCount()),
                       TRUE);
     CString strText;
-    strText.Format(" %s", m_pContext->GetCurrentPageName().GetString());
+    strText.Format(" %s", m_pContext->GetPageName().GetString());
     pBar->SetPaneText(PANE_PAGE_NAME, strText, TRUE);
     strText.Format("%3d%%", static_cast<int>(std::ceil(GetZoomPercent())));
     pBar->SetPaneText(PANE_ZOOM, strText, TRUE);
@@ -941,7 +942,7 @@ void CTonvia4View::OnPageStep(Direction direction)
         pDocument->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
     // Scroll code 5 goes to the pixel position; the update has sized both
     // panes' scroll ranges for the layout already.
-    const CPoint ptOrigin = m_pContext->GetCurrentPageOrigin(true);
+    const CPoint ptOrigin = m_pContext->GetPageOrigin(true);
     const auto scrollToPage = [&ptOrigin](CTonvia4View& view) {
         view.ScrollVertical(SB_THUMBTRACK, static_cast<UINT>(std::max(0, ptOrigin.y)));
         view.ScrollHorizontal(SB_THUMBTRACK, static_cast<UINT>(std::max(0, ptOrigin.x)));
@@ -1009,7 +1010,7 @@ CPoint CTonvia4View::GetZoomAreaOrigin(int nFlag)
 {
     if (!m_pContext)
         return CPoint(0, 0);
-    const CPoint ptPage = m_pContext->GetCurrentPageOrigin(nFlag != 0);
+    const CPoint ptPage = m_pContext->GetPageOrigin(nFlag != 0);
     const int nGap = nFlag != 0 ? m_pContext->GetPaintContext().ToDevice(CPaintContext::FIRST_PAGE_ORIGIN)
                                 : CPaintContext::FIRST_PAGE_ORIGIN;
     return CPoint(ptPage.x - nGap, ptPage.y - nGap);

@@ -291,7 +291,8 @@ private:
     CRect ChangedOverlayRect() const;
     // The end of a paint of the score pane: the overlay is cleared (the
     // paint has removed every mark), the editing context draws its marks
-    // again, and the overlay goes over the paint.
+    // again (cursor, current object, selection), and the overlay goes over
+    // the paint.
     void DrawEditingOverlays(CDC* pDC);
     // The overlay over what the painter painted.
     void ShowOverlay(QPainter& painter) const;

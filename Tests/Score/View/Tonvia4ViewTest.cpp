@@ -1080,7 +1080,7 @@ TEST_F(ScoreWindowPanesTest, ThePositionPaneAndTheRulerScaleFollowTheDisplayUnit
 {
     CTonvia4View* pView = Pane(0);
     pView->SetZoom(2.0);
-    const CPoint ptOrigin = pView->GetContext()->GetCurrentPageOrigin(false);
+    const CPoint ptOrigin = pView->GetContext()->GetPageOrigin(false);
     const struct {
         int nUnit;
         int nSign;
@@ -1158,7 +1158,7 @@ TEST_F(ScoreWindowActivationTest, AnActivatedViewShowsItsVoiceAndWhetherVoicesAr
     settings.SetInternalDword(CTonvia4View::PROPERTY_VOICE_COLOURING, 0x100);
     Pane(0)->OnActivateView(TRUE, Pane(0), nullptr);
     Pane(0)->OnActivateView(FALSE, nullptr, Pane(0));
-    EXPECT_EQ(host.voices, (std::vector<std::pair<int, bool>>{{1, true}, {1, false}}));
+    EXPECT_EQ(host.voices, (std::vector<std::pair<int, bool>>{{2, true}, {2, false}}));
 }
 
 class StackedPanesTest : public ScoreWindowPanesTest {
