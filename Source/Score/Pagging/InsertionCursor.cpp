@@ -32,7 +32,8 @@ int CInsertionCursor::Draw(CDC* pDC, int nRowLeft, const CLayoutStaffRow* pRow, 
     if (m_pPaint->GetCurrentStaffKey() != pRow)
         return 0;
     m_pPaint->UseStaffXOrigin();
-    const int nStep = bTablature ? m_pPaint->YToLineStep(ptDevice.y) : m_pPaint->PositionToStaffStep(ptDevice.y, FALSE, 0);
+    const int nStep =
+        bTablature ? m_pPaint->YToLineStep(ptDevice.y) : m_pPaint->PositionToStaffStep(ptDevice.y, FALSE, 0);
     if (nSkip > 0) {
         --nSkip;
         return 0;
@@ -52,7 +53,9 @@ int CInsertionCursor::Draw(CDC* pDC, int nRowLeft, const CLayoutStaffRow* pRow, 
         const CMeasure* pMeasure = pRow->MeasureAtX(ptScore.x, TRUE, nullptr);
         const int nBottomLine = pMeasure != nullptr ? pMeasure->GetBottomStep() : CLayoutStaffRow::STEP_BOTTOM_LINE;
         const int nTopLine = pMeasure != nullptr ? pMeasure->GetTopStep() : CLayoutStaffRow::STEP_BOTTOM_LINE;
-        m_pPaint->DrawLedgerLines(x, nBare, nBare, nBare, nBare, 0, nBottomLine, nTopLine);
+        // The head stands half a space left of x: the lines centre on it.
+        m_pPaint->DrawLedgerLines(x - pRow->GetLineSpacing() / 2, nBare, nBare, nBare, nBare, 0, nBottomLine,
+                                  nTopLine);
     }
     m_pPaint->DrawCursorNoteHead(x, nStep);
     m_pPaint->PopBrushes(1);

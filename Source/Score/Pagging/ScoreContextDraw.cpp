@@ -62,7 +62,8 @@ void CScoreContext::DrawForEditing(CDC* pDC, const CRect& rectVisible)
     const BOOL bNonScreen = pDC->IsPrinting() || IsPrintPreview() || m_bExporting;
     m_pPaint->BeginPaint(pDC, bNonScreen && !SettingOn(PROPERTY_PRINT_COLOURS), bNonScreen);
     const IPropertiesOwner* pSettings = GetSettings();
-    m_pPaint->SetColourByVoice((pSettings != nullptr ? pSettings->GetVisibleDword(PROPERTY_VOICE_COLOURS) & 3 : 0) != 0);
+    const DWORD dwColours = pSettings != nullptr ? pSettings->GetVisibleDword(PROPERTY_VOICE_COLOURS) : 0;
+    m_pPaint->SetColourByVoice((dwColours & 3) != 0);
     // Only the current part's pages are registered in the paint context.
     pPart->DrawPages(*m_pPaint, this, &rectVisible);
     m_pPaint->EndPaint();
@@ -219,7 +220,8 @@ void CScoreContext::RedrawCurrentHighlight()
 
 void CScoreContext::HighlightRange(CMeasure* pMeasure, BOOL bOn)
 {
-    if (pMeasure == nullptr)
+    // Every repaint highlights the selection again: only a change repaints.
+    if (pMeasure == nullptr || (pMeasure->IsMeasureMarked() != FALSE) == (bOn != FALSE))
         return;
     CDC* pDC = m_pView != nullptr ? m_pView->GetEditingDC() : nullptr;
     if (pDC != nullptr)

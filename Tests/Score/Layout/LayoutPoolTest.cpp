@@ -434,7 +434,10 @@ public:
 
 class AnchorNoticeView : public CLongChunk {
 public:
-    explicit AnchorNoticeView(AnchorNoticeSpanner* pSpanner) : CLongChunk(71, TAG_TRILL_VIEW, pSpanner), m_pData(pSpanner) {}
+    explicit AnchorNoticeView(AnchorNoticeSpanner* pSpanner)
+        : CLongChunk(71, TAG_TRILL_VIEW, pSpanner), m_pData(pSpanner)
+    {
+    }
     void Draw(CPaintContext&, CDisplayItem*, int, int) override {}
     int GetToolId() const override { return 0; }
     void LayoutInRow(IDisplayItemPool&, int, int, std::vector<int>&) override {}

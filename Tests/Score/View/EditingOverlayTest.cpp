@@ -89,7 +89,7 @@ void UseTool(int nTool, DWORD dwModes)
     CToolPaletteState& tools = GetToolPaletteState();
     tools.ClearToolSelection(TRUE);
     if (nTool != 0)
-        tools.SetToolFlags(nTool, CToolPaletteState::TOOL_ENABLED | CToolPaletteState::TOOL_SELECTED);
+        tools.SelectTool(nTool);
     tools.SetModeFlags(~DWORD{0}, dwModes);
 }
 
@@ -104,8 +104,11 @@ QRgb RawPixel(const QImage& overlay, int x, int y)
 int MarkedPixels(const QImage& overlay, const CRect& box)
 {
     int n = 0;
-    for (int y = std::max(0, static_cast<int>(box.top)); y < std::min(overlay.height(), static_cast<int>(box.bottom)); ++y) {
-        for (int x = std::max(0, static_cast<int>(box.left)); x < std::min(overlay.width(), static_cast<int>(box.right)); ++x)
+    const CRect inside(std::max(0, static_cast<int>(box.left)), std::max(0, static_cast<int>(box.top)),
+                       std::min(overlay.width(), static_cast<int>(box.right)),
+                       std::min(overlay.height(), static_cast<int>(box.bottom)));
+    for (int y = inside.top; y < inside.bottom; ++y) {
+        for (int x = inside.left; x < inside.right; ++x)
             n += RawPixel(overlay, x, y) != 0 ? 1 : 0;
     }
     return n;
@@ -118,7 +121,8 @@ protected:
     explicit EditingOverlayTest(const char* pszFile = "score_v586.zuz") : document(pszFile)
     {
         settings.SetDword(PAGE_COLOR_PROPERTY, 0xFFFFFF);
-        settings.SetDword(CPaintContext::ROLE_PROPERTIES[static_cast<size_t>(CPaintContext::ROLE_HIGHLIGHTED)], 0x00CC00);
+        const size_t nHighlighted = static_cast<size_t>(CPaintContext::ROLE_HIGHLIGHTED);
+        settings.SetDword(CPaintContext::ROLE_PROPERTIES[nHighlighted], 0x00CC00);
         pSplitter->resize(1200, 1000);
         parent.Attach(pSplitter.get());
         pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 1200, 1000), &parent, 0xE900, nullptr);
@@ -186,7 +190,8 @@ protected:
             const auto* pStem = pItem != nullptr ? TagCast<CStemChunk>(pItem->GetChunk()) : nullptr;
             if (pStem == nullptr || pStem->GetHeadCount() == 0 || (pItem->GetFlags() & CDisplayItem::flagZones) != 0)
                 continue;
-            ptHead = PagePoint(row, (pItem->GetLeft() + pItem->GetRight()) / 2, pStem->GetHead(0)->GetPitchPosition());
+            const int xMiddle = (pItem->GetLeft() + pItem->GetRight()) / 2;
+            ptHead = PagePoint(row, xMiddle, pStem->GetHead(0)->GetPitchPosition());
             return pItem;
         }
         return nullptr;
@@ -237,7 +242,8 @@ TEST_F(EditingOverlayTest, TheCursorShowsOnlyWhileANoteToolInsertsAtAPointInside
         const CInsertionCursor& cursor = Context().GetInsertionCursor();
         EXPECT_EQ(cursor.IsVisible() != FALSE, c.bShown);
         const CPoint ptClient = ToClient(ptInside);
-        const int nInk = MarkedPixels(Overlay(), CRect(ptClient.x - 20, ptClient.y - 20, ptClient.x + 20, ptClient.y + 20));
+        const CRect around(ptClient.x - 20, ptClient.y - 20, ptClient.x + 20, ptClient.y + 20);
+        const int nInk = MarkedPixels(Overlay(), around);
         EXPECT_EQ(nInk > 0, c.bShown) << nInk;
         if (c.bShown) {
             // A grey head at the pointer's step, in the exclusive-or colour.
@@ -278,8 +284,8 @@ TEST_F(EditingOverlayTest, TheCursorTakesLedgerLinesUpToElevenStepsOffTheStaffAn
         EXPECT_EQ(MarkedPixels(Overlay(), CRect(0, 0, Overlay().width(), Overlay().height())) > 0, c.bDrawn);
         for (const int nLedger : c.ledgerSteps) {
             const int y = ToClient(PagePoint(row, xInRow, nLedger)).y;
-            EXPECT_GT(MarkedPixels(Overlay(), CRect(ptClient.x - 2 * nSpacing, y - 1, ptClient.x + 2 * nSpacing, y + 2)), 0)
-                << nLedger - nBottom;
+            const CRect line(ptClient.x - 2 * nSpacing, y - 1, ptClient.x + 2 * nSpacing, y + 2);
+            EXPECT_GT(MarkedPixels(Overlay(), line), 0) << nLedger - nBottom;
         }
     }
 }
@@ -290,10 +296,11 @@ TEST_F(EditingOverlayTest, OverAnObjectTheCursorSitsFourUnitsLeftOfItsRightEdgeA
     CPoint ptHead;
     ASSERT_NE(FirstStemItem(row, ptHead), nullptr);
     UseTool(TOOL_NOTE_QUARTER, CToolPaletteState::MODE_INSERT);
+    // A stem takes a note tool: the pointer on its head picks it.
     Context().HitTestAndSetCurrent(Context().MakeClickRecord(ptHead, 0), FALSE, 0);
-    ASSERT_EQ(Context().GetCurrentRow(), &row);
-    const CDisplayItem* pObject = FirstStemItem(row, ptHead);
-    Context().SetCurrentObject(row.GetPools().items.Get(pObject->GetIndex()));
+    const CDisplayItem* pObject = Context().GetCurrentObject();
+    ASSERT_NE(pObject, nullptr);
+    ASSERT_EQ(pObject->GetRow(), &row);
 
     Context().TrackInsertionCursor(ptHead);
     const CInsertionCursor& cursor = Context().GetInsertionCursor();
