@@ -328,6 +328,8 @@ public:
     // Every cached page-image bitmap is released and the lists emptied;
     // the next Draw makes them anew.
     void ReleasePageBitmaps();
+    // The page-image bitmaps made and kept, over all parts.
+    int GetCachedBitmapCount() const;
     // The main selection becomes the objects whose selected flags are set
     // in the current part, keeping the rubber band's bounds; null when
     // none is. Runs on every paint.

@@ -167,6 +167,14 @@ void CScoreContext::ReleasePageBitmaps()
     m_pageBitmaps.clear();
 }
 
+int CScoreContext::GetCachedBitmapCount() const
+{
+    int nCount = 0;
+    for (const PageBitmapCache& cache : m_pageBitmaps)
+        nCount += static_cast<int>(std::count_if(cache.begin(), cache.end(), [](const auto& p) { return p != nullptr; }));
+    return nCount;
+}
+
 void CScoreContext::SetSelectionRectVisible(bool bVisible)
 {
     if (m_pSelectionRect)
