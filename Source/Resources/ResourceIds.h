@@ -534,6 +534,14 @@ constexpr UINT IDS_TUPLET_NAME_BASE = 25113;   // + notes of the tuplet, 2 to 15
 constexpr UINT IDS_AND = 25129;
 constexpr UINT IDS_MUSICXML_PART_FILES = 24763;   // "%d": the score's part count
 
+// The note and stem properties dialog: the ornament group's titles; each
+// articulation page's title and its information, don't-use and
+// apply-to-all texts, by kind (staccato, tenuto, fermata, accents).
+constexpr UINT IDS_TURN_ACCIDENTALS = 52038;
+constexpr UINT IDS_MORDENT_ACCIDENTAL = 52039;
+constexpr UINT IDS_ARTICULATION_PAGE_BASE = 63010;    // + kind
+constexpr UINT IDS_ARTICULATION_TEXTS_BASE = 63014;   // + kind x 3: information, don't use, apply to all
+
 // The score view's editing commands.
 constexpr UINT ID_EDIT_UNDO = 57643;
 constexpr UINT ID_EDIT_REDO = 57644;

@@ -51,7 +51,8 @@ struct CNewRirSettings {
     int staffSpacing = 400;
     int systemSpacing = 50;
     int furtherValue = 0;
-    // Beat unit as note-type code, its dots, and beats per minute.
+    // Beat unit as duration code (5 eighth, 4 quarter, 3 half), its dots,
+    // and beats per minute.
     int tempoBeat = 4;
     int tempoDotted = 0;
     int tempo = 120;

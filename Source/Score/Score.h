@@ -311,7 +311,7 @@ public:
     const CString& GetComposer() const { return m_strComposer; }
     void SetComposer(const CString& strComposer) { m_strComposer = strComposer; }
 
-    // Beat unit as note-type code (4 quarter, 3 half, 5 eighth ...), its
+    // Beat unit as duration code (4 quarter, 3 half, 5 eighth ...), its
     // number of dots and the beats per minute.
     void GetDefaultTempo(int& nBeatUnit, int& nDots, int& nBeatsPerMinute) const;
     // The default tempo in quarter notes per minute (truncated); 0 for a

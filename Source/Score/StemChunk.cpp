@@ -12,6 +12,7 @@
 #include "MIDI/MidiTrill.h"
 #include "Resources/ResourceIds.h"
 #include "Score/All8Chunk.h"
+#include "Score/ArticulationDefaults.h"
 #include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/DynamicCommonChunk.h"
@@ -56,15 +57,6 @@ constexpr WORD ZUZ_VERSION_SFORZATO = 513;
 constexpr WORD ZUZ_VERSION_ORNAMENT_ACCIDENTALS = 517;
 constexpr WORD ZUZ_VERSION_PARTIAL_BEAM_SIDE = 519;
 
-// Application settings of the playback percentages of a new block
-// (staccato length, tenuto lengthening, accent strength) and their
-// defaults.
-constexpr UINT SETTING_STACCATO_LENGTH = 1068;
-constexpr UINT SETTING_TENUTO_LENGTHENING = 1064;
-constexpr UINT SETTING_ACCENT_STRENGTH = 1065;
-constexpr BYTE DEFAULT_STACCATO_LENGTH = 50;
-constexpr BYTE DEFAULT_TENUTO_LENGTHENING = 30;
-constexpr BYTE DEFAULT_ACCENT_STRENGTH = 15;
 
 // Each setting is stored in a byte.
 BYTE ReadPercentSetting(UINT nId, BYTE nDefault)

@@ -418,8 +418,8 @@ void CNewRirDlg::OnTempo()
     CTempoDlg dlg;
     if (dlg.DoModal() == IDCANCEL)
         return;
-    m_settings.tempoBeat = dlg.m_nNote;
-    m_settings.tempoDotted = dlg.m_nDots;
+    m_settings.tempoBeat = dlg.m_nDuration;
+    m_settings.tempoDotted = dlg.m_nDotted;
     m_settings.tempo = dlg.m_nTempo;
 }
 

@@ -1,9 +1,13 @@
+#include "MIDI/Midi.h"
+#include "MIDI/MidiTempo.h"
+#include "Mac/MacMFC/Controls/SpinBox.h"
 #include "Mac/MacMFC/QtDialog.h"
 #include "Score/NewRirSettings.h"
 #include "Score/ScorePage.h"
 #include "Score/Score.h"
 #include "Score/SystemTemplateList.h"
 #include "Tonvia4.h"
+#include "Tonvia4Doc.h"
 #include "UI/NewRirDlg.h"
 #include "UI/TempoDlg.h"
 
@@ -242,34 +246,96 @@ TEST_F(NewScoreDialog, NewPartModeOffersThePartTypesAndNamesTheirTemplates)
     EXPECT_EQ(dlg.m_settings.systemType, 10);
 }
 
+// Runs the new-score dialog, and in it the tempo dialog, where the base
+// note of the item given is picked and the tempo typed; OK or Cancel ends
+// the tempo dialog, OK the new-score dialog.
+bool ChooseNewScoreTempo(const std::function<int()>& run, int nItem, const char* pszTempo, bool bOK)
+{
+    bool bTempoShown = false;
+    ModalDriver tempo([&](TVQtDialog* pDialog) {
+        if (pDialog->objectName() != "CTempoDlg")
+            return false;
+        bTempoShown = true;
+        pDialog->findChild<QComboBox*>("comboBox")->setCurrentIndex(nItem);
+        pDialog->findChild<TVQtSpinBox*>("spinBox")->GetLineEdit()->setText(pszTempo);
+        ClickNewScoreButton(pDialog, bOK ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+        return true;
+    });
+    int nStep = 0;
+    ModalDriver driver([&nStep](TVQtDialog* pDialog) {
+        if (pDialog->objectName() != "CNewRirDlg")
+            return false;
+        if (nStep++ == 0) {
+            pDialog->findChild<QPushButton*>("tempoPushButton")->click();
+            return false;
+        }
+        ClickNewScoreButton(pDialog, QDialogButtonBox::Ok);
+        return true;
+    });
+    ModalFailSafe failSafe(10000);
+    ScriptedMessageBoxes boxes;
+    EXPECT_EQ(run(), TRUE);
+    EXPECT_FALSE(failSafe.Fired());
+    EXPECT_TRUE(boxes.Texts().empty());
+    return bTempoShown;
+}
+
 TEST_F(NewScoreDialog, TempoTakesTheTempoDialogsValuesUnlessCancelled)
 {
-    for (const bool bOK : {true, false}) {
-        SCOPED_TRACE(bOK);
+    struct Case {
+        int nItem;
+        const char* pszTempo;
+        bool bOK;
+        int nBeat, nDotted, nTempo;
+    };
+    const Case cases[] = {
+        {2, "72", true, 4, 1, 72},
+        {0, "120", true, 5, 0, 120},
+        {3, "50", true, 3, 0, 50},
+        {2, "72", false, 4, 0, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nItem << " " << c.pszTempo << " " << c.bOK);
         CNewRirDlg dlg;
-        bool bTempoShown = false;
-        ModalDriver tempo([&](TVQtDialog* pDialog) {
-            if (pDialog->objectName() != "CTempoDlg")
-                return false;
-            bTempoShown = true;
-            pDialog->findChild<QComboBox*>("comboBoxBeat")->setCurrentIndex(2);
-            pDialog->findChild<QSpinBox*>("spinBoxTempo")->setValue(72);
-            ClickNewScoreButton(pDialog, bOK ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
-            return true;
-        });
-        int nStep = 0;
-        RunNewScoreDialog(dlg, [&](TVQtDialog* pDialog) {
-            if (nStep++ == 0) {
-                pDialog->findChild<QPushButton*>("tempoPushButton")->click();
-                return false;
-            }
-            ClickNewScoreButton(pDialog, QDialogButtonBox::Ok);
-            return true;
-        });
-        EXPECT_TRUE(bTempoShown);
-        EXPECT_EQ(dlg.m_settings.tempoBeat, 4);
-        EXPECT_EQ(dlg.m_settings.tempoDotted, bOK ? 1 : 0);
-        EXPECT_EQ(dlg.m_settings.tempo, bOK ? 72 : 120);
+        EXPECT_TRUE(ChooseNewScoreTempo([&dlg] { return dlg.DoModal() == IDOK; }, c.nItem, c.pszTempo, c.bOK));
+        EXPECT_EQ(dlg.m_settings.tempoBeat, c.nBeat);
+        EXPECT_EQ(dlg.m_settings.tempoDotted, c.nDotted);
+        EXPECT_EQ(dlg.m_settings.tempo, c.nTempo);
+    }
+}
+
+// The beat chosen is the note value the score counts in: an eighth at 120
+// is a quarter at 60, in the score and in its MIDI document.
+TEST_F(NewScoreDialog, ANewScoreStartsAtTheTempoChosen)
+{
+    struct NewDoc : CTonvia4Doc {
+        NewDoc() { m_bAutoDelete = FALSE; }
+    };
+    struct Case {
+        int nItem;
+        const char* pszTempo;
+        int nBeat, nDotted, nTempo;
+        int nQuarterTempo;
+    };
+    const Case cases[] = {
+        {0, "120", 5, 0, 120, 60},
+        {3, "50", 3, 0, 50, 100},
+        {2, "80", 4, 1, 80, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nItem << " " << c.pszTempo);
+        NewDoc document;
+        EXPECT_TRUE(ChooseNewScoreTempo([&document] { return document.OnNewDocument(); }, c.nItem, c.pszTempo, true));
+        ASSERT_TRUE(document.HasOwnScore());
+        int nBeat = 0, nDotted = 0, nTempo = 0;
+        document.GetScore()->GetDefaultTempo(nBeat, nDotted, nTempo);
+        EXPECT_EQ(nBeat, c.nBeat);
+        EXPECT_EQ(nDotted, c.nDotted);
+        EXPECT_EQ(nTempo, c.nTempo);
+        EXPECT_EQ(document.GetScore()->GetDefaultTempoValue(), c.nQuarterTempo);
+        ASSERT_TRUE(document.HasOwnMidi());
+        ASSERT_NE(document.GetMidi()->GetFirstTempo(), nullptr);
+        EXPECT_EQ(document.GetMidi()->GetFirstTempo()->GetBpm(), c.nQuarterTempo);
     }
 }
 

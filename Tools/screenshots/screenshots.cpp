@@ -14,7 +14,9 @@
 #include "Score/Pagging/MusicFont.h"
 #include "Score/Pagging/EditDialogHooks.h"
 #include "Score/Pagging/PageSetupDialogHook.h"
+#include "Score/NoteChunk.h"
 #include "Score/ScoreObjectFactory.h"
+#include "Score/StemChunk.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/View/ScrollZoomView.h"
 #include "Mac/MacMFC/View.h"
@@ -32,6 +34,7 @@
 #include "UI/PalCustomDlg.h"
 #include "UI/PaletteBar.h"
 #include "UI/PaletteSelectorDlg.h"
+#include "UI/StemPropDlg.h"
 #include "UI/ScoreFrame.h"
 #include "UI/ToolBtn.h"
 #include "UI/ToolSearchWidget.h"
@@ -49,6 +52,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTimer>
 #include <QDir>
 #include <QMouseEvent>
@@ -376,6 +380,89 @@ int SaveNewScoreDialogs(tv::CMainFrame* pFrame)
     return nFailures;
 }
 
+// The new-score dialog's "Tempo...": the tempo dialog as it opens, then on
+// an eighth at 100; OK, then the new-score dialog is cancelled.
+int SaveTempoDialog()
+{
+    int nFailures = 0;
+    int nStep = 0;
+    QTimer tempoTimer;
+    QObject::connect(&tempoTimer, &QTimer::timeout, [&] {
+        tv::TVQtDialog* pDialog = ModalDialogNamed("CTempoDlg");
+        if (pDialog == nullptr || nStep != 1)
+            return;
+        nStep = 2;
+        nFailures += !Save(pDialog, "tempo.png");
+        ChooseComboText(pDialog, "comboBox", "eighth");
+        if (auto* pSpin = pDialog->findChild<QSpinBox*>("spinBox"))
+            pSpin->setValue(100);
+        nFailures += !Save(pDialog, "tempo_eighth_100.png");
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    QTimer newTimer;
+    QObject::connect(&newTimer, &QTimer::timeout, [&] {
+        tv::TVQtDialog* pDialog = ModalDialogNamed("CNewRirDlg");
+        if (pDialog == nullptr)
+            return;
+        if (nStep == 0) {
+            nStep = 1;
+            if (auto* pTempo = pDialog->findChild<QPushButton*>("tempoPushButton"))
+                pTempo->click();   // runs the tempo dialog; its timer drives it
+        } else if (nStep == 2) {
+            nStep = 3;
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+        }
+    });
+    tempoTimer.start(100);
+    newTimer.start(100);
+    tv::CNewRirDlg dlg;
+    dlg.DoModal();
+    if (nStep != 3) {
+        std::printf("FAILED tempo dialog: stopped at step %d\n", nStep);
+        ++nFailures;
+    }
+    return nFailures;
+}
+
+// The properties of a quarter with a tenuto, a turn and a fermata: on its
+// tenuto page as it opens, and on its fermata page.
+int SaveStemPropertiesDialog()
+{
+    tv::CStemChunk stem(1, 4);
+    tv::CNoteChunk* pNote = stem.CreateHead(2);
+    tv::CStemChunk::Articulations block = stem.GetArticulations();
+    block[tv::CStemChunk::artTenuto] = 0xFF;
+    block[tv::CStemChunk::artTurn] = 0xFF;
+    block[tv::CStemChunk::artFirstOrnamentAccidental] = tv::CNoteChunk::accSharp;
+    stem.ChangeArticulations(nullptr, block);
+    stem.ChangeFermata(nullptr, 1);
+    tv::CStemPropDlg dlg;
+    dlg.m_pNote = pNote;
+    dlg.m_pStem = &stem;
+    dlg.m_pDuration = &stem;
+    int nFailures = 0;
+    bool bDone = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        tv::TVQtDialog* pDialog = ModalDialogNamed("CStemPropDlg");
+        if (pDialog == nullptr || bDone)
+            return;
+        bDone = true;
+        nFailures += !Save(pDialog, "stem_properties.png");
+        if (auto* pTabs = pDialog->findChild<QTabWidget*>("tabWidget"))
+            pTabs->setCurrentIndex(3);
+        nFailures += !Save(pDialog, "stem_properties_fermata.png");
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    timer.start(100);
+    dlg.DoModal();
+    if (!bDone) {
+        std::printf("FAILED stem properties dialog did not run\n");
+        ++nFailures;
+    }
+    return nFailures;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -478,6 +565,8 @@ int main(int argc, char* argv[])
     if (argc > 2)
         nFailures += SavePageSetup(pFrame);
     nFailures += SaveNewScoreDialogs(pFrame);
+    nFailures += SaveTempoDialog();
+    nFailures += SaveStemPropertiesDialog();
     app.CloseAllDocuments(TRUE);
     return nFailures == 0 ? 0 : 1;
 }
