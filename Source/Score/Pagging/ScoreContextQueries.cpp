@@ -229,6 +229,32 @@ void CScoreContext::RebuildMainSelection()
     m_pSelection->SetArea(rectKept);
 }
 
+void CScoreContext::SelectStaffRange(int nFirst, int nLast)
+{
+    EnsureSynced();
+    if (m_pCurrentPart == nullptr)
+        return;
+    CSystemManager* pSystems = m_pCurrentPart->GetSystemManager();
+    pSystems->DeselectAll();
+    for (int i = 0; i < m_pScore->GetPartCount(); ++i)
+        m_pScore->GetPart(i)->GetSystemManager()->ClearMarks();
+    EnsureSynced();
+    const int nStaff = m_pCurrentRow != nullptr ? m_pCurrentRow->GetIndexOfStaff() : 0;
+    const CRect rectKept = m_pSelection ? m_pSelection->GetArea() : CRect();
+    if (!m_pSecondarySelection) {
+        auto pRange = std::make_unique<CScoreSelection>();
+        pSystems->ForSystemRange(nFirst, nLast, nStaff, *pRange);
+        if (!pRange->IsEmpty())
+            m_pSecondarySelection = std::move(pRange);
+    }
+    m_pSelection = std::move(m_pSecondarySelection);
+    if (!m_pSelection)
+        return;
+    m_pSelection->MarkSelected();
+    m_pSelection->Highlight(this, TRUE);
+    m_pSelection->SetArea(rectKept);
+}
+
 void CScoreContext::FinishRepaint()
 {
     EnsureSynced();

@@ -43,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <vector>
@@ -547,6 +548,36 @@ TEST_F(ScoreContextTest, AfterAPaintTheMainSelectionHoldsExactlyTheCurrentPartsS
     Paint(context);
     context.FinishRepaint();
     EXPECT_EQ(context.GetSelection(), nullptr);
+}
+
+TEST_F(ScoreContextTest, AStaffRangeBecomesTheMainSelectionAndSurvivesThePaint)
+{
+    ASSERT_TRUE(document.bLoaded);
+    const CSystemManager* pSystems = document.score.GetPart(0)->GetSystemManager();
+    // Highlighted elsewhere before: no longer.
+    CMeasure* pOther = document.score.GetPart(1)->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+    pOther->SetMeasureMarked();
+    struct Case {
+        int nFirst;
+        int nLast;
+    };
+    for (const Case test : {Case{2, 4}, Case{-1, -1}}) {
+        SCOPED_TRACE(testing::Message() << test.nFirst << " to " << test.nLast);
+        std::vector<CMeasure*> expected;
+        const int nLast = test.nLast < 0 ? pSystems->GetSystemCount() - 1 : test.nLast;
+        for (int i = std::max(0, test.nFirst); i <= nLast; ++i)
+            expected.push_back(pSystems->GetSystem(i)->GetMeasure(0));
+        context.SelectStaffRange(test.nFirst, test.nLast);
+        ASSERT_NE(context.GetSelection(), nullptr);
+        EXPECT_EQ(context.GetSelection()->GetMeasures(), expected);
+        EXPECT_EQ(context.GetSecondarySelection(), nullptr);
+        EXPECT_TRUE(expected.back()->IsMeasureMarked());
+        Paint(context);
+        context.FinishRepaint();
+        ASSERT_NE(context.GetSelection(), nullptr);
+        EXPECT_EQ(context.GetSelection()->GetMeasures(), expected);
+        EXPECT_FALSE(pOther->IsMeasureMarked());
+    }
 }
 
 // Stands in for the image toolkit: every file is one blank page.
