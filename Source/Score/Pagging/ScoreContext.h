@@ -329,10 +329,18 @@ public:
     // Every cached page-image bitmap is released and the lists emptied;
     // the next Draw makes them anew.
     void ReleasePageBitmaps();
+    // The page-image bitmaps made and kept, over all parts.
+    int GetCachedBitmapCount() const;
     // The main selection becomes the objects whose selected flags are set
     // in the current part, keeping the rubber band's bounds; null when
     // none is. Runs on every paint.
     void RebuildMainSelection();
+    // The measures of the current row's staff in the systems first to last
+    // (-1: from the first, to the last) become the main selection, selected
+    // and highlighted, in place of whatever was selected in the score; the
+    // rubber band's bounds stay. A range already highlighted is taken as it
+    // is.
+    void SelectStaffRange(int nFirst, int nLast);
     // The view's end of a repaint, after the cursor and highlight: the
     // context synchronised, the rubber band shown, the main selection
     // rebuilt and highlighted.

@@ -167,6 +167,14 @@ void CScoreContext::ReleasePageBitmaps()
     m_pageBitmaps.clear();
 }
 
+int CScoreContext::GetCachedBitmapCount() const
+{
+    int nCount = 0;
+    for (const PageBitmapCache& cache : m_pageBitmaps)
+        nCount += static_cast<int>(std::count_if(cache.begin(), cache.end(), [](const auto& p) { return p != nullptr; }));
+    return nCount;
+}
+
 void CScoreContext::SetSelectionRectVisible(bool bVisible)
 {
     if (m_pSelectionRect)
@@ -218,6 +226,32 @@ void CScoreContext::RebuildMainSelection()
     m_pSelection = std::make_unique<CScoreSelection>(*pSource);
     if (pBand != nullptr)
         m_pSelection->SetRect(pBand);
+    m_pSelection->SetArea(rectKept);
+}
+
+void CScoreContext::SelectStaffRange(int nFirst, int nLast)
+{
+    EnsureSynced();
+    if (m_pCurrentPart == nullptr)
+        return;
+    CSystemManager* pSystems = m_pCurrentPart->GetSystemManager();
+    pSystems->DeselectAll();
+    for (int i = 0; i < m_pScore->GetPartCount(); ++i)
+        m_pScore->GetPart(i)->GetSystemManager()->ClearMarks();
+    EnsureSynced();
+    const int nStaff = m_pCurrentRow != nullptr ? m_pCurrentRow->GetIndexOfStaff() : 0;
+    const CRect rectKept = m_pSelection ? m_pSelection->GetArea() : CRect();
+    if (!m_pSecondarySelection) {
+        auto pRange = std::make_unique<CScoreSelection>();
+        pSystems->ForSystemRange(nFirst, nLast, nStaff, *pRange);
+        if (!pRange->IsEmpty())
+            m_pSecondarySelection = std::move(pRange);
+    }
+    m_pSelection = std::move(m_pSecondarySelection);
+    if (!m_pSelection)
+        return;
+    m_pSelection->MarkSelected();
+    m_pSelection->Highlight(this, TRUE);
     m_pSelection->SetArea(rectKept);
 }
 
