@@ -373,9 +373,12 @@ BOOL CTonvia4Doc::OpenZuz(LPCSTR lpszPathName)
         LOG(WARNING) << "Cannot read " << lpszPathName;
         return FALSE;
     }
-    if (!m_pScore->LoadZuz(this, reader))
+    // The view measures the texts as it draws them; only a document without
+    // a score view takes another window's measure.
+    if (!m_pScore->LoadZuz(this, reader, FALSE))
         return FALSE;
-    MeasureTextsInView();
+    if (!MeasureTextsInView() && m_pScore->LayoutWithFirstView())
+        m_pScore->InvalidateLayout(nullptr);
     CTonvia4App* pApp = CTonvia4App::GetTonvia4App();
     if (pApp != nullptr)
         pApp->SetString(PROPERTY_LAST_FILE, lpszPathName);

@@ -131,6 +131,30 @@ double CArcheInfo::MeanEndDensity() const
     return (left + right) / 2.0;
 }
 
+double CArcheInfo::InkAlongArc() const
+{
+    const int x0 = m_first.x;
+    const int x1 = m_second.x;
+    if (m_pRunImage == nullptr || x1 <= x0)
+        return 0.0;
+    const CRunLengthImage& image = *m_pRunImage;
+    const double farEdge = m_nCurveDown != 0 ? m_bounds.bottom : m_bounds.top;
+    const double depth = farEdge - (m_first.y + m_second.y) / 2.0;
+    const int tolerance = 2 + static_cast<int>(std::abs(depth)) / 4;
+    int inked = 0;
+    for (int x = x0; x <= x1; ++x) {
+        const double u = double(x - x0) / (x1 - x0);
+        const int y = static_cast<int>(std::lround(m_first.y + (m_second.y - m_first.y) * u + depth * 4 * u * (1 - u)));
+        int start = std::max(0, y - tolerance);
+        int end = 0;
+        const int kind = image.GetColumnRunAt(x, start, end);
+        // Black at the band's top, or a white run that ends inside it.
+        if (kind == RUN_BLACK ? end > start : end <= y + tolerance && end < image.GetHeight())
+            ++inked;
+    }
+    return double(inked) / (x1 - x0 + 1);
+}
+
 bool CArcheInfo::IsRejectedArc(const TStaveParams& params)
 {
     const double B = params.plainWidth.mean;

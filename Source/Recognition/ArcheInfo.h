@@ -64,6 +64,11 @@ public:
     // bounds, each over the bounds' rows and its end's row; an empty
     // stretch counts 1.
     double MeanEndDensity() const;
+    // The share of the columns from the first to the second end that have
+    // ink on the page near the arc's curve: the parabola through both ends
+    // whose middle reaches the bounds' far edge, give or take two pixels and
+    // a quarter of its depth. 0 without columns.
+    double InkAlongArc() const;
 
     CRunLengthImage* m_pRunImage;
     RECT m_bounds{};

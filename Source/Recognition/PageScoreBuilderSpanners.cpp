@@ -20,6 +20,7 @@
 #include "Score/RelativeDynamicChunk.h"
 #include "Score/SlurChunk.h"
 #include "Score/Staff.h"
+#include "Score/StemChunk.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TieChunk.h"
@@ -58,6 +59,70 @@ constexpr int SPANNER_LINE_SECOND = 0;
 int SpannerStaffQuarter(const TBuilderStaff& staff)
 {
     return (staff.box.bottom - staff.box.top) / SPANNER_QUARTERS;
+}
+
+// The share of an arc's columns that must show ink along its curve before
+// it ties two heads.
+constexpr double SPANNER_TIE_MIN_INK = 0.8;
+
+// Whether an arc's end lies within reach of a head's box (a chord's heads
+// may stand on both sides of its stem, a tie over a head bows from above it).
+bool SpannerEndAtHead(const POINT& end, const CNoteChunk& head, int nReach)
+{
+    const RECT& box = head.GetImageRegion().rect;
+    const int dx = std::max({static_cast<int>(box.left - end.x), static_cast<int>(end.x - box.right), 0});
+    const int dy = std::max({static_cast<int>(box.top - end.y), static_cast<int>(end.y - box.bottom), 0});
+    return dx <= nReach && dy <= nReach;
+}
+
+// Whether an event stands in a tie's way: it carries the voice, or a head
+// on the staff position, of the tie's first note.
+bool SpannerBlocksTie(const CVerticalEventChunk& event, int nVoice, int nPitchPosition)
+{
+    for (int k = 0; k < CVerticalEventChunk::VOICE_SLOTS; ++k) {
+        const CDurationChunk* pVoice = event.GetVoiceChunk(k);
+        if (pVoice == nullptr)
+            continue;
+        if (pVoice->GetVoice() == nVoice)
+            return true;
+        const auto* pStem = TagCast<CStemChunk>(pVoice);
+        for (int i = 0; pStem != nullptr && i < pStem->GetHeadCount(); ++i) {
+            if (pStem->GetHead(i)->GetPitchPosition() == nPitchPosition)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether a tie from first can end on second: second stands further right
+// in first's measure or the next one, and no event between them on the
+// page carries first's voice or a head on its staff position.
+bool SpannerTiesOnward(const CNoteChunk& first, const CNoteChunk& second)
+{
+    const CDurationChunk* pStem = first.GetStem();
+    const CVerticalEventChunk* pFrom = pStem != nullptr ? pStem->GetVerticalEvent() : nullptr;
+    const CVerticalEventChunk* pTo = second.GetStem() != nullptr ? second.GetStem()->GetVerticalEvent() : nullptr;
+    const CMeasure* pMeasure = pFrom != nullptr ? pFrom->GetMeasure() : nullptr;
+    const CMeasure* pLast = pTo != nullptr ? pTo->GetMeasure() : nullptr;
+    if (pMeasure == nullptr || pLast == nullptr || pFrom == pTo ||
+        (pMeasure != pLast && pMeasure->GetNextInStaff() != pLast))
+        return false;
+    const int xFrom = first.GetImageRegion().rect.right;
+    const int xTo = second.GetImageRegion().rect.left;
+    if (xTo <= xFrom)
+        return false;
+    for (const CMeasure* pSearched : {pMeasure, pLast}) {
+        for (const CVerticalEventChunk* pEvent = pSearched->FindNextVerticalEvent(nullptr); pEvent != nullptr;
+             pEvent = pSearched->FindNextVerticalEvent(pEvent)) {
+            const int x = (pEvent->GetImageLeft() + pEvent->GetImageRight()) / 2;
+            if (pEvent != pFrom && pEvent != pTo && x > xFrom && x < xTo &&
+                SpannerBlocksTie(*pEvent, pStem->GetVoice(), first.GetPitchPosition()))
+                return false;
+        }
+        if (pLast == pMeasure)
+            break;
+    }
+    return true;
 }
 
 } // namespace
@@ -293,10 +358,16 @@ BOOL CPageScoreBuilder::AddTie(int i, const CArcheInfo& arc, const std::vector<t
         else
             pSecond = nullptr;
     }
+    // A tie is drawn on the page: ink along its curve, its ends at its heads.
+    if (arc.InkAlongArc() < SPANNER_TIE_MIN_INK || (pFirst != nullptr && !SpannerEndAtHead(arc.m_first, *pFirst, 2 * a)) ||
+        (pSecond != nullptr && !SpannerEndAtHead(arc.m_second, *pSecond, 2 * a)))
+        return FALSE;
     if (pFirst != nullptr && pSecond != nullptr) {
-        // Only a head and the next one of its pitch: an arc from a head
-        // over other notes to a later head of that pitch is a slur.
-        if (pFirst->GetPitchPosition() != pSecond->GetPitchPosition() || pFirst->FindTieTarget() != pSecond)
+        // Only a head and the next one of its pitch in its voice, which
+        // prints no accidental of its own: an arc from a head over other
+        // notes to a later head of that pitch is a slur.
+        if (pFirst->GetPitchPosition() != pSecond->GetPitchPosition() ||
+            pSecond->GetAccidental() != CNoteChunk::accNone || !SpannerTiesOnward(*pFirst, *pSecond))
             return FALSE;
     } else if (pFirst != nullptr) {
         if (!IsTieToNextLine(*pFirst))

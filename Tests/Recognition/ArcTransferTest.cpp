@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <thread>
 
 namespace tv {
@@ -25,13 +27,14 @@ namespace {
 
 using test::BeamTestPage;
 using test::BuilderSymbolPage;
+using test::StaffPage;
 
 // A builder page (one staff, lines 600 .. 680 from x 300 to 2300) and a
 // location-manager set over a drawn page of the same staff, whose locator
 // holds the records handed over.
 class TransferPage {
 public:
-    TransferPage() : set({600}, {}, 20, 2400, 900) {}
+    explicit TransferPage(const std::function<void(StaffPage&)>& draw = {}) : set({600}, draw, 20, 2400, 900) {}
 
     CPageScoreBuilder& Builder() { return page.Builder(); }
     CLocMgrSet& Set() { return set.Set(); }
@@ -87,9 +90,23 @@ CTuplet Bracket(CLocMgrSet& set, const CRect& left, const CRect& right, int nKin
     return tuplet;
 }
 
+// A stroke three pixels thick along half a sine wave from (x0, y) to (x1, y)
+// whose middle lies depth rows lower (negative: higher): an arc's ink.
+void DrawTransferBow(StaffPage& p, int x0, int x1, int y, int depth)
+{
+    for (int x = x0; x <= x1; ++x) {
+        const int yx = y + static_cast<int>(std::lround(depth * std::sin(M_PI * (x - x0) / (x1 - x0))));
+        p.Fill(CRect(x, yx - 1, x + 1, yx + 2));
+    }
+}
+
 TEST(ArcTransfer, TiesComeFirstThenSlursUnlessTwoTiesEncloseThem)
 {
-    TransferPage page;
+    // The two ties are on the page.
+    TransferPage page([](StaffPage& p) {
+        DrawTransferBow(p, 1015, 1185, 588, -13);
+        DrawTransferBow(p, 1015, 1185, 692, 13);
+    });
     // Chords of three heads, the middle ones a step apart.
     const auto left = page.AddChord(1010, {{600, 136}, {640, 132}, {680, 128}});
     page.AddChord(1210, {{600, 136}, {650, 131}, {680, 128}});

@@ -10,9 +10,11 @@
 #include "Score/SystemManager.h"
 #include "BeamTestPage.h"
 #include "BuilderSymbolPage.h"
+#include "RunListPage.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace tv {
@@ -111,6 +113,48 @@ TEST(ArcheInfo, RejectionDropsFlatBarsShallowEndsSolidEndsAndGuitarGrids)
     CArcheInfo arc = page.Arc({100, 90}, {420, 90}, {150, 55, 350, 60});
     EXPECT_TRUE(arc.IsRejectedArc(page.Params()));
     EXPECT_EQ(CRect(arc.m_bounds), CRect(140, 40, 360, 58));
+}
+
+// A stroke three pixels thick along half a sine wave from (x0, y) to (x1, y)
+// whose middle lies depth rows lower (negative: higher).
+void DrawBow(StaffPage& p, int x0, int x1, int y, int depth)
+{
+    for (int x = x0; x <= x1; ++x) {
+        const int yx = y + static_cast<int>(std::lround(depth * std::sin(M_PI * (x - x0) / (x1 - x0))));
+        p.Fill(CRect(x, yx - 1, x + 1, yx + 2));
+    }
+}
+
+TEST(ArcheInfo, InkAlongTheArcCountsTheColumnsThatFollowItsCurve)
+{
+    ArcheInfoPage page([](StaffPage& p) {
+        DrawBow(p, 100, 260, 200, -14);
+        // Bowing down across the first staff's lines (rows 300 .. 380).
+        DrawBow(p, 500, 640, 330, 14);
+    });
+    struct Case {
+        const char* what;
+        POINT first, second;
+        RECT bounds;
+        bool bDown;
+        double dMin, dMax;
+    };
+    const Case cases[] = {
+        {"the drawn arc", {100, 200}, {260, 200}, {150, 186, 210, 188}, false, 0.95, 1.0},
+        {"the drawn arc bowing down over staff lines", {500, 330}, {640, 330}, {540, 342, 600, 344}, true, 0.95, 1.0},
+        {"blank paper", {100, 120}, {260, 120}, {150, 106, 210, 108}, false, 0.0, 0.0},
+        {"a staff line under its ends alone", {700, 300}, {860, 300}, {750, 286, 810, 288}, false, 0.0, 0.4},
+        {"a staff space below the drawn arc", {100, 220}, {260, 220}, {150, 206, 210, 208}, false, 0.0, 0.1},
+        {"no columns", {260, 200}, {100, 200}, {150, 186, 210, 188}, false, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CArcheInfo arc = page.Arc(c.first, c.second, c.bounds);
+        arc.m_nCurveDown = c.bDown ? 1 : 0;
+        const double dInk = arc.InkAlongArc();
+        EXPECT_GE(dInk, c.dMin);
+        EXPECT_LE(dInk, c.dMax);
+    }
 }
 
 TEST(ArcheInfo, AHairpinTakesTheNearerStaffUnlessItTouchesOne)
@@ -259,7 +303,14 @@ TEST(ArcheInfo, EmitPutsHairpinsTiesAndSlursIntoThePageScore)
     // Traced as a slur, but its ends join two notes of one pitch: a tie.
     CNoteChunk* pFirst = AddArcTestNote(b, 1810, 640, 132);
     AddArcTestNote(b, 2010, 640, 132);
-    CArcheInfo tie(nullptr, nullptr);
+    // The arc on the page, half a sine wave 13 rows high.
+    RunListPage inked(2100, 700);
+    for (int x = 1815; x <= 1985; ++x) {
+        const int y = 628 - static_cast<int>(std::lround(13 * std::sin(M_PI * (x - 1815) / 170)));
+        inked.Fill(x, y - 1, x, y + 1);
+    }
+    BuiltRunLists image(inked);
+    CArcheInfo tie(&image.image, nullptr);
     tie.m_nKind = TOOL_LEGATO;
     tie.m_first = {1815, 628};
     tie.m_second = {1985, 628};

@@ -25,9 +25,12 @@
 #include "PageScoreReadBack.h"
 #include "RecognitionWorkerPage.h"
 #include "RecognizedScoreIds.h"
+#include "RunListPage.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -271,8 +274,39 @@ CNoteChunk* AddNoteAt(CPageScoreBuilder& b, int x, int y, int nStep)
     return b.AddNoteHead(nStep, 0, 0, CRect(x - 20, y - 10, x, y + 10));
 }
 
+// A page on which the arcs made are drawn: a stroke three pixels thick
+// along half a sine wave from end to end, its middle at the span's far
+// edge. Each arc reads the page as it was once it was drawn.
+class InkedArcs {
+public:
+    CArcheInfo Arc(POINT first, POINT second, RECT span, BOOL bDown = FALSE)
+    {
+        const double far = bDown ? span.bottom : span.top;
+        for (int x = first.x; x <= second.x; ++x) {
+            const double u = double(x - first.x) / std::max<int>(second.x - first.x, 1);
+            const double line = first.y + (second.y - first.y) * u;
+            const int y = static_cast<int>(std::lround(line + (far - (first.y + second.y) / 2.0) * std::sin(M_PI * u)));
+            m_page.Fill(x, y - 1, x, y + 1);
+        }
+        return Bare(first, second, span, bDown);
+    }
+    // The arc over the page as it is, nothing drawn for it.
+    CArcheInfo Bare(POINT first, POINT second, RECT span, BOOL bDown = FALSE)
+    {
+        m_images.push_back(std::make_unique<BuiltRunLists>(m_page));
+        CArcheInfo arc = MakeArc(first, second, span, bDown);
+        arc.m_pRunImage = &m_images.back()->image;
+        return arc;
+    }
+
+private:
+    RunListPage m_page{2600, 1000};
+    std::vector<std::unique_ptr<BuiltRunLists>> m_images;
+};
+
 TEST(PageScoreBuilderSpanners, TiesJoinNotesOfOnePitchOrReachOverALineBreak)
 {
+    InkedArcs ink;
     BuilderSymbolPage page;
     CPageScoreBuilder& b = page.Builder();
     CNoteChunk* pFirst = AddNoteAt(b, 1010, 640, 132);
@@ -280,11 +314,11 @@ TEST(PageScoreBuilderSpanners, TiesJoinNotesOfOnePitchOrReachOverALineBreak)
     const std::vector<tagImageLine> none;
 
     // Ends 61 pixels apart in height (more than 3 x 20): no tie.
-    EXPECT_FALSE(b.AddTie(0, MakeArc({1015, 628}, {1185, 689}, RECT{1015, 620, 1185, 689}), none));
+    EXPECT_FALSE(b.AddTie(0, ink.Arc({1015, 628}, {1185, 689}, RECT{1015, 620, 1185, 689}), none));
     // A span taller than 5 x 20.
-    EXPECT_FALSE(b.AddTie(0, MakeArc({1015, 628}, {1185, 628}, RECT{1015, 527, 1185, 628}), none));
+    EXPECT_FALSE(b.AddTie(0, ink.Arc({1015, 628}, {1185, 628}, RECT{1015, 527, 1185, 628}), none));
     const int nBefore = page.Counter();
-    ASSERT_TRUE(b.AddTie(0, MakeArc({1015, 628}, {1185, 628}, RECT{1015, 615, 1185, 628}), none));
+    ASSERT_TRUE(b.AddTie(0, ink.Arc({1015, 628}, {1185, 628}, RECT{1015, 615, 1185, 628}), none));
     const CTieChunkData* pTie = pFirst->GetTie(CNoteChunk::TIE_OUTGOING);
     ASSERT_NE(pTie, nullptr);
     EXPECT_EQ(pTie->GetObjectId(), nBefore + 1);
@@ -293,12 +327,12 @@ TEST(PageScoreBuilderSpanners, TiesJoinNotesOfOnePitchOrReachOverALineBreak)
     EXPECT_FALSE(pTie->IsBelow());
     EXPECT_EQ(pTie->GetStaff(), page.Systems().GetStaff(0));
     // The notes are tied now: a second arc finds none to use.
-    EXPECT_FALSE(b.AddTie(0, MakeArc({1015, 652}, {1185, 652}, RECT{1015, 652, 1185, 665}, TRUE), none));
+    EXPECT_FALSE(b.AddTie(0, ink.Arc({1015, 652}, {1185, 652}, RECT{1015, 652, 1185, 665}, TRUE), none));
 
     // Heads of different pitches take no tie.
     CNoteChunk* pLow = AddNoteAt(b, 1410, 640, 132);
     AddNoteAt(b, 1610, 650, 131);
-    EXPECT_FALSE(b.AddTie(0, MakeArc({1415, 628}, {1585, 628}, RECT{1415, 615, 1585, 628}), none));
+    EXPECT_FALSE(b.AddTie(0, ink.Arc({1415, 628}, {1585, 628}, RECT{1415, 615, 1585, 628}), none));
     EXPECT_EQ(pLow->GetTie(CNoteChunk::TIE_OUTGOING), nullptr);
 
     // Nor does an arc from a head over another note to the next head of
@@ -306,25 +340,58 @@ TEST(PageScoreBuilderSpanners, TiesJoinNotesOfOnePitchOrReachOverALineBreak)
     CNoteChunk* pFrom = AddNoteAt(b, 1810, 640, 132);
     AddNoteAt(b, 1910, 650, 131);
     AddNoteAt(b, 2010, 640, 132);
-    EXPECT_FALSE(b.AddTie(0, MakeArc({1815, 628}, {1985, 628}, RECT{1815, 615, 1985, 628}), none));
+    EXPECT_FALSE(b.AddTie(0, ink.Arc({1815, 628}, {1985, 628}, RECT{1815, 615, 1985, 628}), none));
     EXPECT_EQ(pFrom->GetTie(CNoteChunk::TIE_OUTGOING), nullptr);
+}
+
+// Repeated heads of one pitch are tied only by an arc the page shows, from
+// head to head, onto a head that prints no accidental of its own.
+TEST(PageScoreBuilderSpanners, ATieNeedsItsArcOnThePageFromHeadToHeadOfOnePitch)
+{
+    struct Case {
+        const char* what;
+        bool bInked;             // the arc is drawn on the page
+        POINT first, second;     // its ends; the heads stand at x 1390-1410 and 1590-1610
+        int nSecondAccidental;   // the second head's printed sign (CNoteChunk::Accidental)
+        bool bTied;
+    };
+    const Case cases[] = {
+        {"an arc from head to head", true, {1415, 628}, {1585, 628}, 0, true},
+        {"no arc on the page", false, {1415, 628}, {1585, 628}, 0, false},
+        {"an arc ending far left of the second head", true, {1415, 628}, {1500, 628}, 0, false},
+        {"an arc leaving far above the first head", true, {1415, 580}, {1585, 628}, 0, false},
+        {"a second head with a natural", true, {1415, 628}, {1585, 628}, CNoteChunk::accNatural, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BuilderSymbolPage page;
+        CPageScoreBuilder& b = page.Builder();
+        InkedArcs ink;
+        CNoteChunk* pFirst = AddNoteAt(b, 1410, 640, 132);
+        AddNoteAt(b, 1610, 640, 132)->SetAccidentalDirect(c.nSecondAccidental);
+        const RECT span{c.first.x, std::min(c.first.y, c.second.y) - 13, c.second.x, std::max(c.first.y, c.second.y)};
+        const CArcheInfo arc = c.bInked ? ink.Arc(c.first, c.second, span) : ink.Bare(c.first, c.second, span);
+        EXPECT_EQ(b.AddTie(0, arc, {}) != FALSE, c.bTied);
+        EXPECT_EQ(pFirst->GetTie(CNoteChunk::TIE_OUTGOING) != nullptr, c.bTied);
+    }
 }
 
 TEST(PageScoreBuilderSpanners, ATieAtTheLinesEndGoesToTheNextLineAndOneAtItsStartComesFromThePrevious)
 {
+    InkedArcs ink;
     BuilderSymbolPage page;
     CPageScoreBuilder& b = page.Builder();
     const std::vector<tagImageLine> none;
     CNoteChunk* pOpening = AddNoteAt(b, 400, 640, 132);
     CNoteChunk* pClosing = AddNoteAt(b, 2200, 640, 132);
     // An arc leaving the last note with nothing after it.
-    ASSERT_TRUE(b.AddTie(0, MakeArc({2205, 652}, {2290, 652}, RECT{2205, 652, 2290, 660}, TRUE), none));
+    ASSERT_TRUE(b.AddTie(0, ink.Arc({2205, 652}, {2290, 652}, RECT{2205, 652, 2290, 660}, TRUE), none));
     const CTieChunkData* pOut = pClosing->GetTie(CNoteChunk::TIE_OUTGOING);
     ASSERT_NE(pOut, nullptr);
     EXPECT_EQ(pOut->GetSecondNote(), nullptr);
     EXPECT_TRUE(pOut->IsBelow());
     // An arc arriving at the first note with nothing before it.
-    ASSERT_TRUE(b.AddTie(0, MakeArc({300, 628}, {385, 628}, RECT{300, 620, 385, 628}), none));
+    ASSERT_TRUE(b.AddTie(0, ink.Arc({300, 628}, {385, 628}, RECT{300, 620, 385, 628}), none));
     const CTieChunkData* pIn = pOpening->GetTie(CNoteChunk::TIE_INCOMING);
     ASSERT_NE(pIn, nullptr);
     EXPECT_EQ(pIn->GetFirstNote(), nullptr);
@@ -332,24 +399,25 @@ TEST(PageScoreBuilderSpanners, ATieAtTheLinesEndGoesToTheNextLineAndOneAtItsStar
 
     // One note at both ends: the side of its centre decides.
     CNoteChunk* pLast = AddNoteAt(b, 2250, 600, 136);
-    ASSERT_TRUE(b.AddTie(0, MakeArc({2252, 590}, {2290, 590}, RECT{2252, 585, 2290, 590}), none));
+    ASSERT_TRUE(b.AddTie(0, ink.Arc({2252, 590}, {2290, 590}, RECT{2252, 585, 2290, 590}), none));
     ASSERT_NE(pLast->GetTie(CNoteChunk::TIE_OUTGOING), nullptr);
     EXPECT_EQ(pLast->GetTie(CNoteChunk::TIE_INCOMING), nullptr);
 }
 
 TEST(PageScoreBuilderSpanners, ATieOffTheLinesEndIsRefusedAndTieOrSlurTellsWhichItMade)
 {
+    InkedArcs ink;
     TupletPage page;
     CPageScoreBuilder& b = page.Builder();
     const std::vector<tagImageLine> none;
     // The note stands in the line's first system: nothing follows there.
     AddNoteAt(b, 1200, 640, 132);
-    const CArcheInfo arc = MakeArc({1205, 628}, {1290, 628}, RECT{1205, 620, 1290, 628});
+    const CArcheInfo arc = ink.Arc({1205, 628}, {1290, 628}, RECT{1205, 620, 1290, 628});
     EXPECT_FALSE(b.AddTie(0, arc, none));
     // A later event right of the note blocks a tie to the next line.
     AddNoteAt(b, 2100, 640, 132);
     AddNoteAt(b, 2250, 500, 140);
-    EXPECT_FALSE(b.AddTie(0, MakeArc({2105, 628}, {2190, 628}, RECT{2105, 620, 2190, 628}), none));
+    EXPECT_FALSE(b.AddTie(0, ink.Arc({2105, 628}, {2190, 628}, RECT{2105, 620, 2190, 628}), none));
 
     int nTool = 0;
     EXPECT_FALSE(b.AddTieOrSlur(0, arc, FALSE, nTool, none));
@@ -360,7 +428,7 @@ TEST(PageScoreBuilderSpanners, ATieOffTheLinesEndIsRefusedAndTieOrSlurTellsWhich
     EXPECT_EQ(page.Systems().GetStaff(0)->GetSpanners().size(), nSpanners + 1);
     CNoteChunk* pFirst = AddNoteAt(b, 1500, 660, 130);
     AddNoteAt(b, 1700, 660, 130);
-    EXPECT_TRUE(b.AddTieOrSlur(0, MakeArc({1505, 648}, {1675, 648}, RECT{1505, 640, 1675, 648}), TRUE, nTool, none));
+    EXPECT_TRUE(b.AddTieOrSlur(0, ink.Arc({1505, 648}, {1675, 648}, RECT{1505, 640, 1675, 648}), TRUE, nTool, none));
     EXPECT_EQ(nTool, TOOL_TIE);
     EXPECT_NE(pFirst->GetTie(CNoteChunk::TIE_OUTGOING), nullptr);
 }
@@ -518,6 +586,7 @@ TEST(PageScoreBuilderSpanners, ApplyOssiasMakesTheMarkedRecordsStavesAndRenumber
 
 TEST(PageScoreBuilderSpanners, APageOfSpannersAndTiesSavesAndReadsBackUnchanged)
 {
+    InkedArcs ink;
     BuilderSymbolPage page;
     CPageScoreBuilder& b = page.Builder();
     b.AddBarline(0, 1000, -1);
@@ -534,7 +603,7 @@ TEST(PageScoreBuilderSpanners, APageOfSpannersAndTiesSavesAndReadsBackUnchanged)
     b.AddSlur(0, MakeArc({500, 630}, {900, 630}, RECT{500, 610, 900, 630}));
     CNoteChunk* pFirst = AddNoteAt(b, 1810, 640, 132);
     AddNoteAt(b, 2010, 640, 132);
-    ASSERT_TRUE(b.AddTie(0, MakeArc({1815, 628}, {1985, 628}, RECT{1815, 615, 1985, 628}), {}));
+    ASSERT_TRUE(b.AddTie(0, ink.Arc({1815, 628}, {1985, 628}, RECT{1815, 615, 1985, 628}), {}));
     ASSERT_NE(pFirst->GetTie(CNoteChunk::TIE_OUTGOING), nullptr);
 
     const auto pReadBack = test::FinishAndReadBack(page, nStart);

@@ -67,14 +67,17 @@ int RunPageJob(CScore& target, const std::string& imagePath, const OcrWordDictio
 // A piano page, and a one-staff page whose second line opens without the
 // clef the clef finder misses there: every line stays a system of its own,
 // and every staff has the page's measures, the last closed by the final
-// barline with no column after it.
+// barline with no column after it. The one-staff page's ties are read
+// exactly: each tie of its truth, and no other.
 TEST(RecogJobPage, GeneratedPiecesBecomeScoresWithTheirStavesAndSystems)
 {
     struct Case {
         const char* page;
-        int nStaves;   // a line
+        int nStaves;         // a line
+        int nTies;           // that the truth lists
+        bool bExactTies;
     };
-    for (const Case& c : {Case{"piano-1-00-clean-300", 2}, Case{"single-1-00-clean-300", 1}}) {
+    for (const Case& c : {Case{"piano-1-00-clean-300", 2, 12, false}, Case{"single-1-00-clean-300", 1, 9, true}}) {
         SCOPED_TRACE(c.page);
         const QString base = QStringLiteral("pages/pieces/") + QLatin1String(c.page);
         const test::TPageTruth truth = test::ReadPageTruth(TestDataPath(base + QStringLiteral(".json")));
@@ -107,6 +110,14 @@ TEST(RecogJobPage, GeneratedPiecesBecomeScoresWithTheirStavesAndSystems)
         const CSystemManager& systems = *target.GetPart(0)->GetSystemManager();
         EXPECT_EQ(systems.GetSystem(systems.GetSystemCount() - 1)->GetRightBarline()->GetKind(),
                   CBarlineChunk::kindFinal);
+
+        const test::TPageAgreement a = test::ComparePage(truth.content, found);
+        EXPECT_EQ(a.nSpannerPages, 1);
+        EXPECT_EQ(a.nTies, c.nTies);
+        if (c.bExactTies) {
+            EXPECT_EQ(a.nTiesFound, c.nTies);
+            EXPECT_EQ(a.nTiesMatched, c.nTies);
+        }
     }
 }
 

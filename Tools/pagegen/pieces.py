@@ -415,8 +415,9 @@ def piece_source(title, body):
     ])
 
 
-def make_piece(seed, index, kind):
-    """The LilyPond source of one piece and its truth (without image facts)."""
+def make_piece(seed, index, kind, added_spanners=True):
+    """The LilyPond source of one piece and its truth (without image facts);
+    without added_spanners the music's own ties and slurs alone."""
     rng = Rng('%d/%d/%s' % (seed, index, kind))
     layout = KINDS[kind]
     # Times and keys go round by piece, so that a few pieces of each kind
@@ -443,7 +444,8 @@ def make_piece(seed, index, kind):
         writer = StaffWriter(rng, clef, fifths, chord_chance)
         bars = make_staff_events(rng, writer, measures, num, den)
         add_marks(rng, bars, True)
-        add_spanners(spanner_rng, bars, per_system)
+        if added_spanners:
+            add_spanners(spanner_rng, bars, per_system)
         name = 'staff%d' % s
         source = staff_source(bars, clef, fifths, num, den, per_system, name)
         if s == 0:
@@ -780,7 +782,7 @@ def write_page(out, work, rng, png, name, dpi, variant, noisy, facts):
 def write_piece(options, work, kind, index, variants, made_with):
     """A piece of the first kinds: its source and its variants at every
     resolution asked, each with the spanners measured on its engraving."""
-    ly, truth = make_piece(options.seed, index, kind)
+    ly, truth = make_piece(options.seed, index, kind, not options.without_added_spanners)
     base = truth['piece']
     with open(os.path.join(options.out, base + '.ly'), 'w') as f:
         f.write(ly)
@@ -831,6 +833,9 @@ def main():
     parser.add_argument('--variants', help='of the kinds that have them (all without it)')
     parser.add_argument('--verovio', help='the folder Verovio was installed in (npm ci in a copy of '
                                           'Tools/pagegen/verovio), for the varied kinds')
+    parser.add_argument('--without-added-spanners', action='store_true',
+                        help='the first kinds without the ties across barlines and line breaks and the hairpins '
+                             'added to the music (the committed pieces of Tests/data/pages/pieces)')
     options = parser.parse_args()
     kinds = options.kinds.split(',')
     names = set(options.variants.split(',')) if options.variants else None
