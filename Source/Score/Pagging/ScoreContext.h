@@ -50,13 +50,15 @@ public:
     CScoreContext& operator=(const CScoreContext&) = delete;
 
     // ILayoutContext. SyncWithScore is described with the position below.
-    // The print preview is the view's; the overlays show the controllers
-    // the view turned on.
+    // Page, line and row are null while the score's layout is newer than
+    // the last synchronisation, as the old ones may be gone. The print
+    // preview is the view's; the overlays show the controllers the view
+    // turned on.
     int GetLayoutRevision() const override { return m_nRevision; }
     bool SyncWithScore() override;
-    CLayoutPage* GetCurrentPage() const override { return m_pCurrentPage; }
-    CLayoutLine* GetCurrentLine() const override { return m_pCurrentLine; }
-    CLayoutStaffRow* GetCurrentRow() const override { return m_pCurrentRow; }
+    CLayoutPage* GetCurrentPage() const override;
+    CLayoutLine* GetCurrentLine() const override;
+    CLayoutStaffRow* GetCurrentRow() const override;
     BOOL IsRenderingImage() const override { return FALSE; }
     BOOL IsPrintPreview() const override;
     BOOL ShowsLineHighlight() const override { return FALSE; }

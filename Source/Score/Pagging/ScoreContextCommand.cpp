@@ -415,7 +415,7 @@ BOOL CScoreContext::FormatScore(BOOL bFit)
     if (nResult == FORMAT_SCORE_RESULT_FIT_TO_PAGE && !bFit)
         return FitToPage();
     if (nResult != IDOK) {
-        m_pScore->InvalidateLayout(pPart);
+        RefreshAfterEdit();
         return FALSE;
     }
     CScoreDocument* pDocument = m_pScore->GetDocument();

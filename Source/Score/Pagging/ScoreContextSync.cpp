@@ -56,6 +56,21 @@ bool CScoreContext::SyncWithScore()
     return true;
 }
 
+CLayoutPage* CScoreContext::GetCurrentPage() const
+{
+    return m_nRevision == m_pScore->GetLayoutRevision() ? m_pCurrentPage : nullptr;
+}
+
+CLayoutLine* CScoreContext::GetCurrentLine() const
+{
+    return m_nRevision == m_pScore->GetLayoutRevision() ? m_pCurrentLine : nullptr;
+}
+
+CLayoutStaffRow* CScoreContext::GetCurrentRow() const
+{
+    return m_nRevision == m_pScore->GetLayoutRevision() ? m_pCurrentRow : nullptr;
+}
+
 void CScoreContext::EnsureSynced()
 {
     if (m_nRevision != m_pScore->GetLayoutRevision())

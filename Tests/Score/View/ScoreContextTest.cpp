@@ -272,6 +272,19 @@ TEST_F(ScoreContextTest, SynchronisingBindsThePositionFromItsIndicesOrFailsLeavi
     }
 }
 
+TEST_F(ScoreContextTest, ALayoutNewerThanTheContextHidesThePositionUntilSynchronised)
+{
+    ASSERT_TRUE(document.bLoaded);
+    document.score.InvalidateLayout(nullptr);
+    EXPECT_EQ(context.GetCurrentPage(), nullptr);
+    EXPECT_EQ(context.GetCurrentLine(), nullptr);
+    EXPECT_EQ(context.GetCurrentRow(), nullptr);
+    context.EnsureSynced();
+    EXPECT_EQ(context.GetCurrentPage(), Page(0));
+    EXPECT_EQ(context.GetCurrentLine(), Page(0)->GetFirstLine());
+    EXPECT_EQ(context.GetCurrentRow(), CScoreContext::GetRowAt(Page(0)->GetFirstLine(), 0));
+}
+
 TEST_F(ScoreContextTest, SynchronisingDropsTheCurrentObjectAndItsHighlight)
 {
     ASSERT_TRUE(document.bLoaded);
