@@ -373,9 +373,12 @@ BOOL CTonvia4Doc::OpenZuz(LPCSTR lpszPathName)
         LOG(WARNING) << "Cannot read " << lpszPathName;
         return FALSE;
     }
-    if (!m_pScore->LoadZuz(this, reader))
+    // The view measures the texts as it draws them; only a document without
+    // a score view takes another window's measure.
+    if (!m_pScore->LoadZuz(this, reader, FALSE))
         return FALSE;
-    MeasureTextsInView();
+    if (!MeasureTextsInView() && m_pScore->LayoutWithFirstView())
+        m_pScore->InvalidateLayout(nullptr);
     CTonvia4App* pApp = CTonvia4App::GetTonvia4App();
     if (pApp != nullptr)
         pApp->SetString(PROPERTY_LAST_FILE, lpszPathName);
@@ -707,10 +710,9 @@ void CTonvia4Doc::AskArticulationChoice(bool bSilent)
         return;
     const bool bKeep = GetSettingIntOr(PROPERTY_MIDI_ARTICULATIONS, 1) != 0;
     CCheckedMessageBox box;
-    box.m_nDefaultButton = bKeep ? 2 : 1;
-    const int nAnswer = box.AskQuestion(CCheckedMessageBox::CAPTION_PROGRAM_TITLE, IDS_MIDI_ARTICULATIONS_QUESTION, IDS_DONT_DISPLAY_AGAIN,
-                                        IDS_REMOVE_ARTICULATIONS, IDS_LEAVE_ARTICULATIONS, 0, MB_ICONQUESTION, 0,
-                                        PROPERTY_ASK_MIDI_ARTICULATIONS);
+    const int nAnswer = box.ShowMessageWithButtons(CCheckedMessageBox::CAPTION_PROGRAM_TITLE, IDS_MIDI_ARTICULATIONS_QUESTION,
+                                                   IDS_DONT_DISPLAY_AGAIN, IDS_REMOVE_ARTICULATIONS, IDS_LEAVE_ARTICULATIONS, 0,
+                                                   MB_ICONQUESTION, 0, bKeep ? 2 : 1);
     pApp->SetVisibleInt(PROPERTY_MIDI_ARTICULATIONS, nAnswer == IDYES ? 0 : 1);
     if (box.m_nCheckState != 0)
         pApp->SetVisibleBool(PROPERTY_ASK_MIDI_ARTICULATIONS, false);

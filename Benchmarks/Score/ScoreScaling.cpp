@@ -3,7 +3,7 @@
 // through the program's own new-score settings and note entry, then saved,
 // and timed as the program opens, lays out, draws, saves and closes them,
 // and as the view repaints one screen of a score already laid out.
-// Each benchmark reports its steps as counters, the least of three runs;
+// Each benchmark reports its steps as counters, the least of its runs;
 // at the end a table gives every step per size and its growth exponent between 50 and 200 pages
 // (1 is linear, 2 quadratic). Each score is made and saved by a child run
 // of the program, so that the timed steps do not allocate from a heap that
@@ -498,9 +498,10 @@ void RegisterScoreScalingBenchmarks()
         for (int nPages : SCALING_MIDI_FILE_PAGE_COUNTS) {
             const char* pszKind = kind == ScalingKind::piano ? "piano" : "staves20";
             const std::string name = std::string("BM_MidiFileScaling/") + pszKind + "/" + std::to_string(nPages);
+            // Reads of well under a second: more runs steady their least.
             benchmark::RegisterBenchmark(name.c_str(), BM_MidiFileScaling, kind, nPages)
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(3);
+                ->Iterations(7);
         }
     }
 }

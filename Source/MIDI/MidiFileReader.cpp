@@ -16,6 +16,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
+#include <queue>
+#include <vector>
 
 namespace tv {
 namespace {
@@ -259,16 +262,18 @@ bool CMidiFileReader::PrepareTracks(int nFormat, const std::vector<std::pair<int
 bool CMidiFileReader::ReadTracks()
 {
     // By time, then by a rank: chunk order at first; a track that just read
-    // goes before the others of its time, so that it keeps the lead.
-    std::set<std::pair<long long, long long>> queue;
+    // goes before the others of its time, so that it keeps the lead. A heap
+    // in a vector: no allocation per event.
+    std::priority_queue<std::pair<long long, long long>, std::vector<std::pair<long long, long long>>, std::greater<>>
+        queue;
     for (size_t i = 0; i < m_tracks.size(); ++i) {
         if (m_tracks[i].nCursor < m_tracks[i].nEnd)
             queue.emplace(m_tracks[i].nTime, static_cast<long long>(i));
     }
     long long nLeadRank = 0;
     while (!queue.empty()) {
-        const size_t nIndex = static_cast<size_t>(queue.begin()->second & 0xFFFFFFFF);
-        queue.erase(queue.begin());
+        const size_t nIndex = static_cast<size_t>(queue.top().second & 0xFFFFFFFF);
+        queue.pop();
         TrackState& state = m_tracks[nIndex];
         m_buffer.SetCursor(state.nCursor);
         const EventResult result = ReadEvent(state);

@@ -1217,7 +1217,7 @@ CObjectIdCounter& CScore::GetObjectIdCounter()
     return m_pDocument ? m_pDocument->GetObjectIdCounter() : m_ownIdCounter;
 }
 
-BOOL CScore::LoadZuz(CScoreDocument* pDocument, CZuzReader& reader)
+BOOL CScore::LoadZuz(CScoreDocument* pDocument, CZuzReader& reader, BOOL bMeasureTexts)
 {
     m_pDocument = pDocument;
     // An empty, cut or foreign file is as unreadable as a damaged one, and
@@ -1260,7 +1260,7 @@ BOOL CScore::LoadZuz(CScoreDocument* pDocument, CZuzReader& reader)
     }
     // Texts read from a file have no widths yet: the first view's window
     // measures them before the parts are laid out.
-    if (LayoutWithFirstView())
+    if (bMeasureTexts && LayoutWithFirstView())
         InvalidateLayout(nullptr);
     return TRUE;
 }

@@ -107,7 +107,9 @@ public:
     // the whole document into this empty score under a progress task. A
     // foreign file gives FALSE without a message; a version this program
     // cannot read, and a damaged file, give FALSE after an error message.
-    BOOL LoadZuz(CScoreDocument* pDocument, CZuzReader& reader);
+    // The texts are measured with the first view's window, unless the
+    // caller measures them itself (bMeasureTexts FALSE).
+    BOOL LoadZuz(CScoreDocument* pDocument, CZuzReader& reader, BOOL bMeasureTexts = TRUE);
     // The reading task: the records after the header, linked into the
     // score. FALSE, with the score left empty, when the file is damaged;
     // the reader's failure then says why and where.

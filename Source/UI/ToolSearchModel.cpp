@@ -209,7 +209,7 @@ const std::vector<tagToolSearchEntry>& GetToolSearchTable()
 }
 
 CToolSearchItem::CToolSearchItem(const QString& strKeyword, int nCommandId)
-    : QStandardItem(ToolSearchIcon(nCommandId), GetCommandStrings(nCommandId).strPrompt.ToQString())
+    : QStandardItem(GetCommandStrings(nCommandId).strPrompt.ToQString()), m_nCommandId(nCommandId)
 {
     setToolTip(GetCommandStrings(nCommandId).strToolTip.ToQString());
     setData(strKeyword, Qt::UserRole);
@@ -226,6 +226,17 @@ CToolSearchItem::CToolSearchItem(const QString& strKeyword, int nCommandId)
 CToolSearchItem::~CToolSearchItem()
 {
     QObject::disconnect(m_actionChanged);
+}
+
+QVariant CToolSearchItem::data(int nRole) const
+{
+    if (nRole != Qt::DecorationRole)
+        return QStandardItem::data(nRole);
+    if (!m_bIconRead) {
+        m_icon = ToolSearchIcon(m_nCommandId);
+        m_bIconRead = true;
+    }
+    return m_icon.isNull() ? QVariant() : QVariant(m_icon);
 }
 
 CToolSearchModel::CToolSearchModel(QObject* pParent) : QStandardItemModel(pParent)

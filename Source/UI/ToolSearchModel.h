@@ -4,6 +4,7 @@
 // keyword (Qt::UserRole) and the command id (Qt::UserRole + 1). A row is
 // enabled while its command's action is.
 
+#include <QIcon>
 #include <QMetaObject>
 #include <QStandardItem>
 #include <QStandardItemModel>
@@ -30,7 +31,14 @@ public:
     CToolSearchItem(const CToolSearchItem&) = delete;
     CToolSearchItem& operator=(const CToolSearchItem&) = delete;
 
+    // The pictures are read when first asked for: reading all of them when
+    // the first score window makes the model would delay its first paint.
+    QVariant data(int nRole = Qt::UserRole + 1) const override;
+
 private:
+    int m_nCommandId;
+    mutable bool m_bIconRead = false;
+    mutable QIcon m_icon;
     QMetaObject::Connection m_actionChanged;
 };
 

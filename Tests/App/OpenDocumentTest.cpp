@@ -352,6 +352,7 @@ TEST_F(OpenDocument, CtrlOAsksForFilesAndOpensEveryOneChosen)
     CMainFrame& frame = apptest::MainWindow();
     // With no document Open is there, on the menu and on the mode page.
     TVQtActionManager::Instance()->UpdateAllActions();
+    TVQtActionManager::Instance()->FlushActionUpdates();
     TVQtAction* pOpen = CommandAction(ID_FILE_OPEN);
     ASSERT_NE(pOpen, nullptr);
     EXPECT_TRUE(pOpen->isEnabled());
@@ -436,12 +437,14 @@ TEST_F(OpenDocument, OpenLastFileOpensTheFileLastOpened)
     ASSERT_NE(pLast, nullptr);
     app.SetString(PROPERTY_LAST_FILE, "");
     TVQtActionManager::Instance()->UpdateAllActions();
+    TVQtActionManager::Instance()->FlushActionUpdates();
     EXPECT_FALSE(pLast->isEnabled());
 
     const std::string strPath = ScoreFile("last.zuz");
     ASSERT_NE(app.OpenDocumentFile(strPath.c_str()), nullptr);
     apptest::CloseAllDocuments();
     TVQtActionManager::Instance()->UpdateAllActions();
+    TVQtActionManager::Instance()->FlushActionUpdates();
     ASSERT_TRUE(pLast->isEnabled());
     pLast->trigger();
     EXPECT_EQ(ScorePaths(), std::vector<std::string>{strPath});
@@ -662,6 +665,7 @@ TEST_F(OpenDocument, PrintAndPreviewAreEnabledExactlyWhileAScoreViewIsActiveOnEv
     // menu bar has them all follow one state.
     const auto printOffered = [&]() -> bool {
         actions.UpdateAllActions();
+        actions.FlushActionUpdates();
         const bool bEnabled = pPrint->isEnabled();
         for (const UINT nID : {ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW, ID_DISPLAY_FULL_PAGES}) {
             const TVQtAction* pAction = actions.FindAction(static_cast<int>(nID));

@@ -338,10 +338,12 @@ TEST_F(RecognizePages, ACancelledJobDiscardsTheDocumentAndOffersScanning)
     // scanner were there), which says that scanning is still to come.
     app.SetFlag(APP_FLAG_SCANNER_AVAILABLE);
     TVQtActionManager::Instance()->UpdateAllActions();
+    TVQtActionManager::Instance()->FlushActionUpdates();
     EXPECT_TRUE(ProcessEventsUntil([&] { return boxes.Texts().size() >= 2; }));
     EXPECT_EQ(boxes.Texts().back().toStdString(), "Scanning is not available in this version.");
     app.ClearFlag(APP_FLAG_SCANNER_AVAILABLE);
     TVQtActionManager::Instance()->UpdateAllActions();
+    TVQtActionManager::Instance()->FlushActionUpdates();
     app.SetScanRequest(0);
 }
 

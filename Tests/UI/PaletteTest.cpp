@@ -277,6 +277,7 @@ CDocument* OpenPaletteTestScore(QTemporaryDir& folder)
     CDocument* pDocument = apptest::PreparedApp().OpenDocumentFile(strPath.toUtf8().constData());
     QCoreApplication::processEvents();
     TVQtActionManager::Instance()->UpdateAllActions();
+    TVQtActionManager::Instance()->FlushActionUpdates();
     return pDocument;
 }
 
@@ -307,6 +308,7 @@ TEST(PaletteBar, AClickSelectsTheToolAndOpensTheSelectorOnItsPage)
     EXPECT_TRUE(pSelector->IsShown());
     EXPECT_EQ(pSelector->GetCurrentPage(), 7);
     TVQtActionManager::Instance()->UpdateAllActions();
+    TVQtActionManager::Instance()->FlushActionUpdates();
     EXPECT_TRUE(pQuarter->isChecked());
     // The recent-tools bar follows.
     auto* pRecent = dynamic_cast<CPaletteBar*>(tools.GetPaletteBars()[2]);

@@ -117,6 +117,7 @@ struct SliderWithAction {
             pManager->RegisterCommand<CWinApp>(kTargetApplication, TOOL_BTN_TEST_SLIDER,
                                                [](CWinApp*) { ++g_nSliderCommandRuns; });
         pManager->UpdateAllActions();
+        pManager->FlushActionUpdates();
         g_nSliderCommandRuns = 0;
         slider.Init(TOOL_BTN_TEST_SLIDER, CSize(29, 20), CSize(229, 30));
         parent.show();

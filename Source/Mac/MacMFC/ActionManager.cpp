@@ -348,6 +348,19 @@ void TVQtActionManager::PostCommand(int nID)
 
 void TVQtActionManager::UpdateAllActions()
 {
+    if (!m_bUpdatesEnabled || m_bUpdatePending)
+        return;
+    m_bUpdatePending = true;
+    QMetaObject::invokeMethod(this, &TVQtActionManager::FlushActionUpdates, Qt::QueuedConnection);
+}
+
+void TVQtActionManager::FlushActionUpdates()
+{
+    if (!m_bUpdatePending)
+        return;
+    m_bUpdatePending = false;
+    // An ask made before updates were turned off is dropped, as one made
+    // while they are off.
     if (!m_bUpdatesEnabled)
         return;
     for (TVQtAction* pAction : m_actions)

@@ -144,8 +144,13 @@ public:
     // code can start a command without running it re-entrantly. An id
     // without an action does nothing.
     void PostCommand(int nID);
-    // The state of every action, when updates are enabled.
+    // Asks for the state of every action, when updates are enabled. The
+    // states are set once on the event loop's next turn, however many asks
+    // come before it: one change reaches the actions from several places.
     void UpdateAllActions();
+    // Sets the asked-for states now (for code that reads them right after
+    // asking); nothing when none is asked for.
+    void FlushActionUpdates();
     // An application-wide shortcut on the main window that triggers the
     // command. An id without an action does nothing.
     void AddShortcut(int nID, const QKeySequence& keys);
@@ -185,6 +190,7 @@ private:
     void AddEntry(int nID, TVQtCommandEntry entry);
 
     QPointer<QWidget> m_pMainWindow;
+    bool m_bUpdatePending = false;
     // In creation order; children of the main window (of the manager while
     // there is none), so they go with it.
     std::vector<TVQtAction*> m_actions;

@@ -339,6 +339,7 @@ TEST_F(MainWindowTest, ClassesRegisterInTheirOrderAndTheLaterWinsWithinAKind)
     TVQtAction* pToggle = pManager->FindAction(static_cast<int>(ID_VIEW_CONTROL_BAR_TOGGLE));
     ASSERT_NE(pToggle, nullptr);
     pManager->UpdateAllActions();
+    pManager->FlushActionUpdates();
     EXPECT_TRUE(pToggle->isEnabled());
     // No document window: the document commands are disabled.
     EXPECT_FALSE(pManager->FindAction(ID_FILE_SAVE)->isEnabled());
@@ -376,10 +377,65 @@ TEST_F(MainWindowTest, HoveringShowsThePromptAndPostedCommandsRunLater)
 
     // A disabled command is dropped, as from a menu; the refresh that
     // follows a run would enable it again.
+    pManager->FlushActionUpdates();
     pAction->setEnabled(false);
     pManager->PostCommand(nID);
     QCoreApplication::processEvents();
     EXPECT_EQ(g_shell.commands.size(), 2u);
+}
+
+TEST_F(MainWindowTest, StateAsksAreSetOnceOnTheEventLoopsNextTurnOrAtAFlush)
+{
+    const int nID = 41003;
+    TVQtActionManager* pManager = MakeManager({});
+    int nUpdates = 0;
+    bool bEnable = false;
+    pManager->RegisterCommand<CWinApp>(
+        kTargetApplication, nID, [](CWinApp*) {},
+        [&](CWinApp*, CCmdUI* pCmdUI) {
+            ++nUpdates;
+            pCmdUI->Enable(bEnable);
+        });
+    TVQtAction* pAction = pManager->FindAction(nID);
+    ASSERT_NE(pAction, nullptr);
+    QCoreApplication::processEvents();
+    nUpdates = 0;
+
+    // Many asks in one turn: one update, on the next turn.
+    for (int i = 0; i < 3; ++i)
+        pManager->UpdateAllActions();
+    EXPECT_EQ(nUpdates, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nUpdates, 1);
+    EXPECT_FALSE(pAction->isEnabled());
+
+    // A flush sets the asked-for states at once, and the turn adds nothing.
+    bEnable = true;
+    pManager->FlushActionUpdates();
+    EXPECT_EQ(nUpdates, 1);
+    pManager->UpdateAllActions();
+    pManager->FlushActionUpdates();
+    EXPECT_EQ(nUpdates, 2);
+    EXPECT_TRUE(pAction->isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nUpdates, 2);
+
+    // A run command asks for the states after it.
+    pAction->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nUpdates, 3);
+
+    // While updates are off an ask, and one made before, do nothing.
+    pManager->UpdateAllActions();
+    pManager->m_bUpdatesEnabled = FALSE;
+    pManager->UpdateAllActions();
+    QCoreApplication::processEvents();
+    pManager->m_bUpdatesEnabled = TRUE;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nUpdates, 3);
+    pManager->UpdateAllActions();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nUpdates, 4);
 }
 
 TEST_F(MainWindowTest, DefaultShortcutsReachTheirCommandsThroughTheKeys)
@@ -682,6 +738,7 @@ TEST_F(MainWindowTest, TheMenuBarShowsTheRecentFilesInPlaceOfTheirItem)
     app.m_pRecentFileList->Add((folder + "/a.zuz").toUtf8());
     app.m_pRecentFileList->Add((folder + "/b.zuz").toUtf8());
     pManager->UpdateAllActions();
+    pManager->FlushActionUpdates();
     std::vector<std::string> expected = head;
     for (const char* item : {"1 /b.zuz", "2 /a.zuz"})
         expected.push_back(item[0] + std::string(" ") + folder.toStdString() + (item + 2));
@@ -693,6 +750,7 @@ TEST_F(MainWindowTest, TheMenuBarShowsTheRecentFilesInPlaceOfTheirItem)
     app.m_pRecentFileList->Remove(0);
     app.m_pRecentFileList->Remove(0);
     pManager->UpdateAllActions();
+    pManager->FlushActionUpdates();
     expected = head;
     expected.insert(expected.end(), {"Recent ZUZ Files", "", "Quit Tonvia 64"});
     EXPECT_EQ(texts(), expected);

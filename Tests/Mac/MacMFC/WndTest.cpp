@@ -605,15 +605,21 @@ protected:
     }
     ~EventBridge() override { AfxGetModuleState()->m_pMainWnd = m_pSavedMain; }
 
-    // Sends the event; whether the filter kept it from the widget.
+    // Sends the event; whether the filter kept it from the widget. The
+    // refresh an event asks for is counted with it.
     bool Send(QEvent& event)
     {
         const int nReached = widget.m_nReached;
         widget.m_watchedType = event.type();
         QCoreApplication::sendEvent(&widget, &event);
+        TVQtActionManager::Instance()->FlushActionUpdates();
         return widget.m_nReached == nReached;
     }
-    void Deliver() { QCoreApplication::sendPostedEvents(&widget); }
+    void Deliver()
+    {
+        QCoreApplication::sendPostedEvents(&widget);
+        TVQtActionManager::Instance()->FlushActionUpdates();
+    }
 
     CWnd* m_pSavedMain = nullptr;
     CWnd mainWnd;

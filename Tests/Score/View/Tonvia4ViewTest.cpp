@@ -672,12 +672,17 @@ TEST_F(Tonvia4ViewTest, AFullRefreshUpdatesTheStateOfEveryCommand)
 {
     // A command whose state update counts its calls.
     auto pUpdates = std::make_shared<int>(0);
-    TVQtActionManager::Instance()->RegisterCommand<CObject>(
+    TVQtActionManager* pManager = TVQtActionManager::Instance();
+    pManager->RegisterCommand<CObject>(
         kTargetApplication, ID_COUNTED_COMMAND, [](CObject*) {}, [pUpdates](CObject*, CCmdUI*) { ++*pUpdates; });
+    pManager->FlushActionUpdates();
+    *pUpdates = 0;
     pView->OnUpdate(nullptr, CTonvia4View::HINT_REFRESH, nullptr);
+    pManager->FlushActionUpdates();
     const int nAfterRefresh = *pUpdates;
     EXPECT_GT(nAfterRefresh, 0);
     pView->OnUpdate(nullptr, CTonvia4View::HINT_RELAYOUT_ROWS, nullptr);
+    pManager->FlushActionUpdates();
     EXPECT_EQ(*pUpdates, nAfterRefresh);
 }
 

@@ -456,6 +456,7 @@ TEST_F(OpenDocumentTest, TheSaveCommandReachesTheActiveDocument)
     TVQtAction* pSave = pManager->FindAction(ID_FILE_SAVE);
     ASSERT_NE(pSave, nullptr);
     pManager->UpdateAllActions();
+    pManager->FlushActionUpdates();
     EXPECT_TRUE(pSave->isEnabled());
     pSave->trigger();
     EXPECT_EQ(ReadFile(m_strPath), NewBytes());
@@ -464,6 +465,7 @@ TEST_F(OpenDocumentTest, TheSaveCommandReachesTheActiveDocument)
     // Close: the document goes and its commands are disabled.
     pManager->FindAction(ID_FILE_CLOSE)->trigger();
     FlushDeletions();
+    pManager->FlushActionUpdates();
     EXPECT_EQ(OpenDocumentCount(), 0);
     EXPECT_FALSE(pSave->isEnabled());
     EXPECT_FALSE(pManager->FindAction(ID_FILE_SAVE_AS)->isEnabled());
