@@ -710,10 +710,9 @@ void CTonvia4Doc::AskArticulationChoice(bool bSilent)
         return;
     const bool bKeep = GetSettingIntOr(PROPERTY_MIDI_ARTICULATIONS, 1) != 0;
     CCheckedMessageBox box;
-    box.m_nDefaultButton = bKeep ? 2 : 1;
-    const int nAnswer = box.AskQuestion(CCheckedMessageBox::CAPTION_PROGRAM_TITLE, IDS_MIDI_ARTICULATIONS_QUESTION, IDS_DONT_DISPLAY_AGAIN,
-                                        IDS_REMOVE_ARTICULATIONS, IDS_LEAVE_ARTICULATIONS, 0, MB_ICONQUESTION, 0,
-                                        PROPERTY_ASK_MIDI_ARTICULATIONS);
+    const int nAnswer = box.ShowMessageWithButtons(CCheckedMessageBox::CAPTION_PROGRAM_TITLE, IDS_MIDI_ARTICULATIONS_QUESTION,
+                                                   IDS_DONT_DISPLAY_AGAIN, IDS_REMOVE_ARTICULATIONS, IDS_LEAVE_ARTICULATIONS, 0,
+                                                   MB_ICONQUESTION, 0, bKeep ? 2 : 1);
     pApp->SetVisibleInt(PROPERTY_MIDI_ARTICULATIONS, nAnswer == IDYES ? 0 : 1);
     if (box.m_nCheckState != 0)
         pApp->SetVisibleBool(PROPERTY_ASK_MIDI_ARTICULATIONS, false);

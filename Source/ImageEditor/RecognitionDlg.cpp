@@ -430,8 +430,8 @@ CString CRecognitionDlg::ConvertPdf(const char* pszPath, const CString& strTiffP
     if (!pSettings->GetBool(SETTING_ASK_OPEN_CONVERTED_PDF))
         return strTiffPath;
     CCheckedMessageBox box(this);
-    const int nAnswer = box.ShowMessageByIds(IDS_OPEN_IN_IMAGE_EDITOR, IDS_OPEN_CONVERTED_PAGES, IDS_DO_NOT_SHOW_OPTION_AGAIN,
-                                             MB_YESNO | MB_ICONQUESTION, SETTING_ASK_OPEN_CONVERTED_PDF);
+    const int nAnswer = box.ShowMessageById(IDS_OPEN_IN_IMAGE_EDITOR, IDS_OPEN_CONVERTED_PAGES, IDS_DO_NOT_SHOW_OPTION_AGAIN,
+                                            MB_YESNO | MB_ICONQUESTION, 0);
     if (box.m_nCheckState != 0) {
         pSettings->SetBool(SETTING_OPEN_CONVERTED_PDF, nAnswer == IDYES);
         pSettings->SetBool(SETTING_ASK_OPEN_CONVERTED_PDF, false);

@@ -1,7 +1,10 @@
 #pragma once
 // The records that tell the MIDI views of inserted and removed parts and
-// tracks. They live on the stack of the operation that sends them; the code
-// is also passed as the hint number.
+// tracks, and that scroll the views of one part together. They live on the
+// stack of the operation that sends them; the code is also passed as the
+// hint number.
+
+#include "Mac/MacMFC/Object.h"
 
 namespace tv {
 
@@ -17,6 +20,8 @@ public:
         partRemoving = 7,
         partRemoved = 8,
         partInserted = 9,
+        // A view of a part scrolled to a time: the part's other views follow.
+        synchronize = 11,
         // A track started or stopped playing notes on an instrument.
         instrumentsChanged = 19,
     };
@@ -66,6 +71,20 @@ public:
 
 private:
     CMidiPart* m_pPart;
+    int m_nPartId;
+};
+
+// Sent by a MIDI view (the sender) while views follow each other; a view
+// of the same part scrolls to a time that is not negative.
+class CSynchronizeHint : public CObject, public CMidiHint {
+public:
+    CSynchronizeHint(int nPartId, int nTime) : CMidiHint(synchronize), m_nTime(nTime), m_nPartId(nPartId) {}
+
+    int GetTime() const { return m_nTime; }
+    int GetPartId() const { return m_nPartId; }
+
+private:
+    int m_nTime;
     int m_nPartId;
 };
 

@@ -309,9 +309,9 @@ void CDialogPropertiesManager::ExchangeItem(CDataExchange* pDX, CPropertyItem& i
     case PROPERTY_CONTROL_SPIN_DOUBLE:
         if (auto* pSpin = DialogControl<CDoubleSpinButtonCtrl>(this, nId); pSpin != nullptr && pDouble != nullptr) {
             if (bSave)
-                pDouble->m_working = pSpin->GetValue();
+                pDouble->m_working = pSpin->GetPos();
             else
-                pSpin->SetValue(pDouble->m_working);
+                pSpin->SetPos(pDouble->m_working);
         }
         break;
     case PROPERTY_CONTROL_COMBO:

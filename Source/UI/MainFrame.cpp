@@ -12,6 +12,7 @@
 #include "Mac/MacMFC/TaskEvent.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Mac/MacMFC/WinApi/WinUser.h"
+#include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Mac/MacMFC/WinApp.h"
 #include "Resources/MenuTemplates.h"
 #include "Settings/PropertiesOwner.h"
@@ -211,8 +212,7 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
 
 void CMainFrame::GetClientRect(RECT* lpRect) const
 {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    *lpRect = screens.isEmpty() ? CRect() : CRect(screens.front()->availableGeometry());
+    *lpRect = GetWorkArea();
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT)

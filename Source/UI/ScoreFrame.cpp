@@ -153,9 +153,8 @@ void CScoreFrame::OnCloseOverlay()
     IPropertiesOwner* pSettings = GetSettings();
     if (pSettings != nullptr && pSettings->GetBool(PROPERTY_ASK_OVERLAY)) {
         CCheckedMessageBox box(this);
-        const int nAnswer = box.AskQuestion(IDS_OVERLAY, IDS_OVERLAY_QUESTION, IDS_DONT_SHOW_WINDOW_AGAIN,
-                                            IDS_KEEP_OVERLAY, IDS_SPLIT_SCREEN, 0, MB_ICONQUESTION, 0,
-                                            PROPERTY_ASK_OVERLAY);
+        const int nAnswer = box.ShowMessageWithButtons(IDS_OVERLAY, IDS_OVERLAY_QUESTION, IDS_DONT_SHOW_WINDOW_AGAIN,
+                                                       IDS_KEEP_OVERLAY, IDS_SPLIT_SCREEN, 0, MB_ICONQUESTION, 0, -1);
         pSettings->SetVisibleBool(PROPERTY_ALWAYS_OVERLAY, nAnswer == IDYES);
         if (box.m_nCheckState != 0)
             pSettings->SetBool(PROPERTY_ASK_OVERLAY, false);

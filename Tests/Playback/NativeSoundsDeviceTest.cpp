@@ -271,7 +271,7 @@ TEST(NativeSoundsDevice, AnEditorShowsAtTheScreensRightEdgeAndIsMadeOnce)
             pShown = pWidget;
     }
     ASSERT_NE(pShown, nullptr);
-    EXPECT_EQ(pShown->x() + pShown->width(), GetPrimaryScreenArea().right);
+    EXPECT_EQ(pShown->x() + pShown->width(), GetWorkArea().right);
     EXPECT_EQ(pShown->y(), 50);
     EXPECT_TRUE(device.HideEditor(1));
     EXPECT_FALSE(device.IsEditorVisible(1));

@@ -1,15 +1,17 @@
 // Saves pictures of the palette bars, the custom palette entries' windows,
 // the symbol selector's pages, the mode pages, the tool search, the mini
-// console, the score window's pane layouts and the page set-up dialogs into
-// the folder given (see README.md).
+// console, the score window's pane layouts, the page set-up dialogs and the
+// checked message box into the folder given (see README.md).
 
 #include "Mac/MacMFC/ActionManager.h"
+#include "Mac/MacMFC/Controls/CheckedMessageBox.h"
 #include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/Logging/LoggingSetup.h"
 #include "Mac/MacMFC/MDIChildWnd.h"
 #include "Mac/MacMFC/QtDialog.h"
 #include "Mac/MacMFC/StartupRegistration.h"
+#include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Recognition/ImageToolkit/ToolkitPageDecoder.h"
 #include "Score/Pagging/MusicFont.h"
 #include "Score/Pagging/EditDialogHooks.h"
@@ -380,6 +382,30 @@ int SaveNewScoreDialogs(tv::CMainFrame* pFrame)
     return nFailures;
 }
 
+// The checked message box as the MIDI save asks about articulations, with
+// the second button as the default.
+int SaveCheckedMessageBox()
+{
+    int nFailures = 0;
+    bool bSeen = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        tv::TVQtDialog* pDialog = ModalDialogNamed("CCheckedMessageBox");
+        if (pDialog == nullptr || bSeen)
+            return;
+        bSeen = true;
+        nFailures += !Save(pDialog, "checked_message_box.png");
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    timer.start(100);
+    tv::CCheckedMessageBox box;
+    box.ShowMessageWithButtons(tv::CCheckedMessageBox::CAPTION_PROGRAM_TITLE, tv::IDS_MIDI_ARTICULATIONS_QUESTION,
+                               tv::IDS_DONT_DISPLAY_AGAIN, tv::IDS_REMOVE_ARTICULATIONS, tv::IDS_LEAVE_ARTICULATIONS, 0,
+                               tv::MB_ICONQUESTION, 0, 2);
+    timer.stop();
+    return nFailures + !bSeen;
+}
+
 // The new-score dialog's "Tempo...": the tempo dialog as it opens, then on
 // an eighth at 100; OK, then the new-score dialog is cancelled.
 int SaveTempoDialog()
@@ -567,6 +593,7 @@ int main(int argc, char* argv[])
     nFailures += SaveNewScoreDialogs(pFrame);
     nFailures += SaveTempoDialog();
     nFailures += SaveStemPropertiesDialog();
+    nFailures += SaveCheckedMessageBox();
     app.CloseAllDocuments(TRUE);
     return nFailures == 0 ? 0 : 1;
 }

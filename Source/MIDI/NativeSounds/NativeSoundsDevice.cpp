@@ -81,7 +81,7 @@ bool CNativeSoundsDevice::ShowEditor(uint32_t nKey, std::optional<int> top)
     if (top) {
         CRect window;
         pEditor->GetWindowRect(&window);
-        const CRect area = GetPrimaryScreenArea();
+        const CRect area = GetWorkArea();
         pEditor->SetWindowPos(nullptr, area.right - window.Width(), *top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
     pEditor->ShowWindow(SW_SHOW);

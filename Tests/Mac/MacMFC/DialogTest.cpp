@@ -330,6 +330,8 @@ TEST(Dialog, AGeneratedFormRunsThroughItsButtonBoxAndEscape)
         auto* pUI = dynamic_cast<TVQtDialogUIImpl<Ui_NameForm>*>(pDialog->ui());
         if (pUI == nullptr || pDialog->buttonBox() != pUI->form().buttonBox)
             return true;   // fails below: the dialog stays open until the fail-safe
+        if (!pDialog->isActiveWindow())
+            return false;   // Escape is a window shortcut: it needs the window active
         strShown = pUI->form().nameEdit->text();
         QTest::keyClick(pUI->form().nameEdit, Qt::Key_Escape);
         bOpenAfterEscape = ActiveModalDialog() == pDialog;

@@ -1,5 +1,6 @@
 #include "Mac/MacMFC/Controls/CheckedMessageBox.h"
 
+#include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/DataExchange.h"
 #include "Mac/MacMFC/QtDialog.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
@@ -37,6 +38,7 @@ QString CheckedBoxButtonText(UINT nID)
     return QString::fromUtf8(szText);
 }
 
+// A text by string id; the application-title id is the program's title.
 CString CheckedBoxString(UINT nID)
 {
     if (nID == CCheckedMessageBox::CAPTION_PROGRAM_TITLE)
@@ -105,8 +107,10 @@ int CCheckedMessageBox::ShowMessage(const CString& strCaption, const CString& st
     m_strCheckText = strCheckText;
     m_nType = nType;
     m_nCheckState = nCheckState;
+    m_bCheckBoxShown = TRUE;
+    m_bCustomButtonTexts = FALSE;
     m_bPrepared = TRUE;
-    return static_cast<int>(DoModal());
+    return DoModal();
 }
 
 int CCheckedMessageBox::ShowMessageById(UINT nCaptionID, UINT nMessageID, UINT nCheckTextID, UINT nType,
@@ -116,20 +120,94 @@ int CCheckedMessageBox::ShowMessageById(UINT nCaptionID, UINT nMessageID, UINT n
                        nType, nCheckState);
 }
 
-int CCheckedMessageBox::ShowMessageByIds(UINT nCaptionID, UINT nMessageID, UINT nCheckTextID, UINT nType,
-                                         UINT /*nPreferenceID*/)
+void CCheckedMessageBox::PrepareButtons(const CString& strButton1, const CString& strButton2, const CString& strButton3,
+                                        bool bSecond, bool bThird, UINT nExtraType)
 {
-    return ShowMessageById(nCaptionID, nMessageID, nCheckTextID, nType, 0);
+    m_strButton1 = strButton1;
+    m_strButton2 = strButton2;
+    m_strButton3 = strButton3;
+    // The second button decides first: without it a third is not shown.
+    UINT nButtons = MB_YESNOCANCEL;
+    if (!bSecond)
+        nButtons = MB_OK;
+    else if (!bThird)
+        nButtons = MB_YESNO;
+    m_nType = nButtons | nExtraType;
+    m_bCustomButtonTexts = TRUE;
+    m_bPrepared = TRUE;
 }
 
-int CCheckedMessageBox::AskQuestion(UINT nCaptionID, UINT nMessageID, UINT nCheckTextID, UINT nFirstID,
-                                    UINT nSecondID, UINT nThirdID, UINT nType, int nCheckState, UINT /*nPreferenceID*/)
+int CCheckedMessageBox::ShowMessageWithButtons(UINT nCaptionID, UINT nMessageID, UINT nCheckTextID, UINT nButton1ID,
+                                               UINT nButton2ID, UINT nButton3ID, UINT nExtraType, int nCheckState,
+                                               int nDefaultButton)
 {
-    m_buttonTextIds[0] = nFirstID;
-    m_buttonTextIds[1] = nSecondID;
-    m_buttonTextIds[2] = nThirdID;
-    const UINT nButtons = nThirdID != 0 ? MB_YESNOCANCEL : MB_YESNO;
-    return ShowMessageById(nCaptionID, nMessageID, nCheckTextID, (nType & ~0xFu) | nButtons, nCheckState);
+    m_strCaption = CheckedBoxString(nCaptionID);
+    m_strMessage = CheckedBoxString(nMessageID);
+    m_strCheckText = CheckedBoxString(nCheckTextID);
+    m_nCheckState = nCheckState;
+    m_nDefaultButton = nDefaultButton;
+    m_bCheckBoxShown = TRUE;
+    const auto buttonText = [](UINT nID) { return nID != 0 ? CheckedBoxString(nID) : CString(); };
+    PrepareButtons(buttonText(nButton1ID), buttonText(nButton2ID), buttonText(nButton3ID), nButton2ID != 0,
+                   nButton3ID != 0, nExtraType);
+    return DoModal();
+}
+
+int CCheckedMessageBox::AskWithButtons(UINT nCaptionID, const CString& strMessage, UINT nButton1ID, UINT nButton2ID)
+{
+    m_strCaption = CheckedBoxString(nCaptionID);
+    m_strMessage = strMessage;
+    m_strCheckText.Empty();
+    m_bCheckBoxShown = FALSE;
+    PrepareButtons(CheckedBoxString(nButton1ID), CheckedBoxString(nButton2ID), CString(), true, false, 0);
+    return DoModal();
+}
+
+int CCheckedMessageBox::Show(UINT nCaptionID, UINT nMessageID, UINT nCheckTextID, UINT nType, int* pCheckState,
+                             CWnd* pParent)
+{
+    CCheckedMessageBox box(pParent != nullptr ? pParent : AfxGetMainWnd());
+    const int nResult =
+        box.ShowMessageById(nCaptionID, nMessageID, nCheckTextID, nType, pCheckState != nullptr ? *pCheckState : 1);
+    if (pCheckState != nullptr)
+        *pCheckState = box.m_nCheckState;
+    return nResult;
+}
+
+int CCheckedMessageBox::ShowWithButtons(UINT nCaptionID, UINT nMessageID, UINT nCheckTextID, UINT nButton1ID,
+                                        UINT nButton2ID, UINT nButton3ID, UINT nExtraType, int* pCheckState,
+                                        int nDefaultButton)
+{
+    CCheckedMessageBox box(AfxGetMainWnd());
+    const int nResult = box.ShowMessageWithButtons(nCaptionID, nMessageID, nCheckTextID, nButton1ID, nButton2ID,
+                                                   nButton3ID, nExtraType, pCheckState != nullptr ? *pCheckState : 1,
+                                                   nDefaultButton);
+    if (pCheckState != nullptr)
+        *pCheckState = box.m_nCheckState;
+    return nResult;
+}
+
+int CCheckedMessageBox::ShowWithButtonTexts(UINT nCaptionID, UINT nMessageID, UINT nCheckTextID,
+                                            const CString& strButton1, const CString& strButton2,
+                                            const CString& strButton3, int* pCheckState)
+{
+    CCheckedMessageBox box(AfxGetMainWnd());
+    box.m_strCaption = CheckedBoxString(nCaptionID);
+    box.m_strMessage = CheckedBoxString(nMessageID);
+    box.m_strCheckText = CheckedBoxString(nCheckTextID);
+    box.m_nCheckState = pCheckState != nullptr ? *pCheckState : 1;
+    box.PrepareButtons(strButton1, strButton2, strButton3, !strButton2.IsEmpty(), !strButton3.IsEmpty(), 0);
+    const int nResult = box.DoModal();
+    if (pCheckState != nullptr)
+        *pCheckState = box.m_nCheckState;
+    return nResult;
+}
+
+int CCheckedMessageBox::DoModal()
+{
+    if (!m_bPrepared)
+        return -1;
+    return CDialog::DoModal();
 }
 
 void CCheckedMessageBox::DoDataExchange(CDataExchange* pDX)
@@ -150,10 +228,21 @@ void CCheckedMessageBox::GetButtonResults(int* pResults) const
     }
 }
 
+QAbstractButton* CCheckedMessageBox::GetButton(int nButton) const
+{
+    auto* pDialog = dynamic_cast<TVQtDialog*>(m_hWnd);
+    if (pDialog == nullptr)
+        return nullptr;
+    if (nButton == 3)
+        return qobject_cast<QAbstractButton*>(tv::GetDlgItem(pDialog, IDC_THIRD_BUTTON));
+    QDialogButtonBox* pBox = pDialog->buttonBox();
+    return pBox != nullptr ? pBox->button(nButton == 1 ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel) : nullptr;
+}
+
 BOOL CCheckedMessageBox::OnInitDialog()
 {
     if (!m_bPrepared) {
-        EndDialog(IDCANCEL);
+        EndDialog(-1);
         return FALSE;
     }
     if (!CDialog::OnInitDialog())
@@ -161,13 +250,8 @@ BOOL CCheckedMessageBox::OnInitDialog()
     auto* pDialog = dynamic_cast<TVQtDialog*>(m_hWnd);
     if (pDialog == nullptr)
         return TRUE;
+    FilterQtEvents({QEvent::Show});
     pDialog->setWindowTitle(m_strCaption.ToQString());
-    if (auto* pMessage = qobject_cast<QLabel*>(tv::GetDlgItem(pDialog, IDC_MESSAGE)))
-        pMessage->setText(m_strMessage.ToQString());
-    if (auto* pCheck = qobject_cast<QCheckBox*>(tv::GetDlgItem(pDialog, IDC_CHECK))) {
-        pCheck->setText(m_strCheckText.ToQString());
-        pCheck->setVisible(m_bCheckBoxShown != FALSE);
-    }
     QStyle::StandardPixmap icon = QStyle::SP_MessageBoxWarning;
     switch (m_nType & 0xF0) {
     case MB_ICONHAND: icon = QStyle::SP_MessageBoxCritical; break;
@@ -175,9 +259,18 @@ BOOL CCheckedMessageBox::OnInitDialog()
     case MB_ICONINFORMATION: icon = QStyle::SP_MessageBoxInformation; break;
     default: break;
     }
-    if (auto* pIcon = qobject_cast<QLabel*>(tv::GetDlgItem(pDialog, IDC_ICON))) {
+    const QIcon iconImage = pDialog->style()->standardIcon(icon, nullptr, pDialog);
+    auto* pIcon = qobject_cast<QLabel*>(tv::GetDlgItem(pDialog, IDC_ICON));
+    if (pIcon != nullptr && !iconImage.isNull()) {
         const int nSize = pDialog->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, pDialog);
-        pIcon->setPixmap(pDialog->style()->standardIcon(icon, nullptr, pDialog).pixmap(nSize, nSize));
+        pIcon->setPixmap(iconImage.pixmap(nSize, nSize));
+    }
+    if (auto* pMessage = qobject_cast<QLabel*>(tv::GetDlgItem(pDialog, IDC_MESSAGE)))
+        pMessage->setText(m_strMessage.ToQString());
+    if (auto* pCheck = qobject_cast<QCheckBox*>(tv::GetDlgItem(pDialog, IDC_CHECK))) {
+        pCheck->setText(m_strCheckText.ToQString());
+        pCheck->setChecked(m_nCheckState != 0);
+        pCheck->setVisible(m_bCheckBoxShown != FALSE);
     }
     int results[3];
     GetButtonResults(results);
@@ -190,28 +283,46 @@ BOOL CCheckedMessageBox::OnInitDialog()
         {IDS_BUTTON_RETRY, IDS_BUTTON_CANCEL, 0},
     };
     const UINT nSet = (m_nType & 0xF) <= MB_RETRYCANCEL ? (m_nType & 0xF) : MB_OK;
-    QAbstractButton* buttons[3] = {};
-    if (QDialogButtonBox* pBox = pDialog->buttonBox()) {
-        buttons[0] = pBox->button(QDialogButtonBox::Ok);
-        buttons[1] = pBox->button(QDialogButtonBox::Cancel);
-    }
-    buttons[2] = qobject_cast<QAbstractButton*>(tv::GetDlgItem(pDialog, IDC_THIRD_BUTTON));
+    const CString* customTexts[3] = {&m_strButton1, &m_strButton2, &m_strButton3};
     for (int i = 0; i < 3; ++i) {
-        if (buttons[i] == nullptr)
+        QAbstractButton* pButton = GetButton(i + 1);
+        if (pButton == nullptr)
             continue;
-        buttons[i]->setVisible(results[i] != 0);
+        pButton->setVisible(results[i] != 0);
         if (results[i] != 0)
-            buttons[i]->setText(m_buttonTextIds[i] != 0 ? CheckedBoxString(m_buttonTextIds[i]).ToQString()
-                                                         : CheckedBoxButtonText(STANDARD_TEXTS[nSet][i]));
+            pButton->setText(m_bCustomButtonTexts ? customTexts[i]->ToQString()
+                                                  : CheckedBoxButtonText(STANDARD_TEXTS[nSet][i]));
     }
-    const int nDefault = m_nDefaultButton >= 1 && m_nDefaultButton <= 3 && results[m_nDefaultButton - 1] != 0
-                             ? m_nDefaultButton - 1
-                             : 0;
-    if (auto* pDefault = qobject_cast<QPushButton*>(buttons[nDefault])) {
-        pDefault->setDefault(true);
-        pDefault->setFocus();
+    if (auto* pFirst = qobject_cast<QPushButton*>(GetButton(1))) {
+        pFirst->setDefault(true);
+        pFirst->setFocus();
     }
     return TRUE;
+}
+
+void CCheckedMessageBox::OnShowWindow(BOOL bShow, UINT nStatus)
+{
+    CDialog::OnShowWindow(bShow, nStatus);
+    if (!bShow || (m_nDefaultButton != 2 && m_nDefaultButton != 3))
+        return;
+    // A hidden button cannot answer Enter: the default stays where it is.
+    auto* pChosen = qobject_cast<QPushButton*>(GetButton(m_nDefaultButton));
+    if (pChosen == nullptr || !pChosen->isEnabled() || pChosen->isHidden())
+        return;
+    if (auto* pFirst = qobject_cast<QPushButton*>(GetButton(1)))
+        pFirst->setDefault(false);
+    pChosen->setDefault(true);
+    pChosen->setFocus();
+}
+
+void CCheckedMessageBox::OnDestroy()
+{
+    CDialog::OnDestroy();
+    m_bPrepared = FALSE;
+    m_bCustomButtonTexts = FALSE;
+    m_strButton1.Empty();
+    m_strButton2.Empty();
+    m_strButton3.Empty();
 }
 
 void CCheckedMessageBox::OnOK()

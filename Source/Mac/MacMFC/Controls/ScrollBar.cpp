@@ -17,6 +17,18 @@ namespace {
 
 SliderStyleBuilder g_pfnSliderStyleBuilder = nullptr;   // GUI thread only
 
+void ApplySliderStyle(QWidget* pWidget, int nGroove1, int nGroove2, int nHandle1, int nHandle2, int nHandle3)
+{
+    if (pWidget == nullptr)
+        return;
+    QString sheet;
+    if (qobject_cast<QSlider*>(pWidget) != nullptr && g_pfnSliderStyleBuilder != nullptr)
+        sheet = g_pfnSliderStyleBuilder(nGroove1, nGroove2, nHandle1, nHandle2, nHandle3);
+    pWidget->setStyleSheet(sheet);
+}
+
+} // namespace
+
 UINT ScrollCodeOfAction(int action)
 {
     switch (action) {
@@ -38,18 +50,6 @@ UINT ScrollCodeOfAction(int action)
         return SB_ENDSCROLL;
     }
 }
-
-void ApplySliderStyle(QWidget* pWidget, int nGroove1, int nGroove2, int nHandle1, int nHandle2, int nHandle3)
-{
-    if (pWidget == nullptr)
-        return;
-    QString sheet;
-    if (qobject_cast<QSlider*>(pWidget) != nullptr && g_pfnSliderStyleBuilder != nullptr)
-        sheet = g_pfnSliderStyleBuilder(nGroove1, nGroove2, nHandle1, nHandle2, nHandle3);
-    pWidget->setStyleSheet(sheet);
-}
-
-} // namespace
 
 void SetSliderStyleBuilder(SliderStyleBuilder pfnBuilder)
 {

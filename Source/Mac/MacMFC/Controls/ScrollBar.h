@@ -29,6 +29,9 @@ constexpr UINT SB_ENDSCROLL = 8;
 constexpr int SB_HORZ = 0;
 constexpr int SB_VERT = 1;
 constexpr int SB_BOTH = 3;
+// The scroll code of a QAbstractSlider action; SB_ENDSCROLL for none.
+UINT ScrollCodeOfAction(int action);
+
 // Scroll-bar style: vertical.
 constexpr DWORD SBS_VERT = 0x1;
 

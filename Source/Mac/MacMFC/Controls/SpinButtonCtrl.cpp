@@ -172,13 +172,13 @@ bool CDoubleSpinButtonCtrl::CreateWidget(QWidget* pParent, const RECT& rect, DWO
     return true;
 }
 
-double CDoubleSpinButtonCtrl::GetValue() const
+double CDoubleSpinButtonCtrl::GetPos() const
 {
     auto* pSpin = qobject_cast<QDoubleSpinBox*>(m_hWnd);
     return pSpin != nullptr ? pSpin->value() : 0.0;
 }
 
-double CDoubleSpinButtonCtrl::SetValue(double dValue)
+double CDoubleSpinButtonCtrl::SetPos(double dValue)
 {
     auto* pSpin = qobject_cast<QDoubleSpinBox*>(m_hWnd);
     if (pSpin == nullptr)

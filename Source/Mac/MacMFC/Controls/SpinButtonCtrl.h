@@ -65,10 +65,11 @@ public:
     // A fractional spin box of range 0 to 100, step 1, value 0.
     bool CreateWidget(QWidget* pParent, const RECT& rect, DWORD dwStyle, LPCSTR lpszWindowName, UINT nID) override;
 
-    // 0 without a widget.
-    double GetValue() const;
+    // The fractional value; 0 without a widget. Hides the whole-number
+    // positions of the base.
+    double GetPos() const;
     // Silent; returns the previous value cut to a whole number.
-    double SetValue(double dValue);
+    double SetPos(double dValue);
     void SetRange(double dMinimum, double dMaximum);
 };
 

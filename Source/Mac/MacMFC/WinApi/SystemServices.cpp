@@ -3,12 +3,12 @@
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/VirtualKeyTable.h"
 #include "Mac/MacMFC/WinApi/NotImplemented.h"
+#include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Win/DynamicDataExchange.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QScreen>
 
 #include <algorithm>
 #include <climits>
@@ -184,9 +184,7 @@ BOOL SystemParametersInfoA(UINT uiAction, UINT, void* pvParam, UINT fWinIni)
 {
     if (uiAction != SPI_GETWORKAREA || pvParam == nullptr || fWinIni != 0)
         return FALSE;
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    const QRect area = screens.isEmpty() ? QRect() : screens.first()->availableGeometry();
-    *static_cast<RECT*>(pvParam) = RECT{area.x(), area.y(), area.x() + area.width(), area.y() + area.height()};
+    *static_cast<RECT*>(pvParam) = GetWorkArea();
     return TRUE;
 }
 

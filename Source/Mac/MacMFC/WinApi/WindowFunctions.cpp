@@ -527,7 +527,7 @@ QMdiSubWindow* GetMdiSubWindow(QWidget* pWidget)
     return nullptr;
 }
 
-CRect GetPrimaryScreenArea()
+CRect GetWorkArea()
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
     return screens.isEmpty() ? CRect() : CRect(screens.first()->availableGeometry());

@@ -116,7 +116,8 @@ void ClearWidgetFocus(QWidget* pWidget);
 // The nearest ancestor that is an MDI sub-window, or null.
 QMdiSubWindow* GetMdiSubWindow(QWidget* pWidget);
 
-// The available geometry of the first screen; empty without a screen.
-CRect GetPrimaryScreenArea();
+// The usable desktop: the available geometry of the first screen; all
+// zero without a screen.
+CRect GetWorkArea();
 
 } // namespace tv

@@ -162,7 +162,7 @@ TEST(SpinButtonCtrl, CreatedSpinBoxStartsAtZeroOfZeroToHundred)
     EXPECT_EQ(spin.GetExStyle(), 0x200u);
 }
 
-TEST(DoubleSpinButtonCtrl, SetValueIsSilentAndAnswersTheWholePreviousValue)
+TEST(DoubleSpinButtonCtrl, SetPosIsSilentAndAnswersTheWholePreviousValue)
 {
     FormWindow form;
     CDoubleSpinButtonCtrl spin;
@@ -175,8 +175,8 @@ TEST(DoubleSpinButtonCtrl, SetValueIsSilentAndAnswersTheWholePreviousValue)
     pSpin->blockSignals(true);
     pSpin->setValue(7.9);
     pSpin->blockSignals(false);
-    EXPECT_DOUBLE_EQ(spin.SetValue(2.5), 7.0);
-    EXPECT_DOUBLE_EQ(spin.GetValue(), 2.5);
+    EXPECT_DOUBLE_EQ(spin.SetPos(2.5), 7.0);
+    EXPECT_DOUBLE_EQ(spin.GetPos(), 2.5);
     EXPECT_DOUBLE_EQ(pSpin->minimum(), -10.5);
     EXPECT_EQ(changed.count(), 0);
 }

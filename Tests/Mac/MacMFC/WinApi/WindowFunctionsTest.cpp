@@ -16,6 +16,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QProcess>
 #include <QScrollBar>
 #include <QSlider>
 #include <QVariant>
@@ -565,12 +570,38 @@ TEST(NeutralAnswers, MessagesAndDialogUnits)
     EXPECT_EQ(PostThreadMessageA(1, WM_COMMAND, 1, 2), 0);
 }
 
-TEST(Screens, PrimaryScreenAreaIsTheFirstScreensWorkArea)
+TEST(Screens, TheWorkAreaIsTheFirstScreensAvailableGeometryAndEmptyWithoutAScreen)
 {
-    const CRect area = GetPrimaryScreenArea();
+    if (qEnvironmentVariableIsSet("TV_NO_SCREEN_RUN")) {
+        // The run below, on a platform that reports no screen.
+        ASSERT_TRUE(QGuiApplication::screens().isEmpty());
+        EXPECT_EQ(QRect(GetWorkArea()), QRect());
+        const CRect area = GetWorkArea();
+        EXPECT_TRUE(area.left == 0 && area.top == 0 && area.right == 0 && area.bottom == 0);
+        return;
+    }
+    const CRect area = GetWorkArea();
     EXPECT_FALSE(area.IsRectEmpty());
-    ASSERT_FALSE(QGuiApplication::screens().isEmpty());
     EXPECT_EQ(QRect(area), QGuiApplication::screens().first()->availableGeometry());
+
+    // The same test in a run of this program without a screen.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile config(folder.filePath("noscreen.json"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"({"screens": []})");
+    config.close();
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TV_NO_SCREEN_RUN", "1");
+    run.setProcessEnvironment(environment);
+    run.start(QCoreApplication::applicationFilePath(),
+              {"-platform", "offscreen:configfile=" + config.fileName(),
+               "--gtest_filter=Screens.TheWorkAreaIsTheFirstScreensAvailableGeometryAndEmptyWithoutAScreen"});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    const QByteArray output = run.readAllStandardOutput();
+    EXPECT_EQ(run.exitCode(), 0) << output.constData();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
 }
 
 } // namespace
