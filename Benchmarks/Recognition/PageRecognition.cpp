@@ -2,9 +2,10 @@
 // the program's own road, into a score, and that score against each page's
 // truth file (Tools/pagegen/pieces.py). First every page is a job of its own
 // on one worker, then the pages of each kind, clean or noisy, are one job on
-// all cores. Per page or job: wall time, the CPU time of every thread and the
-// peak memory the job added (the resident high-water mark, reset before the
-// job, over the resident size before it); per kind: note precision, recall
+// all cores, each page a piece (a part) of its own. Per page or job: wall
+// time, the CPU time of every thread and the peak memory the job added
+// (the resident high-water mark, reset before the job, over the resident
+// size before it); per kind: note precision, recall
 // and F1 (staff, measure, onset, pitch and duration all right), pitch-only
 // and rhythm-only F1, the share of staves whose clef, key, time and measure
 // count are right and of pages whose staves and systems are counted right,
@@ -24,8 +25,9 @@
 //
 // --pages: TIFF or BMP pages, or folders of them (the committed pieces of
 // Tests/data/pages/pieces without it); a page's truth is the JSON file of its
-// name beside it. --save: each page's recognised score as a ZUZ document
-// (from the one-worker run). --json: where the table goes
+// name beside it, and a page without one is only timed, in the row "no
+// truth". --save: each page's recognised score as a ZUZ document (from the
+// one-worker run). --json: where the table goes
 // (page_recognition.json). --workers: the cores of the second run (every
 // core the process may use without it; 1 leaves the second run out, as it
 // would repeat the first). The worker count is Qt's ideal
@@ -56,6 +58,7 @@
 #include "Recognition/PageTruth.h"
 #include "Recognition/RecognitionBenchSettings.h"
 #include "Recognition/RecogJob.h"
+#include "Recognition/SeparatePieces.h"
 #include "Score/Score.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/ScorePageTestSupport.h"
@@ -173,12 +176,13 @@ struct TJobOutcome {
 TJobOutcome RunRecognitionJob(CScore& target, const std::vector<const TBenchPage*>& pages, int nWorkers)
 {
     TJobOutcome outcome;
+    // The pages are pieces of their own: as pages of one part, each would
+    // read on with the key and time of the page before it.
     CRecogList list;
-    for (const TBenchPage* pPage : pages) {
-        auto* pItem = new CRecogItem(CString(pPage->strPath.c_str()), 1, nullptr);
-        list.AddTail(pItem);
-        pItem->LoadImages(true);
-    }
+    std::vector<std::string> paths;
+    for (const TBenchPage* pPage : pages)
+        paths.push_back(pPage->strPath);
+    test::AddSeparatePieces(list, paths);
     test::CapturedMessageBoxes questions;
     CRecogJob job(&target, &list, g_dictionaries.GetDictionary(RecogSettingInt(SETTING_OCR_DICTIONARY)));
     bench::ResetPeakResidentSize();
@@ -269,7 +273,10 @@ std::vector<TBenchPage> CollectPages(const std::vector<std::string>& arguments)
         const QString engraver = page.truth.strEngraver.isEmpty() ? QString() : " " + page.truth.strEngraver;
         page.strGroup = page.truth.bValid ? (page.truth.strKind + engraver).toStdString()
                                                 + (page.truth.bNoisy ? " noisy" : " clean")
-                                          : std::string("other");
+                                          : std::string("no truth");
+        if (!page.truth.bValid)
+            std::fprintf(stderr, "No truth file beside %s: it is timed in the row \"no truth\" only\n",
+                         page.strPath.c_str());
         pages.push_back(std::move(page));
     };
     for (const std::string& argument : arguments) {

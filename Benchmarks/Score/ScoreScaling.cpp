@@ -315,7 +315,7 @@ void BM_ScoreScaling(benchmark::State& state, ScalingKind kind, int nPages)
         KeepLeast(row.dLayout, MillisecondsSince(start), nRuns);
 
         // The first, middle and last page, each as the view paints it.
-        const int nLaidOut = context.GetPageCount();
+        const int nLaidOut = context.GetPartPageCount();
         const CSize pageSize = context.GetPageSize();
         CPaintContext& paint = context.GetPaintContext();
         QImage image(std::max(1, paint.ToDevice(pageSize.cx)), std::max(1, paint.ToDevice(pageSize.cy)),

@@ -31,8 +31,7 @@ namespace tv {
 
 BOOL IsMidiTimeInTicks()
 {
-    const IPropertiesOwner* pSettings = GetSettings();
-    return pSettings != nullptr && pSettings->GetVisibleIntOr(PROPERTY_MIDI_TIME_FORMAT, 0) == 1;
+    return GetInternalSettingIntOr(PROPERTY_MIDI_TIME_FORMAT, 0) == 1;
 }
 
 CMidiPart::CMidiPart(int nId, CMidi* pMidi)

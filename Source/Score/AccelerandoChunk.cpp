@@ -58,8 +58,8 @@ CAccelerandoChunkData::CAccelerandoChunkData(int nId, int nKind) : CViewedSpanne
         return;
     }
     m_nKind = nKind;
-    SetBeginEndValues({GetSettingIntOr(pKind->nBeginSetting, pKind->nBeginDefault),
-                       GetSettingIntOr(pKind->nEndSetting, pKind->nEndDefault)});
+    SetBeginEndValues({GetInternalSettingIntOr(pKind->nBeginSetting, pKind->nBeginDefault),
+                       GetInternalSettingIntOr(pKind->nEndSetting, pKind->nEndDefault)});
 }
 
 CAccelerandoChunkData::~CAccelerandoChunkData()

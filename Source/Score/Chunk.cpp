@@ -147,6 +147,11 @@ CChunk* CChunk::FindChildById(int)
     return nullptr;
 }
 
+BOOL CChunk::TakesGroupDrag(const IHotSpot&, const POINT*, COperationManager*)
+{
+    return FALSE;
+}
+
 BOOL CChunk::AcceptsTool(CScoreContext*, DWORD, int, DWORD)
 {
     return FALSE;
@@ -222,21 +227,26 @@ int WithFullColor(int nFlags, BOOL bFull)
 }
 
 // Makes the row current while it lives, and the one current before again
-// when it goes.
+// when it goes, with the x origin it had.
 class CCurrentStaffScope {
 public:
     CCurrentStaffScope(CPaintContext& context, const CLayoutStaffRow* pRow)
-        : m_context(context), m_pPrevious(context.GetCurrentStaffKey())
+        : m_context(context), m_pPrevious(context.GetCurrentStaffKey()), m_nXOrigin(context.GetXOrigin())
     {
         m_context.SetCurrentStaff(pRow);
     }
-    ~CCurrentStaffScope() { m_context.SetCurrentStaff(m_pPrevious); }
+    ~CCurrentStaffScope()
+    {
+        m_context.SetCurrentStaff(m_pPrevious);
+        m_context.SetXOrigin(m_nXOrigin);
+    }
     CCurrentStaffScope(const CCurrentStaffScope&) = delete;
     CCurrentStaffScope& operator=(const CCurrentStaffScope&) = delete;
 
 private:
     CPaintContext& m_context;
     const CLayoutStaffRow* m_pPrevious;
+    int m_nXOrigin;
 };
 
 } // namespace
@@ -251,7 +261,10 @@ void CChunk::DrawAtDisplayItems(CPaintContext& context, const CLayoutStaffRow* p
         CDisplayItem* pItem = m_pDisplayPool->GetItem(nSlot);
         if (pItem == nullptr)
             continue;
+        // Outside the row's own drawing the row's x origin is not set.
         context.SetCurrentStaff(pItem->GetRow());
+        if (context.GetCurrentStaffKey() == pItem->GetRow())
+            context.UseStaffXOrigin();
         pItem->DrawItem(context, WithFullColor(nFlags, pRow == nullptr || pRow == pItem->GetRow()), nullptr, nMode);
     }
 }

@@ -50,6 +50,10 @@ public:
     virtual void RemoveHotSpot(int nSlot, BOOL bRelease);
     // A drag of one of the chunk's hot spots to x.
     virtual void MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder);
+    // With a point: whether a drag of the hot spot to it moves every hot
+    // spot of the row with the same kind and id. Without one: whether the
+    // hot spot joins such a group drag. The base takes no group drags.
+    virtual BOOL TakesGroupDrag(const IHotSpot& hotSpot, const POINT* pPoint, COperationManager* pRecorder);
     virtual void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell);
     virtual void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) = 0;
     // The caller has an undo step open. FALSE: nothing deleted.

@@ -6,6 +6,7 @@
 #include "MIDI/MidiFermata.h"
 #include "MIDI/MidiVelocityAsMod.h"
 #include "Resources/ResourceIds.h"
+#include "Score/ArticulationDefaults.h"
 #include "Score/BeamChunk.h"
 #include "Score/LongTremoloChunk.h"
 #include "Score/Measure.h"
@@ -47,7 +48,8 @@ BOOL CDurationChunk::MatchesTag(LONG tag)
 }
 
 CDurationChunk::CDurationChunk(LONG tag, int nId, int nNoteValue, int nDots)
-    : CChunk(tag, nId), m_nNoteValue(nNoteValue), m_nDots(nDots)
+    : CChunk(tag, nId), m_nNoteValue(nNoteValue), m_nDots(nDots),
+      m_nFermataTempo(static_cast<signed char>(GetInternalSettingIntOr(SETTING_FERMATA_TEMPO, DEFAULT_FERMATA_TEMPO)))
 {
 }
 

@@ -319,7 +319,7 @@ private:
     int m_nDots;
     BYTE m_nVoiceNumber = 0;
     signed char m_nFermata = 0;
-    signed char m_nFermataTempo = 50;
+    signed char m_nFermataTempo;
     tagImageRegion m_imageRegion;
 };
 

@@ -308,6 +308,8 @@ public:
     static constexpr int HOT_SPOT_END_MARKER = 2;
     static constexpr int HOT_SPOT_BASE_PITCH = 4;
 
+    static BOOL MatchesTag(LONG tag) { return IsSpannerViewTag(tag); }
+
     // Position 0x7FFF, shown; a view of the spanner.
     CLongChunk(int nId, LONG tag, CLongChunkData* pSpanner);
 

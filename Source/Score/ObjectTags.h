@@ -99,6 +99,18 @@ constexpr BOOL IsSpannerDataTag(LONG tag)
     return std::find(SPANNER_DATA_TAGS.begin(), SPANNER_DATA_TAGS.end(), tag) != SPANNER_DATA_TAGS.end();
 }
 
+// The spanners' views, one per measure a spanner crosses.
+constexpr std::array<LONG, 13> SPANNER_VIEW_TAGS = {
+    TAG_BEAM_VIEW,   TAG_SLUR_VIEW,  TAG_TIE_VIEW,    TAG_GLISSANDO_VIEW,  TAG_HAIRPIN_VIEW, TAG_CRESCENDO_VIEW,
+    TAG_ACCELERANDO_VIEW, TAG_OTTAVA_VIEW, TAG_TRILL_VIEW, TAG_TUPLET_VIEW, TAG_PEDAL_LINE_VIEW, TAG_OSSIA_VIEW,
+    TAG_TREMOLO_VIEW,
+};
+
+constexpr BOOL IsSpannerViewTag(LONG tag)
+{
+    return std::find(SPANNER_VIEW_TAGS.begin(), SPANNER_VIEW_TAGS.end(), tag) != SPANNER_VIEW_TAGS.end();
+}
+
 // The begin and end markers of the kinds that have them.
 constexpr std::array<LONG, 16> SPANNER_MARKER_TAGS = {
     TAG_SLUR_BEGIN,   TAG_SLUR_END,   TAG_HAIRPIN_BEGIN,      TAG_HAIRPIN_END,      TAG_CRESCENDO_BEGIN,

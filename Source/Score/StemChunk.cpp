@@ -61,8 +61,7 @@ constexpr WORD ZUZ_VERSION_PARTIAL_BEAM_SIDE = 519;
 // Each setting is stored in a byte.
 BYTE ReadPercentSetting(UINT nId, BYTE nDefault)
 {
-    const IPropertiesOwner* pSettings = GetSettings();
-    return pSettings != nullptr ? static_cast<BYTE>(pSettings->GetVisibleIntOr(nId, nDefault)) : nDefault;
+    return static_cast<BYTE>(GetInternalSettingIntOr(nId, nDefault));
 }
 
 // The pick zones of the marks, relative to the chord's ends.

@@ -53,7 +53,7 @@ CTempoSymbolChunk::CTempoSymbolChunk(int nId, int nCode) : CSimpleMeasureChunk(n
     const int nClamped = std::clamp(nCode, static_cast<int>(codeLento), static_cast<int>(codeATempo));
     SetKind(nClamped);
     const tagTempoWord& word = *FindWord(nClamped);
-    m_nTempoValue = GetSettingIntOr(word.nSetting, word.nDefaultTempo);
+    m_nTempoValue = GetInternalSettingIntOr(word.nSetting, word.nDefaultTempo);
     UpdateWidth();
 }
 

@@ -31,10 +31,7 @@ constexpr int TRILL_HIT_MARGIN = 256;
 
 int ReadPermutationLevelSetting()
 {
-    const IPropertiesOwner* pSettings = GetSettings();
-    return pSettings != nullptr
-               ? pSettings->GetVisibleIntOr(SETTING_TRILL_PERMUTATION_LEVEL, CTrillChunkData::DEFAULT_PERMUTATION_LEVEL)
-               : CTrillChunkData::DEFAULT_PERMUTATION_LEVEL;
+    return GetInternalSettingIntOr(SETTING_TRILL_PERMUTATION_LEVEL, CTrillChunkData::DEFAULT_PERMUTATION_LEVEL);
 }
 
 } // namespace

@@ -279,6 +279,13 @@ int IPropertiesOwner::GetInt(UINT nId) const
     return pItem != nullptr ? pItem->m_current : -1;
 }
 
+int IPropertiesOwner::GetIntOr(UINT nId, int nDefault) const
+{
+    const auto* pItem = m_pInternalSet ? FindOfKind<CPropertyItem_int>(m_pInternalSet.get(), nId, PROPERTY_TYPE_INT)
+                                       : nullptr;
+    return pItem != nullptr ? pItem->m_current : nDefault;
+}
+
 CString IPropertiesOwner::GetString(UINT nId) const
 {
     if (!m_pInternalSet)
@@ -442,6 +449,12 @@ int GetSettingInt(UINT nId)
 {
     const IPropertiesOwner* pSettings = GetSettings();
     return pSettings != nullptr ? pSettings->GetVisibleInt(nId) : 0;
+}
+
+int GetInternalSettingIntOr(UINT nId, int nDefault)
+{
+    const IPropertiesOwner* pSettings = GetSettings();
+    return pSettings != nullptr ? pSettings->GetIntOr(nId, nDefault) : nDefault;
 }
 
 } // namespace tv

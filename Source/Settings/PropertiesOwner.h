@@ -100,6 +100,9 @@ public:
     // default).
     bool GetVisibleBoolOr(UINT nId, bool bDefault) const;
     int GetVisibleIntOr(UINT nId, int nDefault) const;
+    // The internal item's value; the given default when the item is missing
+    // or of another kind.
+    int GetIntOr(UINT nId, int nDefault) const;
 
     // The setters set the current value of an item of their kind and save
     // it at once when the set is persistent; anything else is ignored.
@@ -143,5 +146,8 @@ int GetSettingIntOr(UINT nId, int nDefault);
 // The application's visible integer setting as GetVisibleInt answers it;
 // 0 without settings.
 int GetSettingInt(UINT nId);
+// The application's internal integer setting; the default without settings
+// or without the item.
+int GetInternalSettingIntOr(UINT nId, int nDefault);
 
 } // namespace tv

@@ -506,9 +506,7 @@ void CStemPropDlg::OnBackToDefault()
     page.bApplyToAll = m_bApplyToAll != 0;
     page.bStoreAsDefault = m_bStoreAsDefault != 0;
     const tagArticulationKind& kind = ARTICULATION_KINDS[static_cast<size_t>(page.nKind)];
-    const IPropertiesOwner* pSettings = GetSettings();
-    const int nSetting = pSettings != nullptr ? pSettings->GetInt(kind.nSetting) : -1;
-    const int nStored = nSetting >= 0 ? nSetting : kind.nFactory;
+    const int nStored = GetInternalSettingIntOr(kind.nSetting, kind.nFactory);
     page.nValue = (nStored & ARTICULATION_VALUE_MASK) + kind.nShownOffset;
     page.bDontUse = (nStored & DONT_USE_BIT) != 0;
     RefreshFromPage();

@@ -85,15 +85,10 @@ QFrame* BuildSliderFrame(CTempoDlg* pDlg, QWidget* pParent)
     pSlider->setTickPosition(QSlider::TicksBelow);
     pSlider->setMinimumWidth(320);
     RegisterDialogItem(pSlider, CTempoDlg::IDC_SLIDER, CONTROL_KIND_SLIDER);
-    // Dragged, the position as it moves; clicked or keyed, where the action
-    // takes the handle.
-    const auto report = [pDlg](int nPosition) { pDlg->OnHScroll(0, static_cast<UINT>(nPosition), &pDlg->m_slider); };
-    QObject::connect(pSlider, &QSlider::sliderMoved, pFrame, report);
-    QObject::connect(pSlider, &QSlider::actionTriggered, pFrame,
-                     [pSlider, report](int nAction) {
-                         if (nAction != QAbstractSlider::SliderMove)
-                             report(pSlider->sliderPosition());
-                     });
+    // Dragged, the position as it moves (the bound slider reports clicks
+    // and keys).
+    QObject::connect(pSlider, &QSlider::sliderMoved, pFrame,
+                     [pDlg](int nPosition) { pDlg->OnHScroll(0, static_cast<UINT>(nPosition), &pDlg->m_slider); });
     pGrid->addWidget(pSlider, 0, 0, 1, TEMPO_SLIDER_COLUMNS);
     // One label a column; the scale's texts in theirs, the rest empty.
     int nEmpty = 6;
@@ -173,6 +168,8 @@ TVQtDialog* BuildTempoForm(CTempoDlg* pDlg)
 CTempoDlg::CTempoDlg(CWnd* pParent) : CDialog(IDD, pParent)
 {
     RegisterDialogFactory(this, [this] { return BuildTempoForm(this); });
+    QObject::connect(&m_slider, &CSliderCtrl::sliderActionTriggered, &m_slider,
+                     [this](UINT nSBCode, UINT nPos, CSliderCtrl* pSlider) { OnHScroll(nSBCode, nPos, pSlider); });
 }
 
 CTempoDlg::~CTempoDlg() = default;

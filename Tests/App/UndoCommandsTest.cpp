@@ -236,7 +236,7 @@ TEST_F(UndoCommandsTest, AddedPagesUndoneAndRedoneAreLaidOutAndPlayedAgain)
     CTonvia4View* pView = View();
     ASSERT_NE(pView, nullptr);
     CScore& score = *m_pDocument->GetScore();
-    const int nPages = pView->GetContext()->GetPageCount();
+    const int nPages = pView->GetContext()->GetPartPageCount();
     const int nSystems = score.GetPart(0)->GetSystemManager()->GetSystemCount();
     const std::vector<std::string> notes = PlayedNotes(*m_pDocument->GetMidi());
     ASSERT_FALSE(notes.empty());
@@ -244,7 +244,7 @@ TEST_F(UndoCommandsTest, AddedPagesUndoneAndRedoneAreLaidOutAndPlayedAgain)
     // Twelve lines of two bars: a bar is a system of the part.
     const int nAdded = 24;
     Run(ID_ADD_EMPTY_PAGES);
-    const int nMorePages = pView->GetContext()->GetPageCount();
+    const int nMorePages = pView->GetContext()->GetPartPageCount();
     EXPECT_GT(nMorePages, nPages);
     EXPECT_EQ(score.GetPart(0)->GetSystemManager()->GetSystemCount(), nSystems + nAdded);
     struct Expected {
@@ -257,7 +257,7 @@ TEST_F(UndoCommandsTest, AddedPagesUndoneAndRedoneAreLaidOutAndPlayedAgain)
                                      Expected{ID_EDIT_UNDO, nPages, nSystems}}) {
         SCOPED_TRACE(expected.nCommand);
         Run(expected.nCommand);
-        EXPECT_EQ(pView->GetContext()->GetPageCount(), expected.nPages);
+        EXPECT_EQ(pView->GetContext()->GetPartPageCount(), expected.nPages);
         EXPECT_EQ(pView->GetContext()->GetLayoutRevision(), score.GetLayoutRevision()) << "the view follows";
         EXPECT_EQ(static_cast<int>(score.GetLayoutPages().size()), expected.nPages);
         EXPECT_EQ(score.GetPart(0)->GetSystemManager()->GetSystemCount(), expected.nSystems);

@@ -6,6 +6,7 @@
 
 #include "CapturedMessageBoxes.h"
 #include "PageTruth.h"
+#include "SeparatePieces.h"
 #include "Recognition/PageRecognizer.h"
 #include "Recognition/PageScoreBuilder.h"
 #include "Recognition/ocr/OcrWordDictionary.h"
@@ -17,6 +18,10 @@
 #include "../TestWinApp.h"
 
 #include <QDir>
+#include <QThread>
+
+#include <pthread.h>
+#include <sched.h>
 
 #include <gtest/gtest.h>
 
@@ -453,6 +458,112 @@ TEST(RecogJobPage, NoteFiguresJudgeEachMatchedNote)
     total += test::ComparePage(page, test::TPageContent{});
     EXPECT_EQ(total.notes.nNotes, 2);
     EXPECT_EQ(total.notes.nNotesRight, 1);
+}
+
+// Every page's recognised content as text, by page path: its staves,
+// symbols, ties, slurs and words.
+std::map<std::string, std::string> PageContentTexts(const CScore& score)
+{
+    const auto number = [](int n) { return std::to_string(n) + " "; };
+    std::map<std::string, std::string> texts;
+    for (const auto& [strPage, page] : test::SummarizeRecognizedPages(score)) {
+        std::string& text = texts[strPage];
+        text += "systems " + number(page.nSystems) + "\n";
+        for (const test::TPageStaff& staff : page.staves)
+            text += "staff " + number(staff.nClef) + number(staff.nFifths) + number(staff.nTimeNumerator)
+                    + number(staff.nTimeDenominator) + number(staff.nMeasures) + "\n";
+        for (const test::TPageSymbol& s : page.symbols)
+            text += (s.bRest ? "rest " : "note ") + number(s.nStaff) + number(s.nMeasure) + number(s.nOnset)
+                    + number(s.nDuration) + number(s.nStep) + number(s.nOctave) + number(s.nAlter) + "\n";
+        for (const test::TPageTie& tie : page.ties)
+            text += "tie " + number(tie.nStaff) + number(tie.nMeasure) + number(tie.nOnset) + number(tie.nDiatonic)
+                    + "\n";
+        for (const test::TPageSlur& slur : page.slurs)
+            text += "slur " + number(slur.nStaff) + number(slur.nMeasure) + number(slur.nOnset)
+                    + number(slur.nEndMeasure) + number(slur.nEndOnset) + "\n";
+        for (const std::string& word : page.texts)
+            text += "word " + word + "\n";
+    }
+    return texts;
+}
+
+// The pages recognised in one job whose thread is pinned to nWorkers CPUs
+// (the job starts as many workers), as separate pieces or, without
+// bSeparate, as pages of one part; their content by PageContentTexts, empty
+// when the job fails.
+std::map<std::string, std::string> RecognizeInOneJob(const std::vector<std::string>& imagePaths, int nWorkers,
+                                                     bool bSeparate)
+{
+    page_test::SettingsScope settings;
+    settings.SetInternalInt(SETTING_PART_LINKING, 1);
+    settings.SetInternalBool(SETTING_RECOGNIZE_OSSIAS, false);
+    scoretest::FirstBarDocument document(1);
+    CScore target;
+    target.SetDocument(&document);
+    test::CapturedMessageBoxes boxes;
+    CRecogList list;
+    if (bSeparate) {
+        if (!test::AddSeparatePieces(list, imagePaths))
+            return {};
+    } else {
+        for (const std::string& path : imagePaths) {
+            auto* pItem = new CRecogItem(path.c_str(), 1, nullptr);
+            list.AddTail(pItem);
+            if (!pItem->LoadImages(true))
+                return {};
+        }
+    }
+    CRecogJob job(&target, &list, nullptr);
+    std::atomic<int> nResult{-1};
+    std::thread runner([&] {
+        cpu_set_t cpus;
+        CPU_ZERO(&cpus);
+        for (int i = 0; i < nWorkers; ++i)
+            CPU_SET(i, &cpus);
+        const bool bPinned =
+            pthread_setaffinity_np(pthread_self(), sizeof cpus, &cpus) == 0 && QThread::idealThreadCount() == nWorkers;
+        nResult = bPinned ? job.Run(nullptr) : 0;
+    });
+    const bool bEnded = ProcessEventsUntil([&] { return nResult.load() >= 0; }, 240000);
+    runner.join();
+    if (!bEnded || nResult != 1 || !boxes.texts.empty())
+        return {};
+    return PageContentTexts(target);
+}
+
+// Pieces recognised in one job read exactly as each does in a job of its
+// own, whichever piece a worker had before and however many workers share
+// the job. The second page is in C after one in two flats: as the next page
+// of the same part it would take over those flats, so the fixture shows a
+// carried key.
+TEST(RecogJobPage, EachPieceOfAJobReadsAsItDoesAlone)
+{
+    const auto snippet = [](const char* pszName) {
+        return TestDataPath(QStringLiteral("pages/snippets/") + QLatin1String(pszName) + QStringLiteral(".tif"))
+            .toStdString();
+    };
+    const std::string flats = snippet("snippet-accidentals-300");
+    const std::string plain = snippet("snippet-beams-flags-300");
+    std::map<std::string, std::string> alone;
+    for (const std::string& page : {flats, plain}) {
+        const auto found = RecognizeInOneJob({page}, 1, true);
+        ASSERT_EQ(found.count(page), 1u) << page;
+        alone[page] = found.at(page);
+    }
+    ASSERT_NE(RecognizeInOneJob({flats, plain}, 1, false)[plain], alone[plain])
+        << "as one part, the second page no longer shows the first page's key";
+
+    struct Case {
+        std::vector<std::string> pages;
+        int nWorkers;
+    };
+    for (const Case& c : {Case{{flats, plain}, 1}, Case{{plain, flats}, 1}, Case{{flats, plain}, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.nWorkers << " workers, first " << c.pages.front());
+        const auto found = RecognizeInOneJob(c.pages, c.nWorkers, true);
+        ASSERT_FALSE(found.empty());
+        for (const std::string& page : {flats, plain})
+            EXPECT_EQ(found.at(page), alone[page]) << page;
+    }
 }
 
 } // namespace

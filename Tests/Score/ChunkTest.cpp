@@ -188,8 +188,10 @@ public:
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override
     {
         draws.push_back({pItem->GetLeft(), nFlags, nMode, context.GetCurrentStaffKey()});
+        origins.push_back(context.GetXOrigin());
     }
     std::vector<DrawCall> draws;
+    std::vector<int> origins;
 };
 
 // Two registered rows; the chunk has an item in row B, then one in row A.
@@ -234,6 +236,24 @@ TEST_F(ChunkDrawingInRowsTest, EveryItemIsDrawnInItsOwnRowAndOnlyTheGivenRowsInF
         EXPECT_EQ(chunk.draws, c.expected);
         EXPECT_EQ(context.GetCurrentStaffKey(), &rowB);
     }
+}
+
+TEST(ChunkDrawingAtItems, EachItemIsDrawnAtItsRowsXOriginAndTheOriginBeforeComesBack)
+{
+    TestGrid grid(1, 1);
+    CLayoutPools pools;
+    CLayoutStaffRow rowA(grid.Staff(0), nullptr, pools);
+    CLayoutStaffRow rowB(grid.Staff(0), nullptr, pools);
+    layouttest::CRecordingPaintContext context;
+    RowDrawnChunk chunk(7);
+    for (auto [nXOffset, pRow] : {std::pair{300, &rowA}, std::pair{900, &rowB}}) {
+        context.AddStaffRow(0, pRow, nXOffset, 0, 600, 0, 1, FALSE, FALSE, TRUE, TRUE, FALSE, {}, 0x8008, 0x8000);
+        pools.items.Get(pools.items.NewItem(&chunk, 0, 5, 0x8800000, 0x8800800, 0))->SetRow(pRow);
+    }
+    context.SetXOrigin(42);
+    chunk.DrawAtDisplayItems(context, nullptr, 0, 0);
+    EXPECT_EQ(chunk.origins, (std::vector<int>{300, 900}));
+    EXPECT_EQ(context.GetXOrigin(), 42);
 }
 
 TEST_F(ChunkDrawingInRowsTest, InOneRowOnlyItsItemsAreDrawnWithTheEmphasisedRowCurrent)

@@ -13,6 +13,7 @@
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/LayoutCell.h"
 #include "Score/NoteChunk.h"
+#include "Score/RestChunk.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/ZuzObjectReader.h"
 #include "Settings/PropertiesOwner.h"
@@ -287,24 +288,47 @@ TEST(StemChunk, ArticulationTypesKeepOneOrnament)
     EXPECT_EQ(stem.GetParam(CStemChunk::paramAccentStrength), 15);
 }
 
-// A treble staff with a key signature of two sharps (F#, C#).
-TEST(StemChunk, NewBlocksTakeThePlaybackPercentagesFromTheSettings)
+// The articulation defaults are internal settings, as the application
+// declares them and the stem dialog's "for all future files" stores them; a
+// visible item of the same id is not theirs.
+TEST(StemChunk, NewChunksTakeThePlaybackPercentagesFromTheInternalSettings)
 {
     IPropertiesOwner* pPrevious = GetSettings();
     IPropertiesOwner owner;
     owner.CreateVisibleSet(false);
-    for (const auto& [nId, nValue] : {std::pair{1068u, 60}, std::pair{1065u, 0x80 + 20}}) {
+    owner.CreateInternalSet(false);
+    for (const auto& [nId, nValue] : {std::pair{1068u, 60}, std::pair{1065u, 0x80 + 20}, std::pair{1066u, 75}}) {
         auto pItem = std::make_unique<CPropertyItem_int>(nId);
         pItem->Init(nValue, false);
-        owner.GetVisibleSet()->AddItem(std::move(pItem));
+        owner.GetInternalSet()->AddItem(std::move(pItem));
     }
+    auto pDecoy = std::make_unique<CPropertyItem_int>(1064u);
+    pDecoy->Init(99, false);
+    owner.GetVisibleSet()->AddItem(std::move(pDecoy));
     SetSettings(&owner);
-    const CStemChunk::Articulations block = CStemChunk::GetDefaultArticulations();
-    // Setting 1064 is missing: its default.
+
+    // Setting 1064 is not an internal item: its factory value.
+    CStemChunk::Articulations block = CStemChunk::GetDefaultArticulations();
     EXPECT_EQ(block[CStemChunk::artStaccatoLength], 60);
     EXPECT_EQ(block[CStemChunk::artTenutoLengthening], 30);
     EXPECT_EQ(block[CStemChunk::artAccentStrength], 0x80 + 20);
     EXPECT_EQ(CStemChunk(1).GetArticulations(), block);
+    EXPECT_EQ(CStemChunk(2).GetFermataTempo(), 75);
+    EXPECT_EQ(CRestChunk(3).GetFermataTempo(), 75);
+
+    // A value stored later reaches the next new chunk.
+    owner.SetInt(1068, 0x80 + 40);
+    owner.SetInt(1066, 30);
+    block = CStemChunk(4).GetArticulations();
+    EXPECT_EQ(block[CStemChunk::artStaccatoLength], 0x80 + 40);
+    EXPECT_EQ(CRestChunk(5).GetFermataTempo(), 30);
+
+    // Without settings: the factory values.
+    SetSettings(nullptr);
+    block = CStemChunk::GetDefaultArticulations();
+    EXPECT_EQ(block[CStemChunk::artStaccatoLength], 50);
+    EXPECT_EQ(block[CStemChunk::artAccentStrength], 15);
+    EXPECT_EQ(CStemChunk(6).GetFermataTempo(), 50);
     SetSettings(pPrevious);
 }
 

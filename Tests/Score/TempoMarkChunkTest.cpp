@@ -2,10 +2,13 @@
 
 #include "../Undo/UndoTestModel.h"
 #include "GridTestSupport.h"
+#include "MIDI/MidiPart.h"
 #include "MIDI/MidiTempo.h"
 #include "Resources/ResourceIds.h"
+#include "Score/AccelerandoChunk.h"
 #include "Score/Score.h"
 #include "Score/TempoSymbolChunk.h"
+#include "Score/TrillChunk.h"
 #include "ScorePageTestSupport.h"
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
@@ -201,9 +204,30 @@ TEST_F(TempoScoreTest, TempoWordsTakeTheirSettingsAndATempoTheScoresTempo)
         EXPECT_EQ(word.GetTempoValue(), c.nTempo) << c.nCode;
         EXPECT_EQ(word.GetWidth(), c.nWidth) << c.nCode;
     }
+}
+
+// New symbols take their values from the internal settings the property dialogs write, never from a
+// visible item of the same id.
+TEST(NewSymbolSettings, AreReadFromTheInternalSet)
+{
     page_test::SettingsScope settings;
-    settings.SetInt(1057, 132);
+    for (UINT nId : {1030u, 1047u, 1048u, 1051u, 1057u, 1282u})
+        settings.SetInt(nId, 7);
+    settings.SetInternalInt(1057, 132);
+    settings.SetInternalInt(1047, 90);
+    settings.SetInternalInt(1048, 170);
+    settings.SetInternalInt(1051, 95);
+    settings.SetInternalInt(1030, 5);
     EXPECT_EQ(CTempoSymbolChunk(62, CTempoSymbolChunk::codeAllegro).GetTempoValue(), 132);
+    EXPECT_EQ(CAccelerandoChunkData(63, CAccelerandoChunkData::kindAccelerando).GetBeginEndValues(),
+              (tagBeginEndValues{90, 170}));
+    // Setting 1052 is not stored: its factory value.
+    EXPECT_EQ(CAccelerandoChunkData(64, CAccelerandoChunkData::kindRitenuto).GetBeginEndValues(),
+              (tagBeginEndValues{95, 50}));
+    EXPECT_EQ(CTrillChunkData(65).GetPermutationLevel(), 5);
+    EXPECT_FALSE(IsMidiTimeInTicks());
+    settings.SetInternalInt(1282, 1);
+    EXPECT_TRUE(IsMidiTimeInTicks());
 }
 
 TEST_F(TempoScoreTest, DeletingATempoWordOrMarkIsUndoneWithItsValues)

@@ -191,6 +191,9 @@ TEST(BlueTabBar, SheetsLeaveTheButtonPicturesDrawn)
 {
     const CTheme& theme = *GetCurrentTheme();
     CBlueTabBar& bar = *apptest::MainWindow().GetModeTabBar();
+    // The voice buttons show a score view's voice, which the earlier tests'
+    // views may have left at another; voice 1, shown, is the commands' own.
+    apptest::MainWindow().SetVoiceButtons(1, true);
     const QImage band = bar.grab().toImage();
     const auto* pTabs = bar.findChild<QTabWidget*>();
     ASSERT_NE(pTabs, nullptr);

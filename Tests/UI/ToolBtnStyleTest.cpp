@@ -183,6 +183,9 @@ TEST(ApplyToolButtonStyle, StatusBarPageViewButtonsShowTheirPictures)
 TEST(ApplyToolButtonStyle, EveryModePageButtonShowsItsPicture)
 {
     CBlueTabBar& bar = *apptest::MainWindow().GetModeTabBar();
+    // The voice buttons show a score view's voice, which the earlier tests'
+    // views may have left at another; voice 1, shown, is the commands' own.
+    apptest::MainWindow().SetVoiceButtons(1, true);
     int nButtons = 0;
     for (const int nPage : {PAGE_INPUT_OUTPUT, PAGE_NOTE_EDITOR, PAGE_TOOLS, PAGE_PLAYBACK, PAGE_IMAGE_EDITOR,
                             PAGE_PRINT_PREVIEW}) {

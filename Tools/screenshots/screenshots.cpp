@@ -160,6 +160,9 @@ int SaveModeBand(tv::CMainFrame* pFrame)
         nFailures += !SaveScreen("tool_search_clef_screen.png");
         pSearch->SetText(QString());
         pSearch->GetCompleter()->popup()->hide();
+    } else if (pFrame->MDIGetActive() == nullptr) {
+        // The search box is in a score window's status bar.
+        std::printf("skipped the tool search: no score open\n");
     } else {
         std::printf("FAILED no tool search in the status bar\n");
         ++nFailures;

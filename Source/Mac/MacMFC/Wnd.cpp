@@ -1297,6 +1297,9 @@ BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent)
     AttachWidget();
     m_pOuterWidget = hWidget;
     m_pOwnWidget = IsTopLevelWidget(hWidget) ? nullptr : hWidget;
+    // A bound control connects its widget as a created one does.
+    if (m_pOwnWidget != nullptr)
+        InitOnce();
     AttachControls();
     return TRUE;
 }

@@ -444,8 +444,8 @@ public:
 
     // Binds this window to the widget of control id nID (and of this
     // window's kind tag) inside the parent's widget, as the parent's child
-    // window of that id in place of an earlier one; FALSE when there is no
-    // such widget.
+    // window of that id in place of an earlier one, then InitOnce (for a
+    // child widget) and AttachControls; FALSE when there is no such widget.
     BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
 
     // Moves the values between the window's members and its form widgets.

@@ -2,10 +2,25 @@
 
 #include "Score/Chunk.h"
 #include "Score/Layout/LayoutStaffRow.h"
+#include "Score/LongChunk.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 
+#include <vector>
+
 namespace tv {
+
+namespace {
+
+// The spanner of a view chunk marks its anchors while a handle is dragged:
+// unmarked during a move (the anchors may change), marked after it.
+void MarkViewAnchors(CChunk* pChunk, BOOL bMark)
+{
+    if (const auto* pView = TagCast<CLongChunk>(pChunk); pView != nullptr && pView->GetSpanner() != nullptr)
+        pView->GetSpanner()->MarkAnchors(bMark);
+}
+
+} // namespace
 
 void CChunkHandle::Set(int nXOffset, int nYValue, UINT nKind, CChunk* pChunk, UINT nId)
 {
@@ -67,27 +82,71 @@ CChunkRef CChunkHandle::GetReference() const
     return ref;
 }
 
+void CChunkHandle::DragTo(int x, int y, COperationManager* pRecorder)
+{
+    if (m_pChunk == nullptr)
+        return;
+    const POINT point{x, y};
+    if (m_pRow == nullptr || !m_pChunk->TakesGroupDrag(*this, &point, pRecorder)) {
+        MoveTo(x, y, pRecorder);
+        return;
+    }
+    const int dx = x - m_nXOffset;
+    const int dy = y - m_nYValue;
+    const UINT nKind = m_nKind;
+    const UINT nId = m_nId;
+    CLayoutPool<CChunkHandle>* pPool = m_pPool;
+    CLayoutStaffRow* pRow = m_pRow;
+    // A move may rebuild the row's handles, this one among them: walk a
+    // copy and look each up again.
+    for (int nIndex : std::vector<int>(pRow->GetHandles())) {
+        CChunkHandle* pHandle = pPool->Get(nIndex);
+        if (pHandle != nullptr && pHandle->m_pRow == pRow && pHandle->m_nKind == nKind && pHandle->m_nId == nId
+            && pHandle->CanDragGroup())
+            pHandle->MoveBy(dx, dy, pRecorder);
+    }
+}
+
+BOOL CChunkHandle::CanDragGroup()
+{
+    return m_pChunk != nullptr && m_pChunk->TakesGroupDrag(*this, nullptr, nullptr);
+}
+
+void CChunkHandle::BeginSpannerDrag()
+{
+    MarkViewAnchors(m_pChunk, TRUE);
+}
+
 void CChunkHandle::MoveTo(int x, int y, COperationManager* pRecorder)
 {
     if (m_pChunk == nullptr)
         return;
+    // The move may re-lay the row out and free this record: keep the chunk
+    // for the notification after it.
+    CChunk* pChunk = m_pChunk;
+    const auto notifyMoved = [pChunk] { MarkViewAnchors(pChunk, TRUE); };
+    MarkViewAnchors(pChunk, FALSE);
     const int nRowLeft = m_pRow != nullptr ? m_pRow->GetLeft() : 0;
     if ((m_nFlags & FLAG_MOVES_ITSELF) != 0) {
-        m_pChunk->MoveToX(*this, x - nRowLeft, y, pRecorder);
+        pChunk->MoveToX(*this, x - nRowLeft, y, pRecorder);
+        notifyMoved();
         return;
     }
-    if (m_pRow == nullptr)
+    if (m_pRow == nullptr) {
+        notifyMoved();
         return;
+    }
     // A chunk of a measure moves within its own measure; any other chunk
     // within the measure under x.
     int nOffset = 0;
-    auto* pMeasureChunk = TagCast<CMeasureChunk>(m_pChunk);
+    auto* pMeasureChunk = TagCast<CMeasureChunk>(pChunk);
     if (pMeasureChunk != nullptr && pMeasureChunk->GetMeasure() != nullptr) {
         nOffset = m_pRow->OffsetInMeasure(pMeasureChunk->GetMeasure(), x);
-    } else if (m_pRow->MeasureAtX(x, FALSE, &nOffset) == nullptr) {
-        return;
+        pChunk->MoveToX(*this, nOffset, y, pRecorder);
+    } else if (m_pRow->MeasureAtX(x, FALSE, &nOffset) != nullptr) {
+        pChunk->MoveToX(*this, nOffset, y, pRecorder);
     }
-    m_pChunk->MoveToX(*this, nOffset, y, pRecorder);
+    notifyMoved();
 }
 
 const CMeasure* CChunkHandle::GetRowFirstMeasure() const

@@ -37,9 +37,20 @@ public:
     // cleared and the record becomes free. Answers the former partner.
     CChunkHandle* Release();
     CChunkRef GetReference() const;
+    // A drag of the grab point to (x, y), x on the row: when the chunk takes
+    // the drag as a group, every handle of the row with this kind and id
+    // that joins group drags moves by the same distance; otherwise this
+    // one moves there.
+    void DragTo(int x, int y, COperationManager* pRecorder);
     // Moves the chunk so that its grab point lands on (x, y); x on the row.
+    // A spanner view's anchors are unmarked during the move and marked
+    // again after it.
     void MoveTo(int x, int y, COperationManager* pRecorder);
     void MoveBy(int dx, int dy, COperationManager* pRecorder) { MoveTo(dx + m_nXOffset, dy + m_nYValue, pRecorder); }
+    // Whether the handle joins a group drag of its kind and id.
+    BOOL CanDragGroup();
+    // A drag starts: a spanner view's anchors are marked.
+    void BeginSpannerDrag();
 
     int GetSubKind() const override { return static_cast<int>(m_nId); }
     const CMeasure* GetRowFirstMeasure() const override;

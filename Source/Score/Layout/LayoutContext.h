@@ -16,9 +16,9 @@ class ILayoutContext {
 public:
     // The score's layout revision when the context last synchronised;
     // SyncWithScore catches up after a re-pagination made its page, line
-    // and row pointers stale.
+    // and row pointers stale; false when there is no page or line to bind.
     virtual int GetLayoutRevision() const = 0;
-    virtual void SyncWithScore() = 0;
+    virtual bool SyncWithScore() = 0;
 
     virtual CLayoutPage* GetCurrentPage() const = 0;
     virtual CLayoutLine* GetCurrentLine() const = 0;

@@ -80,4 +80,26 @@ struct CLayoutPoolEntry {
     int GetIndex() const { return m_nIndex; }
 };
 
+// A record held as its pool and index, as a holder across takes must: it
+// reads as null once the record is freed. Null for no record.
+template <class Record>
+class CLayoutRef {
+public:
+    CLayoutRef() = default;
+    explicit CLayoutRef(const Record* pRecord)
+        : m_pPool(pRecord != nullptr ? pRecord->GetPool() : nullptr),
+          m_nIndex(pRecord != nullptr ? pRecord->GetIndex() : -1)
+    {
+    }
+
+    Record* Get() const { return m_pPool != nullptr ? m_pPool->Get(m_nIndex) : nullptr; }
+    bool IsNull() const { return m_pPool == nullptr; }
+
+    friend bool operator==(const CLayoutRef&, const CLayoutRef&) = default;
+
+private:
+    CLayoutPool<Record>* m_pPool = nullptr;
+    int m_nIndex = -1;
+};
+
 } // namespace tv

@@ -72,6 +72,11 @@ int CPaintContext::ToDevice(int n) const
     return static_cast<int>(n * m_dZoom / 100);
 }
 
+int CPaintContext::ToScore(int n) const
+{
+    return m_dZoom != 0 ? static_cast<int>(n * 100 / m_dZoom) : 0;
+}
+
 void CPaintContext::PushXOrigin()
 {
     m_xOriginStack.push_back(m_nXOrigin);

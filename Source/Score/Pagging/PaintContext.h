@@ -168,6 +168,9 @@ public:
     int GetExtentBottom() const { return m_nExtentBottom; }
     // Device units of a score length at the zoom, truncated.
     int ToDevice(int n) const;
+    // Score units of a device length: n × 100 / zoom, truncated toward
+    // zero; 0 at a zoom of 0.
+    int ToScore(int n) const;
 
     int GetXOrigin() const { return m_nXOrigin; }
     void SetXOrigin(int x) { m_nXOrigin = x; }

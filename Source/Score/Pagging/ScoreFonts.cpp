@@ -613,6 +613,7 @@ void CScoreFonts::DrawMetronomeMark(int x, int y, int nNoteKind, int nDots, int 
     if (nNoteKind >= 5 && nNoteKind <= 9) {
         const char flag = static_cast<char>(kGlyphTable[9 + nNoteKind]);
         m_pDC->TextOut(nX, y - s, &flag, 1);
+        nX += m_pDC->GetTextExtentCount(&flag, 1).cx;
     }
     if (nDots > 0) {
         nX += EntryWidth(kEntryDot);

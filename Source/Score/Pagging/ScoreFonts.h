@@ -109,6 +109,8 @@ public:
 
     void DrawArpeggio(int x, int nTop, int nBottom, BOOL bArrow);
     void DrawTimeSignature(int x, int y, int nNumerator, int nDenominator);
+    // The base note (with its flag, past which the rest moves on), its dots
+    // and " = value".
     void DrawMetronomeMark(int x, int y, int nNoteKind, int nDots, int nValue);
     void DrawChordName(int x, int y, const char* pszText, BOOL bSmall);
     void DrawTabNumber(int x, int y, int nNumber, int nHalo);

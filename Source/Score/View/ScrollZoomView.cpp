@@ -3,7 +3,7 @@
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
-#include "Score/View/SelectionRect.h"
+#include "Score/Pagging/SelectionRect.h"
 #include "Settings/PropertiesOwner.h"
 #include "Settings/PropertySet.h"
 

@@ -36,8 +36,10 @@
 #include "Undo/OperationManager.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
@@ -134,9 +136,17 @@ bool CTonvia4View::IsSideBySide() const
 
 CDC* CTonvia4View::GetEditingDC()
 {
-    CDC* pDC = GetDC();
-    if (pDC == nullptr)
+    if (m_hWnd == nullptr)
         return nullptr;
+    if (m_pEditingDC) {
+        ++m_nEditingDCNesting;
+        return m_pEditingDC.get();
+    }
+    PrepareOverlay();
+    if (!m_bDrawingOverlays)
+        m_pOverlayBefore = std::make_unique<QImage>(*m_pOverlay);
+    m_pEditingDC = std::make_unique<CDC>(this, new QPainter(m_pOverlay.get()), nullptr);
+    CDC* pDC = m_pEditingDC.get();
     OnPrepareDC(pDC, nullptr);
     CRect rect;
     GetClientRect(&rect);
@@ -150,7 +160,109 @@ CDC* CTonvia4View::GetEditingDC()
 
 void CTonvia4View::ReleaseEditingDC(CDC* pDC)
 {
-    ReleaseDC(pDC);
+    if (pDC == nullptr || pDC != m_pEditingDC.get())
+        return;
+    if (m_nEditingDCNesting > 0) {
+        --m_nEditingDCNesting;
+        return;
+    }
+    m_pEditingDC.reset();
+    if (!m_bDrawingOverlays && m_pOverlayBefore) {
+        const CRect rectChanged = ChangedOverlayRect();
+        m_pOverlayBefore.reset();
+        if (!rectChanged.IsRectEmpty())
+            InvalidateRect(&rectChanged, FALSE);
+    }
+}
+
+void CTonvia4View::PrepareOverlay()
+{
+    CRect rect;
+    GetClientRect(&rect);
+    const QSize size(std::max(1, rect.Width()), std::max(1, rect.Height()));
+    if (m_pOverlay && m_pOverlay->size() == size)
+        return;
+    m_pOverlay = std::make_unique<QImage>(size, QImage::Format_ARGB32_Premultiplied);
+    m_pOverlay->fill(Qt::transparent);
+}
+
+CRect CTonvia4View::ChangedOverlayRect() const
+{
+    CRect rect(0, 0, 0, 0);
+    if (!m_pOverlay || !m_pOverlayBefore || m_pOverlay->size() != m_pOverlayBefore->size())
+        return m_pOverlay ? CRect(0, 0, m_pOverlay->width(), m_pOverlay->height()) : rect;
+    const int nWidth = m_pOverlay->width();
+    bool bFound = false;
+    for (int y = 0; y < m_pOverlay->height(); ++y) {
+        const auto* pNow = reinterpret_cast<const QRgb*>(m_pOverlay->constScanLine(y));
+        const auto* pBefore = reinterpret_cast<const QRgb*>(m_pOverlayBefore->constScanLine(y));
+        if (std::equal(pNow, pNow + nWidth, pBefore))
+            continue;
+        int x1 = 0;
+        while (pNow[x1] == pBefore[x1])
+            ++x1;
+        int x2 = nWidth - 1;
+        while (pNow[x2] == pBefore[x2])
+            --x2;
+        if (!bFound) {
+            rect = CRect(x1, y, x2 + 1, y + 1);
+            bFound = true;
+        } else {
+            rect.left = std::min<int>(rect.left, x1);
+            rect.right = std::max<int>(rect.right, x2 + 1);
+            rect.bottom = y + 1;
+        }
+    }
+    return rect;
+}
+
+void CTonvia4View::ShowOverlay(QPainter& painter) const
+{
+    // The exclusive-or mode leaves a pixel's alpha as it was: on the clear
+    // overlay its colour is what to combine with the paint, as a cursor
+    // drawn on the window would. Every other pixel goes over the paint.
+    QImage over(m_pOverlay->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage combined(m_pOverlay->size(), QImage::Format_RGB32);
+    bool bCombines = false;
+    for (int y = 0; y < m_pOverlay->height(); ++y) {
+        const auto* pSource = reinterpret_cast<const QRgb*>(m_pOverlay->constScanLine(y));
+        auto* pOver = reinterpret_cast<QRgb*>(over.scanLine(y));
+        auto* pCombined = reinterpret_cast<QRgb*>(combined.scanLine(y));
+        for (int x = 0; x < m_pOverlay->width(); ++x) {
+            const bool bExclusiveOr = qAlpha(pSource[x]) == 0 && pSource[x] != 0;
+            pOver[x] = bExclusiveOr ? 0 : pSource[x];
+            pCombined[x] = bExclusiveOr ? pSource[x] | 0xFF000000 : 0xFF000000;
+            bCombines = bCombines || bExclusiveOr;
+        }
+    }
+    painter.drawImage(QPoint(0, 0), over);
+    if (!bCombines)
+        return;
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.drawImage(QPoint(0, 0), combined);
+    painter.setCompositionMode(mode);
+}
+
+void CTonvia4View::DrawEditingOverlays(CDC* pDC)
+{
+    PrepareOverlay();
+    m_pOverlayBefore = std::make_unique<QImage>(*m_pOverlay);
+    m_pOverlay->fill(Qt::transparent);
+    m_bDrawingOverlays = true;
+    m_pContext->GetInsertionCursor().SetEraseSkip(1);
+    m_pContext->TrackInsertionCursor(ToPagePoint(GetLastMousePoint()));
+    m_pContext->RedrawCurrentHighlight();
+    m_pContext->FinishRepaint();
+    m_bDrawingOverlays = false;
+    if (QPainter* pPainter = pDC->GetPainter())
+        ShowOverlay(*pPainter);
+    // Marks that changed outside this paint's clip (a rubber band that
+    // shrank) are shown by one more paint there.
+    const CRect rectChanged = ChangedOverlayRect();
+    m_pOverlayBefore.reset();
+    if (!rectChanged.IsRectEmpty())
+        InvalidateRect(&rectChanged, FALSE);
 }
 
 BOOL CTonvia4View::MeasureScoreTexts()
@@ -170,6 +282,47 @@ void CTonvia4View::InvalidateView()
 {
     if (m_hWnd != nullptr)
         Invalidate(TRUE);
+}
+
+CRect CTonvia4View::GetEditingClientRect() const
+{
+    CRect rect;
+    GetClientRect(&rect);
+    return rect;
+}
+
+void CTonvia4View::SetEditingTimer(UINT_PTR nIDEvent, UINT nElapse)
+{
+    if (m_hWnd != nullptr)
+        SetTimer(nIDEvent, nElapse, nullptr);
+}
+
+void CTonvia4View::KillEditingTimer(UINT_PTR nIDEvent)
+{
+    if (m_hWnd != nullptr)
+        KillTimer(nIDEvent);
+}
+
+void CTonvia4View::RepaintRect(const CRect& rectPage)
+{
+    if (m_hWnd == nullptr)
+        return;
+    const CPoint ptScroll = GetScrollPosition();
+    CRect rect = rectPage;
+    rect.OffsetRect(m_nLeftMargin - ptScroll.x, m_nTopMargin - ptScroll.y);
+    InvalidateRect(&rect, FALSE);
+}
+
+void CTonvia4View::UpdateAllViews()
+{
+    if (CDocument* pDocument = GetDocument())
+        pDocument->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
+}
+
+IEditingView* CTonvia4View::GetPartnerEditingView() const
+{
+    CTonvia4View* pPartner = GetPartnerScoreView();
+    return pPartner == this ? nullptr : pPartner;
 }
 
 CScoreViewDocument* CTonvia4View::GetViewDocument() const
@@ -200,7 +353,7 @@ void CTonvia4View::ShowPositionInStatusBar(const tagViewPosition& position)
     CStatusBarMac* pBar = FindStatusBar();
     if (pBar == nullptr || !m_pContext)
         return;
-    const CPoint ptOrigin = m_pContext->GetCurrentPageOrigin(false);
+    const CPoint ptOrigin = m_pContext->GetPageOrigin(false);
     const double x = std::abs(position.ptScore.x - ptOrigin.x);
     const double y = std::abs(position.ptScore.y - ptOrigin.y);
     CString strText;
@@ -339,7 +492,7 @@ void CTonvia4View::ShowVoiceState()
     if (pHost == nullptr || !m_pContext)
         return;
     const DWORD dwColouring = pSettings != nullptr ? pSettings->GetDword(PROPERTY_VOICE_COLOURING) : 0;
-    pHost->SetVoiceButtons(m_pContext->GetCurrentVoice(), (dwColouring & 3) != 0);
+    pHost->SetVoiceButtons(m_pContext->GetDefaultVoice(), (dwColouring & 3) != 0);
 }
 
 void CTonvia4View::OnDraw(CDC* pDC)
@@ -391,7 +544,10 @@ void CTonvia4View::OnDraw(CDC* pDC)
         pDocument->OnViewPainted();
     // The editing overlays come after the score; one paint during a drag
     // with automatic scrolling goes without them.
-    m_bSkipOverlaysOnce = false;
+    if (m_bSkipOverlaysOnce)
+        m_bSkipOverlaysOnce = false;
+    else if (IsScorePane() && !pDC->IsPrinting())
+        DrawEditingOverlays(pDC);
 }
 
 void CTonvia4View::OnInitialUpdate()
@@ -481,15 +637,15 @@ void CTonvia4View::OnUpdate(CView*, LPARAM lHint, CObject* pHint)
         m_pContext = std::make_unique<CScoreContext>(pDocument->GetScore(), pDocument->GetOperationManager(), this);
         m_pContext->SetZoom(m_dZoom);
     }
-    if (m_pContext->GetLayoutRevision() != GetScore()->GetLayoutRevision())
-        m_pContext->SyncWithScore();
+    if (m_pContext->GetLayoutRevision() != GetScore()->GetLayoutRevision() && !m_pContext->SyncWithScore())
+        return;
     switch (lHint) {
     case HINT_REFRESH: {
         CRect rectClient;
         GetClientRect(&rectClient);
-        int nWidth = 0;
-        int nHeight = 0;
-        m_pContext->GetLayoutSize(nWidth, nHeight);
+        const CSize sizeScore = m_pContext->GetScoreExtent();
+        const int nWidth = sizeScore.cx;
+        const int nHeight = sizeScore.cy;
         if (IsScorePane())
             WriteStatusTexts();
         UpdateRulers();
@@ -515,11 +671,11 @@ void CTonvia4View::OnUpdate(CView*, LPARAM lHint, CObject* pHint)
         GetScore()->RelayoutPages();
         m_pContext->SyncWithScore();
         if (!IsScorePane())
-            m_pContext->DropPageBitmaps();
+            m_pContext->ReleasePageBitmaps();
         Invalidate(TRUE);
         break;
     case HINT_RELAYOUT_ROWS:
-        m_pContext->SyncWithScore();
+        m_pContext->RelayoutPageLines();
         break;
     default:
         break;
@@ -538,13 +694,13 @@ void CTonvia4View::WriteStatusTexts()
     if (pBar == nullptr)
         return;
     pBar->SetPaneText(PANE_PART,
-                      FormatCountText(IDS_PART_OF_PARTS, m_pContext->GetCurrentPartIndex() + 1, m_pContext->GetPartCount()),
+                      FormatCountText(IDS_PART_OF_PARTS, m_pContext->GetPartIndex() + 1, m_pContext->GetPartCount()),
                       TRUE);
     pBar->SetPaneText(PANE_PAGE,
-                      FormatCountText(IDS_PAGE_OF_PAGES, m_pContext->GetCurrentPageIndex() + 1, m_pContext->GetPageCount()),
+                      FormatCountText(IDS_PAGE_OF_PAGES, m_pContext->GetPageIndexInPart() + 1, m_pContext->GetPartPageCount()),
                       TRUE);
     CString strText;
-    strText.Format(" %s", m_pContext->GetCurrentPageName().GetString());
+    strText.Format(" %s", m_pContext->GetPageName().GetString());
     pBar->SetPaneText(PANE_PAGE_NAME, strText, TRUE);
     strText.Format("%3d%%", static_cast<int>(std::ceil(GetZoomPercent())));
     pBar->SetPaneText(PANE_ZOOM, strText, TRUE);
@@ -786,7 +942,7 @@ void CTonvia4View::OnPageStep(Direction direction)
         pDocument->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
     // Scroll code 5 goes to the pixel position; the update has sized both
     // panes' scroll ranges for the layout already.
-    const CPoint ptOrigin = m_pContext->GetCurrentPageOrigin(true);
+    const CPoint ptOrigin = m_pContext->GetPageOrigin(true);
     const auto scrollToPage = [&ptOrigin](CTonvia4View& view) {
         view.ScrollVertical(SB_THUMBTRACK, static_cast<UINT>(std::max(0, ptOrigin.y)));
         view.ScrollHorizontal(SB_THUMBTRACK, static_cast<UINT>(std::max(0, ptOrigin.x)));
@@ -854,7 +1010,7 @@ CPoint CTonvia4View::GetZoomAreaOrigin(int nFlag)
 {
     if (!m_pContext)
         return CPoint(0, 0);
-    const CPoint ptPage = m_pContext->GetCurrentPageOrigin(nFlag != 0);
+    const CPoint ptPage = m_pContext->GetPageOrigin(nFlag != 0);
     const int nGap = nFlag != 0 ? m_pContext->GetPaintContext().ToDevice(CPaintContext::FIRST_PAGE_ORIGIN)
                                 : CPaintContext::FIRST_PAGE_ORIGIN;
     return CPoint(ptPage.x - nGap, ptPage.y - nGap);

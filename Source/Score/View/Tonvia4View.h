@@ -6,6 +6,7 @@
 // status bar and keeps the two panes scrolling together.
 
 #include "Score/Direction.h"
+#include "Score/Pagging/EditingView.h"
 #include "Score/View/ScrollZoomView.h"
 #include "Score/View/ViewRuler.h"
 
@@ -13,6 +14,8 @@
 #include <memory>
 
 class QEvent;
+class QImage;
+class QPainter;
 
 namespace tv {
 
@@ -33,7 +36,7 @@ struct tagViewPosition {
     int nValue = 0;
 };
 
-class CTonvia4View : public CScrollZoomView {
+class CTonvia4View : public CScrollZoomView, public IEditingView {
     DECLARE_DYNCREATE(CTonvia4View)
 public:
     // Timer ids.
@@ -140,10 +143,28 @@ public:
     // beside or below it; this view itself when it is alone.
     CWnd* GetPartnerView() const;
     CTonvia4View* GetPartnerScoreView() const;
-    // The window's DC with the scroll origin, clipped inside the rulers, for
-    // drawing outside a paint. Each Get needs its Release.
-    CDC* GetEditingDC();
-    void ReleaseEditingDC(CDC* pDC);
+    // IEditingView. The editing DC paints on the editing overlay with the
+    // scroll origin, clipped inside the rulers: what the editing context
+    // draws outside the score (cursor, highlights, rubber band) goes there,
+    // and the overlay is drawn over every paint; releasing it outside a
+    // paint repaints the rectangle that changed. The scroll position is the
+    // page point at the top-left inside the rulers. No print preview exists
+    // yet, so the view is never in one. The partner is the other pane when
+    // it is a score view.
+    CDC* GetEditingDC() override;
+    void ReleaseEditingDC(CDC* pDC) override;
+    CPoint GetEditingScrollPosition() const override { return GetScrollPosition(); }
+    CRect GetEditingClientRect() const override;
+    void SetEditingTimer(UINT_PTR nIDEvent, UINT nElapse) override;
+    void KillEditingTimer(UINT_PTR nIDEvent) override;
+    void RepaintView() override { InvalidateView(); }
+    void RepaintRect(const CRect& rectPage) override;
+    void UpdateAllViews() override;
+    BOOL IsInPrintPreview() const override { return FALSE; }
+    IEditingView* GetPartnerEditingView() const override;
+    // The client area's overlay: transparent but for the editing marks;
+    // null until the first editing DC.
+    const QImage* GetEditingOverlay() const { return m_pOverlay.get(); }
     // The score measures its texts with the editing DC and lays its parts
     // out again; FALSE (nothing done) without a score or a window.
     BOOL MeasureScoreTexts();
@@ -164,7 +185,7 @@ public:
     double GetRulerScale() const;
     // The score pane of a splitter lets the editing context refill the
     // markers of both rulers.
-    void UpdateRulers();
+    void UpdateRulers() override;
     // A ruler's marker was let go: the editing context applies its place,
     // and every view follows.
     void OnRulerMarkerMoved(int nMarkerID, int nPosition);
@@ -263,6 +284,18 @@ private:
     void WriteStatusTexts();
     CStatusBarMac* FindStatusBar() const;
     void RunTasksAfterOpening();
+    // The overlay at the client's size, cleared when it is made anew.
+    void PrepareOverlay();
+    // The rectangle of client pixels in which the overlay differs from the
+    // copy taken when the editing DC was got; empty when none does.
+    CRect ChangedOverlayRect() const;
+    // The end of a paint of the score pane: the overlay is cleared (the
+    // paint has removed every mark), the editing context draws its marks
+    // again (cursor, current object, selection), and the overlay goes over
+    // the paint.
+    void DrawEditingOverlays(CDC* pDC);
+    // The overlay over what the painter painted.
+    void ShowOverlay(QPainter& painter) const;
 
     int m_nPaneRole = 0;
     int m_nPaneCount = 0;
@@ -272,6 +305,15 @@ private:
     CViewRuler m_leftRuler{true};
     std::unique_ptr<CScoreContext> m_pContext;
     bool m_bSkipOverlaysOnce = false;
+    // The editing overlay, the copy it had when the editing DC was got, the
+    // DC and how often it was got again before its release.
+    std::unique_ptr<QImage> m_pOverlay;
+    std::unique_ptr<QImage> m_pOverlayBefore;
+    std::unique_ptr<CDC> m_pEditingDC;
+    int m_nEditingDCNesting = 0;
+    // Set while a paint draws the overlay: it is drawn over that paint, so
+    // its changes need no repaint of their own.
+    bool m_bDrawingOverlays = false;
     std::weak_ptr<CTonvia4View> m_pSelfRef;
     std::shared_ptr<CTonvia4View> m_pSelfOwner;
 };

@@ -64,8 +64,8 @@ CViewRuler::Geometry CViewRuler::GetGeometry() const
     geometry.dZoom = m_pView->GetZoom();
     const CPoint ptScroll = m_pView->GetScrollPosition();
     geometry.nScroll = m_bVertical ? ptScroll.y : ptScroll.x;
-    if (const CScoreContext* pContext = m_pView->GetContext()) {
-        const CPoint ptOrigin = pContext->GetCurrentPageOrigin(true);
+    if (CScoreContext* pContext = m_pView->GetContext()) {
+        const CPoint ptOrigin = pContext->GetPageOrigin(true);
         const CSize sizePage = pContext->GetPageSize();
         geometry.nOrigin = m_bVertical ? ptOrigin.y : ptOrigin.x;
         geometry.nPageLength = m_bVertical ? sizePage.cy : sizePage.cx;

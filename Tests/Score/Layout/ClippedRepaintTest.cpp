@@ -132,10 +132,8 @@ TEST_F(ClippedRepaint, AClipOverOnePageBuildsAndDrawsOnlyThatPagesRows)
 TEST_F(ClippedRepaint, WhatTheClipShowsIsDrawnPixelForPixelAsInAFullPaint)
 {
     auto pFull = NewContext();
-    int nWidth = 0;
-    int nHeight = 0;
-    pFull->GetLayoutSize(nWidth, nHeight);
-    const CRect everything(0, 0, nWidth, nHeight);
+    const CSize sizeScore = pFull->GetScoreExtent();
+    const CRect everything(0, 0, sizeScore.cx, sizeScore.cy);
     struct Case {
         const char* name;
         int nPage;

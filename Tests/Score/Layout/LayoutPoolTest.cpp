@@ -7,7 +7,9 @@
 #include "Score/Layout/LayoutStaffRow.h"
 #include "LayoutTestChunks.h"
 #include "RecordingPaintContext.h"
+#include "Score/LongChunk.h"
 #include "Score/Measure.h"
+#include "Score/ObjectTags.h"
 #include "Score/TrillChunk.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +263,35 @@ TEST(ChunkHandle, AHandleFreedWithItsChunkLeavesNoPartnerLink)
     EXPECT_EQ(pool.Get(a)->GetPartner(), nullptr);
 }
 
+TEST(ChunkHandle, GrowingAFullPoolKeepsEveryHandleItsIndexChunkAndPartner)
+{
+    CChunkHandlePool pool;
+    ItemChunk chunk(7);
+    std::vector<int> taken;
+    for (int i = 0; i < CChunkHandlePool::BLOCK; ++i)
+        taken.push_back(pool.NewHotSpot(&chunk, i, 0x8800 + i, 3, static_cast<UINT>(i)));
+    for (size_t i = 0; i + 1 < taken.size(); i += 2)
+        pool.Get(taken[i])->LinkPartner(taken[i + 1]);
+    ASSERT_EQ(pool.GetFreeCount(), 0);
+
+    const int nGrown = pool.NewHotSpot(&chunk, -1, 0, 4, 0);
+    EXPECT_EQ(pool.GetCapacity(), 2 * CChunkHandlePool::BLOCK);
+    EXPECT_EQ(nGrown, CChunkHandlePool::BLOCK);
+    for (size_t i = 0; i < taken.size(); ++i) {
+        const CChunkHandle* pHandle = pool.Get(taken[i]);
+        ASSERT_NE(pHandle, nullptr) << i;
+        EXPECT_EQ(pHandle->GetIndex(), taken[i]);
+        EXPECT_EQ(pHandle->GetChunk(), &chunk);
+        EXPECT_EQ(pHandle->GetXOffset(), static_cast<int>(i));
+        EXPECT_EQ(pHandle->GetReference().nId, static_cast<UINT>(i));
+        EXPECT_EQ(pHandle->GetPartnerIndex(), taken[i % 2 == 0 ? i + 1 : i - 1]) << i;
+    }
+    // The chunk's registrations still name live handles.
+    ASSERT_EQ(chunk.GetHotSpots().size(), taken.size() + 1);
+    for (int nIndex : chunk.GetHotSpots())
+        EXPECT_EQ(pool.Get(nIndex)->GetChunk(), &chunk);
+}
+
 // A staff row of three measures of 10000 with its left at 500. The pools
 // outlive the grid's chunks, which withdraw their handles.
 class HandleRowTest : public testing::Test {
@@ -335,6 +366,109 @@ TEST_F(HandleRowTest, AViewsEndHandleMovesItsMarkerWithinTheMarkersMeasureOfTheR
     EXPECT_EQ(pTrill->GetEndMarker()->GetMeasure(), pSecond);
     EXPECT_EQ(pTrill->GetEndMarker()->GetPosition(), 0x6000);
     EXPECT_EQ(pTrill->GetBasePitch(), 0x8800400);
+}
+
+
+// A chunk whose handles take part in group drags as set; its handles get
+// the id given.
+class GroupDragChunk : public ItemChunk {
+public:
+    GroupDragChunk(int nId, BOOL bLeads, BOOL bJoins, UINT nHandleId = 1)
+        : ItemChunk(nId), m_bLeads(bLeads), m_bJoins(bJoins), m_nHandleId(nHandleId)
+    {
+    }
+    BOOL TakesGroupDrag(const IHotSpot&, const POINT* pPoint, COperationManager*) override
+    {
+        return pPoint != nullptr ? m_bLeads : m_bJoins;
+    }
+    void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override
+    {
+        rowSlots.push_back(pool.NewHotSpot(this, pCell != nullptr ? pCell->GetX() : 0, 0x8804, 3, m_nHandleId));
+    }
+
+private:
+    BOOL m_bLeads;
+    BOOL m_bJoins;
+    UINT m_nHandleId;
+};
+
+TEST_F(HandleRowTest, AGroupDragMovesEveryJoiningHandleOfTheKindAndIdByTheSameDistance)
+{
+    GroupDragChunk* pLeader = Place<GroupDragChunk>(grid.Measure(0, 0), 0, 60, TRUE, TRUE);
+    GroupDragChunk* pJoining = Place<GroupDragChunk>(grid.Measure(0, 1), 0, 61, FALSE, TRUE);
+    GroupDragChunk* pAside = Place<GroupDragChunk>(grid.Measure(0, 1), 100, 62, FALSE, FALSE);
+    GroupDragChunk* pOtherId = Place<GroupDragChunk>(grid.Measure(0, 2), 0, 63, FALSE, TRUE, 2);
+    row.BuildItems({}, FALSE);
+    row.BuildHandles();
+    CChunkHandle* pLead = row.FindHandle(pLeader, 3, 1);
+    const CChunkHandle* pJoin = row.FindHandle(pJoining, 3, 1);
+    ASSERT_NE(pLead, nullptr);
+    ASSERT_NE(pJoin, nullptr);
+    EXPECT_TRUE(pLead->CanDragGroup());
+    EXPECT_FALSE(row.FindHandle(pAside, 3, 1)->CanDragGroup());
+    const int xJoin = pJoin->GetXOffset();
+
+    pLead->DragTo(pLead->GetXOffset() + 250, 0x8804 + 3, nullptr);
+    EXPECT_EQ(pLeader->moves, (std::vector<Call>{{row.OffsetInMeasure(grid.Measure(0, 0), pLead->GetXOffset() + 250),
+                                                   0x8807, 0}}));
+    EXPECT_EQ(pJoining->moves,
+              (std::vector<Call>{{row.OffsetInMeasure(grid.Measure(0, 1), xJoin + 250), 0x8807, 0}}));
+    EXPECT_TRUE(pAside->moves.empty());
+    EXPECT_TRUE(pOtherId->moves.empty());
+
+    // A chunk that does not lead a group drag moves its own handle only.
+    row.FindHandle(pJoining, 3, 1)->DragTo(xJoin + 40, 0x8802, nullptr);
+    ASSERT_EQ(pJoining->moves.size(), 2u);
+    EXPECT_EQ(pJoining->moves[1], (Call{row.OffsetInMeasure(grid.Measure(0, 1), xJoin + 40), 0x8802, 0}));
+    EXPECT_EQ(pLeader->moves.size(), 1u);
+}
+
+// A spanner that records what it is told about its anchors, and its view,
+// which records how many such notices came before each move.
+class AnchorNoticeSpanner : public CLongChunkData {
+public:
+    AnchorNoticeSpanner() : CLongChunkData(TAG_TRILL, 70) {}
+    void MarkAnchors(BOOL bFlag) override { notices.push_back(bFlag); }
+    std::vector<BOOL> notices;
+};
+
+class AnchorNoticeView : public CLongChunk {
+public:
+    explicit AnchorNoticeView(AnchorNoticeSpanner* pSpanner)
+        : CLongChunk(71, TAG_TRILL_VIEW, pSpanner), m_pData(pSpanner)
+    {
+    }
+    void Draw(CPaintContext&, CDisplayItem*, int, int) override {}
+    int GetToolId() const override { return 0; }
+    void LayoutInRow(IDisplayItemPool&, int, int, std::vector<int>&) override {}
+    void MoveToX(const IHotSpot&, int, int, COperationManager*) override { noticesAtMove.push_back(m_pData->notices); }
+    std::vector<std::vector<BOOL>> noticesAtMove;
+
+private:
+    AnchorNoticeSpanner* m_pData;
+};
+
+TEST_F(HandleRowTest, ASpannersAnchorsAreUnmarkedWhileItsHandleMovesAndMarkedWhenADragStartsOrAMoveEnds)
+{
+    AnchorNoticeSpanner spanner;
+    AnchorNoticeView view(&spanner);
+    const int nSlot = pools.handles.NewHotSpot(&view, 0, 0, CLongChunk::HOT_SPOT_KIND_VIEW, 2);
+    CChunkHandle* pHandle = pools.handles.Get(nSlot);
+    pHandle->SetRow(&row);
+    pHandle->SetFlags(CChunkHandle::FLAG_MOVES_ITSELF);
+
+    pHandle->BeginSpannerDrag();
+    EXPECT_EQ(spanner.notices, (std::vector<BOOL>{TRUE}));
+    pHandle->DragTo(500 + 300, 0x8804, nullptr);
+    EXPECT_EQ(view.noticesAtMove, (std::vector<std::vector<BOOL>>{{TRUE, FALSE}}));
+    EXPECT_EQ(spanner.notices, (std::vector<BOOL>{TRUE, FALSE, TRUE}));
+
+    // A move the row cannot place still ends with the anchors marked.
+    pHandle->SetFlags(0);
+    pHandle->MoveTo(500 + 40000, 0x8804, nullptr);
+    EXPECT_EQ(view.noticesAtMove.size(), 1u);
+    EXPECT_EQ(spanner.notices, (std::vector<BOOL>{TRUE, FALSE, TRUE, FALSE, TRUE}));
+    pHandle->Release();
 }
 
 } // namespace

@@ -9,7 +9,11 @@ namespace tv::layouttest {
 class CTestLayoutContext : public ILayoutContext {
 public:
     int GetLayoutRevision() const override { return nRevision; }
-    void SyncWithScore() override { ++nSyncs; }
+    bool SyncWithScore() override
+    {
+        ++nSyncs;
+        return true;
+    }
     CLayoutPage* GetCurrentPage() const override { return pPage; }
     CLayoutLine* GetCurrentLine() const override { return pLine; }
     CLayoutStaffRow* GetCurrentRow() const override { return pRow; }

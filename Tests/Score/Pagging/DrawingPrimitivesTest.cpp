@@ -194,10 +194,12 @@ TEST_F(Primitives, MetronomeMarkSetsNoteFlagDotsAndValue)
     EXPECT_EQ(Codes(texts[2]), (std::vector<int>{0x42, 0x42}));
     EXPECT_EQ(texts[2].points[0].y(), 200 - S / 2);
     EXPECT_EQ(texts[3].text, " = 96  ");
-    // A gap of one dot between the flag's place and the dots.
+    // A gap of one dot between the flag and the dots.
     const char dot = 0x42;
+    const char flag = 0x46;
     fonts.SelectFont(CScoreFonts::SLOT_MUSIC);
-    EXPECT_EQ(texts[2].points[0].x(), texts[1].points[0].x() + dc.GetTextExtentCount(&dot, 1).cx);
+    EXPECT_EQ(texts[2].points[0].x(),
+              texts[1].points[0].x() + dc.GetTextExtentCount(&flag, 1).cx + dc.GetTextExtentCount(&dot, 1).cx);
 }
 
 TEST_F(Primitives, WordsAndNothingWithoutADeviceContext)

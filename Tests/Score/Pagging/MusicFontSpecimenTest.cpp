@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace tv {
@@ -247,6 +248,37 @@ TEST(MusicFontSpecimen, FlagsStartAtTheStemTip)
         EXPECT_GT(flags.right, note.StemLeft() + LW + SPECIMEN_S / 2);
         // Reaching toward the head, further with more flags.
         EXPECT_GT(std::abs((note.bUp ? flags.bottom : flags.top) - note.Tip()), SPECIMEN_S + (note.nFlags - 1) * SPECIMEN_S / 2);
+    }
+}
+
+// A metronome mark is the note (head, stem, flags) and its dots, then "=" and
+// the digits, each standing clear of the next, at the tempo dialog's size and
+// at a staff's.
+TEST(MusicFontSpecimen, MetronomeMarkNotesKeepClearOfTheEqualsSign)
+{
+    struct Case {
+        const char* what;
+        int nKind;
+        int nDots;
+    } const cases[] = {
+        {"half", 3, 0},       {"quarter", 4, 0},          {"dotted quarter", 4, 1}, {"eighth", 5, 0},
+        {"dotted eighth", 5, 1}, {"sixteenth", 6, 0}, {"128th", 9, 0},
+    };
+    for (const int nSpacing : {12, SPECIMEN_S}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(nSpacing));
+            const QImage image = Render({[&](CDC& dc, CScoreFonts& fonts) {
+                                            fonts.Prepare(&dc, nSpacing, nSpacing, 100.0);
+                                            fonts.DrawMetronomeMark(20, HEIGHT / 2, c.nKind, c.nDots, 96);
+                                        }},
+                                        false);
+            // The note, each dot, "=", "9" and "6".
+            const std::vector<Box> runs = ColumnRuns(image, 0, HEIGHT);
+            ASSERT_EQ(runs.size(), static_cast<size_t>(1 + c.nDots + 3));
+            // "=" is two bars, not a note's height.
+            const Box& equals = runs[static_cast<size_t>(1 + c.nDots)];
+            EXPECT_LT(equals.bottom - equals.top, runs[0].bottom - runs[0].top);
+        }
     }
 }
 

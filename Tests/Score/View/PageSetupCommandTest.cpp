@@ -477,7 +477,7 @@ TEST_F(InsertPartCommandTest, DuetGoesInBelowTheCurrentPartAsOneStepThatUndoRemo
     EXPECT_TRUE(context.InsertPart(TRUE));
     EXPECT_FALSE(failSafe.Fired());
     ASSERT_EQ(document.score.GetPartCount(), nParts + 1);
-    EXPECT_EQ(context.GetCurrentPartIndex(), 1);
+    EXPECT_EQ(context.GetPartIndex(), 1);
     const CSystemTemplateList list;
     const CSystemTemplate& duet = *list.GetTemplate(10);
     const CSystemManager& systems = *document.score.GetPart(1)->GetSystemManager();

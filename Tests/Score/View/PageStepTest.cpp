@@ -103,7 +103,7 @@ protected:
 
     CTonvia4View* Pane(int i) const { return static_cast<CTonvia4View*>(splitter.GetPane(0, i)); }
     CTonvia4View* ScorePane() const { return Pane(0); }
-    int CurrentPage() const { return ScorePane()->GetContext()->GetCurrentPageIndex(); }
+    int CurrentPage() const { return ScorePane()->GetContext()->GetPageIndexInPart(); }
 
     const TVQtCommandEntry& EntryOf(UINT nID) const
     {
@@ -148,7 +148,7 @@ protected:
 TEST_F(PageStepTest, NextAndPreviousPageStepThroughThePagesAndScrollBothPanesToEach)
 {
     ASSERT_TRUE(document.bLoaded);
-    ASSERT_EQ(ScorePane()->GetContext()->GetPageCount(), 3);
+    ASSERT_EQ(ScorePane()->GetContext()->GetPartPageCount(), 3);
     ASSERT_EQ(CurrentPage(), 0);
     EXPECT_FALSE(IsEnabled(ID_PREVIOUS_PAGE));
     EXPECT_TRUE(IsEnabled(ID_NEXT_PAGE));
@@ -185,7 +185,7 @@ TEST_F(PageStepTest, NextAndPreviousPageStepThroughThePagesAndScrollBothPanesToE
 
 TEST_F(PageStepTest, PageDownAndPageUpRunTheStepsFromEitherPaneAndScrollNoFurther)
 {
-    ASSERT_EQ(ScorePane()->GetContext()->GetPageCount(), 3);
+    ASSERT_EQ(ScorePane()->GetContext()->GetPartPageCount(), 3);
     const struct {
         int nPane;
         Qt::Key key;
@@ -198,7 +198,7 @@ TEST_F(PageStepTest, PageDownAndPageUpRunTheStepsFromEitherPaneAndScrollNoFurthe
         SCOPED_TRACE(testing::Message() << "pane " << press.nPane << " key " << press.key << " to page " << press.nPage);
         PressKey(Pane(press.nPane), press.key);
         EXPECT_EQ(CurrentPage(), press.nPage);
-        EXPECT_EQ(Pane(1)->GetContext()->GetCurrentPageIndex(), 0) << "the image pane's own page stays";
+        EXPECT_EQ(Pane(1)->GetContext()->GetPageIndexInPart(), 0) << "the image pane's own page stays";
         for (int i = 0; i < 2; ++i)
             EXPECT_EQ(Pane(i)->GetScrollPosition(), ExpectedScroll(Pane(i), press.nPage)) << "pane " << i;
     }

@@ -4,7 +4,7 @@
 #include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Qt2MfcEventFilter.h"
-#include "Score/View/SelectionRect.h"
+#include "Score/Pagging/SelectionRect.h"
 #include "ViewTestSupport.h"
 #include "Settings/PropertiesOwner.h"
 #include "Settings/PropertyItem.h"

@@ -416,10 +416,10 @@ QRgb MostColoured(const QImage& image, const CRect& box)
 
 TEST_F(Tonvia4ViewTest, NotesTakeTheColourOfTheirVoiceAndTheBraceTheDefaultColour)
 {
-    // The program's voice colours, but green for the first voice, which
-    // every note of the fixture is in.
-    const std::pair<UINT, DWORD> colours[] = {{1552, 0x000000}, {1554, 0x00CC00}, {1555, 0x0000CC},
-                                              {1556, 0xCC00CC}, {1557, 0xCC0000}};
+    // Voices coloured (setting 160) in the program's voice colours, but
+    // green for the first voice, which every note of the fixture is in.
+    const std::pair<UINT, DWORD> colours[] = {{160, 1},         {1552, 0x000000}, {1554, 0x00CC00},
+                                              {1555, 0x0000CC}, {1556, 0xCC00CC}, {1557, 0xCC0000}};
     for (const auto& [nId, crColour] : colours)
         settings.SetDword(nId, crColour);
     const QImage image = Render();
@@ -1085,7 +1085,7 @@ TEST_F(ScoreWindowPanesTest, ThePositionPaneAndTheRulerScaleFollowTheDisplayUnit
 {
     CTonvia4View* pView = Pane(0);
     pView->SetZoom(2.0);
-    const CPoint ptOrigin = pView->GetContext()->GetCurrentPageOrigin(false);
+    const CPoint ptOrigin = pView->GetContext()->GetPageOrigin(false);
     const struct {
         int nUnit;
         int nSign;
@@ -1163,7 +1163,7 @@ TEST_F(ScoreWindowActivationTest, AnActivatedViewShowsItsVoiceAndWhetherVoicesAr
     settings.SetInternalDword(CTonvia4View::PROPERTY_VOICE_COLOURING, 0x100);
     Pane(0)->OnActivateView(TRUE, Pane(0), nullptr);
     Pane(0)->OnActivateView(FALSE, nullptr, Pane(0));
-    EXPECT_EQ(host.voices, (std::vector<std::pair<int, bool>>{{1, true}, {1, false}}));
+    EXPECT_EQ(host.voices, (std::vector<std::pair<int, bool>>{{2, true}, {2, false}}));
 }
 
 class StackedPanesTest : public ScoreWindowPanesTest {

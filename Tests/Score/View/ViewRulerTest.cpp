@@ -124,7 +124,7 @@ protected:
 
     CViewRuler& Top() { return pView->GetTopRuler(); }
     CViewRuler& Left() { return pView->GetLeftRuler(); }
-    CPoint Origin() const { return pView->GetContext()->GetCurrentPageOrigin(true); }
+    CPoint Origin() const { return pView->GetContext()->GetPageOrigin(true); }
     // The client x (horizontal) or y (vertical) of a position at scroll 0.
     int PixelOf(const CViewRuler& ruler, int nPosition) const
     {

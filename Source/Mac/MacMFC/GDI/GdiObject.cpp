@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 namespace tv {
 
@@ -21,6 +24,44 @@ constexpr int kFallbackDpi = 96;
 int LogicalDpiY(const QPaintDevice* pDevice)
 {
     return pDevice ? pDevice->logicalDpiY() : kFallbackDpi;
+}
+
+// Measured widths by font, device resolution and text; emptied when it
+// reaches the limit. Shared by every thread that measures.
+constexpr size_t TEXT_WIDTH_CACHE_LIMIT = 16384;
+
+struct TextWidthCache {
+    std::mutex mutex;
+    std::unordered_map<std::string, int> widths;
+};
+
+TextWidthCache& SharedTextWidthCache()
+{
+    static TextWidthCache cache;
+    return cache;
+}
+
+void AppendKeyValue(std::string& key, long nValue)
+{
+    key.append(reinterpret_cast<const char*>(&nValue), sizeof(nValue));
+}
+
+// What ToQFont and DecodeText read of the record, the device's kind and
+// resolution, then the text's bytes.
+std::string TextWidthKey(const LOGFONT& record, const QPaintDevice* pDevice, const char* lpszText, int nLength)
+{
+    std::string key;
+    for (long nValue : {static_cast<long>(record.lfHeight), static_cast<long>(record.lfWeight),
+                        static_cast<long>(record.lfItalic), static_cast<long>(record.lfUnderline),
+                        static_cast<long>(record.lfStrikeOut), static_cast<long>(record.lfCharSet == SYMBOL_CHARSET),
+                        static_cast<long>(pDevice ? pDevice->devType() : -1),
+                        static_cast<long>(pDevice ? pDevice->logicalDpiX() : 0), static_cast<long>(LogicalDpiY(pDevice))})
+        AppendKeyValue(key, nValue);
+    key.append(record.lfFaceName, strnlen(record.lfFaceName, LF_FACESIZE));
+    key.push_back('\0');
+    if (lpszText && nLength > 0)
+        key.append(lpszText, static_cast<size_t>(nLength));
+    return key;
 }
 
 Qt::PenStyle QtPenStyle(int nPenStyle)
@@ -269,6 +310,24 @@ QString CFont::DecodeText(const char* lpszText, int nLength) const
 int CFont::TextWidth(QPainter* pPainter, const char* lpszText, int nLength) const
 {
     QPaintDevice* pDevice = pPainter ? pPainter->device() : nullptr;
+    const std::string key = TextWidthKey(m_logFont, pDevice, lpszText, nLength);
+    TextWidthCache& cache = SharedTextWidthCache();
+    {
+        const std::lock_guard<std::mutex> lock(cache.mutex);
+        const auto found = cache.widths.find(key);
+        if (found != cache.widths.end())
+            return found->second;
+    }
+    const int nWidth = MeasureTextWidth(pDevice, lpszText, nLength);
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.widths.size() >= TEXT_WIDTH_CACHE_LIMIT)
+        cache.widths.clear();
+    cache.widths.emplace(key, nWidth);
+    return nWidth;
+}
+
+int CFont::MeasureTextWidth(QPaintDevice* pDevice, const char* lpszText, int nLength) const
+{
     const QFont font = ToQFont(pDevice);
     const QString text = DecodeText(lpszText, nLength);
     return pDevice ? QFontMetrics(font, pDevice).horizontalAdvance(text) : QFontMetrics(font).horizontalAdvance(text);

@@ -124,8 +124,11 @@ public:
     // Text in this font: a symbol font shows byte b as U+F000 + b, any
     // other font reads the bytes as UTF-8.
     QString DecodeText(const char* lpszText, int nLength) const;
-    // The advance of the text on the painter's device.
+    // The advance of the text on the painter's device, remembered per
+    // font record, device resolution and text.
     int TextWidth(QPainter* pPainter, const char* lpszText, int nLength) const;
+    // The advance as the font metrics give it, never remembered.
+    int MeasureTextWidth(QPaintDevice* pDevice, const char* lpszText, int nLength) const;
     // The bytes of the longest prefix, ending on a whole character, that is
     // no wider than nMaxWidth.
     int FitCount(QPainter* pPainter, const char* lpszText, int nLength, int nMaxWidth) const;

@@ -1,5 +1,6 @@
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 
+#include "Mac/MacMFC/DataExchange.h"
 #include "Mac/MacMFC/ScrollArea.h"
 #include "Mac/MacMFC/View.h"
 #include "Mac/MacMFC/WinApi/ControlID.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -280,6 +282,40 @@ TEST(Slider, ValueIsSetBeforeTheHandlerRunsAndProgrammaticChangesAreSilent)
     ASSERT_EQ(seen.size(), 2u) << "one notification per user action";
     EXPECT_EQ(seen[1].first, SB_PAGEDOWN);
     EXPECT_EQ(seen[1].second, 26);
+}
+
+// A form's widget bound with DDX_Control, then bound again: each user action
+// reports once, as on a created control.
+TEST(Slider, BoundSlidersAndBarsReportTheirActions)
+{
+    FormWindow form;
+    auto* pSliderWidget = new QSlider(Qt::Horizontal, &form.widget);
+    pSliderWidget->setRange(0, 20);
+    pSliderWidget->setValue(5);
+    RegisterDialogItem(pSliderWidget, 380, CONTROL_KIND_SLIDER);
+    auto* pBarWidget = new QScrollBar(Qt::Vertical, &form.widget);
+    RegisterDialogItem(pBarWidget, 381, CONTROL_KIND_SCROLL_BAR);
+    CSliderCtrl slider;
+    CScrollBar bar;
+    for (int nBinding = 0; nBinding < 2; ++nBinding) {
+        CDataExchange dx(&form.wnd, FALSE);
+        DDX_Control(&dx, 380, slider);
+        DDX_Control(&dx, 381, bar);
+    }
+    ASSERT_EQ(slider.m_hWnd, pSliderWidget);
+    ASSERT_EQ(bar.m_hWnd, pBarWidget);
+
+    std::vector<std::pair<UINT, int>> sliderCalls;   // code, GetPos inside the handler
+    QObject::connect(&slider, &CSliderCtrl::sliderActionTriggered,
+                     [&](UINT nCode, UINT, CSliderCtrl* pSlider) { sliderCalls.emplace_back(nCode, pSlider->GetPos()); });
+    QSignalSpy barCalls(&bar, &CScrollBar::scrollActionTriggered);
+    pSliderWidget->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    pBarWidget->triggerAction(QAbstractSlider::SliderToMaximum);
+    ASSERT_EQ(sliderCalls.size(), 1u);
+    EXPECT_EQ(sliderCalls[0], (std::pair<UINT, int>{SB_PAGEDOWN, 15}));
+    ASSERT_EQ(barCalls.count(), 1);
+    EXPECT_EQ(barCalls[0][0].toUInt(), SB_BOTTOM);
+    EXPECT_EQ(barCalls[0][2].value<CScrollBar*>(), &bar);
 }
 
 TEST(Slider, ReportCommandGoesToTheHandlerOfItsOrientation)

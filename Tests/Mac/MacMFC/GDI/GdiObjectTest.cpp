@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,72 @@ TEST(Font, RecordAndQFontRoundTrip)
     ASSERT_TRUE(back.FromQFont(odd, &device96));
     EXPECT_EQ(back.GetRecord().lfWeight, FW_NORMAL);
     EXPECT_FALSE(back.FromQFont(odd, nullptr));
+}
+
+// One font object changed between measurements, on two resolutions and
+// without a device: each remembered width is the one the metrics give for
+// the font and device of that moment, also once the store has overflowed.
+TEST(Font, RememberedWidthFollowsTheFontAndDevice)
+{
+    struct Step {
+        const char* what;
+        LONG height;
+        LONG weight;
+        BYTE italic;
+        BYTE charSet;
+        const char* face;
+    };
+    const Step steps[] = {
+        {"plain", -12, 0, 0, 0, "DejaVu Sans"},
+        {"taller", -20, 0, 0, 0, "DejaVu Sans"},
+        {"bold", -20, 700, 0, 0, "DejaVu Sans"},
+        {"italic", -20, 700, 1, 0, "DejaVu Sans"},
+        {"other face", -20, 700, 1, 0, "Liberation Serif"},
+        {"symbol", -20, 0, 0, SYMBOL_CHARSET, "DejaVu Sans"},
+        {"back to plain", -12, 0, 0, 0, "DejaVu Sans"},
+    };
+    const std::string texts[] = {"Allegro", "ma non troppo", "", "\xC3\xA9t\xC3\xA9", "1234"};
+    QImage image96 = ImageAt96Dpi();
+    QImage image72(4, 4, QImage::Format_RGB32);
+    image72.setDotsPerMeterX(2835);
+    image72.setDotsPerMeterY(2835);
+    QPainter painter96(&image96);
+    QPainter painter72(&image72);
+    CFont font;
+    int nPlainWidth = -1;
+    for (const Step& step : steps) {
+        font.CreateFont(step.height, 0, 0, 0, step.weight, step.italic, 0, 0, step.charSet, 0, 0, 0, 0, step.face);
+        for (const std::string& text : texts) {
+            const int nLength = static_cast<int>(text.size());
+            for (int nPass = 0; nPass < 2; ++nPass) {
+                EXPECT_EQ(font.TextWidth(&painter96, text.data(), nLength),
+                          font.MeasureTextWidth(&image96, text.data(), nLength))
+                    << step.what << " '" << text << "' pass " << nPass;
+                EXPECT_EQ(font.TextWidth(&painter72, text.data(), nLength),
+                          font.MeasureTextWidth(&image72, text.data(), nLength))
+                    << step.what << " '" << text << "' at 72 dpi";
+                EXPECT_EQ(font.TextWidth(nullptr, text.data(), nLength),
+                          font.MeasureTextWidth(nullptr, text.data(), nLength))
+                    << step.what << " '" << text << "' without a device";
+            }
+        }
+        if (nPlainWidth < 0) {
+            nPlainWidth = font.TextWidth(&painter96, "Allegro", 7);
+        } else if (step.height != -12) {
+            EXPECT_NE(font.TextWidth(&painter96, "Allegro", 7), nPlainWidth) << step.what;
+        }
+    }
+
+    // Far more texts than the store keeps: each still measures as the metrics do.
+    for (int n = 0; n < 20000; ++n) {
+        const std::string text = std::to_string(n);
+        const int nLength = static_cast<int>(text.size());
+        ASSERT_EQ(font.TextWidth(&painter96, text.data(), nLength),
+                  font.MeasureTextWidth(&image96, text.data(), nLength))
+            << text;
+    }
+    font.CreateFont(-30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "DejaVu Sans");
+    EXPECT_EQ(font.TextWidth(&painter96, "1", 1), font.MeasureTextWidth(&image96, "1", 1));
 }
 
 TEST(Font, RecordCopiesKeepTheFaceTerminated)

@@ -1,4 +1,4 @@
-#include "Score/View/ScoreSelection.h"
+#include "Score/Pagging/ScoreSelection.h"
 
 #include "Score/Chunk.h"
 #include "Score/Layout/DisplayItem.h"
@@ -9,8 +9,8 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/ToolPaletteState.h"
-#include "Score/View/HighlightContext.h"
-#include "Score/View/SelectionRect.h"
+#include "Score/Pagging/HighlightContext.h"
+#include "Score/Pagging/SelectionRect.h"
 
 #include <algorithm>
 #include <climits>
@@ -46,12 +46,7 @@ int StaffIndexOf(const CMeasure* pMeasure)
 
 void CScoreSelection::AddLayoutItem(CDisplayItem* pItem)
 {
-    LayoutItemRef ref;
-    if (pItem != nullptr) {
-        ref.pPool = pItem->GetPool();
-        ref.nIndex = pItem->GetIndex();
-    }
-    m_layoutItems.push_back(ref);
+    m_layoutItems.emplace_back(pItem);
 }
 
 void CScoreSelection::AddChunk(CChunk* pChunk)
@@ -69,16 +64,11 @@ bool CScoreSelection::IsEmpty() const
     return m_layoutItems.empty() && m_chunks.empty() && m_measures.empty();
 }
 
-CDisplayItem* CScoreSelection::Resolve(const LayoutItemRef& ref)
-{
-    return ref.pPool != nullptr ? ref.pPool->Get(ref.nIndex) : nullptr;
-}
-
 CDisplayItem* CScoreSelection::GetLayoutItem(int nIndex) const
 {
     if (nIndex < 0 || nIndex >= GetLayoutItemCount())
         return nullptr;
-    return Resolve(m_layoutItems[static_cast<size_t>(nIndex)]);
+    return m_layoutItems[static_cast<size_t>(nIndex)].Get();
 }
 
 void CScoreSelection::SetRect(CSelectionRect* pRect)
@@ -96,8 +86,8 @@ void CScoreSelection::CollectChunks(const CToolPaletteState& state)
     m_chunks.clear();
     const DWORD dwToolFlags = state.GetModeFlags() & CToolPaletteState::MODE_MASK;
     const int nToolId = state.GetSelectedTool();
-    for (const LayoutItemRef& ref : m_layoutItems) {
-        const CDisplayItem* pItem = Resolve(ref);
+    for (const CLayoutRef<CDisplayItem>& ref : m_layoutItems) {
+        const CDisplayItem* pItem = ref.Get();
         CChunk* pChunk = pItem != nullptr ? pItem->GetChunk() : nullptr;
         if (pChunk == nullptr || !pChunk->AcceptsTool(nullptr, dwToolFlags, nToolId, 0))
             continue;
@@ -164,8 +154,8 @@ void CScoreSelection::Highlight(IHighlightContext* pContext, BOOL bOn)
 {
     if (pContext == nullptr)
         return;
-    for (const LayoutItemRef& ref : m_layoutItems) {
-        if (CDisplayItem* pItem = Resolve(ref))
+    for (const CLayoutRef<CDisplayItem>& ref : m_layoutItems) {
+        if (CDisplayItem* pItem = ref.Get())
             pContext->HighlightObject(pItem, bOn);
     }
     for (CMeasure* pMeasure : m_measures) {
@@ -230,7 +220,7 @@ int CScoreSelection::GetLastBarNumber() const
 std::unique_ptr<CScoreSelection> CScoreSelection::Difference(const CScoreSelection* pOther) const
 {
     auto pResult = std::make_unique<CScoreSelection>();
-    for (const LayoutItemRef& ref : m_layoutItems) {
+    for (const CLayoutRef<CDisplayItem>& ref : m_layoutItems) {
         if (pOther == nullptr || !Contains(pOther->m_layoutItems, ref))
             pResult->m_layoutItems.push_back(ref);
     }

@@ -1,11 +1,11 @@
-#include "Score/View/ScoreSelection.h"
+#include "Score/Pagging/ScoreSelection.h"
 
 #include "../GridTestSupport.h"
 #include "Score/Layout/DisplayItem.h"
 #include "../ScoreTestModel.h"
 #include "Score/ToolPaletteState.h"
-#include "Score/View/HighlightContext.h"
-#include "Score/View/SelectionRect.h"
+#include "Score/Pagging/HighlightContext.h"
+#include "Score/Pagging/SelectionRect.h"
 
 #include <gtest/gtest.h>
 

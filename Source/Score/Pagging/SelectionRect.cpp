@@ -1,4 +1,4 @@
-#include "Score/View/SelectionRect.h"
+#include "Score/Pagging/SelectionRect.h"
 
 #include <cstdlib>
 

@@ -41,6 +41,17 @@ public:
     // From start to corner in document pixels, not normalised.
     CRect GetDragRect() const;
 
+    // Whether the band is shown; a change marks it for redrawing until the
+    // drawing clears the mark.
+    void SetVisible(bool bVisible)
+    {
+        m_bVisible = bVisible;
+        m_bChanged = true;
+    }
+    bool IsVisible() const { return m_bVisible; }
+    bool IsChanged() const { return m_bChanged; }
+    void ClearChanged() { m_bChanged = false; }
+
 private:
     struct PointPair {
         CPoint ptPixel;
@@ -53,6 +64,8 @@ private:
     PointPair m_start;
     PointPair m_corner;
     bool m_bUpward = false;
+    bool m_bVisible = false;
+    bool m_bChanged = false;
 };
 
 } // namespace tv

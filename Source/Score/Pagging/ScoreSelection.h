@@ -50,6 +50,7 @@ public:
     CSelectionRect* GetRect() const { return m_pRect; }
     // Start and corner, not normalised.
     const CRect& GetArea() const { return m_area; }
+    void SetArea(const CRect& rect) { m_area = rect; }
 
     // The chunks become those of the listed items whose chunk accepts the
     // state's current tool, each once.
@@ -82,16 +83,7 @@ public:
     std::unique_ptr<CScoreSelection> Difference(const CScoreSelection* pOther) const;
 
 private:
-    struct LayoutItemRef {
-        CLayoutPool<CDisplayItem>* pPool = nullptr;
-        int nIndex = -1;
-
-        friend bool operator==(const LayoutItemRef&, const LayoutItemRef&) = default;
-    };
-
-    static CDisplayItem* Resolve(const LayoutItemRef& ref);
-
-    std::vector<LayoutItemRef> m_layoutItems;
+    std::vector<CLayoutRef<CDisplayItem>> m_layoutItems;
     std::vector<CChunk*> m_chunks;
     std::vector<CMeasure*> m_measures;
     CSelectionRect* m_pRect = nullptr;

@@ -1,0 +1,53 @@
+#pragma once
+// What the editing context needs of the view it edits in: a DC to draw on
+// outside a paint, scrolling, timers, repaints, the document's other views,
+// the print preview state and the partner pane. The score view implements
+// it; the context sits below the view library and calls only this.
+
+#include "Mac/MacMFC/Point.h"
+#include "Mac/MacMFC/Rect.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
+
+namespace tv {
+
+class CDC;
+
+class IEditingView {
+public:
+    // A DC with the scroll origin, so that it draws in device pixels of the
+    // page plane, clipped to the visible area; null without a window. Each
+    // Get needs its Release.
+    virtual CDC* GetEditingDC() = 0;
+    virtual void ReleaseEditingDC(CDC* pDC) = 0;
+
+    // Scrolls so that the page-plane point lies as the mode says (2: at the
+    // window's top-left); bSync lets the partner pane follow.
+    virtual void ScrollToPoint(CPoint pt, int nMode, BOOL bSync) = 0;
+    // The page-plane point at the window's top-left.
+    virtual CPoint GetEditingScrollPosition() const = 0;
+    // The window's client rectangle.
+    virtual CRect GetEditingClientRect() const = 0;
+
+    // Timer events come back through the context's OnTimer.
+    virtual void SetEditingTimer(UINT_PTR nIDEvent, UINT nElapse) = 0;
+    virtual void KillEditingTimer(UINT_PTR nIDEvent) = 0;
+
+    // The whole window, or a rectangle in device pixels of the page plane,
+    // is painted anew.
+    virtual void RepaintView() = 0;
+    virtual void RepaintRect(const CRect& rectPage) = 0;
+    // Every view of the document follows a changed score.
+    virtual void UpdateAllViews() = 0;
+    // The rulers take the context's markers anew.
+    virtual void UpdateRulers() = 0;
+
+    virtual BOOL IsInPrintPreview() const = 0;
+    // The other pane of the window's splitter when it is an editing view
+    // too; null when the view is alone.
+    virtual IEditingView* GetPartnerEditingView() const = 0;
+
+protected:
+    ~IEditingView() = default;
+};
+
+} // namespace tv
