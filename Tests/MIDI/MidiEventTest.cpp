@@ -374,7 +374,7 @@ TEST_F(MidiEventTest, VelocitiesAndLengthsFollowTheSettings)
     page_test::SettingsScope settings;
     auto* pNote = Add(std::make_unique<CMidiNote>(doc.midi.NextObjectId(), 60, 64, 0, 600));
     settings.SetInt(PROPERTY_MIDI_VELOCITY_FORMAT, 0);
-    settings.SetInt(PROPERTY_MIDI_TIME_FORMAT, 1);
+    settings.SetInternalInt(PROPERTY_MIDI_TIME_FORMAT, 1);
     EXPECT_EQ(pNote->GetColumnText(5, 0), "50 %");
     EXPECT_EQ(pNote->GetColumnText(3, 0), "600");
     std::unique_ptr<CMidiParam> pVelocity = pNote->CreateParam(5);
@@ -441,7 +441,7 @@ TEST_F(MidiEventTest, ParametersApplyTheirColumns)
 TEST_F(MidiEventTest, TimesAndLengthsAreTypedAsPositions)
 {
     page_test::SettingsScope settings;
-    settings.SetInt(PROPERTY_MIDI_TIME_FORMAT, 0);
+    settings.SetInternalInt(PROPERTY_MIDI_TIME_FORMAT, 0);
     CMidiControlEvent* pControl = Add(std::make_unique<CMidiControlEvent>(doc.midi.NextObjectId(), 7, 0x1234));
     EXPECT_EQ(pControl->GetColumnText(2, CMidiTrackEvent::timeWritten), "1:1:0000");
     std::unique_ptr<CMidiParam> pTime = pControl->CreateParam(2);
@@ -496,7 +496,7 @@ TEST_F(MidiEventTest, TimesAndLengthsAreTypedAsPositions)
     ExpectUndoRedo(strShort);
 
     // As ticks, both take plain numbers only.
-    settings.SetInt(PROPERTY_MIDI_TIME_FORMAT, 1);
+    settings.SetInternalInt(PROPERTY_MIDI_TIME_FORMAT, 1);
     ASSERT_TRUE(pTick->SetFromText("730"));
     EXPECT_EQ(pTick->GetValue(), 730);
     EXPECT_FALSE(pTick->IsValidText("x"));
@@ -507,7 +507,7 @@ TEST_F(MidiEventTest, TimesAndLengthsAreTypedAsPositions)
 TEST_F(MidiEventTest, ANoteOffTimeBecomesTheLengthOfItsNote)
 {
     page_test::SettingsScope settings;
-    settings.SetInt(PROPERTY_MIDI_TIME_FORMAT, 1);
+    settings.SetInternalInt(PROPERTY_MIDI_TIME_FORMAT, 1);
     auto* pNote = Add(std::make_unique<CMidiNote>(doc.midi.NextObjectId(), 60, 100, 100, 200));
     ASSERT_NE(pNote->GetLastEndEvent(), nullptr);
     EXPECT_EQ(pNote->GetLastEndEvent()->GetColumnText(2, CMidiTrackEvent::timePlayed), "300");
@@ -535,7 +535,7 @@ TEST_F(MidiEventTest, ANoteOffTimeBecomesTheLengthOfItsNote)
 TEST_F(MidiEventTest, EventsTakeTheInstrumentOfTheProgramChangeInForce)
 {
     page_test::SettingsScope settings;
-    settings.SetInt(PROPERTY_MIDI_TIME_FORMAT, 1);
+    settings.SetInternalInt(PROPERTY_MIDI_TIME_FORMAT, 1);
     CMidiInstrument* pOther = NewInstrument(3);
     pOther->SetPort(2);
     CMidiTrack* pFirst = m_pPart->GetFirstTrack();

@@ -195,10 +195,10 @@ TEST(MidiParamText, TimesTakeColonsUnlessShownAsTicks)
 {
     page_test::SettingsScope settings;
     CMidiTimeParam time(nullptr, 2, CString());
-    settings.SetInt(PROPERTY_MIDI_TIME_FORMAT, 0);
+    settings.SetInternalInt(PROPERTY_MIDI_TIME_FORMAT, 0);
     EXPECT_EQ(time.GetValidChars(), "0123456789:");
     EXPECT_FALSE(time.TakesChar('x'));
-    settings.SetInt(PROPERTY_MIDI_TIME_FORMAT, 1);
+    settings.SetInternalInt(PROPERTY_MIDI_TIME_FORMAT, 1);
     EXPECT_EQ(time.GetValidChars(), "0123456789");
     EXPECT_FALSE(time.TakesChar(':'));
     CMidiStringParam text("abc", nullptr, 5, CString(), -1);
@@ -346,7 +346,7 @@ protected:
 TEST_F(MidiParamEventTest, ATimeEditRefusesLettersAndKeepsTheFocusOnABadValue)
 {
     page_test::SettingsScope settings;
-    settings.SetInt(PROPERTY_MIDI_TIME_FORMAT, 0);
+    settings.SetInternalInt(PROPERTY_MIDI_TIME_FORMAT, 0);
     std::unique_ptr<CMidiParam> pTime = pNote->CreateParam(2);
     std::unique_ptr<CWnd> pEditor = pTime->CreateEditor(CELL, &host, 20802);
     auto* pEdit = qobject_cast<QLineEdit*>(pEditor->m_hWnd);

@@ -77,16 +77,16 @@ TEST_F(MidiPartPositionTest, TimeTextsFollowTheSetting)
     };
     const Case cases[] = {{0, 0, "1:1:0000"}, {0, 1500, "4:1:0060"}, {1, 0, "0"}, {1, 1500, "1500"}};
     for (const Case& c : cases) {
-        settings.SetInt(PROPERTY_MIDI_TIME_FORMAT, c.nFormat);
+        settings.SetInternalInt(PROPERTY_MIDI_TIME_FORMAT, c.nFormat);
         EXPECT_EQ(m_pPart->FormatTime(c.nTick), c.pszText);
         EXPECT_EQ(m_pPart->ParseTime(c.pszText), c.nTick) << c.pszText;
     }
-    settings.SetInt(PROPERTY_MIDI_TIME_FORMAT, 0);
+    settings.SetInternalInt(PROPERTY_MIDI_TIME_FORMAT, 0);
     EXPECT_EQ(m_pPart->FormatPosition(3, 0, 60), "4:1:0060");
     EXPECT_EQ(m_pPart->ParseTime("3:2"), m_pPart->PositionToTick(2, 1, 0));
     EXPECT_EQ(m_pPart->ParseTime("3"), -1);
     EXPECT_EQ(m_pPart->ParseTime("0:1:0"), -1);
-    settings.SetInt(PROPERTY_MIDI_TIME_FORMAT, 1);
+    settings.SetInternalInt(PROPERTY_MIDI_TIME_FORMAT, 1);
     EXPECT_EQ(m_pPart->FormatPosition(3, 0, 60), "1500");
     EXPECT_EQ(m_pPart->ParseTime("x"), -1);
 }
