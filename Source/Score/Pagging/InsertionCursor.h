@@ -6,6 +6,7 @@
 
 #include "Mac/MacMFC/Point.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Mac/MacMFC/WinApi/WinUser.h"
 
 namespace tv {
 

@@ -23,6 +23,7 @@
 namespace tv {
 
 class CDC;
+class CChunk;
 class CDisplayItem;
 class CMeasure;
 class CProgressInterface;
@@ -93,9 +94,6 @@ public:
     BOOL OnChar(UINT nChar, UINT nFlags);
     void OnTimer(UINT_PTR nIDEvent);
     BOOL IsTracking() const { return FALSE; }
-    BOOL HasTextEditor() const { return FALSE; }
-    // No text editor opens yet, so there is none to close.
-    void CloseTextEditor(BOOL /*bCommit*/) {}
     BOOL HasMarkedObject() const { return FALSE; }
 
     // Marks (on) or unmarks the item's chunk, or the measure; the view
@@ -385,6 +383,70 @@ public:
     void SetRowFilter(bool bFilter) { m_bRowFilter = bFilter; }
     // The score is rendered for the clipboard or another non-screen target.
     void SetExporting(bool bExporting) { m_bExporting = bExporting; }
+
+    // ---- Selection (ScoreContextSelection.cpp) ----
+
+    // The secondary selection, made over the rubber band by the palette's
+    // mode and tool (bByMode) or as whole measures (bByMeasures), replaces
+    // the main selection, which then takes its highlight.
+    void RebuildSelection(bool bByMode, bool bByMeasures);
+
+    // ---- Palette insertion (ScoreContextInsert*.cpp) ----
+
+    // The tools selected in the palette applied at the click, group by
+    // group; bPrimary is the left button, the right one reverses stems and
+    // ties.
+    void InsertPaletteSymbol(const tagClickRecord& point, BOOL bPrimary);
+    // Tool groups other than notes, rests and dots, each run in its turn by
+    // InsertPaletteSymbol: barlines; repeat endings; cluster,
+    // articulations, tremolos and fermata; and the signs, texts, clefs,
+    // spanners, signatures and other symbols that follow them.
+    void InsertBarlineTools(const tagClickRecord& point, BOOL bPrimary);
+    void InsertRepeatEndingTools(const tagClickRecord& point, BOOL bPrimary);
+    void InsertMarkTools(const tagClickRecord& point, BOOL bPrimary);
+    void InsertSignTools(const tagClickRecord& point, BOOL bPrimary);
+
+    // ---- Spanners over a selection (ScoreContextSpanners.cpp) ----
+
+    // The release of a spanner tool's rubber band: the current tool's
+    // spanner over the main selection.
+    void InsertSpannerOverSelection();
+
+    // ---- Erasing, object properties and the eyedropper ----
+
+    // Delete-by-group click at the score point.
+    void EraseAtPoint(CPoint ptScore);
+    // A Ctrl-click: the clicked symbol's tool and values become the
+    // palette's.
+    void PickToolFromObject();
+    // TRUE when a dialog ran (or the click needed none).
+    BOOL EditObjectProperties(const tagClickRecord& point);
+    // The guitar chord's dialog; bFromChunk edits the chunk's own values.
+    void EditGuitarChord(CChunk* pChunk, BOOL bHidden, BOOL bFromChunk);
+
+    // ---- In-place text editor and keys (ScoreContextText*.cpp) ----
+
+    BOOL HasTextEditor() const;
+    // The editor closed keeping its text; bRefresh lays the score out
+    // again. Nothing happens without an open editor.
+    void CloseTextEditor(BOOL bRefresh);
+    // A press or move given to the open editor (device point of the page
+    // plane); the press answers whether the editor took it.
+    BOOL TextEditorMouseDown(CPoint ptDevice, BOOL bStartSelection);
+    void TextEditorMouseMove(CPoint ptDevice, UINT nFlags);
+    // Copy and Cut of the open editor's selected text.
+    void TextEditorCopy();
+    void TextEditorCut();
+    // The editor opened on the text chunk of the item (kind 2 text, 15
+    // rehearsal mark) with the caret at the point; the editor's answer to
+    // that press.
+    BOOL EditTextChunk(const tagClickRecord& point, CDisplayItem* pItem, int nKind);
+    // An empty editor at the point (kind 1 text, 14 rehearsal mark).
+    void OpenNewTextEditor(const tagClickRecord& point, int nKind);
+    // The editor on verse nKind - 3 of the item's note column.
+    void OpenLyricEditor(CDisplayItem* pItem, int nKind);
+    // The object blinks for fret entry: state 1 when fresh, else 2.
+    void StartBlinking(CDisplayItem* pItem, BOOL bFresh);
 
 private:
     // Navigation's common end: indices set, synchronised, scrolled.
