@@ -462,6 +462,14 @@ int CMeasure::GetLayoutWidth() const
     return m_pSystem->GetDisplayWidth() - m_pSystem->GetLayoutLeft() - m_pSystem->GetRightReserve();
 }
 
+int CMeasure::XToPosition(int x) const
+{
+    const int nWidth = GetLayoutWidth();
+    if (nWidth <= 0)
+        return 0;
+    return static_cast<int>(std::trunc((x - GetLayoutLeft()) / static_cast<double>(nWidth) * 32768.0));
+}
+
 int CMeasure::GetSystemWidth() const
 {
     return m_pSystem != nullptr ? m_pSystem->GetWidth() : 0;

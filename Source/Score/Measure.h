@@ -324,6 +324,9 @@ public:
     int GetLayoutWidth() const;
     int GetSystemWidth() const;
     int GetLayoutRight() const;
+    // The chunk position of an x offset across the layout box, 32768 per
+    // width, truncated and not clamped; 0 for a box without width.
+    int XToPosition(int x) const;
     // The spacing unit (and layout length 2) as chunk positions.
     int SpacingUnitToPosition() const;
     int LengthToPosition() const;

@@ -103,12 +103,10 @@ void CMeasureChunk::MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperati
     }
     if (hotSpot.GetSubKind() != HOT_SPOT_POSITION || m_pMeasure == nullptr)
         return;
-    const int nWidth = m_pMeasure->GetLayoutWidth();
     // A box without width maps no x to a position.
-    if (nWidth <= 0)
+    if (m_pMeasure->GetLayoutWidth() <= 0)
         return;
-    const double dPosition = std::trunc((x - m_pMeasure->GetLayoutLeft()) / static_cast<double>(nWidth) * 32768.0);
-    int nPosition = static_cast<int>(std::clamp(dPosition, 0.0, static_cast<double>(MEASURE_POSITION_END)));
+    int nPosition = std::clamp(m_pMeasure->XToPosition(x), 0, static_cast<int>(MEASURE_POSITION_END));
     int nAdjusted = nPosition;
     if (!CanMoveTo(nPosition, &nAdjusted, nValue))
         nPosition = nAdjusted;
