@@ -543,6 +543,10 @@ constexpr UINT IDS_ARTICULATION_PAGE_BASE = 63010;    // + kind
 constexpr UINT IDS_ARTICULATION_TEXTS_BASE = 63014;   // + kind x 3: information, don't use, apply to all
 
 // The score view's editing commands.
+constexpr UINT ID_EDIT_CLEAR = 57632;
+constexpr UINT ID_EDIT_COPY = 57634;
+constexpr UINT ID_EDIT_CUT = 57635;
+constexpr UINT ID_EDIT_SELECT_ALL = 57642;
 constexpr UINT ID_EDIT_UNDO = 57643;
 constexpr UINT ID_EDIT_REDO = 57644;
 constexpr UINT ID_UNDO_LIST = 34110;   // the history lists under the Undo and Redo buttons

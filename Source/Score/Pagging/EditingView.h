@@ -11,6 +11,7 @@
 namespace tv {
 
 class CDC;
+class CSelectionRect;
 
 class IEditingView {
 public:
@@ -25,8 +26,23 @@ public:
     virtual void ScrollToPoint(CPoint pt, int nMode, BOOL bSync) = 0;
     // The page-plane point at the window's top-left.
     virtual CPoint GetEditingScrollPosition() const = 0;
-    // The window's client rectangle.
+    // The window's area that shows the page plane, from (0, 0): offset by
+    // the scroll position it is the visible part of the page plane.
     virtual CRect GetEditingClientRect() const = 0;
+    // Thumb-track scroll of this pane and of its partner so that the
+    // page-plane point is at the top-left; the largest scroll position of
+    // each axis.
+    virtual void ScrollEditingTo(CPoint ptScroll) = 0;
+    virtual CPoint GetEditingScrollLimit() const = 0;
+
+    // Zooms so that the rubber band (score units) fills the window, or in
+    // about it when it was only a click; or by the factor about the score
+    // point.
+    virtual void ZoomToRect(CSelectionRect* pRect, int nMode) = 0;
+    virtual void ZoomAtPoint(CPoint ptScore, double dFactor) = 0;
+    // The palette's mode or the paste state changed: the cursor and the
+    // tool buttons follow.
+    virtual void RefreshToolState() = 0;
 
     // Timer events come back through the context's OnTimer.
     virtual void SetEditingTimer(UINT_PTR nIDEvent, UINT nElapse) = 0;

@@ -27,40 +27,6 @@ CScoreContext::~CScoreContext()
     ReleasePageBitmaps();
 }
 
-BOOL CScoreContext::OnLButtonDown(CPoint ptPage, UINT)
-{
-    m_ptMouse = ptPage;
-    return FALSE;
-}
-
-void CScoreContext::OnLButtonUp(CPoint) {}
-
-void CScoreContext::OnRButtonDown(CPoint ptPage, UINT)
-{
-    m_ptMouse = ptPage;
-}
-
-void CScoreContext::OnRButtonUp(CPoint) {}
-
-BOOL CScoreContext::OnMouseMove(CPoint ptPage, UINT nFlags)
-{
-    m_ptMouse = ptPage;
-    EnsureSynced();
-    // The cursor leaves its last place and follows the pointer; the object
-    // under it becomes current.
-    if (const CLayoutStaffRow* pRow = GetCurrentRow(); pRow != nullptr && m_pView != nullptr) {
-        if (CDC* pDC = m_pView->GetEditingDC()) {
-            m_pInsertionCursor->DrawAtOld(pDC, pRow->GetLeft(), pRow, pRow->IsTablature());
-            m_pView->ReleaseEditingDC(pDC);
-        }
-    }
-    m_pInsertionCursor->SetVisible(FALSE);
-    TrackInsertionCursor(ptPage);
-    const CDisplayItem* pBefore = GetCurrentObject();
-    const BOOL bRowChanged = HitTestAndSetCurrent(MakeClickRecord(ptPage, nFlags), FALSE, 0);
-    return bRowChanged || GetCurrentObject() != pBefore;
-}
-
 BOOL CScoreContext::ShowObject(const CDisplayItem* pItem, const CRect& rectVisible, CPoint& ptCentre)
 {
     const CLayoutStaffRow* pRow = pItem != nullptr ? pItem->GetRow() : nullptr;
@@ -85,14 +51,6 @@ BOOL CScoreContext::ShowObject(const CDisplayItem* pItem, const CRect& rectVisib
     return TRUE;
 }
 
-void CScoreContext::DropHoverHighlight()
-{
-    EnsureSynced();
-    if (CDisplayItem* pItem = GetCurrentObject())
-        SetObjectHighlight(pItem, FALSE, TRUE);
-    OnMouseMove(CPoint(-1, -1), 0);
-}
-
 BOOL CScoreContext::OnKeyDown(UINT, UINT)
 {
     return FALSE;
@@ -102,7 +60,5 @@ BOOL CScoreContext::OnChar(UINT, UINT)
 {
     return FALSE;
 }
-
-void CScoreContext::OnTimer(UINT_PTR) {}
 
 } // namespace tv

@@ -12,6 +12,7 @@
 #include "Score/Layout/LayoutPool.h"
 #include "Score/PageImage.h"
 #include "Score/Pagging/HighlightContext.h"
+#include "Score/Layout/ChunkHandle.h"
 #include "Score/Pagging/InsertionCursor.h"
 #include "Score/Pagging/ScoreSelection.h"
 #include "Score/Pagging/SelectionRect.h"
@@ -79,20 +80,9 @@ public:
     void DrawForEditing(CDC* pDC, const CRect& rectVisible);
     void Draw(CDC* pDC, const CRect& rectVisible);
 
-    // Input: nothing is edited yet, so nothing changes and no key is used;
-    // the context only follows the mouse.
-    BOOL OnLButtonDown(CPoint ptPage, UINT nFlags);
-    void OnLButtonUp(CPoint ptPage);
-    void OnRButtonDown(CPoint ptPage, UINT nFlags);
-    void OnRButtonUp(CPoint ptPage);
-    BOOL OnMouseMove(CPoint ptPage, UINT nFlags);
-    // The mouse leaves for (-1, -1).
-    void DropHoverHighlight();
-    // Page point of the last press or move the context was given.
-    CPoint GetMousePoint() const { return m_ptMouse; }
+    // Keys (ScoreContextText.cpp); the mouse is under "Mouse editing".
     BOOL OnKeyDown(UINT nChar, UINT nFlags);
     BOOL OnChar(UINT nChar, UINT nFlags);
-    void OnTimer(UINT_PTR nIDEvent);
     BOOL IsTracking() const { return FALSE; }
     BOOL HasMarkedObject() const { return FALSE; }
 
@@ -391,6 +381,94 @@ public:
     // the main selection, which then takes its highlight.
     void RebuildSelection(bool bByMode, bool bByMeasures);
 
+    // A new selection copied from the main one; null without one.
+    std::unique_ptr<CScoreSelection> CopyOfSelection() const;
+    // Deletes the secondary selection, when there is one.
+    void DropSecondarySelection();
+    // The system manager's systems nFirst to nLast (-1: from the first, to
+    // the last) of staff nStaff (-1: every staff) become the main
+    // selection; -1, -1, -1 is the whole part. Null when nothing there is
+    // selectable.
+    CScoreSelection* SelectInPart(int nFirst, int nLast, int nStaff);
+    // The main selection's area becomes the current page's rectangle.
+    void SetSelectionRectToPage();
+    // Whole measures under the selection's rubber band, then its measure
+    // list as the block they span. FALSE.
+    BOOL SelectMeasures(CScoreSelection& selection);
+    // What the mode flags and tool take under the selection's rubber band,
+    // on every page of the current part. FALSE.
+    BOOL SelectByMode(CScoreSelection& selection, DWORD dwModeFlags, int nToolId, DWORD dwModifiers);
+    // Erase: one "Delete selection" step over every selected object, then
+    // the selections and the rubber band go.
+    void DeleteSelection();
+    // With the text editor open both work on its text only. Otherwise Copy
+    // puts the selection into the score clipboard (when exactly one part
+    // holds copy marks) and its area on the system clipboard as a picture;
+    // Cut copies into the score clipboard and deletes the selection.
+    void Copy();
+    void Cut();
+    // The rectangle (device pixels of the page plane) drawn as for editing
+    // into a picture on the system clipboard. FALSE, with nothing put
+    // there, for an empty rectangle or one of more than
+    // MAX_PICTURE_BYTES.
+    BOOL CopyAsPicture(const CRect& rect);
+    static constexpr unsigned long long MAX_PICTURE_BYTES = 256ULL * 1024 * 1024;
+    // The buffer a picture of the rectangle needs: 4 bytes a pixel.
+    static unsigned long long PictureBytes(const CRect& rect);
+
+    // ---- Mouse editing (ScoreContextMouse.cpp) ----
+
+    // Page points of the view. A press answers TRUE (the view captures the
+    // mouse), a move whether the view must repaint. What a press does
+    // depends on the palette's mode; a drag it begins lasts to the
+    // release, which always ends the mouse action and closes every open
+    // undo step.
+    BOOL OnLButtonDown(CPoint ptPage, UINT nFlags);
+    void OnLButtonUp(CPoint ptPage);
+    void OnRButtonDown(CPoint ptPage, UINT nFlags);
+    void OnRButtonUp(CPoint ptPage);
+    BOOL OnMouseMove(CPoint ptPage, UINT nFlags);
+    // The pointer left the view: the current object loses its highlight
+    // and the pointer is taken to (-1, -1).
+    void OnMouseLeave();
+    // Page point of the last press or move the context was given.
+    CPoint GetMousePoint() const { return m_ptMouse; }
+    // View timers: auto-scroll during a rubber-band drag, deferred repaint.
+    void OnTimer(UINT_PTR nIDEvent);
+    static constexpr UINT_PTR TIMER_AUTOSCROLL = 2;
+    static constexpr UINT_PTR TIMER_DEFERRED_REPAINT = 4;
+    static constexpr UINT DEFERRED_REPAINT_DELAY = 50;
+    // Mouse actions.
+    static constexpr int ACTION_SELECT = 2;
+    static constexpr int ACTION_SELECT_MEASURES = 3;
+    static constexpr int ACTION_SPANNER = 5;
+    static constexpr int ACTION_ZOOM_IN = 6;
+    static constexpr int ACTION_ZOOM_OUT = 7;
+    static constexpr int ACTION_HANDLE = 8;
+    static constexpr int ACTION_HANDLE_ALL_ROWS = 9;
+    static constexpr int ACTION_VELOCITY = 10;
+    static constexpr int ACTION_TEMPO = 11;
+    // A handle is grabbed within this many device pixels on both axes.
+    static constexpr int HANDLE_GRAB_DISTANCE = 4;
+    // The right release in Zoom mode zooms out by 1/sqrt(2).
+    static constexpr double ZOOM_OUT_FACTOR = 0.7071067811865475;
+    // The tempo deviation of a fine staff position (1/256 steps, no staff
+    // flags): the band TEMPO_LOWEST..TEMPO_HIGHEST, 7 steps below the
+    // bottom line to 7 above the top line, gives -150..150.
+    static constexpr int TEMPO_LOWEST = 0x7FF900;
+    static constexpr int TEMPO_HIGHEST = 0x800F00;
+    static int TempoValueOfPosition(int nPosition);
+    // The Paste modes' click on a chunk (a barline or a vertical event) or
+    // at a point; nothing in print preview.
+    void PasteAtObject(CChunk* pChunk, BOOL bReplace);
+    void PasteAtPoint(const tagClickRecord& point, BOOL bReplace);
+    // One step of a tempo drag on the current row: the rubato marks in
+    // (fromX, toX], in either order, go, and each vertical event there gets
+    // one with the tempo value of the position. TRUE when anything changed.
+    BOOL DrawTempoCurve(int nFromX, int nPosition, int nToX);
+    // The handle being dragged, by chunk id, kind and id.
+    const CChunkRef& GetDragReference() const { return m_dragRef; }
+
     // ---- Palette insertion (ScoreContextInsert*.cpp) ----
 
     // The tools selected in the palette applied at the click, group by
@@ -463,7 +541,6 @@ private:
     std::unique_ptr<CPaintContext> m_pPaint;
     // 0 never matches a score's revision, so the first use synchronises.
     int m_nRevision = 0;
-    CPoint m_ptMouse{-1, -1};
     // Per part, the bitmaps of its page images at the paint context's zoom.
     std::vector<PageBitmapCache> m_pageBitmaps;
 
@@ -485,6 +562,50 @@ private:
     CLayoutRef<CDisplayItem> m_currentObject;
     int m_nDefaultVoice = 2;
     int m_nMouseAction = 0;
+
+    // ---- Selection ----
+    // The main selection's chunks that take the tool; the score clipboard
+    // copies when exactly one part holds copy marks.
+    void CopySelectionToScoreClipboard();
+
+    // ---- Mouse editing ----
+    // The page switch of a press or a move without a drag: the page under
+    // the score point becomes current.
+    void SwitchPageAt(CPoint ptScore);
+    // Ctrl: flags & 0x4008, outside print preview.
+    BOOL IsCtrl(UINT nFlags) const;
+    BOOL IsPlaying() const;
+    // Closes every open undo step.
+    void EndOpenOperations();
+    // The current part's mark flags cleared (after EnsureSynced), its
+    // selected flags cleared.
+    void ClearPartMarks();
+    void DeselectPart();
+    // The rubber band starts at the point (made when there is none), or
+    // goes, and no selection keeps pointing to it.
+    void BeginSelectionRect(const tagClickRecord& point);
+    void DeleteSelectionRect();
+    // The rubber band in score units, normalised.
+    static RECT ScoreRectOf(const CSelectionRect& rect);
+    // The press of each mode, in the order a press tries them.
+    void PressTempo(const tagClickRecord& point);
+    void PressHandle(const tagClickRecord& point, BOOL bCtrl);
+    void PressVoice();
+    void PressSelect(const tagClickRecord& point, UINT nFlags);
+    void ToggleHiddenAtCurrent();
+    // The move of a handle drag; FALSE when the handle is gone.
+    BOOL DragHandle(const tagClickRecord& point);
+    BOOL DragRectangle(const tagClickRecord& point, BOOL bCtrl);
+    // Timer 2 runs while the point lies outside the visible area.
+    void FollowWithAutoScroll(CPoint ptPixel);
+    // The release of a handle drag: the line's column widths recorded.
+    void FinishHandleDrag();
+    void FinishTempoDrag();
+    // The visible area in device pixels of the page plane.
+    CRect GetVisiblePageRect() const;
+    CPoint m_ptMouse{-1, -1};
+    tagClickRecord m_drag;
+    CChunkRef m_dragRef;
     BYTE m_bControllerFlags = 0;
     bool m_bVelocityShown = false;
     bool m_bTempoShown = false;

@@ -181,27 +181,6 @@ void CScoreContext::SetSelectionRectVisible(bool bVisible)
         m_pSelectionRect->SetVisible(bVisible);
 }
 
-void CScoreContext::ResetSelectionState(bool bDrop)
-{
-    EnsureSynced();
-    if (bDrop && m_pSecondarySelection) {
-        m_pSecondarySelection->Highlight(this, FALSE);
-        m_pSecondarySelection.reset();
-    }
-    if (bDrop && m_pSelection) {
-        CSystemManager* pManager = m_pCurrentPart != nullptr ? m_pCurrentPart->GetSystemManager() : nullptr;
-        if (pManager != nullptr)
-            pManager->DeselectAll();
-        m_pSelection.reset();
-        if (pManager != nullptr)
-            pManager->ClearMarks();
-    }
-    if (m_pSelection && m_pSelection->GetRect() == m_pSelectionRect.get())
-        m_pSelection->SetRect(nullptr);
-    m_pSelectionRect.reset();
-    m_nMouseAction = 0;
-}
-
 void CScoreContext::RebuildMainSelection()
 {
     EnsureSynced();

@@ -288,7 +288,24 @@ CRect CTonvia4View::GetEditingClientRect() const
 {
     CRect rect;
     GetClientRect(&rect);
-    return rect;
+    return CRect(0, 0, std::max(0, rect.Width() - m_nLeftMargin), std::max(0, rect.Height() - m_nTopMargin));
+}
+
+void CTonvia4View::ScrollEditingTo(CPoint ptScroll)
+{
+    const auto scroll = [&ptScroll](CTonvia4View& view) {
+        view.ScrollHorizontal(SB_THUMBTRACK, static_cast<UINT>(std::max(0, ptScroll.x)));
+        view.ScrollVertical(SB_THUMBTRACK, static_cast<UINT>(std::max(0, ptScroll.y)));
+        view.InvalidateView();
+    };
+    scroll(*this);
+    if (CTonvia4View* pPartner = GetPartnerScoreView(); pPartner != nullptr && pPartner != this)
+        scroll(*pPartner);
+}
+
+CPoint CTonvia4View::GetEditingScrollLimit() const
+{
+    return CPoint(GetScrollLimit(SB_HORZ), GetScrollLimit(SB_VERT));
 }
 
 void CTonvia4View::SetEditingTimer(UINT_PTR nIDEvent, UINT nElapse)
@@ -804,6 +821,17 @@ void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
             kTargetView, static_cast<int>(nID), [pfnHandler](CTonvia4View* pView) { (pView->*pfnHandler)(); },
             [nID](CTonvia4View* pView, CCmdUI* pCmdUI) { pView->OnUpdateHistoryCommand(nID, pCmdUI); });
     }
+    const std::pair<UINT, void (CTonvia4View::*)()> selectionCommands[] = {
+        {ID_EDIT_CLEAR, &CTonvia4View::OnEditErase},
+        {ID_EDIT_COPY, &CTonvia4View::OnEditCopy},
+        {ID_EDIT_CUT, &CTonvia4View::OnEditCut},
+        {ID_EDIT_SELECT_ALL, &CTonvia4View::OnEditSelectAll},
+    };
+    for (const auto& [nID, pfnHandler] : selectionCommands) {
+        manager.RegisterCommand<CTonvia4View>(
+            kTargetView, static_cast<int>(nID), [pfnHandler](CTonvia4View* pView) { (pView->*pfnHandler)(); },
+            enableWithContext);
+    }
     for (const UINT nID : {ID_UNDO_LIST, ID_REDO_LIST}) {
         manager.RegisterCommand<CTonvia4View>(
             kTargetView, static_cast<int>(nID), [nID](CTonvia4View* pView) { pView->OnHistoryList(nID); },
@@ -880,6 +908,53 @@ void CTonvia4View::OnEditUndo()
 void CTonvia4View::OnEditRedo()
 {
     RunHistorySteps(ID_EDIT_REDO, 1);
+}
+
+void CTonvia4View::OnEditErase()
+{
+    if (!m_pContext)
+        return;
+    if (m_pContext->OnKeyDown(VK_DELETE, 0)) {
+        InvalidateView();
+        return;
+    }
+    const COperationHistory* pHistory = GetHistory();
+    const UINT nSteps = pHistory != nullptr ? pHistory->GetUndoCount() : 0;
+    m_pContext->DeleteSelection();
+    if (pHistory != nullptr && pHistory->GetUndoCount() != nSteps) {
+        if (CScore* pScore = GetScore())
+            pScore->InvalidateLayout(nullptr);
+    }
+    if (CDocument* pDocument = GetDocument())
+        pDocument->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
+}
+
+void CTonvia4View::OnEditCopy()
+{
+    if (m_pContext)
+        m_pContext->Copy();
+}
+
+void CTonvia4View::OnEditCut()
+{
+    if (!m_pContext)
+        return;
+    m_pContext->Cut();
+    if (CDocument* pDocument = GetDocument())
+        pDocument->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
+}
+
+void CTonvia4View::OnEditSelectAll()
+{
+    if (!m_pContext)
+        return;
+    if (CScoreSelection* pSelection = m_pContext->SelectInPart(-1, -1, -1)) {
+        m_pContext->SetSelectionRectToPage();
+        pSelection->MarkSelected();
+        pSelection->Highlight(m_pContext.get(), TRUE);
+    }
+    if (CDocument* pDocument = GetDocument())
+        pDocument->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
 }
 
 void CTonvia4View::RunHistorySteps(UINT nCommand, int nSteps)
@@ -1156,7 +1231,7 @@ void CTonvia4View::OnMouseLeave()
     if (IsDocumentBusy())
         return;
     if (m_pContext)
-        m_pContext->DropHoverHighlight();
+        m_pContext->OnMouseLeave();
     Invalidate(TRUE);
 }
 

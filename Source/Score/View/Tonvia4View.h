@@ -99,6 +99,15 @@ public:
     // then RefreshAfterHistorySteps. The steps stop at one that cannot be
     // taken, which leaves the model as it was, and the user is told.
     void RunHistorySteps(UINT nCommand, int nSteps);
+    // Erase (57632): the Delete key goes to the editing context first;
+    // unused, the selection is deleted as one step and the score laid out
+    // again. Copy (57634), Cut (57635): the context's commands. Select All
+    // (57642): the whole current part becomes the selection, marked and
+    // highlighted. Every view follows.
+    void OnEditErase();
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditSelectAll();
     // Enabled while the history has a step to undo (57643) or redo
     // (57644); the history lists (34110, 34111) follow their command.
     void OnUpdateHistoryCommand(UINT nCommand, CCmdUI* pCmdUI) const;
@@ -148,13 +157,19 @@ public:
     // draws outside the score (cursor, highlights, rubber band) goes there,
     // and the overlay is drawn over every paint; releasing it outside a
     // paint repaints the rectangle that changed. The scroll position is the
-    // page point at the top-left inside the rulers. No print preview exists
+    // page point at the top-left inside the rulers; the client rectangle
+    // is the area inside them. No print preview exists
     // yet, so the view is never in one. The partner is the other pane when
     // it is a score view.
     CDC* GetEditingDC() override;
     void ReleaseEditingDC(CDC* pDC) override;
     CPoint GetEditingScrollPosition() const override { return GetScrollPosition(); }
     CRect GetEditingClientRect() const override;
+    void ScrollEditingTo(CPoint ptScroll) override;
+    CPoint GetEditingScrollLimit() const override;
+    void ZoomToRect(CSelectionRect* pRect, int nMode) override { CScrollZoomView::ZoomToRect(pRect, nMode); }
+    void ZoomAtPoint(CPoint ptScore, double dFactor) override { CScrollZoomView::ZoomAtPoint(ptScore, dFactor); }
+    void RefreshToolState() override { UpdateToolCursor(FALSE); }
     void SetEditingTimer(UINT_PTR nIDEvent, UINT nElapse) override;
     void KillEditingTimer(UINT_PTR nIDEvent) override;
     void RepaintView() override { InvalidateView(); }

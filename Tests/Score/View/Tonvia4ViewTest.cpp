@@ -933,16 +933,21 @@ TEST_F(Tonvia4ViewTest, TheImagePaneTakesMouseInputOnlyUnderTheHandOrZoomMode)
         SCOPED_TRACE(testing::Message() << "role " << c.nRole << " mode 0x" << std::hex << c.dwMode);
         const ModeFlagsScope mode(c.dwMode);
         pView->SetPaneRole(c.nRole, 1);
-        const CPoint ptExpected = c.bToContext ? pView->ToPagePoint(point) : NO_MOUSE;
+        // A click in Zoom mode zooms, which moves the page point under the
+        // window point: each event is expected where it lands.
+        const auto expected = [&]() { return c.bToContext ? pView->ToPagePoint(point) : NO_MOUSE; };
         pView->OnMouseLeave();
+        CPoint ptExpected = expected();
         pView->OnLButtonDown(MK_LBUTTON, point);
         pView->OnLButtonUp(0, point);
         EXPECT_EQ(pContext->GetMousePoint(), ptExpected) << "left press";
         pView->OnMouseLeave();
+        ptExpected = expected();
         pView->OnRButtonDown(MK_RBUTTON, point);
         pView->OnRButtonUp(0, point);
         EXPECT_EQ(pContext->GetMousePoint(), ptExpected) << "right press";
         pView->OnMouseLeave();
+        ptExpected = expected();
         pView->OnMouseMove(0, point);
         EXPECT_EQ(pContext->GetMousePoint(), ptExpected) << "move";
     }
