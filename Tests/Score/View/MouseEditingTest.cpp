@@ -308,6 +308,97 @@ TEST_F(MouseEditingTest, EachModesDragIsOneUndoStepThatUndoRestores)
     }
 }
 
+// Stem-end handles: kind and id of the handle a stem registers for the end
+// of its stem.
+constexpr UINT STEM_END_KIND = 1;
+constexpr UINT STEM_END_ID = 5;
+
+TEST_F(MouseEditingTest, AHandleDragIsOneStepAndWithCtrlMovesTheSameHandleOnEveryRow)
+{
+    ASSERT_TRUE(document.bLoaded);
+    const MouseModeScope mode(CToolPaletteState::MODE_NUDGE);
+    const struct {
+        const char* name;
+        Qt::KeyboardModifiers keys;
+        bool bEveryRow;
+    } cases[] = {
+        {"plain drag: this row only", {}, false},
+        {"with Ctrl: every row of the part", Qt::ControlModifier | Qt::ShiftModifier, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The stem of each row of the page whose end handle a Ctrl drag
+        // moves, with its stem length.
+        std::vector<std::pair<CStemChunk*, int>> stems;
+        const CPart* pPart = Score().GetPart(0);
+        for (int nPage = 0; nPage < pPart->GetLayoutPageCount(); ++nPage) {
+            for (const auto& pLine : pPart->GetLayoutPage(nPage)->GetLines()) {
+                for (const auto& pRow : pLine->GetRows()) {
+                    pRow->BuildHandles();
+                    const CChunkHandle* pHandle = pRow->FindHandleByKeys(STEM_END_KIND, STEM_END_ID);
+                    auto* pStem = pHandle != nullptr ? TagCast<CStemChunk>(pHandle->GetChunk()) : nullptr;
+                    if (pStem != nullptr)
+                        stems.emplace_back(pStem, pStem->GetStoredStemLength());
+                }
+            }
+        }
+        ASSERT_GE(stems.size(), 2u);
+        CLayoutStaffRow& row = FirstRow();
+        row.BuildHandles();
+        row.DrawHandles(Context().GetPaintContext());
+        const CChunkHandle* pGrabbed = row.FindHandleByKeys(STEM_END_KIND, STEM_END_ID);
+        ASSERT_NE(pGrabbed, nullptr);
+        ASSERT_EQ(pGrabbed->GetChunk(), stems.front().first);
+        const CPoint ptHandle(pGrabbed->GetDevicePosition());
+        const ZuzBytes before = WrittenScore(Score());
+        const UINT nSteps = document.history.GetUndoCount();
+        Press(ptHandle + CSize(2, -2), Qt::LeftButton, c.keys);
+        EXPECT_EQ(Context().GetMouseAction(),
+                  c.bEveryRow ? CScoreContext::ACTION_HANDLE_ALL_ROWS : CScoreContext::ACTION_HANDLE);
+        MoveTo(ptHandle + CSize(0, -20));
+        MoveTo(ptHandle + CSize(0, -40));
+        Release(ptHandle + CSize(0, -40), Qt::LeftButton, c.keys);
+        EXPECT_EQ(document.manager.GetNesting(), 0);
+        ASSERT_EQ(document.history.GetUndoCount(), nSteps + 1) << "one step for the whole drag";
+        EXPECT_EQ(NewestStep(), 44090u);
+        const auto nChanged = std::count_if(stems.begin(), stems.end(), [](const auto& stem) {
+            return stem.first->GetStoredStemLength() != stem.second;
+        });
+        EXPECT_EQ(nChanged, c.bEveryRow ? static_cast<long>(stems.size()) : 1L);
+        pView->OnEditUndo();
+        EXPECT_EQ(WrittenScore(Score()), before);
+    }
+}
+
+TEST_F(MouseEditingTest, AHandleThatIsGoneAfterAReLayoutEndsTheDragAsAReleaseWould)
+{
+    ASSERT_TRUE(document.bLoaded);
+    const MouseModeScope mode(CToolPaletteState::MODE_NUDGE);
+    CLayoutStaffRow& row = FirstRow();
+    row.BuildHandles();
+    row.DrawHandles(Context().GetPaintContext());
+    const CChunkHandle* pGrabbed = row.FindHandleByKeys(STEM_END_KIND, STEM_END_ID);
+    ASSERT_NE(pGrabbed, nullptr);
+    CChunk* pStem = pGrabbed->GetChunk();
+    const CPoint ptHandle(pGrabbed->GetDevicePosition());
+    const UINT nSteps = document.history.GetUndoCount();
+    Press(ptHandle);
+    ASSERT_EQ(Context().GetMouseAction(), CScoreContext::ACTION_HANDLE);
+    ASSERT_EQ(document.manager.GetNesting(), 1);
+    // The stem goes inside the drag's step, and the part is laid out anew.
+    ASSERT_TRUE(pStem->Delete(&document.manager));
+    Score().InvalidateLayout(Score().GetPart(0));
+    MoveTo(ptHandle + CSize(0, -20));
+    EXPECT_EQ(Context().GetMouseAction(), 0) << "the drag ended at that move";
+    EXPECT_EQ(document.manager.GetNesting(), 0) << "its step is closed";
+    EXPECT_EQ(document.history.GetUndoCount(), nSteps + 1);
+    const ZuzBytes after = WrittenScore(Score());
+    MoveTo(ptHandle + CSize(0, -40));
+    Release(ptHandle + CSize(0, -40));
+    EXPECT_EQ(WrittenScore(Score()), after) << "later moves drag nothing";
+    EXPECT_EQ(document.history.GetUndoCount(), nSteps + 1);
+}
+
 TEST_F(MouseEditingTest, ATempoClickTakesItsValueFromTheBandAndNothingOutsideIt)
 {
     ASSERT_TRUE(document.bLoaded);
@@ -432,7 +523,7 @@ TEST_F(MouseEditingTest, ADragPastTheLeftEdgeScrollsByHalfTheOvershootAndTheAnch
     EXPECT_EQ(Context().GetSelectionRect(), nullptr);
 }
 
-TEST_F(MouseEditingTest, EraseDeletesTheRectanglesSelectionInOneStepAndWithNothingSelectedLeavesNoStep)
+TEST_F(MouseEditingTest, EraseAndCutDeleteTheRectanglesSelectionInOneStepAndEraseWithNothingSelectedLeavesNoStep)
 {
     ASSERT_TRUE(document.bLoaded);
     {
@@ -451,26 +542,32 @@ TEST_F(MouseEditingTest, EraseDeletesTheRectanglesSelectionInOneStepAndWithNothi
     EXPECT_EQ(Context().GetSelectionRect(), nullptr) << "the rubber band goes";
     EXPECT_EQ(WrittenScore(Score()), before);
 
+    // Erase and Cut of the first stem, selected by a rectangle.
     const MouseModeScope mode(CToolPaletteState::MODE_SELECT);
-    CLayoutStaffRow& row = FirstRow();
-    const auto stems = Stems(row);
-    CStemChunk* pFirst = stems[0].first;
-    const int nFirstId = pFirst->GetObjectId();
-    const CPoint ptFrom = RowPoint(row, stems[0].second->GetLeft() - 10, 0x8000 - 12);
-    const CPoint ptTo = RowPoint(row, stems[0].second->GetRight() + 30, 0x8008 + 12);
-    Press(ptFrom);
-    MoveTo(ptTo);
-    Release(ptTo);
-    ASSERT_NE(Context().GetSelection(), nullptr);
-    EXPECT_TRUE(pFirst->IsSelected());
-    pView->OnEditErase();
-    EXPECT_EQ(document.history.GetUndoCount(), nSteps + 1);
-    EXPECT_EQ(NewestStep(), 44043u);
-    EXPECT_EQ(Context().GetSelection(), nullptr);
-    const auto after = Stems(FirstRow());
-    EXPECT_TRUE(std::none_of(after.begin(), after.end(), [nFirstId](const auto& s) { return s.first->GetObjectId() == nFirstId; }));
-    pView->OnEditUndo();
-    EXPECT_EQ(WrittenScore(Score()), before);
+    for (const auto& [name, command] : {std::pair{"erase", &CTonvia4View::OnEditErase},
+                                        std::pair{"cut", &CTonvia4View::OnEditCut}}) {
+        SCOPED_TRACE(name);
+        CLayoutStaffRow& row = FirstRow();
+        const auto stems = Stems(row);
+        CStemChunk* pFirst = stems[0].first;
+        const int nFirstId = pFirst->GetObjectId();
+        const CPoint ptFrom = RowPoint(row, stems[0].second->GetLeft() - 10, 0x8000 - 12);
+        const CPoint ptTo = RowPoint(row, stems[0].second->GetRight() + 30, 0x8008 + 12);
+        Press(ptFrom);
+        MoveTo(ptTo);
+        Release(ptTo);
+        ASSERT_NE(Context().GetSelection(), nullptr);
+        EXPECT_TRUE(pFirst->IsSelected());
+        (pView.get()->*command)();
+        EXPECT_EQ(document.history.GetUndoCount(), nSteps + 1);
+        EXPECT_EQ(NewestStep(), 44043u);
+        EXPECT_EQ(Context().GetSelection(), nullptr);
+        const auto after = Stems(FirstRow());
+        EXPECT_TRUE(std::none_of(after.begin(), after.end(),
+                                 [nFirstId](const auto& stem) { return stem.first->GetObjectId() == nFirstId; }));
+        pView->OnEditUndo();
+        EXPECT_EQ(WrittenScore(Score()), before);
+    }
 }
 
 TEST_F(MouseEditingTest, SelectAllTakesEveryMeasureOfThePartAndARangeWithNothingLeavesNoSelection)
