@@ -39,8 +39,11 @@
 
 #include "../../TestData.h"
 #include "../ScoreFileBytes.h"
+#include "../ScorePageTestSupport.h"
 
 #include <QAbstractScrollArea>
+#include <QDir>
+#include <QImage>
 #include <QPixmap>
 #include <QSplitter>
 #include <QTest>
@@ -115,8 +118,17 @@ private:
 // The fixture opened into a score pane of 1200 x 1000 pixels at zoom 1.5.
 class MouseEditingTest : public testing::Test {
 public:
+    // Application setting: the page colour.
+    static constexpr UINT MOUSE_PAGE_COLOUR_PROPERTY = 1566;
+
     MouseEditingTest()
     {
+        settings.SetDword(MOUSE_PAGE_COLOUR_PROPERTY, 0xFFFFFF);
+        // Selected and highlighted objects in red.
+        for (const int nRole : {CPaintContext::ROLE_SELECTED, CPaintContext::ROLE_HIGHLIGHTED})
+            settings.SetDword(CPaintContext::ROLE_PROPERTIES[static_cast<size_t>(nRole)], 0x0000FF);
+        // A bar short of beats is shaded, in a pale colour.
+        settings.SetDword(CPaintContext::ROLE_PROPERTIES[static_cast<size_t>(CPaintContext::ROLE_ERROR)], 0xE0F0F0);
         splitter.resize(1200, 1000);
         parent.Attach(&splitter);
         pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 1200, 1000), &parent, 0xE900, nullptr);
@@ -181,8 +193,11 @@ public:
     {
         std::vector<std::pair<CStemChunk*, const CDisplayItem*>> stems;
         for (int nIndex : row.GetItems()) {
+            // A stem's articulation zones are items of it as well.
             const CDisplayItem* pItem = row.GetPools().items.Get(nIndex);
-            if (auto* pStem = pItem != nullptr ? TagCast<CStemChunk>(pItem->GetChunk()) : nullptr)
+            if (pItem == nullptr || (pItem->GetFlags() & CDisplayItem::flagZones) != 0)
+                continue;
+            if (auto* pStem = TagCast<CStemChunk>(pItem->GetChunk()))
                 stems.emplace_back(pStem, pItem);
         }
         std::sort(stems.begin(), stems.end(),
@@ -215,6 +230,7 @@ public:
         return pStep != nullptr ? pStep->GetNameId() : 0;
     }
 
+    page_test::SettingsScope settings;
     QSplitter splitter;
     CWnd parent;
     MouseEditingDocument document;
@@ -224,7 +240,7 @@ public:
 TEST_F(MouseEditingTest, TheFixtureShowsStemsOnItsFirstRow)
 {
     ASSERT_TRUE(document.bLoaded);
-    EXPECT_GE(Stems(FirstRow()).size(), 4u);
+    EXPECT_GE(Stems(FirstRow()).size(), 3u);
 }
 
 TEST_F(MouseEditingTest, EachModesDragIsOneUndoStepThatUndoRestores)
@@ -256,7 +272,7 @@ TEST_F(MouseEditingTest, EachModesDragIsOneUndoStepThatUndoRestores)
     const auto acrossStems = [](MouseEditingTest& test, CLayoutStaffRow& row) {
         const auto stems = test.Stems(row);
         return std::make_pair(test.RowPoint(row, stems[0].second->GetLeft() - 20, 0x8007),
-                              test.RowPoint(row, stems[3].second->GetRight() + 20, 0x8001));
+                              test.RowPoint(row, stems[2].second->GetRight() + 20, 0x8001));
     };
     const auto velocityOf = [](MouseEditingTest& test, CLayoutStaffRow& row) {
         const CVerticalEventChunk* pEvent = test.Stems(row)[1].first->GetVerticalEvent();
@@ -439,7 +455,7 @@ TEST_F(MouseEditingTest, ATempoDragBeyondTheBandKeepsTheExtremeValue)
         CLayoutStaffRow& row = FirstRow();
         const auto stems = Stems(row);
         const CPoint ptStart = RowPoint(row, stems[0].second->GetLeft() - 10, 0x8004);
-        const CPoint ptEnd = RowPoint(row, stems[3].second->GetRight() + 10, nFar);
+        const CPoint ptEnd = RowPoint(row, stems[2].second->GetRight() + 10, nFar);
         Press(ptStart);
         MoveTo(ptEnd);
         Release(ptEnd);
@@ -568,6 +584,72 @@ TEST_F(MouseEditingTest, EraseAndCutDeleteTheRectanglesSelectionInOneStepAndEras
         pView->OnEditUndo();
         EXPECT_EQ(WrittenScore(Score()), before);
     }
+}
+
+// Pixels of the window's picture inside the page-plane box: those of a
+// colour (neither grey, black nor white) and those of dark ink.
+struct InkCount {
+    int nColoured = 0;
+    int nDark = 0;
+};
+
+InkCount CountInk(const QImage& image, const QRect& box)
+{
+    InkCount count;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            const int nSpread = std::max({colour.red(), colour.green(), colour.blue()})
+                                - std::min({colour.red(), colour.green(), colour.blue()});
+            count.nColoured += nSpread > 80 ? 1 : 0;
+            count.nDark += colour.lightness() < 80 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST_F(MouseEditingTest, ARectangleHighlightsTheNotesItCoversEraseRemovesThemAndTheZoomRectangleZoomsIn)
+{
+    ASSERT_TRUE(document.bLoaded);
+    CLayoutStaffRow& row = FirstRow();
+    const auto stems = Stems(row);
+    CPaintContext& paint = Context().GetPaintContext();
+    const CDisplayItem& item = *stems[0].second;
+    const QRect box =
+        QRect(WindowPoint(CPoint(paint.ToDevice(row.GetLeft() + item.GetLeft()), paint.PositionToY(item.GetTop()))),
+              WindowPoint(CPoint(paint.ToDevice(row.GetLeft() + item.GetRight()), paint.PositionToY(item.GetBottom()))))
+            .normalized();
+    const auto render = [this](const char* pszName) {
+        const QImage image = pView->m_hWnd->grab().toImage();
+        image.save(QDir::current().filePath(pszName));
+        return image;
+    };
+    const InkCount plain = CountInk(render("mouse-plain.png"), box);
+    ASSERT_GT(plain.nDark, 10) << "the note is drawn in black";
+
+    const MouseModeScope select(CToolPaletteState::MODE_SELECT);
+    const CPoint ptFrom = RowPoint(row, item.GetLeft() - 10, 0x8000 - 12);
+    const CPoint ptTo = RowPoint(row, item.GetRight() + 30, 0x8008 + 12);
+    Press(ptFrom);
+    MoveTo(ptTo);
+    Release(ptTo);
+    const InkCount selected = CountInk(render("mouse-selected.png"), box);
+    EXPECT_GT(selected.nColoured, plain.nColoured + 10) << "the note takes the highlight colour";
+
+    pView->OnEditErase();
+    const InkCount erased = CountInk(render("mouse-erased.png"), box);
+    EXPECT_EQ(erased.nColoured, 0) << "no highlight is left";
+    EXPECT_EQ(Stems(FirstRow()).size(), stems.size() - 1) << "the note is gone";
+
+    const MouseModeScope zoom(CToolPaletteState::MODE_ZOOM);
+    const double dZoom = pView->GetZoom();
+    CLayoutStaffRow& rowNow = FirstRow();
+    const CPoint ptCorner = RowPoint(rowNow, Stems(rowNow).back().second->GetRight(), 0x8000 - 8);
+    Press(ptFrom);
+    MoveTo(ptCorner);
+    Release(ptCorner);
+    EXPECT_GT(pView->GetZoom(), dZoom * 1.5);
+    render("mouse-zoomed.png");
 }
 
 TEST_F(MouseEditingTest, SelectAllTakesEveryMeasureOfThePartAndARangeWithNothingLeavesNoSelection)
