@@ -80,7 +80,7 @@ public:
     void DrawForEditing(CDC* pDC, const CRect& rectVisible);
     void Draw(CDC* pDC, const CRect& rectVisible);
 
-    // Keys (ScoreContextText.cpp); the mouse is under "Mouse editing".
+    // Keys; the mouse is under "Mouse editing".
     BOOL OnKeyDown(UINT nChar, UINT nFlags);
     BOOL OnChar(UINT nChar, UINT nFlags);
     BOOL IsTracking() const { return FALSE; }

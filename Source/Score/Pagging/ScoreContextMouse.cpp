@@ -11,6 +11,7 @@
 #include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
 #include "Score/Chunk.h"
+#include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Layout/ChunkHandle.h"
@@ -70,7 +71,7 @@ constexpr DWORD MOUSE_STEM_INVERTED = 0x1;
 // The tags whose chunks the Hidden-symbols click shows and hides as
 // measure chunks or spanner views.
 constexpr LONG MOUSE_HIDEABLE_TAGS[] = {
-    TAG_ACCELERANDO_VIEW, TAG_OTTAVA_VIEW, MakeTag("clef"), TAG_CRESCENDO_VIEW, TAG_DYNAMICS,
+    TAG_ACCELERANDO_VIEW, TAG_OTTAVA_VIEW, CClefChunk::TAG, TAG_CRESCENDO_VIEW, TAG_DYNAMICS,
     TAG_HAIRPIN_VIEW,     TAG_CHORD_SYMBOL, TAG_PEDAL,     TAG_SLUR_VIEW,      TAG_TEMPO_SYMBOL,
     TAG_TRILL_VIEW,       TAG_TUPLET_VIEW,
 };
@@ -340,10 +341,10 @@ void CScoreContext::PressVoice()
     if (m_pManager != nullptr)
         m_pManager->BeginOperation(IDS_CHANGE_VOICE);
     pChunk->SetVoice(m_pManager, m_nDefaultVoice - 1);
-    if (const auto* pVoice = TagCast<CDurationChunk>(pChunk); pVoice != nullptr && (IsA<CStemChunk>(pChunk) || IsA<CRestChunk>(pChunk))) {
-        if (CMeasure* pMeasure = pVoice->GetMeasure())
-            pMeasure->ReorderVoicesHere(m_pManager);
-    }
+    const auto* pVoice = TagCast<CDurationChunk>(pChunk);
+    CMeasure* pMeasure = pVoice != nullptr ? pVoice->GetMeasure() : nullptr;
+    if (pMeasure != nullptr && (IsA<CStemChunk>(pChunk) || IsA<CRestChunk>(pChunk)))
+        pMeasure->ReorderVoicesHere(m_pManager);
     if (m_pManager != nullptr)
         m_pManager->EndOperation();
     RefreshAfterEdit();
@@ -574,10 +575,8 @@ BOOL CScoreContext::DragHandle(const tagClickRecord& point)
     pRow = GetCurrentRow();
     if (pRow != nullptr)
         pRow->BuildHandles();
-    if (pRow == nullptr || FindHandleByReference(*pRow, ref) == nullptr) {
+    if (pRow == nullptr || FindHandleByReference(*pRow, ref) == nullptr)
         OnLButtonUp(point.ptPixel);
-        return TRUE;
-    }
     return TRUE;
 }
 

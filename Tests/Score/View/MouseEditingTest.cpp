@@ -291,6 +291,9 @@ TEST_F(MouseEditingTest, EachModesDragIsOneUndoStepThatUndoRestores)
          [&](MouseEditingTest& test, CLayoutStaffRow& row) { return velocityOf(test, row) != nDefaultVelocity; }},
         {"paste with an empty clipboard changes nothing", CToolPaletteState::MODE_PASTE, false, false, onStem(1), 0,
          [](MouseEditingTest&, CLayoutStaffRow&) { return true; }},
+        {"hidden symbols: a click hides the stem", CToolPaletteState::MODE_INSERT | CToolPaletteState::MODE_SHOW_HIDDEN,
+         false, false, onStem(1), 44115,
+         [](MouseEditingTest& test, CLayoutStaffRow& row) { return test.Stems(row)[1].first->IsHidden() != FALSE; }},
         {"zoom: the rectangle zooms in", CToolPaletteState::MODE_ZOOM, false, false, acrossStems, 0,
          [](MouseEditingTest& test, CLayoutStaffRow&) { return test.pView->GetZoom() > 1.5; }},
     };
@@ -413,6 +416,28 @@ TEST_F(MouseEditingTest, AHandleThatIsGoneAfterAReLayoutEndsTheDragAsAReleaseWou
     Release(ptHandle + CSize(0, -40));
     EXPECT_EQ(WrittenScore(Score()), after) << "later moves drag nothing";
     EXPECT_EQ(document.history.GetUndoCount(), nSteps + 1);
+}
+
+TEST_F(MouseEditingTest, ARightDragInSelectModeSelectsTheWholeMeasuresItCovers)
+{
+    ASSERT_TRUE(document.bLoaded);
+    const MouseModeScope mode(CToolPaletteState::MODE_SELECT);
+    CLayoutStaffRow& row = FirstRow();
+    const auto stems = Stems(row);
+    const CPoint ptFrom = RowPoint(row, stems[0].second->GetLeft(), 0x8004);
+    const CPoint ptTo = RowPoint(row, stems[0].second->GetRight() + 10, 0x8006);
+    const ZuzBytes before = WrittenScore(Score());
+    Press(ptFrom, Qt::RightButton);
+    EXPECT_EQ(Context().GetMouseAction(), CScoreContext::ACTION_SELECT_MEASURES);
+    MoveTo(ptTo);
+    Release(ptTo, Qt::RightButton);
+    EXPECT_EQ(Context().GetMouseAction(), 0);
+    const CScoreSelection* pSelection = Context().GetSelection();
+    ASSERT_NE(pSelection, nullptr);
+    CMeasure* pFirst = Score().GetPart(0)->GetSystemManager()->GetStaff(0)->GetMeasure(0);
+    EXPECT_EQ(pSelection->GetMeasures(), std::vector<CMeasure*>{pFirst});
+    EXPECT_TRUE(pFirst->IsMeasureSelected());
+    EXPECT_EQ(WrittenScore(Score()), before);
 }
 
 TEST_F(MouseEditingTest, ATempoClickTakesItsValueFromTheBandAndNothingOutsideIt)
