@@ -20,9 +20,12 @@
 #include "Score/Score.h"
 #include "Score/ScoreDocument.h"
 #include "Score/StaffPositionWord.h"
+#include "Score/Staff.h"
 #include "Score/StemChunk.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TabulatureNoteChunk.h"
+#include "Score/TabulatureStemChunk.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/VerticalEventChunk.h"
 #include "Settings/PropertiesOwner.h"
@@ -644,6 +647,67 @@ TEST_F(NoteInsertionTest, AGraceToolMakesAGraceColumnCloserToTheClick)
     ASSERT_NE(pStem, nullptr);
     // A grace stem is half as long.
     EXPECT_EQ(pStem->GetStemLength(), CStemChunk::DEFAULT_STEM_LENGTH / 2);
+}
+
+TEST_F(NoteInsertionTest, OnTablatureTheButtonPicksTheVoiceAndTheStepTheString)
+{
+    CStaff* pStaff = Part()->GetSystemManager()->GetStaff(1);
+    ASSERT_TRUE(pStaff->ConvertToTablature(nullptr, 6, nullptr, FALSE, nullptr));
+    document.score.InvalidateLayout(nullptr);
+    CMeasure* pMeasure = Measure(1, 0);
+    const int nBottom = pMeasure->GetBottomStep();
+    ASSERT_EQ(pMeasure->GetTopStep(), nBottom + 10);
+    const struct {
+        const char* pszCase;
+        BOOL bPrimary;
+        int nString;
+        int nSlot;
+    } cases[] = {
+        {"the left button: the upper voice", TRUE, 0, 0},
+        {"on the top string", TRUE, 5, 0},
+        {"the right button: the lower voice", FALSE, 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        UseNoteTools({TOOL_NOTE_EIGHTH});
+        const ZuzBytes before = WrittenScore(document.score);
+        const std::vector<CVerticalEventChunk*> columns = ColumnsOf(*pMeasure);
+        ClickFree(1, 0, 20000, MakePitchPosition(nBottom + 2 * c.nString), c.bPrimary);
+        CVerticalEventChunk* pColumn = NewColumn(*pMeasure, columns);
+        ASSERT_NE(pColumn, nullptr);
+        const auto* pChord = TagCast<CTabulatureStemChunk>(pColumn->GetVoiceChunk(c.nSlot));
+        ASSERT_NE(pChord, nullptr);
+        EXPECT_EQ(pChord->GetNoteValue(), 5);
+        ASSERT_EQ(pChord->GetHeadCount(), 1);
+        EXPECT_EQ(pChord->GetHead(0)->GetString(), c.nString);
+        EXPECT_EQ(LastStepName(), "Insert note");
+        ExpectUndoRestores(before);
+    }
+
+    // Off the lines there is no string: the margin of a tablature row is 0.
+    UseNoteTools({TOOL_NOTE_EIGHTH});
+    ClickFree(1, 0, 20000, MakePitchPosition(nBottom + 11));
+    EXPECT_EQ(document.history.GetUndoCount(), 0u);
+
+    // A note tool on a chord's band changes its value once.
+    UseNoteTools({TOOL_NOTE_EIGHTH});
+    std::vector<CVerticalEventChunk*> columns = ColumnsOf(*pMeasure);
+    ClickFree(1, 0, 20000, MakePitchPosition(nBottom + 4));
+    CVerticalEventChunk* pColumn = NewColumn(*pMeasure, columns);
+    ASSERT_NE(pColumn, nullptr);
+    auto* pChord = TagCast<CTabulatureStemChunk>(pColumn->GetVoiceChunk(0));
+    ASSERT_NE(pChord, nullptr);
+    CLayoutStaffRow& row = Row(1);
+    row.EnsureItemsBuilt();
+    const CDisplayItem* pBand = pChord->FindDisplayItem(&row);
+    ASSERT_NE(pBand, nullptr);
+    const UINT nSteps = document.history.GetUndoCount();
+    UseNoteTools({TOOL_NOTE_HALF, TOOL_DOT});
+    Click(1, (pBand->GetLeft() + pBand->GetRight()) / 2, MakePitchPosition(nBottom + 12));
+    EXPECT_EQ(pChord->GetNoteValue(), 3);
+    EXPECT_EQ(pChord->GetDots(), 1);
+    EXPECT_EQ(document.history.GetUndoCount(), nSteps + 1);
+    EXPECT_EQ(LastStepName(), "Change note");
 }
 
 } // namespace
