@@ -395,6 +395,56 @@ TEST_F(NoteInsertionTest, ANoteToolOnAStemFlipsAddsAHeadOrChangesTheNote)
     }
 }
 
+TEST_F(NoteInsertionTest, ANoteToolOnASelectedStemChangesEverySelectedStemAtItsOwnHead)
+{
+    const std::vector<CVerticalEventChunk*> top = ColumnsOf(*Measure(0, 0));
+    auto* pFirst = TagCast<CStemChunk>(top[0]->GetVoiceChunk(0));
+    auto* pSecond = TagCast<CStemChunk>(top[1]->GetVoiceChunk(0));
+    auto* pOther = TagCast<CStemChunk>(ColumnsOf(*Measure(0, 1))[0]->GetVoiceChunk(0));
+    ASSERT_TRUE(pFirst != nullptr && pSecond != nullptr && pOther != nullptr);
+    const int nSecondHeads = pSecond->GetHeadCount();
+    const int nOtherValue = pOther->GetNoteValue();
+    pFirst->Select();
+    pSecond->Select();
+    const ZuzBytes before = WrittenScore(document.score);
+    UseNoteTools({TOOL_NOTE_EIGHTH});
+    ClickOn(0, *pFirst, pFirst->GetFirstHead()->GetPitchPosition() + 2);
+    EXPECT_EQ(pFirst->GetNoteValue(), 5);
+    EXPECT_EQ(pSecond->GetNoteValue(), 5);
+    EXPECT_EQ(pSecond->GetHeadCount(), nSecondHeads) << "each at its own head: no head added";
+    EXPECT_EQ(pOther->GetNoteValue(), nOtherValue) << "an unselected stem stays";
+    EXPECT_EQ(document.history.GetUndoCount(), 2u) << "a step per stem";
+    document.history.Undo();
+    ExpectUndoRestores(before);
+}
+
+TEST_F(NoteInsertionTest, InHiddenSymbolsModeNewNotesAndRestsAreHidden)
+{
+    const struct {
+        const char* pszCase;
+        int nTool;
+        LONG tag;
+    } cases[] = {
+        {"note", TOOL_NOTE_QUARTER, CStemChunk::TAG},
+        {"rest", TOOL_REST_QUARTER, CRestChunk::TAG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        UseNoteTools({c.nTool}, CToolPaletteState::MODE_SHOW_HIDDEN);
+        const ZuzBytes before = WrittenScore(document.score);
+        CMeasure* pMeasure = Measure(0, 0);
+        const std::vector<CVerticalEventChunk*> columns = ColumnsOf(*pMeasure);
+        ClickFree(0, 0, 9000, MIDDLE_LINE - 1);
+        CVerticalEventChunk* pColumn = NewColumn(*pMeasure, columns);
+        ASSERT_NE(pColumn, nullptr);
+        const CDurationChunk* pMade = pColumn->GetVoiceChunk(0);
+        ASSERT_NE(pMade, nullptr);
+        EXPECT_EQ(pMade->GetTag(), c.tag);
+        EXPECT_TRUE(pMade->IsHidden());
+        ExpectUndoRestores(before);
+    }
+}
+
 TEST_F(NoteInsertionTest, AWholeNoteTakesAStemWhenShortenedAndKeepsTheQuarterLengthWhenLengthened)
 {
     UseNoteTools({TOOL_NOTE_WHOLE});
