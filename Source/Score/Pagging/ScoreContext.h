@@ -519,7 +519,7 @@ private:
     // staff's flag; 0 without a row.
     int GetClickStep(const tagClickRecord& point);
     // The current object's chunk when it takes the tool; null otherwise.
-    CChunk* GetAcceptingObject(int nToolId) const;
+    CChunk* GetAcceptingObject(int nToolId);
     // A new note column at the offset into the measure, after the measure
     // is shown and its repeat-last mark and its system's multi-measure
     // rest are gone, in the open step; null when none could be placed.

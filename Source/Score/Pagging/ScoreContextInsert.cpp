@@ -109,14 +109,14 @@ int CScoreContext::GetClickStep(const tagClickRecord& point)
     return m_pPaint->PositionToStaffStep(point.ptPixel.y, FALSE, 0);
 }
 
-CChunk* CScoreContext::GetAcceptingObject(int nToolId) const
+CChunk* CScoreContext::GetAcceptingObject(int nToolId)
 {
     const CDisplayItem* pObject = GetCurrentObject();
     CChunk* pChunk = pObject != nullptr ? pObject->GetChunk() : nullptr;
     if (pChunk == nullptr)
         return nullptr;
     const DWORD dwFlags = GetToolPaletteState().GetModeFlags() & CToolPaletteState::MODE_MASK;
-    return pChunk->AcceptsTool(const_cast<CScoreContext*>(this), dwFlags, nToolId, 0) ? pChunk : nullptr;
+    return pChunk->AcceptsTool(this, dwFlags, nToolId, 0) ? pChunk : nullptr;
 }
 
 CVerticalEventChunk* CScoreContext::InsertNoteColumn(CMeasure* pMeasure, int nOffset)
