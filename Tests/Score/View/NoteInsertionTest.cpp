@@ -682,7 +682,7 @@ TEST_F(NoteInsertionTest, ANoteInARepeatedMeasureRemovesTheRepeatMarkInTheSameSt
     EXPECT_TRUE(pMeasure->IsRepeatLast());
 }
 
-TEST_F(NoteInsertionTest, AGraceToolMakesAGraceColumnCloserToTheClick)
+TEST_F(NoteInsertionTest, AGraceToolMakesAGraceColumnOrTurnsAChordIntoOne)
 {
     UseNoteTools({TOOL_NOTE_EIGHTH, TOOL_ACCIACCATURA});
     ASSERT_TRUE(GetToolPaletteState().IsToolActive(TOOL_ACCIACCATURA));
@@ -697,6 +697,19 @@ TEST_F(NoteInsertionTest, AGraceToolMakesAGraceColumnCloserToTheClick)
     ASSERT_NE(pStem, nullptr);
     // A grace stem is half as long.
     EXPECT_EQ(pStem->GetStemLength(), CStemChunk::DEFAULT_STEM_LENGTH / 2);
+
+    // A grace tool on an ordinary chord makes its column a grace column
+    // with a half-length stem on the side the stem points to.
+    auto* pChord = TagCast<CStemChunk>(ColumnsOf(*pMeasure)[0]->GetVoiceChunk(0));
+    ASSERT_NE(pChord, nullptr);
+    ASSERT_FALSE(pChord->GetVerticalEvent()->IsGrace());
+    const bool bDown = pChord->IsStemDown() != FALSE;
+    UseNoteTools({TOOL_NOTE_16TH, TOOL_APPOGGIATURA});
+    ClickOn(0, *pChord, pChord->GetFirstHead()->GetPitchPosition());
+    EXPECT_EQ(LastStepName(), "Change note");
+    EXPECT_EQ(pChord->GetNoteValue(), 6);
+    EXPECT_EQ(pChord->GetVerticalEvent()->GetGraceKind(), CVerticalEventChunk::graceAppoggiatura);
+    EXPECT_EQ(pChord->GetStemLength(), (bDown ? -1 : 1) * CStemChunk::DEFAULT_STEM_LENGTH / 2);
 }
 
 TEST_F(NoteInsertionTest, OnTablatureTheButtonPicksTheVoiceAndTheStepTheString)
