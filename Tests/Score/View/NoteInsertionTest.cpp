@@ -760,29 +760,26 @@ TEST_F(NoteInsertionTest, OnTablatureTheButtonPicksTheVoiceAndTheStepTheString)
     ASSERT_NE(pColumn, nullptr);
     auto* pChord = TagCast<CTabulatureStemChunk>(pColumn->GetVoiceChunk(0));
     ASSERT_NE(pChord, nullptr);
-    CLayoutStaffRow& row = Row(1);
-    row.EnsureItemsBuilt();
     // The column, current under the pointer, takes a second fret number on
     // another string and none on a string already played.
-    CDisplayItem* pColumnItem = pColumn->FindDisplayItem(&row);
-    ASSERT_NE(pColumnItem, nullptr);
-    const int xColumn = (pColumnItem->GetLeft() + pColumnItem->GetRight()) / 2;
     for (const int nString : {4, 2}) {
         SCOPED_TRACE(nString);
+        CLayoutStaffRow& row = Row(1);
+        row.EnsureItemsBuilt();
+        CDisplayItem* pColumnItem = pColumn->FindDisplayItem(&row);
+        ASSERT_NE(pColumnItem, nullptr);
         const UINT nBefore = document.history.GetUndoCount();
         context.SetCurrentObject(pColumnItem);
-        context.InsertPaletteSymbol(Record(row, xColumn, MakePitchPosition(nBottom + 2 * nString)), TRUE);
+        context.InsertPaletteSymbol(Record(row, (pColumnItem->GetLeft() + pColumnItem->GetRight()) / 2,
+                                           MakePitchPosition(nBottom + 2 * nString)),
+                                    TRUE);
         EXPECT_EQ(pChord->GetHeadCount(), 2);
         EXPECT_EQ(document.history.GetUndoCount(), nBefore + (nString == 4 ? 1 : 0));
-        CLayoutStaffRow& fresh = Row(1);
-        fresh.EnsureItemsBuilt();
-        pColumnItem = pColumn->FindDisplayItem(&fresh);
-        ASSERT_NE(pColumnItem, nullptr);
     }
     EXPECT_EQ(pChord->GetHead(1)->GetString(), 4);
-    CLayoutStaffRow& row2 = Row(1);
-    row2.EnsureItemsBuilt();
-    const CDisplayItem* pBand = pChord->FindDisplayItem(&row2);
+    CLayoutStaffRow& row = Row(1);
+    row.EnsureItemsBuilt();
+    const CDisplayItem* pBand = pChord->FindDisplayItem(&row);
     ASSERT_NE(pBand, nullptr);
     const UINT nSteps = document.history.GetUndoCount();
     UseNoteTools({TOOL_NOTE_HALF, TOOL_DOT});
