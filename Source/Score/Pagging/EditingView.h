@@ -31,18 +31,18 @@ public:
     virtual CRect GetEditingClientRect() const = 0;
     // Thumb-track scroll of this pane and of its partner so that the
     // page-plane point is at the top-left; the largest scroll position of
-    // each axis.
-    virtual void ScrollEditingTo(CPoint ptScroll) = 0;
-    virtual CPoint GetEditingScrollLimit() const = 0;
+    // each axis. A view that does not scroll keeps the defaults.
+    virtual void ScrollEditingTo(CPoint /*ptScroll*/) {}
+    virtual CPoint GetEditingScrollLimit() const { return CPoint(0, 0); }
 
     // Zooms so that the rubber band (score units) fills the window, or in
     // about it when it was only a click; or by the factor about the score
-    // point.
-    virtual void ZoomToRect(CSelectionRect* pRect, int nMode) = 0;
-    virtual void ZoomAtPoint(CPoint ptScore, double dFactor) = 0;
+    // point. A view without zoom ignores both.
+    virtual void ZoomToRect(CSelectionRect* /*pRect*/, int /*nMode*/) {}
+    virtual void ZoomAtPoint(CPoint /*ptScore*/, double /*dFactor*/) {}
     // The palette's mode or the paste state changed: the cursor and the
     // tool buttons follow.
-    virtual void RefreshToolState() = 0;
+    virtual void RefreshToolState() {}
 
     // Timer events come back through the context's OnTimer.
     virtual void SetEditingTimer(UINT_PTR nIDEvent, UINT nElapse) = 0;

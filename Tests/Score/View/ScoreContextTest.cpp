@@ -99,11 +99,6 @@ public:
     void ScrollToPoint(CPoint pt, int nMode, BOOL) override { scrolls.emplace_back(pt, nMode); }
     CPoint GetEditingScrollPosition() const override { return {}; }
     CRect GetEditingClientRect() const override { return CRect(0, 0, 800, 600); }
-    void ScrollEditingTo(CPoint) override {}
-    CPoint GetEditingScrollLimit() const override { return {}; }
-    void ZoomToRect(CSelectionRect*, int) override {}
-    void ZoomAtPoint(CPoint, double) override {}
-    void RefreshToolState() override {}
     void SetEditingTimer(UINT_PTR, UINT) override {}
     void KillEditingTimer(UINT_PTR) override {}
     void RepaintView() override { ++nRepaints; }
