@@ -188,7 +188,8 @@ public:
     void RefreshAfterEdit();
     // With bDrop the secondary selection loses its highlight and goes, and
     // the main selection's objects are deselected and unmarked and it goes.
-    // Either way the rubber band goes and no mouse action is left running.
+    // Either way the rubber band goes, no mouse action is left running and
+    // the insertion cursor skips its next erase.
     void ResetSelectionState(bool bDrop);
 
     CPart* GetCurrentPart() const { return m_pCurrentPart; }

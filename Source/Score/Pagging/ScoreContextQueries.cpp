@@ -207,6 +207,9 @@ void CScoreContext::ResetSelectionState(bool bDrop)
         m_pSelection->SetRect(nullptr);
     m_pSelectionRect.reset();
     m_nMouseAction = 0;
+    // The edit's repaint removes the cursor: erasing it again would draw it
+    // back.
+    m_pInsertionCursor->SetEraseSkip(1);
 }
 
 void CScoreContext::RebuildMainSelection()

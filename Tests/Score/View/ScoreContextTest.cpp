@@ -595,6 +595,29 @@ TEST_F(ScoreContextTest, AStaffRangeBecomesTheMainSelectionAndSurvivesThePaint)
     }
 }
 
+TEST_F(ScoreContextTest, ResettingTheSelectionStateEndsTheMouseActionAndDropsTheSelectionWhenAsked)
+{
+    ASSERT_TRUE(document.bLoaded);
+    const CSystemManager* pSystems = document.score.GetPart(0)->GetSystemManager();
+    CMeasure* pSelected = pSystems->GetSystem(3)->GetMeasure(0);
+    for (const bool bDrop : {false, true}) {
+        SCOPED_TRACE(bDrop ? "dropping" : "keeping");
+        context.SelectStaffRange(2, 4);
+        ASSERT_NE(context.GetSelection(), nullptr);
+        ASSERT_TRUE(pSelected->IsMeasureSelected());
+        context.SetMouseAction(3);
+        context.GetInsertionCursor().SetEraseSkip(0);
+
+        context.ResetSelectionState(bDrop);
+        EXPECT_EQ(context.GetSelection() == nullptr, bDrop);
+        EXPECT_EQ(pSelected->IsMeasureSelected() == FALSE, bDrop);
+        EXPECT_EQ(pSelected->IsMeasureMarked() == FALSE, bDrop);
+        EXPECT_EQ(context.GetSelectionRect(), nullptr);
+        EXPECT_EQ(context.GetMouseAction(), 0);
+        EXPECT_EQ(context.GetInsertionCursor().GetEraseSkip(), 1);
+    }
+}
+
 // Stands in for the image toolkit: every file is one blank page.
 class BlankPageDecoder : public IPageImageDecoder {
 public:
