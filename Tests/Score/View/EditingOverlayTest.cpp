@@ -3,6 +3,7 @@
 #include "../ScorePageTestSupport.h"
 #include "IO/ZuzReader.h"
 #include "Mac/MacMFC/Document/Document.h"
+#include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/Wnd.h"
 #include "Resources/ResourceIds.h"
 #include "Score/Layout/DisplayItem.h"
@@ -26,13 +27,17 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QScreen>
 #include <QSplitter>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace tv {
@@ -382,6 +387,68 @@ TEST_F(EditingOverlayTest, ARemovedHighlightLeavesTheViewAsAFreshRepaintShowsIt)
     EXPECT_EQ(after, before);
     EXPECT_EQ(after, Fresh());
     EXPECT_EQ(MarkedPixels(Overlay(), CRect(0, 0, Overlay().width(), Overlay().height())), 0);
+}
+
+// The box of the pixels that are not white.
+QRect InkBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+TEST_F(EditingOverlayTest, TheCursorsHeadIsAsLargeAsTheNoteHeadItWouldInsertAtEveryZoom)
+{
+    const int nStep = CPaintContext::MIDDLE_LINE_STEP | CPaintContext::STEP_CURRENT_STAFF;
+    constexpr int xInRow = 2000;
+    for (const double dZoom : {1.0, 2.0, 4.0}) {
+        SCOPED_TRACE(dZoom);
+        pView->SetZoom(dZoom);
+        Context().EnsureSynced();
+        const CLayoutStaffRow& row = FirstRow();
+        const CPoint ptHead = PagePoint(row, xInRow, nStep);
+        // Each drawn alone on white, the head's point at (100, 100).
+        const auto inkOf = [&](const std::function<void()>& draw) {
+            QImage image(200, 200, QImage::Format_RGB32);
+            image.fill(0xFFFFFF);
+            {
+                CDC dc(nullptr, new QPainter(&image), nullptr);
+                dc.SetViewportOrg(100 - ptHead.x, 100 - ptHead.y);
+                Paint().BeginPaint(&dc, FALSE, FALSE);
+                Paint().SetCurrentStaff(&row);
+                Paint().UseStaffXOrigin();
+                draw();
+                Paint().EndPaint();
+            }
+            return InkBox(image);
+        };
+        const QRect head = inkOf([&] {
+            Paint().PushColorValue(0);
+            Paint().DrawNote(xInRow, 4, nStep, TRUE, 0);
+            Paint().PopColors(1);
+        });
+        const QRect cursor = inkOf([&] {
+            Paint().PushDrawMode(CInsertionCursor::DRAW_MODE);
+            Paint().PushPen(CInsertionCursor::COLOR, 0, PS_SOLID);
+            Paint().PushBrush(CInsertionCursor::COLOR);
+            Paint().DrawCursorNoteHead(xInRow, nStep);
+            Paint().PopBrushes(1);
+            Paint().PopPens(1);
+            Paint().PopDrawModes(1);
+        });
+        ASSERT_FALSE(head.isEmpty());
+        // A pixel, or an eighth of a space, of rounding.
+        const int nSlack = std::max(1, Paint().GetStaffLineSpacing() / 8);
+        EXPECT_NEAR(cursor.width(), head.width(), 1);
+        EXPECT_NEAR(cursor.height(), head.height(), 1);
+        EXPECT_LE(std::abs(cursor.center().x() - head.center().x()), nSlack);
+        EXPECT_LE(std::abs(cursor.center().y() - head.center().y()), nSlack);
+    }
 }
 
 // A one-staff score of several lines a page.
