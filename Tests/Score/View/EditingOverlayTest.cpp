@@ -1,8 +1,7 @@
 #include "Score/View/Tonvia4View.h"
 
 #include "../ScorePageTestSupport.h"
-#include "IO/ZuzReader.h"
-#include "Mac/MacMFC/Document/Document.h"
+#include "FixtureScoreDocument.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/Wnd.h"
 #include "Resources/ResourceIds.h"
@@ -12,15 +11,12 @@
 #include "Score/Layout/LayoutPools.h"
 #include "Score/Layout/LayoutStaffRow.h"
 #include "Score/NoteChunk.h"
-#include "Score/ObjectIdCounter.h"
 #include "Score/Pagging/InsertionCursor.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Score.h"
-#include "Score/ScoreDocument.h"
 #include "Score/StemChunk.h"
 #include "Score/ToolPaletteState.h"
-#include "Score/View/ScoreViewDocument.h"
 #include "Settings/PropertiesOwner.h"
 
 #include <QAbstractScrollArea>
@@ -42,34 +38,6 @@
 
 namespace tv {
 namespace {
-
-// A score fixture of Tests/data/zuz, never busy.
-class OverlayTestDocument : public CDocument, public CScoreDocument, public CScoreViewDocument {
-public:
-    explicit OverlayTestDocument(const char* pszFile)
-    {
-        m_bAutoDelete = FALSE;
-        m_properties.CreateVisibleSet(false);
-        m_properties.CreateInternalSet(false);
-        CZuzReader reader(CString(TV_TEST_DATA "/zuz/") + pszFile, nullptr);
-        bLoaded = reader.LoadFile() && m_score.LoadZuz(this, reader);
-    }
-
-    IPropertiesOwner& GetDocumentProperties() override { return m_properties; }
-    CObjectIdCounter& GetObjectIdCounter() override { return m_counter; }
-    CScore* GetScore() const override { return const_cast<CScore*>(&m_score); }
-    COperationManager* GetOperationManager() const override { return nullptr; }
-    bool IsBusy() const override { return false; }
-    BOOL IsReady() const override { return TRUE; }
-    void OnTimer(UINT_PTR) override {}
-
-    bool bLoaded = false;
-
-private:
-    IPropertiesOwner m_properties;
-    CObjectIdCounter m_counter{100};
-    CScore m_score;
-};
 
 // The palette's tools and modes as the test found them.
 class OverlayToolScope {
@@ -205,7 +173,7 @@ protected:
     static constexpr UINT PAGE_COLOR_PROPERTY = 1566;
     page_test::SettingsScope settings;
     OverlayToolScope tools;
-    OverlayTestDocument document;
+    viewtest::FixtureScoreDocument document;
     std::unique_ptr<QSplitter> pSplitter = std::make_unique<QSplitter>();
     CWnd parent;
     std::unique_ptr<CTonvia4View> pView = std::make_unique<CTonvia4View>();
