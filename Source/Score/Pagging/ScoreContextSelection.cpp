@@ -53,6 +53,8 @@ void CScoreContext::ResetSelectionState(bool bDrop)
     }
     DeleteSelectionRect();
     m_nMouseAction = 0;
+    // The edit's repaint removes the cursor: erasing it again would draw it
+    // back.
     m_pInsertionCursor->SetEraseSkip(1);
 }
 
