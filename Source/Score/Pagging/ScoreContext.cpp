@@ -9,6 +9,7 @@
 #include "Score/Layout/LayoutStaffRow.h"
 #include "Score/Pagging/EditingView.h"
 #include "Score/Pagging/PaintContext.h"
+#include "Score/Pagging/TextEditor.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/Measure.h"
@@ -93,16 +94,9 @@ void CScoreContext::DropHoverHighlight()
     OnMouseMove(CPoint(-1, -1), 0);
 }
 
-BOOL CScoreContext::OnKeyDown(UINT, UINT)
+void CScoreContext::OnTimer(UINT_PTR nIDEvent)
 {
-    return FALSE;
+    OnTextTimer(nIDEvent);
 }
-
-BOOL CScoreContext::OnChar(UINT, UINT)
-{
-    return FALSE;
-}
-
-void CScoreContext::OnTimer(UINT_PTR) {}
 
 } // namespace tv
