@@ -66,8 +66,9 @@ void CScoreContext::CloseTextEditor(BOOL bRefresh)
 
 void CScoreContext::CommitNewText(const CTextEditor& editor, BOOL bRehearsal)
 {
-    CChunkTextList lines = editor.GetLines();
-    if (CChunkTextList::IsEmpty(lines))
+    const CChunkTextList& lines = editor.GetLines();
+    // A chunk is made only through a recorder.
+    if (CChunkTextList::IsEmpty(lines) || m_pManager == nullptr)
         return;
     EnsureSynced();
     const CPoint ptAnchor = editor.GetAnchor();

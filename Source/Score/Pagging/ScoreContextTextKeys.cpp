@@ -43,6 +43,26 @@ bool EndsSyllable(UINT nChar)
     return nChar == '\t' || nChar == ' ' || nChar == '-' || nChar == '_';
 }
 
+// One undo step around a key's edits; nothing without a manager.
+class KeyEditStep {
+public:
+    KeyEditStep(COperationManager* pManager, UINT nNameId) : m_pManager(pManager)
+    {
+        if (m_pManager != nullptr)
+            m_pManager->BeginOperation(nNameId);
+    }
+    ~KeyEditStep()
+    {
+        if (m_pManager != nullptr)
+            m_pManager->EndOperation();
+    }
+    KeyEditStep(const KeyEditStep&) = delete;
+    KeyEditStep& operator=(const KeyEditStep&) = delete;
+
+private:
+    COperationManager* m_pManager;
+};
+
 } // namespace
 
 // ---- Blinking fret number ----
@@ -241,7 +261,7 @@ BOOL CScoreContext::EndSyllable(UINT nChar)
     if (nChar != '\t')
         editor.SetModified(TRUE);
     CVerticalEventChunk* pColumn = GetCurrentColumn();
-    m_pManager->BeginOperation(IDS_SET_LYRIC);
+    const KeyEditStep step(m_pManager, IDS_SET_LYRIC);
     CloseTextEditor(FALSE);
     CVerticalEventChunk* pTarget = pColumn != nullptr ? pColumn->GetNextEvent(FALSE, FALSE) : nullptr;
     if (nChar == '_' && !bEmpty && pTarget != nullptr) {
@@ -253,7 +273,6 @@ BOOL CScoreContext::EndSyllable(UINT nChar)
         pLine->PrepareRows(FALSE);
     if (pTarget != nullptr)
         MoveLyricEditorTo(pTarget, nKind);
-    m_pManager->EndOperation();
     return TRUE;
 }
 
@@ -262,7 +281,7 @@ BOOL CScoreContext::LyricBackspace(int nVerse)
     const int nKind = m_nTextEditorKind;
     CVerticalEventChunk* pColumn = GetCurrentColumn();
     const CLayoutStaffRow* pRow = GetCurrentRow();
-    m_pManager->BeginOperation(IDS_SET_LYRIC);
+    const KeyEditStep step(m_pManager, IDS_SET_LYRIC);
     CloseLyricEditor();
     CVerticalEventChunk* pPrevious = pColumn != nullptr ? pColumn->GetPreviousEvent(FALSE, FALSE) : nullptr;
     CDisplayItem* pPreviousItem = nullptr;
@@ -280,14 +299,13 @@ BOOL CScoreContext::LyricBackspace(int nVerse)
         pCurrentRow->DeleteLyricLine(m_pManager, nVerse);
     if (pPrevious != nullptr && MoveLyricEditorTo(pPrevious, nKind) && m_pTextEditor != nullptr)
         m_pTextEditor->OnKeyDown(VK_END, FALSE);
-    m_pManager->EndOperation();
     return TRUE;
 }
 
 BOOL CScoreContext::LyricEnter(int nVerse, BOOL bShift)
 {
     const int nKind = m_nTextEditorKind;
-    m_pManager->BeginOperation(IDS_SET_LYRIC);
+    const KeyEditStep step(m_pManager, IDS_SET_LYRIC);
     CloseLyricEditor();
     CLayoutStaffRow* pRow = GetCurrentRow();
     CVerticalEventChunk* pFirst = pRow != nullptr ? pRow->FirstVerticalEvent() : nullptr;
@@ -298,7 +316,6 @@ BOOL CScoreContext::LyricEnter(int nVerse, BOOL bShift)
             pRow->InsertLyricLine(m_pManager, nVerse + 1);
         MoveLyricEditorTo(pFirst, nKind + 1);
     }
-    m_pManager->EndOperation();
     return TRUE;
 }
 
@@ -320,14 +337,13 @@ BOOL CScoreContext::LyricLeaveSideways(UINT nKey)
     const int nKind = m_nTextEditorKind;
     const BOOL bLeft = nKey == static_cast<UINT>(VK_LEFT);
     CVerticalEventChunk* pColumn = GetCurrentColumn();
-    m_pManager->BeginOperation(IDS_SET_LYRIC);
+    const KeyEditStep step(m_pManager, IDS_SET_LYRIC);
     CloseLyricEditor();
     CVerticalEventChunk* pTarget = nullptr;
     if (pColumn != nullptr)
         pTarget = bLeft ? pColumn->GetPreviousEvent(FALSE, FALSE) : pColumn->GetNextEvent(FALSE, FALSE);
     if (pTarget != nullptr && MoveLyricEditorTo(pTarget, nKind) && bLeft && m_pTextEditor != nullptr)
         m_pTextEditor->OnKeyDown(VK_END, FALSE);
-    m_pManager->EndOperation();
     return TRUE;
 }
 
@@ -339,18 +355,19 @@ void CScoreContext::ShiftSelectedNotes(int nSteps)
     CPart* pPart = GetCurrentPart();
     if (pPart == nullptr || pPart->GetSystemManager() == nullptr)
         return;
-    m_pManager->BeginOperation(IDS_EDIT_SHAPE_AND_POSITION);
-    for (CStaff* pStaff : pPart->GetSystemManager()->GetStaves()) {
-        for (int i = 0; i < pStaff->GetMeasureCount(); ++i) {
-            const CMeasure* pMeasure = pStaff->GetMeasure(i);
-            if (pMeasure == nullptr)
-                continue;
-            for (const auto& pChunk : pMeasure->GetChunks())
-                if (auto* pColumn = TagCast<CVerticalEventChunk>(pChunk.get()))
-                    pColumn->MoveSelectedBy(m_pManager, nSteps, 0);
+    {
+        const KeyEditStep step(m_pManager, IDS_EDIT_SHAPE_AND_POSITION);
+        for (CStaff* pStaff : pPart->GetSystemManager()->GetStaves()) {
+            for (int i = 0; i < pStaff->GetMeasureCount(); ++i) {
+                const CMeasure* pMeasure = pStaff->GetMeasure(i);
+                if (pMeasure == nullptr)
+                    continue;
+                for (const auto& pChunk : pMeasure->GetChunks())
+                    if (auto* pColumn = TagCast<CVerticalEventChunk>(pChunk.get()))
+                        pColumn->MoveSelectedBy(m_pManager, nSteps, 0);
+            }
         }
     }
-    m_pManager->EndOperation();
     pPart->InvalidateLayout();
     EnsureSynced();
 }
