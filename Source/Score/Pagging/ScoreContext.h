@@ -97,7 +97,8 @@ public:
     BOOL OnChar(UINT nChar, UINT nFlags);
     void OnTimer(UINT_PTR nIDEvent);
     BOOL IsTracking() const { return FALSE; }
-    BOOL HasMarkedObject() const { return FALSE; }
+    // An object takes keys of its own: the blinking fret number.
+    BOOL HasMarkedObject() const { return GetBlinkingNote() != nullptr; }
 
     // Marks (on) or unmarks the item's chunk, or the measure; the view
     // repaints.

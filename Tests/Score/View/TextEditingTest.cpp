@@ -543,7 +543,9 @@ TEST_F(TextEditingTest, DigitsTypeTheFretOfTheBlinkingNote)
     pools.items.Get(nItem)->SetItem(pNote, 0, 0, 10, 10, 0);
     CDisplayItem* pItem = pools.items.Get(nItem);
 
+    EXPECT_FALSE(context.HasMarkedObject());
     context.StartBlinking(pItem, TRUE);
+    EXPECT_TRUE(context.HasMarkedObject()) << "the view lets keys through to it";
     EXPECT_EQ(pNote->GetEntryState(), CTabulatureNoteChunk::entryStart);
     ASSERT_EQ(view.timers.count(CScoreContext::TIMER_FRET_BLINK), 1u);
     EXPECT_EQ(view.timers[CScoreContext::TIMER_FRET_BLINK], 4000u);
