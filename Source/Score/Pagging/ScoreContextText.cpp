@@ -200,6 +200,8 @@ BOOL CScoreContext::EditTextChunk(const tagClickRecord& point, CDisplayItem* pIt
         return FALSE;
     m_pTextEditor.reset();
     m_nTextEditorKind = nKind;
+    // The commit finds the chunk as the current object.
+    SetCurrentObject(pItem);
     pChunk->SetEditing(TRUE);
     m_pPaint->SetCurrentStaff(pRow);
     m_pPaint->UseStaffXOrigin();
@@ -230,10 +232,16 @@ void CScoreContext::OpenNewTextEditor(const tagClickRecord& point, int nKind)
 void CScoreContext::OpenLyricEditor(CDisplayItem* pItem, int nKind)
 {
     auto* pColumn = pItem != nullptr ? TagCast<CVerticalEventChunk>(pItem->GetChunk()) : nullptr;
-    CLayoutStaffRow* pRow = pItem != nullptr ? pItem->GetRow() : nullptr;
-    if (pColumn == nullptr || pRow == nullptr || !IsLyricKind(nKind))
+    if (pColumn == nullptr || !IsLyricKind(nKind))
         return;
+    // A synchronisation drops the current object: the column, which the
+    // commit stores into, becomes current again.
     EnsureSynced();
+    pItem = FindLaidOutItem(pColumn);
+    CLayoutStaffRow* pRow = pItem != nullptr ? pItem->GetRow() : nullptr;
+    if (pRow == nullptr)
+        return;
+    SetCurrentObject(pItem);
     m_pTextEditor.reset();
     m_nTextEditorKind = nKind;
     const int nVerse = nKind - EDITOR_LYRIC_FIRST;

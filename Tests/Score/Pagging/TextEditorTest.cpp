@@ -171,6 +171,8 @@ TEST_F(TextEditorTest, KeysTypingAndPasteEditTheLinesAndMoveTheCaret)
          {ShiftKey(VK_RIGHT), ShiftKey(VK_RIGHT), Type('Z')}, {U"aZdef"}, 2, 0, "", true},
         {"Backspace deletes a selection over lines", {U"ab", U"cd", U"ef"}, 1, 0,
          {ShiftKey(VK_DOWN), ShiftKey(VK_DOWN), Key(VK_BACK)}, {U"af"}, 1, 0, "", true},
+        {"Shift+Backspace deletes and leaves no selection", {U"abc"}, 2, 0, {ShiftKey(VK_BACK)}, {U"ac"}, 1, 0, "",
+         true},
         {"Paste drops the carriage return and breaks at the line feed", {U""}, 0, 0, {PasteText("ab\r\nc")},
          {U"ab", U"c"}, 1, 1, "", true},
         {"Paste drops tabs and other controls", {U"xy"}, 1, 0, {PasteText("a\tb\x7f")}, {U"xaby"}, 3, 0, "", true},
