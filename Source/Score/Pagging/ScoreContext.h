@@ -480,6 +480,11 @@ public:
     // Restore puts it back as the open editor.
     void ParkTextEditor();
     void RestoreTextEditor();
+    // The right button pressed while an editor is open: inside the editor
+    // it is parked while the text styles dialog runs, and takes the style
+    // chosen there; outside it is closed keeping its text. TRUE when the
+    // editor took the press.
+    BOOL TextEditorRightClick(CPoint ptDevice);
     // The view's Paste commands while an editor is open: the clipboard's
     // text into it.
     void PasteIntoTextEditor();

@@ -4,7 +4,9 @@
 
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/TextConversion.h"
+#include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Resources/ResourceIds.h"
+#include "Score/Pagging/EditDialogHooks.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/LayoutPools.h"
 #include "Score/Layout/LayoutLine.h"
@@ -155,6 +157,27 @@ void CScoreContext::TextEditorCut()
         m_pTextEditor->Cut();
         RepaintTextEditor();
     }
+}
+
+BOOL CScoreContext::TextEditorRightClick(CPoint ptDevice)
+{
+    EnsureSynced();
+    if (m_pTextEditor == nullptr)
+        return FALSE;
+    if (!m_pTextEditor->MouseDown(ptDevice, TRUE)) {
+        CloseTextEditor(TRUE);
+        return FALSE;
+    }
+    ParkTextEditor();
+    int nStyle = -1;
+    const BOOL bLyrics = m_nTextEditorKind >= EDITOR_LYRIC_FIRST && m_nTextEditorKind <= EDITOR_LYRIC_LAST + 1;
+    const int nResult = RunTextStylesDialog(*m_pScore, m_pManager, bLyrics, nStyle);
+    RestoreTextEditor();
+    if (nResult == IDOK && nStyle >= 0 && m_pTextEditor != nullptr)
+        m_pTextEditor->SetTextStyle(nStyle);
+    if (m_pView != nullptr)
+        m_pView->RepaintView();
+    return TRUE;
 }
 
 void CScoreContext::PasteIntoTextEditor()

@@ -17,6 +17,8 @@
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/ObjectIdCounter.h"
+#include "Mac/MacMFC/WinApi/MessageBox.h"
+#include "Score/Pagging/EditDialogHooks.h"
 #include "Score/Pagging/EditingView.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Pagging/ScoreContext.h"
@@ -521,6 +523,53 @@ TEST_F(TextEditingTest, KeysReachTheOpenEditorAndEscapeClosesIt)
     const auto texts = TextChunks(TAG_TEXT);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0]->GetText().GetItem(0), U"Hi");
+}
+
+TEST_F(TextEditingTest, ARightClickInTheEditorRunsTheStylesDialogOverTheParkedEditor)
+{
+    ASSERT_TRUE(document.bLoaded);
+    const CPoint ptAnchor = PointOverRow(300);
+    context.OpenNewTextEditor(context.MakeClickRecord(ptAnchor, 0), CScoreContext::EDITOR_NEW_TEXT);
+    Type("Largo");
+    const int nStyle = context.GetTextEditor()->GetLines().GetKind();
+    // Without the dialog the style stays.
+    EXPECT_TRUE(context.TextEditorRightClick(CPoint(ptAnchor.x + 1, ptAnchor.y + 1)));
+    ASSERT_TRUE(context.HasTextEditor());
+    EXPECT_EQ(context.GetTextEditor()->GetLines().GetKind(), nStyle);
+
+    struct RunnerScope {
+        ~RunnerScope() { SetTextStylesDialogRunner({}); }
+    } scope;
+    struct Case {
+        int nAnswer;
+        int nChosen;
+        int nExpected;
+    };
+    for (const Case& c : {Case{IDOK, 3, 3}, Case{IDCANCEL, 4, 3}, Case{IDOK, -1, 3}}) {
+        bool bRan = false;
+        SetTextStylesDialogRunner([&](CScore&, COperationManager*, BOOL bLyrics, int& nChosen) {
+            bRan = true;
+            EXPECT_FALSE(context.HasTextEditor()) << "the editor is parked while the dialog runs";
+            EXPECT_FALSE(bLyrics);
+            nChosen = c.nChosen;
+            return c.nAnswer;
+        });
+        EXPECT_TRUE(context.TextEditorRightClick(CPoint(ptAnchor.x + 1, ptAnchor.y + 1)));
+        EXPECT_TRUE(bRan);
+        ASSERT_TRUE(context.HasTextEditor());
+        EXPECT_EQ(context.GetTextEditor()->GetLines().GetKind(), c.nExpected);
+    }
+    // Outside the editor the click closes it, keeping the text.
+    SetTextStylesDialogRunner([](CScore&, COperationManager*, BOOL, int&) {
+        ADD_FAILURE() << "no dialog outside the editor";
+        return IDCANCEL;
+    });
+    EXPECT_FALSE(context.TextEditorRightClick(CPoint(ptAnchor.x - 50, ptAnchor.y - 50)));
+    EXPECT_FALSE(context.HasTextEditor());
+    const auto texts = TextChunks(TAG_TEXT);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->GetText().GetItem(0), U"Largo");
+    EXPECT_EQ(texts[0]->GetText().GetKind(), 3);
 }
 
 TEST_F(TextEditingTest, DigitsTypeTheFretOfTheBlinkingNote)
