@@ -32,6 +32,12 @@ NewPartDialogRunner& NewPartRunner()
     return runner;
 }
 
+TextStylesDialogRunner& TextStylesRunner()
+{
+    static TextStylesDialogRunner runner;
+    return runner;
+}
+
 } // namespace
 
 void SetAddEmptyPagesDialogRunner(AddEmptyPagesDialogRunner runner)
@@ -76,6 +82,17 @@ int RunNewPartDialog(CNewRirSettings& settings, CSystemTemplate& lineUp, CScoreP
 {
     const NewPartDialogRunner& runner = NewPartRunner();
     return runner ? runner(settings, lineUp, pageList) : IDCANCEL;
+}
+
+void SetTextStylesDialogRunner(TextStylesDialogRunner runner)
+{
+    TextStylesRunner() = std::move(runner);
+}
+
+int RunTextStylesDialog(CScore& score, COperationManager* pManager, BOOL bLyrics, int& nStyle)
+{
+    const TextStylesDialogRunner& runner = TextStylesRunner();
+    return runner ? runner(score, pManager, bLyrics, nStyle) : IDCANCEL;
 }
 
 } // namespace tv

@@ -14,6 +14,9 @@
 
 namespace tv {
 
+class COperationManager;
+class CScore;
+
 // Add empty pages: runs over the preset systems and measures per system;
 // on OK they hold the answer.
 using AddEmptyPagesDialogRunner = std::function<int(int& nSystems, int& nMeasures)>;
@@ -77,5 +80,14 @@ using NewPartDialogRunner =
 
 void SetNewPartDialogRunner(NewPartDialogRunner runner);
 int RunNewPartDialog(CNewRirSettings& settings, CSystemTemplate& lineUp, CScorePageList& pageList);
+
+// Text styles: runs over the score's text styles (its changes to them are
+// its own "Change text styles" step of the manager), in its lyric variant
+// with bLyrics; on OK nStyle holds the style chosen, -1 for none.
+using TextStylesDialogRunner =
+    std::function<int(CScore& score, COperationManager* pManager, BOOL bLyrics, int& nStyle)>;
+
+void SetTextStylesDialogRunner(TextStylesDialogRunner runner);
+int RunTextStylesDialog(CScore& score, COperationManager* pManager, BOOL bLyrics, int& nStyle);
 
 } // namespace tv

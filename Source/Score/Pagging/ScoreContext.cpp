@@ -9,6 +9,7 @@
 #include "Score/Layout/LayoutStaffRow.h"
 #include "Score/Pagging/EditingView.h"
 #include "Score/Pagging/PaintContext.h"
+#include "Score/Pagging/TextEditor.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/Measure.h"
@@ -49,16 +50,6 @@ BOOL CScoreContext::ShowObject(const CDisplayItem* pItem, const CRect& rectVisib
         return FALSE;
     ptCentre = rectItem.CenterPoint();
     return TRUE;
-}
-
-BOOL CScoreContext::OnKeyDown(UINT, UINT)
-{
-    return FALSE;
-}
-
-BOOL CScoreContext::OnChar(UINT, UINT)
-{
-    return FALSE;
 }
 
 } // namespace tv

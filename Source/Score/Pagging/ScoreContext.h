@@ -40,7 +40,10 @@ class CPaintContext;
 class CPart;
 class CScore;
 class CScorePageList;
+class CTabulatureNoteChunk;
+class CTextEditor;
 class CToolPaletteState;
+class CVerticalEventChunk;
 class IEditingView;
 class IRulerMarkers;
 struct tagFormatScore;
@@ -95,7 +98,8 @@ public:
     BOOL OnKeyDown(UINT nChar, UINT nFlags);
     BOOL OnChar(UINT nChar, UINT nFlags);
     BOOL IsTracking() const { return FALSE; }
-    BOOL HasMarkedObject() const { return FALSE; }
+    // An object takes keys of its own: the blinking fret number.
+    BOOL HasMarkedObject() const { return GetBlinkingNote() != nullptr; }
 
     // Marks (on) or unmarks the item's chunk, or the measure; the view
     // repaints.
@@ -547,7 +551,94 @@ public:
     // The object blinks for fret entry: state 1 when fresh, else 2.
     void StartBlinking(CDisplayItem* pItem, BOOL bFresh);
 
+    // View timers of the editor and of fret entry: the caret's blink
+    // repaints the editor's rectangle; the end of a fret's blink.
+    static constexpr UINT_PTR TIMER_CARET = 3;
+    static constexpr UINT_PTR TIMER_FRET_BLINK = 7;
+    // Application setting: seconds a typed fret number keeps blinking
+    // (0: until Enter, Esc or Space).
+    static constexpr UINT PROPERTY_TAB_NUMBER_TIMER = 70;
+    // Editor kinds: a new text, an existing text, lyric verses 1 to 10
+    // (LYRIC_FIRST + verse index), a new and an existing rehearsal mark.
+    static constexpr int EDITOR_NEW_TEXT = 1;
+    static constexpr int EDITOR_TEXT = 2;
+    static constexpr int EDITOR_LYRIC_FIRST = 3;
+    static constexpr int EDITOR_LYRIC_LAST = 12;
+    static constexpr int EDITOR_NEW_REHEARSAL = 14;
+    static constexpr int EDITOR_REHEARSAL = 15;
+    static constexpr bool IsLyricKind(int nKind)
+    {
+        return nKind >= EDITOR_LYRIC_FIRST && nKind <= EDITOR_LYRIC_LAST;
+    }
+    // Verses a row may have.
+    static constexpr int MAX_LYRIC_VERSES = 10;
+    // The open editor, null when none; its kind, 0 when none.
+    CTextEditor* GetTextEditor() const { return m_pTextEditor.get(); }
+    int GetTextEditorKind() const { return m_nTextEditorKind; }
+    // The editor set aside while a dialog runs over it, drawn inactive;
+    // Restore puts it back as the open editor.
+    void ParkTextEditor();
+    void RestoreTextEditor();
+    // The right button pressed while an editor is open: inside the editor
+    // it is parked while the text styles dialog runs, and takes the style
+    // chosen there; outside it is closed keeping its text. TRUE when the
+    // editor took the press.
+    BOOL TextEditorRightClick(CPoint ptDevice);
+    // The view's Paste commands while an editor is open: the clipboard's
+    // text into it.
+    void PasteIntoTextEditor();
+    // Ends the fret number's blink.
+    void StopBlinking();
+    // The blinking fret number; null when none.
+    CTabulatureNoteChunk* GetBlinkingNote() const;
+    // Ctrl+Up (1) and Ctrl+Down (-1): the selected stems and rests of the
+    // current part move by the steps, as one "Edit object's shape and
+    // position" step.
+    void ShiftSelectedNotes(int nSteps);
+    // The item becomes the current object, its row, line and page current.
+    void MakeObjectCurrent(CDisplayItem* pItem);
+    // MakeObjectCurrent and the view scrolled to show the item's line
+    // (bVertical: its first row at the top when the line does not fit);
+    // with bSamePartOnly nothing for an item of another part.
+    void GoToObject(CDisplayItem* pItem, BOOL bSamePartOnly, BOOL bVertical);
+
 private:
+    // ---- In-place text editor and keys (ScoreContextText*.cpp) ----
+    // The commit of CloseTextEditor by the editor's kind.
+    void CommitNewText(const CTextEditor& editor, BOOL bRehearsal);
+    void CommitEditedText(const CTextEditor& editor);
+    void CommitLyric(const CTextEditor& editor);
+    // The syllable ended by the character, the editor opened on the next
+    // note column; the lyric keys that leave the syllable.
+    BOOL EndSyllable(UINT nChar);
+    BOOL LyricBackspace(int nVerse);
+    BOOL LyricEnter(int nVerse, BOOL bShift);
+    BOOL LyricChangeVerse(int nVerse, int nDelta);
+    BOOL LyricLeaveSideways(UINT nKey);
+    // The editor closed storing its text and the current line laid out
+    // again.
+    void CloseLyricEditor();
+    // The note column of the current object; null when it is none.
+    CVerticalEventChunk* GetCurrentColumn() const;
+    // The column's display item, the rows of its line built first; null
+    // when the column is not laid out.
+    CDisplayItem* FindLaidOutItem(CVerticalEventChunk* pColumn);
+    // The column becomes current, the view scrolls to it and the lyric
+    // editor opens on it; FALSE when it has no display item.
+    BOOL MoveLyricEditorTo(CVerticalEventChunk* pColumn, int nKind);
+    // The repaint of the editor's rectangle (its caret's blink).
+    void RepaintTextEditor();
+    // Timer 3 repaints the editor, timer 7 ends the fret number's blink.
+    void OnTextTimer(UINT_PTR nIDEvent);
+    // Fret entry keys of the blinking note; FALSE when none blinks.
+    BOOL OnFretChar(UINT nChar);
+    BOOL OnFretKeyDown(UINT nKey, BOOL& bUsed);
+
+    std::unique_ptr<CTextEditor> m_pTextEditor;
+    std::unique_ptr<CTextEditor> m_pParkedEditor;
+    int m_nTextEditorKind = 0;
+    CLayoutRef<CDisplayItem> m_blinkingObject;
+
     // Navigation's common end: indices set, synchronised, scrolled.
     void MoveTo(int nPage, int nLine);
     // The dialog's checked groups into the score as one step.

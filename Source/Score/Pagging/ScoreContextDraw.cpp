@@ -16,6 +16,7 @@
 #include "Score/Pagging/EditingView.h"
 #include "Score/Pagging/InsertionCursor.h"
 #include "Score/Pagging/PaintContext.h"
+#include "Score/Pagging/TextEditor.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/ToolPaletteState.h"
@@ -67,6 +68,12 @@ void CScoreContext::DrawForEditing(CDC* pDC, const CRect& rectVisible)
     // Only the current part's pages are registered in the paint context.
     pPart->DrawPages(*m_pPaint, this, &rectVisible);
     m_pPaint->EndPaint();
+    if (!bNonScreen) {
+        if (m_pTextEditor != nullptr)
+            m_pTextEditor->Draw(pDC, TRUE);
+        if (m_pParkedEditor != nullptr)
+            m_pParkedEditor->Draw(pDC, FALSE);
+    }
 }
 
 void CScoreContext::Draw(CDC* pDC, const CRect& rectVisible)

@@ -623,6 +623,7 @@ void CScoreContext::FollowWithAutoScroll(CPoint ptPixel)
 
 void CScoreContext::OnTimer(UINT_PTR nIDEvent)
 {
+    OnTextTimer(nIDEvent);
     if (m_pView == nullptr)
         return;
     if (nIDEvent == TIMER_DEFERRED_REPAINT) {
@@ -824,11 +825,10 @@ void CScoreContext::OnRButtonDown(CPoint ptPage, UINT nFlags)
 void CScoreContext::OnRButtonUp(CPoint ptPage)
 {
     EnsureSynced();
-    if (HasTextEditor()) {
-        // A click the editor does not take closes it, keeping its text.
-        if (!TextEditorMouseDown(ptPage, FALSE))
-            CloseTextEditor(TRUE);
-    }
+    // A click the open editor takes runs the text styles dialog; one it
+    // does not take closes it, keeping its text.
+    if (HasTextEditor())
+        TextEditorRightClick(ptPage);
     if (m_nMouseAction == ACTION_ZOOM_OUT && m_pView != nullptr)
         m_pView->ZoomAtPoint(ToScorePoint(ptPage), ZOOM_OUT_FACTOR);
     if (m_nMouseAction == ACTION_SELECT || m_nMouseAction == ACTION_SELECT_MEASURES) {

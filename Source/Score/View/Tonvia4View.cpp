@@ -1299,10 +1299,16 @@ void CTonvia4View::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         PostDeferredCall(&CTonvia4View::OnHScroll, SB_LINEDOWN, GetScrollBarCtrl(SB_HORZ));
         break;
     case VK_UP:
-        OnVScroll(SB_LINEUP, 0, GetScrollBarCtrl(SB_VERT));
-        break;
     case VK_DOWN:
-        OnVScroll(SB_LINEDOWN, 0, GetScrollBarCtrl(SB_VERT));
+        // Ctrl moves the selected notes a step instead of scrolling.
+        if (m_pContext && GetKeyState(VK_CONTROL) < 0) {
+            m_pContext->ShiftSelectedNotes(nChar == VK_UP ? 1 : -1);
+            Invalidate(TRUE);
+            if (CDocument* pDocument = GetDocument())
+                pDocument->UpdateAllViews(nullptr, 0, nullptr);
+            break;
+        }
+        OnVScroll(nChar == VK_UP ? SB_LINEUP : SB_LINEDOWN, 0, GetScrollBarCtrl(SB_VERT));
         break;
     default:
         break;

@@ -62,7 +62,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QTimer>
@@ -618,6 +620,36 @@ TEST_F(Tonvia4ViewTest, AnImagePaneLeftAloneIsItsOwnPartnerAndHandlesKeysAndTheW
     EXPECT_GT(nBottom, 0);
     EXPECT_TRUE(pView->OnMouseWheel(0, 120, CPoint(100, 100)));
     EXPECT_LT(pView->GetScrollPosition().y, nBottom);
+}
+
+TEST_F(Tonvia4ViewTest, CtrlUpAndDownMoveTheSelectedNotesInsteadOfScrolling)
+{
+    CScoreContext* pContext = pView->GetContext();
+    pContext->EnsureSynced();
+    CStemChunk* pStem = nullptr;
+    for (CMeasure* pMeasure : pContext->GetCurrentRow()->GetMeasures())
+        for (const auto& pChunk : pMeasure->GetChunks())
+            if (auto* pColumn = TagCast<CVerticalEventChunk>(pChunk.get()); pColumn != nullptr && pStem == nullptr)
+                for (int nSlot = 0; nSlot < 4 && pStem == nullptr; ++nSlot)
+                    pStem = dynamic_cast<CStemChunk*>(pColumn->GetVoiceChunk(nSlot));
+    ASSERT_NE(pStem, nullptr);
+    ASSERT_GT(pStem->GetHeadCount(), 0);
+    pStem->Select();
+    const int nPitch = pStem->GetHead(0)->GetPitchPosition();
+
+    // Ctrl held through the window system, as the key state reads it.
+    QWindow keyboard;
+    QTest::keyPress(&keyboard, Qt::Key_Control, Qt::ControlModifier);
+    pView->OnKeyDown(VK_UP, 1, 0);
+    EXPECT_GT(pStem->GetHead(0)->GetPitchPosition(), nPitch);
+    pView->OnKeyDown(VK_DOWN, 1, 0);
+    EXPECT_EQ(pStem->GetHead(0)->GetPitchPosition(), nPitch);
+    QTest::keyRelease(&keyboard, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_EQ(pView->GetScrollPosition().y, 0);
+
+    pView->OnKeyDown(VK_DOWN, 1, 0);
+    EXPECT_GT(pView->GetScrollPosition().y, 0) << "without Ctrl the view scrolls";
+    EXPECT_EQ(pStem->GetHead(0)->GetPitchPosition(), nPitch);
 }
 
 // A command id no class registers.
