@@ -434,6 +434,12 @@ public:
     BOOL EditObjectProperties(const tagClickRecord& point);
     // The guitar chord's dialog; bFromChunk edits the chunk's own values.
     void EditGuitarChord(CChunk* pChunk, BOOL bHidden, BOOL bFromChunk);
+    // "Delete note": the stem, its column when no voice is left, the
+    // measure's voices reordered, re-beamed and re-spaced by the modes.
+    void DeleteNoteStem(CStemChunk* pStem);
+    // "Delete barline" merging the bars around the item's barline; one at
+    // a system's end asks first, and Cancel changes nothing.
+    void DeleteBarline(CDisplayItem* pItem);
 
     // ---- In-place text editor and keys (ScoreContextText*.cpp) ----
 
@@ -552,6 +558,15 @@ private:
     void AddTabNoteToColumn(CVerticalEventChunk* pColumn, int nCode, int nStep, int nDots, int nVoice);
     CNoteChunk* AddNoteHead(CStemChunk* pStem, int nStep);
     CTabulatureNoteChunk* AddTabNote(CTabulatureStemChunk* pStem, int nStep);
+
+    // ---- Erasing (ScoreContextErase.cpp) ----
+    // The first erase case that matches the current object and the tools;
+    // TRUE when the object went.
+    BOOL EraseCurrentObject();
+    // Without a current object: the repeat-last mark and the system's
+    // multi-measure rest of the measure under the click, when the click is
+    // within the measure's band.
+    void EraseMeasureMarks(CPoint ptScore);
 
     // Made over the paint context, which is declared before it.
     std::unique_ptr<CInsertionCursor> m_pInsertionCursor = std::make_unique<CInsertionCursor>(m_pPaint.get());
