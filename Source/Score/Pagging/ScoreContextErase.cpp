@@ -14,7 +14,6 @@
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Part.h"
 #include "Score/RestChunk.h"
-#include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
 #include "Score/System.h"
 #include "Score/TabulatureNoteChunk.h"
@@ -275,14 +274,9 @@ void CScoreContext::EraseMeasureMarks(CPoint ptScore)
         return;
     const CToolPaletteState& tools = GetToolPaletteState();
     const bool bNoTool = tools.GetSelectedTool() == 0;
-    CMeasure* pMeasure = m_pCurrentRow->MeasureAtX(ptScore.x, FALSE, nullptr);
-    if (pMeasure == nullptr)
-        return;
-    m_pPaint->SetCurrentStaff(m_pCurrentRow);
-    const int nStep = m_pPaint->PositionToStaffStep(m_pPaint->ToDevice(ptScore.y), FALSE, 0);
-    const int nBottom = m_pCurrentRow->GetBottomStep();
-    const int nLines = (m_pCurrentRow->GetTopStep() - nBottom) / 2 + 1;
-    if (nStep < MakePitchPosition(nBottom - 1) || nStep >= MakePitchPosition(nBottom + 2 * nLines))
+    const tagClickRecord point{CPoint(m_pPaint->ToDevice(ptScore.x), m_pPaint->ToDevice(ptScore.y)), ptScore, 0};
+    CMeasure* pMeasure = nullptr;
+    if (!IsInMeasureBand(point, pMeasure))
         return;
     if ((bNoTool || tools.IsToolActive(TOOL_REPEAT_LAST_MEASURE)) && pMeasure->IsRepeatLast()) {
         m_pManager->BeginOperation(ERASE_STEP_DELETE_REPEAT_LAST);
