@@ -27,6 +27,7 @@ class CDC;
 class CAccelerandoChunkData;
 class CChunk;
 class CDynaSymbolChunk;
+class CRelativeDynamicChunkData;
 class CKeySignatureChunk;
 class CTimeSignatureChunk;
 class CDisplayItem;
@@ -597,6 +598,9 @@ private:
     void EditTimeSignatureProperties(CTimeSignatureChunk* pMeter);
     void EditTempoLineProperties(CAccelerandoChunkData* pLine);
     void EditDynamicsProperties(CDynaSymbolChunk* pMark);
+    // Velocities shown in tens and stored times ten; another subtype than
+    // crescendo or decrescendo is logged and opens nothing.
+    void EditHairpinProperties(CRelativeDynamicChunkData* pSpanner);
 
     // ---- Erasing (ScoreContextErase.cpp) ----
     // The first erase case that matches the current object and the tools;

@@ -1,6 +1,7 @@
 // Editing context: object properties, their dialogs and the eyedropper.
 #include "Score/Pagging/ScoreContext.h"
 
+#include "Mac/MacMFC/Logging/Logging.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Resources/AutoTupletQuestion.h"
 #include "Resources/ResourceIds.h"
@@ -14,6 +15,7 @@
 #include "Score/MeasureChunk.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Pagging/PropertyDialogHooks.h"
+#include "Score/RelativeDynamicChunk.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/StaffPositionWord.h"
@@ -95,6 +97,17 @@ int StandardDynamicsVelocity(int nType)
     return nType >= 0 && nType < DYNAMICS_TYPES ? VELOCITIES[nType] : DYNAMICS_UNKNOWN_VELOCITY;
 }
 
+// The remembered velocities, defaults and texts of a hairpin's or
+// crescendo text's dialog.
+struct HairpinSetup {
+    UINT nStartSetting;
+    UINT nEndSetting;
+    int nStartDefault;
+    int nEndDefault;
+    UINT nQuestion;
+    UINT nTitle;
+};
+
 } // namespace
 
 BOOL CScoreContext::EditObjectProperties(const tagClickRecord& point)
@@ -109,6 +122,10 @@ BOOL CScoreContext::EditObjectProperties(const tagClickRecord& point)
         && pChunk->AcceptsTool(this, tools.GetModeFlags() & CToolPaletteState::MODE_MASK, tools.GetSelectedTool(), 0)) {
         if (auto* pTempoLine = TagCast<CAccelerandoChunk>(pChunk)) {
             EditTempoLineProperties(pTempoLine->GetData());
+            return TRUE;
+        }
+        if (auto* pHairpin = TagCast<CDynamicCommonChunk>(pChunk)) {
+            EditHairpinProperties(dynamic_cast<CRelativeDynamicChunkData*>(pHairpin->GetSpanner()));
             return TRUE;
         }
         if (auto* pDynamics = TagCast<CDynaSymbolChunk>(pChunk)) {
@@ -328,6 +345,58 @@ void CScoreContext::EditTempoLineProperties(CAccelerandoChunkData* pLine)
     else
         pLine->ChangeBeginEndValues(m_pManager, dialog.nValue1, dialog.nValue2);
     m_pManager->EndOperation();
+    RefreshAfterEdit();
+}
+
+void CScoreContext::EditHairpinProperties(CRelativeDynamicChunkData* pSpanner)
+{
+    if (pSpanner == nullptr || m_pManager == nullptr)
+        return;
+    const bool bText = pSpanner->GetTag() == TAG_CRESCENDO;
+    const int nKind = pSpanner->GetCreateParam();
+    HairpinSetup setup{};
+    if (nKind == CDynamicCommonChunkData::kindCrescendo) {
+        setup = {1028, 1029, 70, 130, bText ? 61451u : 61447u, bText ? 61453u : 61450u};
+    } else if (nKind == CDynamicCommonChunkData::kindDecrescendo) {
+        setup = {1024, 1023, 130, 70, bText ? 61452u : 61447u, bText ? 61454u : 61450u};
+    } else {
+        LOG(WARNING) << (bText ? "Wrong crescendo subtype" : "Wrong hairpin subtype");
+        return;
+    }
+    tagValueDialog dialog;
+    dialog.title = PropertiesText(setup.nTitle);
+    dialog.question = PropertiesText(setup.nQuestion);
+    dialog.label1 = PropertiesText(61448);
+    dialog.label2 = PropertiesText(61449);
+    dialog.nMin = 10;
+    dialog.nMax = 200;
+    dialog.nReset = setup.nEndDefault;
+    dialog.nResetBase = setup.nStartDefault;
+    dialog.nRemembered1 = SettingOr(setup.nStartSetting, setup.nStartDefault);
+    dialog.nRemembered2 = SettingOr(setup.nEndSetting, setup.nEndDefault);
+    dialog.nValue1 = pSpanner->GetBeginPermill() / 10;
+    dialog.nValue2 = pSpanner->GetEndPermill() / 10;
+    dialog.bShowText = bText;
+    if (bText)
+        dialog.text = pSpanner->GetUncommonName();
+    if (RunValueDialog(dialog) == IDCANCEL)
+        return;
+    if (dialog.bResetUsed) {
+        StoreSetting(setup.nStartSetting, setup.nStartDefault);
+        StoreSetting(setup.nEndSetting, setup.nEndDefault);
+    }
+    if (dialog.bRemember) {
+        StoreSetting(setup.nStartSetting, dialog.nValue1 * 10);
+        StoreSetting(setup.nEndSetting, dialog.nValue2 * 10);
+    }
+    if (bText && dialog.text != pSpanner->GetUncommonName())
+        pSpanner->ChangeUncommonName(m_pManager, dialog.text);
+    if (!dialog.bApplyToAll)
+        pSpanner->ChangeBeginEndPermill(m_pManager, dialog.nValue1 * 10, dialog.nValue2 * 10);
+    else if (bText)
+        m_pScore->SetDynamicSpannerValues(m_pManager, dialog.nValue1 * 10, dialog.nValue2 * 10, nKind);
+    else
+        m_pScore->SetHairpinValues(m_pManager, dialog.nValue1 * 10, dialog.nValue2 * 10, nKind);
     RefreshAfterEdit();
 }
 

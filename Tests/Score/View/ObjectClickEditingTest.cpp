@@ -9,6 +9,7 @@
 #include "Score/BarlineChunk.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/RelativeDynamicChunk.h"
 #include "Score/LongChunk.h"
 #include "Score/TempoSymbolChunk.h"
 #include "Score/TupletChunk.h"
@@ -521,6 +522,50 @@ TEST_F(ObjectPropertiesTest, ADynamicOffersItsStandardVelocityAndRemembersTheNew
     EXPECT_EQ(settings.Owner().GetInt(1036), 99) << "remembered";
     EXPECT_EQ(LastStepName(), "Dynamic symbol properties");
     ExpectUndoRestores(before);
+}
+
+TEST_F(ObjectPropertiesTest, HairpinVelocitiesShowInTensAndStoreTimesTen)
+{
+    const struct {
+        const char* pszCase;
+        int nKind;
+        bool bOpens;
+    } cases[] = {{"crescendo", 1, true}, {"decrescendo", 2, true}, {"another subtype", 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        auto* pHairpin = Made([this, &c] {
+            return CHairpinChunkData::Create(&document.manager, Measure(0, 0), 4096, Measure(0, 0), 24576, c.nKind);
+        });
+        ASSERT_NE(pHairpin, nullptr);
+        pHairpin->RecordBeginEndPermill(nullptr, 700, 1300);
+        const CChunk* pView = FirstView(*pHairpin);
+        ASSERT_NE(pView, nullptr);
+        const ZuzBytes before = WrittenScore(document.score);
+        int nRuns = 0;
+        tagValueDialog shown;
+        SetValueDialogRunner([&](tagValueDialog& values) {
+            ++nRuns;
+            shown = values;
+            values.nValue1 = 5;
+            values.nValue2 = 18;
+            values.bApplyToAll = false;
+            return IDOK;
+        });
+        PickObject(0, *pView);
+        EXPECT_TRUE(context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE)));
+        EXPECT_EQ(nRuns, c.bOpens ? 1 : 0);
+        if (!c.bOpens) {
+            EXPECT_TRUE(WrittenScore(document.score) == before);
+            continue;
+        }
+        EXPECT_EQ(shown.nValue1, 70);
+        EXPECT_EQ(shown.nValue2, 130);
+        EXPECT_EQ(shown.nMin, 10);
+        EXPECT_EQ(shown.nMax, 200);
+        EXPECT_EQ(pHairpin->GetBeginPermill(), 50);
+        EXPECT_EQ(pHairpin->GetEndPermill(), 180);
+        ExpectUndoRestores(before);
+    }
 }
 
 TEST_F(ObjectPropertiesTest, ResettingARitenutoStores100And50)
