@@ -19,12 +19,18 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tv {
 
 class CDC;
+class CAccelerandoChunkData;
 class CChunk;
+class CDynaSymbolChunk;
+class CRelativeDynamicChunkData;
+class CKeySignatureChunk;
+class CTimeSignatureChunk;
 class CDisplayItem;
 class CMeasure;
 class CNoteChunk;
@@ -526,6 +532,23 @@ public:
     BOOL EditObjectProperties(const tagClickRecord& point);
     // The guitar chord's dialog; bFromChunk edits the chunk's own values.
     void EditGuitarChord(CChunk* pChunk, BOOL bHidden, BOOL bFromChunk);
+    // The dialogs of the current object: a tuplet's numbers, text and
+    // visibility; a tempo word's tempo and text.
+    void EditTupletProperties();
+    void EditTempoWordProperties();
+    // After a tuplet of nNotes in the time of nNormal was put over a group
+    // of the voice whose content signature is given: with the document's
+    // auto-tuplet property on, asks whether the groups of that signature
+    // in the voice take the same tuplet (one "Insert tuplet" step); a
+    // ticked box turns the property off.
+    void OfferAutoTuplets(const std::string& signature, int nNotes, int nNormal, int nVoice, const std::string& text,
+                          int nGroupKind);
+    // "Delete note": the stem, its column when no voice is left, the
+    // measure's voices reordered, re-beamed and re-spaced by the modes.
+    void DeleteNoteStem(CStemChunk* pStem);
+    // "Delete barline" merging the bars around the item's barline; one at
+    // a system's end asks first, and Cancel changes nothing.
+    void DeleteBarline(CDisplayItem* pItem);
 
     // ---- In-place text editor and keys (ScoreContextText*.cpp) ----
 
@@ -775,6 +798,30 @@ private:
     void AddTabNoteToColumn(CVerticalEventChunk* pColumn, int nCode, int nStep, int nDots, int nVoice);
     CNoteChunk* AddNoteHead(CStemChunk* pStem, int nStep);
     CTabulatureNoteChunk* AddTabNote(CTabulatureStemChunk* pStem, int nStep);
+
+    // ---- Object properties (ScoreContextProperties.cpp) ----
+    // Whether the click is on a measure of the current row, from one step
+    // below its bottom line to below bottom + 2 x lines; the measure is
+    // the one under the click's x.
+    bool IsInMeasureBand(const tagClickRecord& point, CMeasure*& pMeasure);
+    // The count of the multi-measure rest of the clicked measure's system.
+    void EditMultiRestCount(const tagClickRecord& point);
+    void EditKeySignatureProperties(CKeySignatureChunk* pKey);
+    void EditTimeSignatureProperties(CTimeSignatureChunk* pMeter);
+    void EditTempoLineProperties(CAccelerandoChunkData* pLine);
+    void EditDynamicsProperties(CDynaSymbolChunk* pMark);
+    // Velocities shown in tens and stored times ten; another subtype than
+    // crescendo or decrescendo is logged and opens nothing.
+    void EditHairpinProperties(CRelativeDynamicChunkData* pSpanner);
+
+    // ---- Erasing (ScoreContextErase.cpp) ----
+    // The first erase case that matches the current object and the tools;
+    // TRUE when the object went.
+    BOOL EraseCurrentObject();
+    // Without a current object: the repeat-last mark and the system's
+    // multi-measure rest of the measure under the click, when the click is
+    // within the measure's band.
+    void EraseMeasureMarks(CPoint ptScore);
 
     // Made over the paint context, which is declared before it.
     std::unique_ptr<CInsertionCursor> m_pInsertionCursor = std::make_unique<CInsertionCursor>(m_pPaint.get());

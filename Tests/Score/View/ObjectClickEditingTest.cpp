@@ -1,0 +1,669 @@
+// Clicks on a two-staff score that erase (Delete-by-group mode), open an
+// object's property dialog (answered by scripted runners) or pick a symbol
+// as the palette's tool: what each changes, the name of its undo step and
+// that undoing it gives the score back byte for byte.
+
+#include "IO/ZuzReader.h"
+#include "Mac/MacMFC/WinApi/MessageBox.h"
+#include "Score/AccelerandoChunk.h"
+#include "Score/BarlineChunk.h"
+#include "Score/DynaSymbolChunk.h"
+#include "Score/KeySignatureChunk.h"
+#include "Score/RelativeDynamicChunk.h"
+#include "Score/LongChunk.h"
+#include "Score/TempoSymbolChunk.h"
+#include "Score/TupletChunk.h"
+#include "Score/Pagging/PropertyDialogHooks.h"
+#include "Settings/PropertyItem.h"
+#include "Settings/PropertySet.h"
+#include "Score/Layout/DisplayItem.h"
+#include "Score/Layout/LayoutLine.h"
+#include "Score/Layout/LayoutPage.h"
+#include "Score/Layout/LayoutStaffRow.h"
+#include "Score/Measure.h"
+#include "Score/ObjectIdCounter.h"
+#include "Score/Pagging/EditingView.h"
+#include "Score/Pagging/PaintContext.h"
+#include "Score/Pagging/ScoreContext.h"
+#include "Score/Part.h"
+#include "Score/RestChunk.h"
+#include "Score/Score.h"
+#include "Score/ScoreDocument.h"
+#include "Score/StaffPositionWord.h"
+#include "Score/Staff.h"
+#include "Score/StemChunk.h"
+#include "Score/System.h"
+#include "Score/SystemManager.h"
+#include "Score/ToolPaletteState.h"
+#include "Score/VerticalEventChunk.h"
+#include "Settings/PropertiesOwner.h"
+#include "Undo/Operation.h"
+#include "Undo/OperationDocument.h"
+#include "Undo/OperationHistory.h"
+#include "Undo/OperationManager.h"
+
+#include "../../TestData.h"
+#include "../ScoreFileBytes.h"
+
+#include <QMessageBox>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace tv {
+namespace {
+
+using scoretest::WrittenScore;
+
+class EraseDocument : public CScoreDocument, public COperationDocument {
+public:
+    EraseDocument()
+    {
+        m_properties.CreateVisibleSet(false);
+        m_properties.CreateInternalSet(false);
+        CZuzReader reader(CString(TV_TEST_DATA "/zuz/score_v586.zuz"), nullptr);
+        bLoaded = reader.LoadFile() && score.LoadZuz(this, reader);
+        score.InvalidateLayout(nullptr);
+    }
+
+    IPropertiesOwner& GetDocumentProperties() override { return m_properties; }
+    CObjectIdCounter& GetObjectIdCounter() override { return m_counter; }
+    COperationManager* GetOperationManager() override { return &manager; }
+    BOOL SetBusy(BOOL) override { return FALSE; }
+    CScorePathRoot* GetScorePathRoot() override { return &score; }
+    CMidiPathRoot* GetMidiPathRoot() override { return nullptr; }
+    void SetModifiedFlag(BOOL) override {}
+    void OnAutosaveEdit() override {}
+
+    bool bLoaded = false;
+    CScore score;
+    COperationHistory history{this};
+    COperationManager manager{this, &history, &m_counter};
+
+private:
+    IPropertiesOwner m_properties;
+    CObjectIdCounter m_counter{1000};
+};
+
+class EraseView : public IEditingView {
+public:
+    CDC* GetEditingDC() override { return nullptr; }
+    void ReleaseEditingDC(CDC*) override {}
+    void ScrollToPoint(CPoint, int, BOOL) override {}
+    CPoint GetEditingScrollPosition() const override { return {}; }
+    CRect GetEditingClientRect() const override { return CRect(0, 0, 800, 600); }
+    void SetEditingTimer(UINT_PTR, UINT) override {}
+    void KillEditingTimer(UINT_PTR) override {}
+    void RepaintView() override {}
+    void RepaintRect(const CRect&) override {}
+    void UpdateAllViews() override {}
+    void UpdateRulers() override {}
+    BOOL IsInPrintPreview() const override { return FALSE; }
+    IEditingView* GetPartnerEditingView() const override { return nullptr; }
+};
+
+// The palette as the test found it, and no message box hook.
+class EraseToolScope {
+public:
+    EraseToolScope() : m_table(ToolFlagTable()), m_dwModes(GetToolPaletteState().GetModeFlags()) {}
+    ~EraseToolScope()
+    {
+        ToolFlagTable() = m_table;
+        GetToolPaletteState().SetModeFlags(~DWORD{0}, m_dwModes);
+        SetMessageBoxHook({});
+        SetValueDialogRunner({});
+        SetKeySignatureDialogRunner({});
+        SetTupletDialogRunner({});
+        SetMultiRestCountDialogRunner({});
+        SetPaletteSelectorRunner({});
+        SetCheckedQuestionRunner({});
+    }
+    EraseToolScope(const EraseToolScope&) = delete;
+    EraseToolScope& operator=(const EraseToolScope&) = delete;
+
+private:
+    std::array<BYTE, 179> m_table;
+    DWORD m_dwModes;
+};
+
+// Delete-by-group mode with only these tools selected (none: no tool).
+void UseEraseTools(std::initializer_list<int> tools)
+{
+    CToolPaletteState& state = GetToolPaletteState();
+    state.ClearToolSelection(TRUE);
+    for (const int nTool : tools)
+        state.SelectTool(nTool);
+    state.SetModeFlags(~DWORD{0}, CToolPaletteState::MODE_DELETE);
+}
+
+std::vector<CVerticalEventChunk*> EraseColumnsOf(const CMeasure& measure)
+{
+    std::vector<CVerticalEventChunk*> columns;
+    for (const auto& pChunk : measure.GetChunks()) {
+        if (auto* pColumn = TagCast<CVerticalEventChunk>(pChunk.get()))
+            columns.push_back(pColumn);
+    }
+    return columns;
+}
+
+class EraseByClickTest : public testing::Test {
+protected:
+    EraseByClickTest()
+    {
+        context.SetZoom(4.0);
+        context.SyncWithScore();
+    }
+
+    CMeasure* Measure(int nStaff, int nBar) const
+    {
+        return document.score.GetPart(0)->GetSystemManager()->GetSystem(nBar)->GetMeasure(nStaff);
+    }
+    CLayoutStaffRow& Row(int nStaff)
+    {
+        context.EnsureSynced();
+        return *context.GetCurrentPage()->GetFirstLine()->GetRows()[static_cast<size_t>(nStaff)];
+    }
+    // The pointer over the middle of the chunk's item at the step, then the
+    // erase click there.
+    void EraseOn(int nStaff, const CChunk& chunk, int nStep)
+    {
+        CLayoutStaffRow& row = Row(nStaff);
+        row.EnsureItemsBuilt();
+        const CDisplayItem* pItem = chunk.FindDisplayItem(&row);
+        ASSERT_NE(pItem, nullptr);
+        CPaintContext& paint = context.GetPaintContext();
+        paint.SetCurrentStaff(&row);
+        const tagClickRecord record = context.MakeClickRecord(
+            CPoint(paint.ToDevice(row.GetLeft() + (pItem->GetLeft() + pItem->GetRight()) / 2), paint.StepToY(nStep)),
+            0);
+        context.HitTestAndSetCurrent(record, FALSE, 0);
+        context.EraseAtPoint(record.ptLogical);
+    }
+    // The item of the chunk in the staff's row becomes the current object.
+    void PickObject(int nStaff, const CChunk& chunk)
+    {
+        CLayoutStaffRow& row = Row(nStaff);
+        row.EnsureItemsBuilt();
+        CDisplayItem* pItem = chunk.FindDisplayItem(&row);
+        ASSERT_NE(pItem, nullptr);
+        context.SetCurrentObject(pItem);
+    }
+    // A click record on the staff's row at the bar's middle and the step.
+    tagClickRecord BarRecord(int nStaff, int nBar, int nStep)
+    {
+        CLayoutStaffRow& row = Row(nStaff);
+        const CMeasure& measure = *Measure(nStaff, nBar);
+        CPaintContext& paint = context.GetPaintContext();
+        paint.SetCurrentStaff(&row);
+        const int x = row.GetLeft() + row.GetMeasureX(&measure) + measure.GetLayoutLeft() + measure.GetLayoutWidth() / 2;
+        return context.MakeClickRecord(CPoint(paint.ToDevice(x), paint.StepToY(nStep)), 0);
+    }
+    std::string LastStepName() const
+    {
+        const CMultiOperation* pStep = document.history.GetCurrentOperation();
+        return pStep != nullptr ? std::string(pStep->GetName().GetString()) : std::string();
+    }
+    void ExpectUndoRestores(const ZuzBytes& before)
+    {
+        ASSERT_GT(document.history.GetUndoCount(), 0u);
+        document.history.Undo();
+        EXPECT_TRUE(WrittenScore(document.score) == before) << "undo gives the score back";
+        document.score.InvalidateLayout(nullptr);
+    }
+    CStemChunk* FirstStem(int nStaff, int nBar) const
+    {
+        for (CVerticalEventChunk* pColumn : EraseColumnsOf(*Measure(nStaff, nBar))) {
+            if (auto* pStem = TagCast<CStemChunk>(pColumn->GetVoiceChunk(0)))
+                return pStem;
+        }
+        return nullptr;
+    }
+
+    EraseToolScope tools;
+    EraseDocument document;
+    EraseView view;
+    CScoreContext context{&document.score, &document.manager, &view};
+};
+
+TEST_F(EraseByClickTest, WithoutToolAStemGoesWithItsColumnWhenItWasTheOnlyVoice)
+{
+    ASSERT_TRUE(document.bLoaded);
+    UseEraseTools({});
+    CMeasure* pMeasure = Measure(0, 0);
+    CStemChunk* pStem = FirstStem(0, 0);
+    ASSERT_NE(pStem, nullptr);
+    CVerticalEventChunk* pColumn = pStem->GetVerticalEvent();
+    ASSERT_EQ(pColumn->CountVoices(FALSE), 1);
+    const size_t nColumns = EraseColumnsOf(*pMeasure).size();
+    const ZuzBytes before = WrittenScore(document.score);
+    EraseOn(0, *pStem, pStem->GetFirstHead()->GetPitchPosition());
+    EXPECT_EQ(EraseColumnsOf(*pMeasure).size(), nColumns - 1) << "the emptied column goes too";
+    EXPECT_EQ(LastStepName(), "Delete note");
+    ExpectUndoRestores(before);
+}
+
+TEST_F(EraseByClickTest, DotToolTakesADotAwayAndLeavesAnUndottedNoteUndotted)
+{
+    CStemChunk* pStem = FirstStem(0, 0);
+    ASSERT_NE(pStem, nullptr);
+    const int nStep = pStem->GetFirstHead()->GetPitchPosition();
+    UseEraseTools({TOOL_DOT});
+    ASSERT_EQ(pStem->GetDots(), 0);
+    EraseOn(0, *pStem, nStep);
+    EXPECT_EQ(pStem->GetDots(), 0) << "dots never go below 0";
+
+    pStem->SetDots(nullptr, 2, FALSE);
+    document.score.InvalidateLayout(nullptr);
+    const ZuzBytes before = WrittenScore(document.score);
+    EraseOn(0, *pStem, nStep);
+    EXPECT_EQ(pStem->GetDots(), 1);
+    EXPECT_EQ(LastStepName(), "Change number of dots");
+    ExpectUndoRestores(before);
+}
+
+TEST_F(EraseByClickTest, AnArticulationToolRemovesItsMarkOrEveryMarkOfAllSelectedStems)
+{
+    CStemChunk* pFirst = FirstStem(0, 0);
+    CStemChunk* pSecond = FirstStem(1, 0);
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    for (CStemChunk* pStem : {pFirst, pSecond}) {
+        CStemChunk::Articulations block = pStem->GetArticulations();
+        block[CStemChunk::artStaccato] = 1;
+        block[CStemChunk::artAccent] = 1;
+        block[CStemChunk::artTenuto] = 1;
+        pStem->ChangeArticulations(nullptr, block);
+    }
+    document.score.InvalidateLayout(nullptr);
+    UseEraseTools({TOOL_STACCATO});
+    const int nStep = pFirst->GetFirstHead()->GetPitchPosition();
+
+    // Unselected: only the tool's own mark.
+    ZuzBytes before = WrittenScore(document.score);
+    EraseOn(0, *pFirst, nStep);
+    EXPECT_EQ(pFirst->GetArticulations()[CStemChunk::artStaccato], 0);
+    EXPECT_EQ(pFirst->GetArticulations()[CStemChunk::artAccent], 1);
+    EXPECT_EQ(pSecond->GetArticulations()[CStemChunk::artStaccato], 1);
+    EXPECT_EQ(LastStepName(), "Delete articulation");
+    ExpectUndoRestores(before);
+
+    // Selected: every mark of every selected stem.
+    pFirst->Select();
+    pSecond->Select();
+    before = WrittenScore(document.score);
+    EraseOn(0, *pFirst, nStep);
+    for (const CStemChunk* pStem : {pFirst, pSecond}) {
+        const CStemChunk::Articulations& block = pStem->GetArticulations();
+        EXPECT_EQ(block[CStemChunk::artStaccato], 0);
+        EXPECT_EQ(block[CStemChunk::artAccent], 0);
+        EXPECT_EQ(block[CStemChunk::artTenuto], 0);
+    }
+    ExpectUndoRestores(before);
+}
+
+TEST_F(EraseByClickTest, CancellingTheSystemEndQuestionLeavesTheBarline)
+{
+    CLayoutStaffRow& row = Row(0);
+    row.EnsureItemsBuilt();
+    CDisplayItem* pItem = nullptr;
+    const CSystem* pSystem = Measure(0, 0)->GetSystem();
+    for (const CBarlineChunk* pBarline : {pSystem->GetRightBarline(), pSystem->GetLeftBarline()}) {
+        if (pBarline != nullptr && (pItem = pBarline->FindDisplayItem(&row)) != nullptr)
+            break;
+    }
+    ASSERT_NE(pItem, nullptr);
+    pItem->SetFlags(static_cast<WORD>(pItem->GetFlags() | 0x4));
+    std::vector<std::string> asked;
+    SetMessageBoxHook([&asked](QMessageBox& box) {
+        asked.push_back(box.text().toStdString());
+        return QMessageBox::Cancel;
+    });
+    const ZuzBytes before = WrittenScore(document.score);
+    const size_t nSteps = document.history.GetUndoCount();
+    context.DeleteBarline(pItem);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rfind("Removing a barline at the end of a system", 0), 0u);
+    EXPECT_EQ(document.history.GetUndoCount(), nSteps);
+    EXPECT_TRUE(WrittenScore(document.score) == before);
+}
+
+TEST_F(EraseByClickTest, AClickInAMultiRestBarsBandClearsTheCount)
+{
+    CSystem* pSystem = Measure(0, 1)->GetSystem();
+    pSystem->SetMultiRestRecorded(nullptr, 3);
+    document.score.InvalidateLayout(nullptr);
+    UseEraseTools({});
+    context.DropCurrentObject();
+    const int nBottom = MakePitchPosition(STAFF_STEP_BOTTOM_LINE);
+    // Two steps under the bottom line and at bottom + 2 x lines: outside.
+    for (const int nStep : {nBottom - 2, nBottom + 10}) {
+        context.EraseAtPoint(BarRecord(0, 1, nStep).ptLogical);
+        EXPECT_EQ(pSystem->GetMultiRest(), 3) << nStep;
+    }
+    const ZuzBytes before = WrittenScore(document.score);
+    context.EraseAtPoint(BarRecord(0, 1, nBottom - 1).ptLogical);
+    EXPECT_EQ(pSystem->GetMultiRest(), 0);
+    EXPECT_EQ(LastStepName(), "Delete multi-measure rest symbol");
+    ExpectUndoRestores(before);
+}
+
+// The application's settings while a test runs: the remembered values the
+// dialogs read and write, and the palette selector switch.
+class PropertySettingsScope {
+public:
+    PropertySettingsScope() : m_pPrevious(GetSettings())
+    {
+        m_owner.CreateVisibleSet(false);
+        m_owner.CreateInternalSet(false);
+        for (const auto& [nId, nValue] : {std::pair{1051u, 100}, std::pair{1052u, 50}, std::pair{1057u, 120},
+                                          std::pair{1036u, 60}}) {
+            auto pItem = std::make_unique<CPropertyItem_int>(nId);
+            pItem->Init(nValue, false);
+            m_owner.GetInternalSet()->AddItem(std::move(pItem));
+        }
+        auto pSelector = std::make_unique<CPropertyItem_bool>(8377u);
+        pSelector->Init(false, false);
+        m_owner.GetVisibleSet()->AddItem(std::move(pSelector));
+        SetSettings(&m_owner);
+    }
+    ~PropertySettingsScope() { SetSettings(m_pPrevious); }
+    PropertySettingsScope(const PropertySettingsScope&) = delete;
+    PropertySettingsScope& operator=(const PropertySettingsScope&) = delete;
+    IPropertiesOwner& Owner() { return m_owner; }
+
+private:
+    IPropertiesOwner* m_pPrevious;
+    IPropertiesOwner m_owner;
+};
+
+class ObjectPropertiesTest : public EraseByClickTest {
+protected:
+    ObjectPropertiesTest() { UseEraseTools({}); GetToolPaletteState().SetModeFlags(~DWORD{0}, CToolPaletteState::MODE_PROPERTIES); }
+    // A new symbol made in a step of its own, before the snapshot.
+    template <typename Make>
+    auto Made(Make make)
+    {
+        document.manager.BeginOperation(IDS_DELETE_SYMBOL);
+        auto* pMade = make();
+        document.manager.EndOperation();
+        Measure(0, 0)->GetStaff()->RefreshSpanners();
+        document.score.InvalidateLayout(nullptr);
+        context.EnsureSynced();
+        return pMade;
+    }
+
+    static const CChunk* FirstView(CLongChunkData& spanner)
+    {
+        CScoreObjectList views;
+        spanner.CollectViews(views);
+        return views.empty() ? nullptr : dynamic_cast<const CChunk*>(views.front());
+    }
+
+    PropertySettingsScope settings;
+};
+
+TEST_F(ObjectPropertiesTest, AKeySignatureShowsItsIndexAndTakesTheChosenOne)
+{
+    CKeySignatureChunk* pKey = Measure(0, 0)->GetKeySignature();
+    ASSERT_NE(pKey, nullptr);
+    pKey->Change(nullptr, 3, CKeySignatureChunk::KIND_FLATS, FALSE);
+    document.score.InvalidateLayout(nullptr);
+    const ZuzBytes before = WrittenScore(document.score);
+    int nShown = -1;
+    SetKeySignatureDialogRunner([&nShown](tagKeySignatureDialog& key) {
+        nShown = key.nIndex;
+        key.nIndex = 10;
+        return IDOK;
+    });
+    PickObject(0, *pKey);
+    EXPECT_TRUE(context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE)));
+    EXPECT_EQ(nShown, 4) << "3 flats";
+    pKey = Measure(0, 0)->GetKeySignature();
+    EXPECT_EQ(pKey->GetCount(), 3);
+    EXPECT_EQ(pKey->GetKind(), CKeySignatureChunk::KIND_SHARPS);
+    EXPECT_EQ(LastStepName(), "Properties");
+    ExpectUndoRestores(before);
+}
+
+TEST_F(ObjectPropertiesTest, ACancelledDialogOpensNoStep)
+{
+    CKeySignatureChunk* pKey = Measure(0, 0)->GetKeySignature();
+    ASSERT_NE(pKey, nullptr);
+    const ZuzBytes before = WrittenScore(document.score);
+    const size_t nSteps = document.history.GetUndoCount();
+    PickObject(0, *pKey);
+    context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE));
+    EXPECT_EQ(document.history.GetUndoCount(), nSteps);
+    EXPECT_TRUE(WrittenScore(document.score) == before);
+}
+
+TEST_F(ObjectPropertiesTest, TupletNumbersBelowTwoBecomeOneWithTheirText)
+{
+    auto* pTuplet = Made([this] { return CreateTuplet(&document.manager, Measure(0, 0), 0, Measure(0, 0), 20000); });
+    ASSERT_NE(pTuplet, nullptr);
+    const CChunk* pView = FirstView(*pTuplet);
+    ASSERT_NE(pView, nullptr);
+    const struct {
+        bool bShowSecond;
+        const char* pszText;
+    } cases[] = {{false, "1"}, {true, "1:1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszText);
+        const ZuzBytes before = WrittenScore(document.score);
+        SetTupletDialogRunner([&c](tagTupletDialog& tuplet) {
+            tuplet.nActual = 0;
+            tuplet.nNormal = 0;
+            tuplet.bShowSecond = c.bShowSecond;
+            return IDOK;
+        });
+        PickObject(0, *pView);
+        context.EditTupletProperties();
+        EXPECT_EQ(pTuplet->GetActual(), 1);
+        EXPECT_EQ(pTuplet->GetNormal(), 1);
+        EXPECT_EQ(pTuplet->GetText(), c.pszText);
+        EXPECT_EQ(LastStepName(), "Properties");
+        ExpectUndoRestores(before);
+    }
+}
+
+TEST_F(ObjectPropertiesTest, AllegroOffersItsRememberedTempoAndResetsTo150)
+{
+    auto* pWord = Made([this] {
+        return CTempoSymbolChunk::Insert(&document.manager, Measure(0, 0), 5, 9000, document.GetObjectIdCounter().Next());
+    });
+    ASSERT_NE(pWord, nullptr);
+    pWord->ChangeTempoValue(nullptr, 0);
+    const ZuzBytes before = WrittenScore(document.score);
+    tagValueDialog shown;
+    SetValueDialogRunner([&shown](tagValueDialog& values) {
+        shown = values;
+        values.bDefault = false;
+        values.nValue1 = 132;
+        values.bRemember = true;
+        return IDOK;
+    });
+    PickObject(0, *pWord);
+    context.EditTempoWordProperties();
+    EXPECT_EQ(shown.nRemembered1, 120);
+    EXPECT_EQ(shown.nReset, 150);
+    EXPECT_EQ(shown.nMin, 20);
+    EXPECT_EQ(shown.nMax, 400);
+    EXPECT_EQ(pWord->GetTempoValue(), 132);
+    EXPECT_EQ(settings.Owner().GetInt(1057), 132) << "remembered";
+    EXPECT_EQ(LastStepName(), "Tempo properties");
+    ExpectUndoRestores(before);
+}
+
+TEST_F(ObjectPropertiesTest, ADynamicOffersItsStandardVelocityAndRemembersTheNewOne)
+{
+    // Type 5 (mezzo piano): standard velocity 60, remembered 65.
+    settings.Owner().SetInt(1036, 65);
+    auto* pMark = Made([this] { return CDynaSymbolChunk::Insert(&document.manager, Measure(0, 0), 5, 9000); });
+    ASSERT_NE(pMark, nullptr);
+    const ZuzBytes before = WrittenScore(document.score);
+    tagValueDialog shown;
+    SetValueDialogRunner([&shown](tagValueDialog& values) {
+        shown = values;
+        values.nValue1 = 99;
+        values.bApplyToAll = false;
+        values.bRemember = true;
+        return IDOK;
+    });
+    PickObject(0, *pMark);
+    EXPECT_TRUE(context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE)));
+    EXPECT_EQ(shown.nReset, 60);
+    EXPECT_EQ(shown.nRemembered1, 65);
+    EXPECT_EQ(shown.nMin, 10);
+    EXPECT_EQ(shown.nMax, 127);
+    EXPECT_TRUE(shown.bApplyToAll) << "starts checked";
+    EXPECT_EQ(pMark->GetVolume(), 99);
+    EXPECT_EQ(settings.Owner().GetInt(1036), 99) << "remembered";
+    EXPECT_EQ(LastStepName(), "Dynamic symbol properties");
+    ExpectUndoRestores(before);
+}
+
+TEST_F(ObjectPropertiesTest, HairpinVelocitiesShowInTensAndStoreTimesTen)
+{
+    const struct {
+        const char* pszCase;
+        int nKind;
+        bool bOpens;
+    } cases[] = {{"crescendo", 1, true}, {"decrescendo", 2, true}, {"another subtype", 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        auto* pHairpin = Made([this, &c] {
+            return CHairpinChunkData::Create(&document.manager, Measure(0, 0), 4096, Measure(0, 0), 24576, c.nKind);
+        });
+        ASSERT_NE(pHairpin, nullptr);
+        pHairpin->RecordBeginEndPermill(nullptr, 700, 1300);
+        const CChunk* pView = FirstView(*pHairpin);
+        ASSERT_NE(pView, nullptr);
+        const ZuzBytes before = WrittenScore(document.score);
+        int nRuns = 0;
+        tagValueDialog shown;
+        SetValueDialogRunner([&](tagValueDialog& values) {
+            ++nRuns;
+            shown = values;
+            values.nValue1 = 5;
+            values.nValue2 = 18;
+            values.bApplyToAll = false;
+            return IDOK;
+        });
+        PickObject(0, *pView);
+        EXPECT_TRUE(context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE)));
+        EXPECT_EQ(nRuns, c.bOpens ? 1 : 0);
+        if (!c.bOpens) {
+            EXPECT_TRUE(WrittenScore(document.score) == before);
+            continue;
+        }
+        EXPECT_EQ(shown.nValue1, 70);
+        EXPECT_EQ(shown.nValue2, 130);
+        EXPECT_EQ(shown.nMin, 10);
+        EXPECT_EQ(shown.nMax, 200);
+        EXPECT_EQ(pHairpin->GetBeginPermill(), 50);
+        EXPECT_EQ(pHairpin->GetEndPermill(), 180);
+        ExpectUndoRestores(before);
+    }
+}
+
+TEST_F(ObjectPropertiesTest, ResettingARitenutoStores100And50)
+{
+    auto* pLine = Made([this] {
+        return CAccelerandoChunkData::Create(&document.manager, Measure(0, 0), 4096, Measure(0, 1), 4096,
+                                             CAccelerandoChunkData::kindRitenuto);
+    });
+    ASSERT_NE(pLine, nullptr);
+    settings.Owner().SetInt(1051, 90);
+    settings.Owner().SetInt(1052, 40);
+    tagValueDialog shown;
+    SetValueDialogRunner([&shown](tagValueDialog& values) {
+        shown = values;
+        values.bResetUsed = true;
+        return IDOK;
+    });
+    const CChunk* pView = FirstView(*pLine);
+    ASSERT_NE(pView, nullptr);
+    const ZuzBytes before = WrittenScore(document.score);
+    PickObject(0, *pView);
+    EXPECT_TRUE(context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE)));
+    EXPECT_EQ(shown.nReset, 50);
+    EXPECT_EQ(shown.nMin, 15);
+    EXPECT_EQ(shown.nMax, 100);
+    EXPECT_EQ(settings.Owner().GetInt(1051), 100);
+    EXPECT_EQ(settings.Owner().GetInt(1052), 50);
+    EXPECT_EQ(LastStepName(), "Accelerando/descelerando properties");
+    ExpectUndoRestores(before);
+}
+
+TEST_F(ObjectPropertiesTest, AClickOnAMultiRestBarOpensItsCount)
+{
+    CSystem* pSystem = Measure(0, 1)->GetSystem();
+    pSystem->SetMultiRestRecorded(nullptr, 3);
+    document.score.InvalidateLayout(nullptr);
+    const ZuzBytes before = WrittenScore(document.score);
+    int nShown = 0;
+    SetMultiRestCountDialogRunner([&nShown](int& nCount) {
+        nShown = nCount;
+        nCount = 5;
+        return IDOK;
+    });
+    context.DropCurrentObject();
+    const int nBottom = MakePitchPosition(STAFF_STEP_BOTTOM_LINE);
+    // Below the band: nothing opens.
+    EXPECT_FALSE(context.EditObjectProperties(BarRecord(0, 1, nBottom - 3)));
+    EXPECT_EQ(nShown, 0);
+    EXPECT_FALSE(context.EditObjectProperties(BarRecord(0, 1, nBottom + 1)));
+    EXPECT_EQ(nShown, 3);
+    EXPECT_EQ(pSystem->GetMultiRest(), 5);
+    EXPECT_EQ(LastStepName(), "Properties");
+    ExpectUndoRestores(before);
+}
+
+TEST_F(ObjectPropertiesTest, TheEyedropperOnAMultiRestBarSelectsTheToolWithItsCount)
+{
+    Measure(0, 1)->GetSystem()->SetMultiRestRecorded(nullptr, 4);
+    document.score.InvalidateLayout(nullptr);
+    int nSelectorShown = 0;
+    SetPaletteSelectorRunner([&nSelectorShown] { ++nSelectorShown; });
+    const tagClickRecord record = BarRecord(0, 1, MakePitchPosition(STAFF_STEP_BOTTOM_LINE) + 1);
+    context.OnMouseMove(record.ptPixel, 0);
+    context.DropCurrentObject();
+    context.PickToolFromObject();
+    const CToolPaletteState& state = GetToolPaletteState();
+    EXPECT_EQ(state.GetSelectedTool(), TOOL_MULTIPLE_MEASURE_REST);
+    EXPECT_EQ(PaletteCustomValues().restMeasureCount, 4);
+    EXPECT_FALSE(state.HasMode(CToolPaletteState::MODE_RESTORING)) << "cleared at the end";
+    EXPECT_EQ(nSelectorShown, 1) << "setting 8377 is off";
+}
+
+TEST_F(ObjectPropertiesTest, TheTupletOfferAsksOnlyWhileTheDocumentAllowsAndATickStopsIt)
+{
+    auto pSwitch = std::make_unique<CPropertyItem_bool>(8253u);
+    pSwitch->Init(true, false);
+    document.GetDocumentProperties().GetVisibleSet()->AddItem(std::move(pSwitch));
+    std::vector<std::string> asked;
+    SetCheckedQuestionRunner([&asked](const CString& caption, const CString& message, const CString&, UINT nType,
+                                      bool& bChecked) {
+        asked.push_back(std::string(caption.GetString()) + "|" + message.GetString());
+        EXPECT_EQ(nType, 36u);
+        bChecked = true;
+        return IDNO;
+    });
+    const size_t nSteps = document.history.GetUndoCount();
+    // Too many notes: no question.
+    context.OfferAutoTuplets("E0E0E0", 16, 2, 0, "16", 0);
+    EXPECT_TRUE(asked.empty());
+    context.OfferAutoTuplets("E0E0E0", 3, 2, 0, "3", 0);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rfind("Auto tuplets|It appears you are adding triplets to groups of 3 symbols", 0), 0u);
+    EXPECT_FALSE(document.GetDocumentProperties().GetVisibleBool(8253)) << "the ticked box turns it off";
+    EXPECT_EQ(document.history.GetUndoCount(), nSteps) << "No opens no step";
+    // Off: never asked again.
+    context.OfferAutoTuplets("E0E0E0", 3, 2, 0, "3", 0);
+    EXPECT_EQ(asked.size(), 1u);
+}
+
+} // namespace
+} // namespace tv
