@@ -40,11 +40,14 @@ TEST(EditSequence, EveryOperationKnowsItsFamily)
         EXPECT_FALSE(EditOperationFamily(operation).empty()) << operation;
 }
 
-// Every document loads, passes the checks unedited and saves to a file
-// that loads back to itself.
+// Every document loads, passes the checks unedited (none is left out:
+// the legacy ones' fermatas play on their chords' notes) and saves to a
+// file that loads back to itself.
 TEST(EditSequence, EveryDocumentPassesUnedited)
 {
-    const std::vector<EditSource> sources = LoadEditSources();
+    std::vector<std::string> leftOut;
+    const std::vector<EditSource> sources = LoadEditSources(&leftOut);
+    EXPECT_EQ(leftOut, std::vector<std::string>());
     ASSERT_GE(sources.size(), 4u);
     for (const EditSource& source : sources) {
         const EditFailure failure = RunEditSequence(source.bytes, {});
@@ -602,9 +605,19 @@ TEST(EditSequence, ADeletedSystemComesBackWithItsMultiMeasureRest)
     });
 }
 
+// Deleting a time signature retimes its measures: none stays marked as
+// of full length when its notes say otherwise.
+TEST(EditSequence, DeletingAMeterRetimesTheMeasuresItGoverned)
+{
+    ExpectSequencesPass({
+        {"legacy_v264.zuz", {{"delete time signature", 740454392u}}},
+        {"legacy_v266.zuz", {{"delete time signature", 740454392u}}},
+    });
+}
+
 // Moving spanners refreshes MIDI measures whose rebuild queues further
 // measures: the refresh reads no queue the queueing moved.
-TEST(EditSequence, ADeletedMidiMeasureLeavesItsPartsQueue)
+TEST(EditSequence, ARefreshThatQueuesFurtherMeasuresReadsNoMovedQueue)
 {
     ExpectSequencesPass({
         {"legacy_v266.zuz",
