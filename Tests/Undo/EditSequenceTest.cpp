@@ -612,6 +612,27 @@ TEST(EditSequence, DeletingAMeterRetimesTheMeasuresItGoverned)
     ExpectSequencesPass({
         {"legacy_v264.zuz", {{"delete time signature", 740454392u}}},
         {"legacy_v266.zuz", {{"delete time signature", 740454392u}}},
+        {"legacy_v264.zuz", {{"delete time signature", 372763973u}}},
+        {"legacy_v266.zuz", {{"delete time signature", 1719234043u}}},
+    });
+}
+
+// A voice chunk moved to another event spells its heads under the clef and
+// accidentals there, and again where undo puts it back: a later edit that
+// refreshes the spelling and its undo give back the same document.
+TEST(EditSequence, AVoiceChunkMovedToAnotherEventIsSpelledWhereItLands)
+{
+    ExpectSequencesPass({
+        {"score_v528.zuz", {{"voice chunk to another event", 61942951u}, {"delete staff content", 2484315976u}}},
+        {"score_v586.zuz", {{"voice chunk to another event", 1146374175u}, {"move chunk to measure", 22859861u}}},
+        {"score_v586.zuz", {{"voice chunk to another event", 3236736184u}, {"keep first clef only", 1927956490u}}},
+        {"score_v520.zuz",
+         {{"multi-rest", 2580030988u}, {"voice chunk to another event", 4234901495u}, {"clear part", 3617075497u}}},
+        {"legacy_v266.zuz",
+         {{"split system", 2113191790u},
+          {"set accidental", 966835582u},
+          {"voice chunk to another event", 2080769884u},
+          {"move chunk to measure", 1978616270u}}},
     });
 }
 
