@@ -827,6 +827,7 @@ void CMidiPart::QueueMeasure(CMidiMeasure* pMeasure)
         pOther->UnqueueMeasure(pMeasure);
     m_pending.insert(it, pMeasure);
     m_pendingWork.insert(m_pendingWork.begin(), pMeasure);
+    m_unqueued.erase(std::remove(m_unqueued.begin(), m_unqueued.end(), pMeasure), m_unqueued.end());
     pMeasure->SetQueuedIn(this);
 }
 
@@ -836,7 +837,8 @@ void CMidiPart::UnqueueMeasure(CMidiMeasure* pMeasure)
         return;
     m_pending.erase(std::remove(m_pending.begin(), m_pending.end(), pMeasure), m_pending.end());
     m_pendingWork.erase(std::remove(m_pendingWork.begin(), m_pendingWork.end(), pMeasure), m_pendingWork.end());
-    m_unqueued.push_back(pMeasure);
+    if (m_nFlushDepth > 0)
+        m_unqueued.push_back(pMeasure);
     if (pMeasure->GetQueuedIn() == this)
         pMeasure->SetQueuedIn(nullptr);
 }
@@ -875,9 +877,10 @@ void CMidiPart::FlushPendingUpdates(BOOL bRegroup)
         }
     }
     // A rebuild may queue further measures, which moves the queue, and
-    // take queued ones out: it runs on the measures queued before it that
-    // no one took out since.
-    m_unqueued.clear();
+    // take queued ones out, also through a flush of its own: it runs on the
+    // measures queued before it that no one took out since.
+    if (m_nFlushDepth++ == 0)
+        m_unqueued.clear();
     const auto isTakenOut = [this](const CMidiMeasure* pMeasure) {
         return std::find(m_unqueued.begin(), m_unqueued.end(), pMeasure) != m_unqueued.end();
     };
@@ -893,7 +896,8 @@ void CMidiPart::FlushPendingUpdates(BOOL bRegroup)
             if (!isTakenOut(pMeasure))
                 pMeasure->Render();
     }
-    m_unqueued.clear();
+    if (--m_nFlushDepth == 0)
+        m_unqueued.clear();
     ClearQueue();
 }
 

@@ -212,8 +212,10 @@ private:
     // first measures are still to be queued.
     std::vector<CMidiMeasure*> m_pending;
     std::vector<CMidiMeasure*> m_pendingWork;
-    // The measures taken out of the queue while a flush runs.
+    // The measures taken out of the queue while a flush runs, nested
+    // flushes included, and not queued again since.
     std::vector<const CMidiMeasure*> m_unqueued;
+    int m_nFlushDepth = 0;
     int m_nPartIndex = 0;
     int m_nFirstTrackNumber = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
+#include "MIDI/MidiFermata.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaEvent.h"
@@ -429,6 +430,9 @@ void ConvertDurationChunk(CDurationChunk& chunk)
     if (chunk.HasHeads())
         chunk.UpdateVelocityGroup();
     chunk.UpdateFermataGroup();
+    // A group the chunk kept from before the build takes its heads' new notes.
+    if (CMidiFermata* pFermata = chunk.GetFermataGroup())
+        pFermata->Relink();
 }
 
 // ---------- the whole build

@@ -221,8 +221,14 @@ BOOL CDurationChunk::ReattachToVerticalEvent(CVerticalEventChunk* pEvent, int nS
     const int nSourceSlot = m_nVoiceSlot;
     DetachFromVerticalEvent(FALSE);
     SetVoiceSlot(nSlot);
-    if (AttachToVerticalEvent(pEvent))
+    if (AttachToVerticalEvent(pEvent)) {
+        // The heads spell their pitches under the clef and accidentals of
+        // their new place, and the old place's later events lose theirs.
+        if (pSource != nullptr)
+            pSource->RefreshClefsAndArpeggio();
+        pEvent->RefreshClefsAndArpeggio();
         return TRUE;
+    }
     // A chunk in no event would belong to no one.
     SetVoiceSlot(nSourceSlot);
     if (pSource != nullptr)

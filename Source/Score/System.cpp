@@ -285,6 +285,21 @@ void CSystem::MarkAllRhythmErrors()
     ForEachMeasure([](CMeasure& measure) { measure.SetRhythmError(TRUE); });
 }
 
+void CSystem::UpdateRhythmErrors()
+{
+    // In slot order: a measure's check looks at the flags of those above.
+    // A miss of the system's length flags every measure after all checks,
+    // so that the own check of a later one does not clear its flag.
+    BOOL bMarkAll = FALSE;
+    ForEachMeasure([&bMarkAll](CMeasure& measure) {
+        BOOL bSystemWide = FALSE;
+        measure.SetRhythmError(measure.CheckRhythm(bSystemWide));
+        bMarkAll = bMarkAll || bSystemWide;
+    });
+    if (bMarkAll)
+        MarkAllRhythmErrors();
+}
+
 BOOL CSystem::AreAllMeasuresEmpty() const
 {
     BOOL bEmpty = !StartsTimeSignature();
@@ -685,15 +700,7 @@ void CSystem::AttachTimeSignaturePointer(CTimeSignatureChunk* pTimeSignature)
     if (pOld != nullptr && pTimeSignature != nullptr && pOld != pTimeSignature)
         pOld->DetachSystem(this, TRUE);
     m_pTimeSignature = pTimeSignature;
-    // In slot order: a measure's check looks at the flags of those above.
-    BOOL bMarkAll = FALSE;
-    ForEachMeasure([&bMarkAll](CMeasure& measure) {
-        BOOL bSystemWide = FALSE;
-        measure.SetRhythmError(measure.CheckRhythm(bSystemWide));
-        bMarkAll = bMarkAll || bSystemWide;
-    });
-    if (bMarkAll)
-        MarkAllRhythmErrors();
+    UpdateRhythmErrors();
     ApplyMeterToMidi(GetMidiSystem());
 }
 
@@ -1158,10 +1165,7 @@ void CSystem::UpdateTimePositions()
     }
     // A measure's flag was set against the content ends of the measures
     // below it as they stood before they were retimed.
-    for (const auto& pMeasure : m_measures) {
-        if (pMeasure != nullptr)
-            pMeasure->UpdateRhythmError();
-    }
+    UpdateRhythmErrors();
 }
 
 void CSystem::UpdateTimePositionsOfMeterRun()

@@ -141,6 +141,9 @@ public:
     // A measure among the first n slots has its rhythm-error flag set.
     BOOL HasRhythmErrorAbove(int n) const;
     void MarkAllRhythmErrors();
+    // Every measure's rhythm-error flag from its check, in slot order, and
+    // every flag set when a check finds the system's length missed.
+    void UpdateRhythmErrors();
     // Every measure is empty and no time signature starts here.
     BOOL AreAllMeasuresEmpty() const;
     // ORs bit i into the array (32 bits a word, grown as needed) for every

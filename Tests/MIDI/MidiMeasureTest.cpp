@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -419,6 +420,51 @@ TEST_F(MidiMeasureTest, ThePartRendersItsQueueByBarThenLaterTracksFirst)
     groups[5]->UnregisterMeasure(pLeaving);
     pThird->RemoveMeasure(pLeaving, TRUE).reset();
     EXPECT_FALSE(m_pPart->IsQueued(pLeaving));
+}
+
+// A render that takes a queued measure out, queues another and flushes the
+// part again: the inner flush renders the new one, and the outer flush
+// still skips the measure taken out.
+TEST_F(MidiMeasureTest, AFlushWithinAFlushKeepsTheMeasuresTakenOut)
+{
+    class FlushingGroup : public CMidiNoteGroup {
+    public:
+        FlushingGroup(CMidiPart* pPart, CMidiMeasure* pTakenOut, CMidiMeasure* pQueued) :
+            CMidiNoteGroup(kindSlur, -1), m_pPart(pPart), m_pTakenOut(pTakenOut), m_pQueued(pQueued)
+        {
+        }
+        void Render(CMidiMeasure*) override
+        {
+            if (std::exchange(m_bDone, TRUE))
+                return;
+            m_pPart->UnqueueMeasure(m_pTakenOut);
+            m_pQueued->Invalidate(FALSE);
+            m_pPart->FlushPendingUpdates(TRUE);
+        }
+
+    private:
+        CMidiPart* m_pPart;
+        CMidiMeasure* m_pTakenOut;
+        CMidiMeasure* m_pQueued;
+        BOOL m_bDone = FALSE;
+    };
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<LoggingGroup>> groups;
+    for (int m = 1; m < 3; ++m) {
+        groups.push_back(std::make_unique<LoggingGroup>(log));
+        groups.back()->RegisterMeasure(m_pTrack->GetMeasureByIndex(m));
+    }
+    m_pPart->FlushPendingUpdates(TRUE);
+    log.clear();
+
+    FlushingGroup flushing(m_pPart, m_pTrack->GetMeasureByIndex(1), m_pTrack->GetMeasureByIndex(2));
+    flushing.RegisterMeasure(m_pMeasure);
+    m_pMeasure->Invalidate(FALSE);
+    m_pTrack->GetMeasureByIndex(1)->Invalidate(FALSE);
+    m_pPart->FlushPendingUpdates(TRUE);
+    EXPECT_EQ(log, (std::vector<std::string>{"2:1"}));
+    EXPECT_FALSE(m_pPart->HasPendingUpdates());
+    flushing.UnregisterMeasure(m_pMeasure);
 }
 
 // After rendering, a generated note that overlaps the note before it of

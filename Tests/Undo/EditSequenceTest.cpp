@@ -40,11 +40,14 @@ TEST(EditSequence, EveryOperationKnowsItsFamily)
         EXPECT_FALSE(EditOperationFamily(operation).empty()) << operation;
 }
 
-// Every document loads, passes the checks unedited and saves to a file
-// that loads back to itself.
+// Every document loads, passes the checks unedited (none is left out:
+// the legacy ones' fermatas play on their chords' notes) and saves to a
+// file that loads back to itself.
 TEST(EditSequence, EveryDocumentPassesUnedited)
 {
-    const std::vector<EditSource> sources = LoadEditSources();
+    std::vector<std::string> leftOut;
+    const std::vector<EditSource> sources = LoadEditSources(&leftOut);
+    EXPECT_EQ(leftOut, std::vector<std::string>());
     ASSERT_GE(sources.size(), 4u);
     for (const EditSource& source : sources) {
         const EditFailure failure = RunEditSequence(source.bytes, {});
@@ -602,9 +605,40 @@ TEST(EditSequence, ADeletedSystemComesBackWithItsMultiMeasureRest)
     });
 }
 
+// Deleting a time signature retimes its measures: none stays marked as
+// of full length when its notes say otherwise.
+TEST(EditSequence, DeletingAMeterRetimesTheMeasuresItGoverned)
+{
+    ExpectSequencesPass({
+        {"legacy_v264.zuz", {{"delete time signature", 740454392u}}},
+        {"legacy_v266.zuz", {{"delete time signature", 740454392u}}},
+        {"legacy_v264.zuz", {{"delete time signature", 372763973u}}},
+        {"legacy_v266.zuz", {{"delete time signature", 1719234043u}}},
+    });
+}
+
+// A voice chunk moved to another event spells its heads under the clef and
+// accidentals there, and again where undo puts it back: a later edit that
+// refreshes the spelling and its undo give back the same document.
+TEST(EditSequence, AVoiceChunkMovedToAnotherEventIsSpelledWhereItLands)
+{
+    ExpectSequencesPass({
+        {"score_v528.zuz", {{"voice chunk to another event", 61942951u}, {"delete staff content", 2484315976u}}},
+        {"score_v586.zuz", {{"voice chunk to another event", 1146374175u}, {"move chunk to measure", 22859861u}}},
+        {"score_v586.zuz", {{"voice chunk to another event", 3236736184u}, {"keep first clef only", 1927956490u}}},
+        {"score_v520.zuz",
+         {{"multi-rest", 2580030988u}, {"voice chunk to another event", 4234901495u}, {"clear part", 3617075497u}}},
+        {"legacy_v266.zuz",
+         {{"split system", 2113191790u},
+          {"set accidental", 966835582u},
+          {"voice chunk to another event", 2080769884u},
+          {"move chunk to measure", 1978616270u}}},
+    });
+}
+
 // Moving spanners refreshes MIDI measures whose rebuild queues further
 // measures: the refresh reads no queue the queueing moved.
-TEST(EditSequence, ADeletedMidiMeasureLeavesItsPartsQueue)
+TEST(EditSequence, ARefreshThatQueuesFurtherMeasuresReadsNoMovedQueue)
 {
     ExpectSequencesPass({
         {"legacy_v266.zuz",
