@@ -805,17 +805,22 @@ CMultiOperation* CTonvia4Doc::ApplyPageCentering(CTonvia4View* pView)
     if (pView == nullptr)
         return nullptr;
     CMultiOperation* pRemembered = m_history.GetCurrentOperation();
-    pView->RunCenteredPageSetup();
+    m_history.SetRedoStepsAside();
+    pView->RunPageSetup(TRUE);
     return pRemembered;
 }
 
 void CTonvia4Doc::RevertPageCentering(CMultiOperation* pRemembered, CTonvia4View* pView)
 {
     pView = FindEditingView(pView);
-    if (pView == nullptr || m_history.GetCurrentOperation() == pRemembered)
-        return;
-    pView->OnEditUndo();
-    m_history.DropRedoSteps();
+    if (pView != nullptr && m_history.GetCurrentOperation() != pRemembered)
+        pView->OnEditUndo();
+    m_history.PutRedoStepsBack();
+}
+
+bool CTonvia4Doc::IsMidiPlaying() const
+{
+    return m_pMidi && m_pMidi->IsPlaying();
 }
 
 BOOL CTonvia4Doc::MusicXmlExportTask(CProgressInterface* pProgress, const CString& strPath)

@@ -168,11 +168,14 @@ public:
     // the history's current step and switches the view (null: the first
     // view with an editing context) to its centred page layout, which may
     // record a step; it answers the remembered step, null without such a
-    // view. Revert undoes through the view's Undo command when the current
-    // step is another one, and drops the redo steps, so that the history,
-    // the score and the modified flag are as they were.
-    CMultiOperation* ApplyPageCentering(CTonvia4View* pView);
-    void RevertPageCentering(CMultiOperation* pRemembered, CTonvia4View* pView);
+    // view; the redo steps wait aside meanwhile. Revert undoes through the
+    // view's Undo command when the current step is another one and puts
+    // the redo steps back, so that the history with its undo and redo
+    // lists, the score and the modified flag are as they were.
+    CMultiOperation* ApplyPageCentering(CTonvia4View* pView) override;
+    void RevertPageCentering(CMultiOperation* pRemembered, CTonvia4View* pView) override;
+    // The MIDI model plays.
+    bool IsMidiPlaying() const override;
     // The autosave file: the score alone, the document left as it was;
     // false without a score.
     bool WriteAutosaveFile(const CString& strPath);

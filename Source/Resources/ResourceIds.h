@@ -572,6 +572,14 @@ constexpr UINT ID_FILE_PRINT = 57607;
 constexpr UINT ID_FILE_PRINT_DIRECT = 57608;
 constexpr UINT ID_FILE_PRINT_PREVIEW = 57609;
 constexpr UINT ID_DISPLAY_FULL_PAGES = 34109;
+// Leaves print preview for the main view.
+constexpr UINT ID_RETURN_TO_MAIN_VIEW = 33199;
+// Prints the score into a PDF file.
+constexpr UINT ID_SAVE_AS_PDF = 34106;
+// The drum-pattern commands: the part's percussion map, and the pattern
+// saved.
+constexpr UINT ID_PERCUSSION_MAP = 22446;
+constexpr UINT ID_SAVE_DRUM_PATTERN = 22466;
 
 // The application's commands, in the order it registers them.
 constexpr UINT ID_FILE_NEW = 57600;

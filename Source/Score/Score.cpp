@@ -259,6 +259,8 @@ int NextLayoutRevision(int nRevision)
 CScore::CScore()
     : CScoreObject(TAG, 0), m_pLayoutPools(std::make_unique<CLayoutPools>()), m_nLayoutMode(ReadLayoutModeSetting())
 {
+    if (m_nLayoutMode == LAYOUT_MODE_CONTINUOUS)
+        m_nPageArrangement = LAYOUT_MODE_CONTINUOUS;
     m_instrumentTemplates.LoadBuiltIn();
     m_deviceVolumesLeft.fill(DEVICE_VOLUME_FULL);
     m_deviceVolumesRight.fill(DEVICE_VOLUME_FULL);
@@ -697,6 +699,17 @@ void CScore::SetLayoutMode(int nMode)
     InvalidateLayout(nullptr);
 }
 
+void CScore::SetPageArrangement(int nArrangement)
+{
+    const bool bWasLong = m_nPageArrangement == LAYOUT_MODE_CONTINUOUS;
+    m_nPageArrangement = nArrangement;
+    // Only the long view paginates differently.
+    if ((nArrangement == LAYOUT_MODE_CONTINUOUS) != bWasLong)
+        SetLayoutMode(nArrangement == LAYOUT_MODE_CONTINUOUS ? LAYOUT_MODE_CONTINUOUS : DEFAULT_LAYOUT_MODE);
+    else
+        m_nLayoutRevision = NextLayoutRevision(m_nLayoutRevision);
+}
+
 void CScore::CollectLayoutPages()
 {
     m_layoutPages.clear();
@@ -780,6 +793,15 @@ void CScore::LayoutWithPainter(CDC* pDC)
 {
     LayoutParts(pDC);
     InvalidateLayout(nullptr);
+}
+
+void CScore::LayoutForPainting(CPaintContext& context)
+{
+    for (const auto& pPart : m_parts)
+        pPart->RegisterPageGeometry(context);
+    context.ComputeTextSpacing();
+    for (const auto& pPart : m_parts)
+        pPart->LayoutPageRows(context);
 }
 
 BOOL CScore::LayoutWithFirstView()

@@ -239,6 +239,13 @@ public:
     // Stores the mode (LAYOUT_MODE_CONTINUOUS lays parts out continuously)
     // and paginates every part.
     void SetLayoutMode(int nMode);
+    // How the views place the pages: 0 side by side, 1 one below the
+    // other, 2 facing pairs, 3 the long view, which also lays the parts
+    // out continuously. A new score starts side by side, or in the long
+    // view when its layout mode is continuous. Setting it advances the
+    // layout revision, so that the views place their pages again.
+    int GetPageArrangement() const { return m_nPageArrangement; }
+    void SetPageArrangement(int nArrangement);
 
     // The record pools every layout line and staff row of the score draws
     // from.
@@ -277,6 +284,10 @@ public:
     void LayoutParts(CDC* pDC);
     // LayoutParts, then every part is laid out again.
     void LayoutWithPainter(CDC* pDC);
+    // Every part's pages and rows registered with a paint context of their
+    // own (printing's), which then completes its page table; the views'
+    // contexts are not touched.
+    void LayoutForPainting(CPaintContext& context);
     // LayoutParts with a device context of the document's first view,
     // without a new layout. FALSE, nothing measured, without such a view.
     BOOL LayoutWithFirstView();
@@ -437,6 +448,7 @@ private:
     std::vector<CLayoutPage*> m_layoutPages;
     int m_nLayoutRevision = 1;
     int m_nLayoutMode = DEFAULT_LAYOUT_MODE;
+    int m_nPageArrangement = 0;
     int m_nBeatUnit = DEFAULT_BEAT_UNIT;
     int m_nDots = 0;
     int m_nBeatsPerMinute = DEFAULT_BEATS_PER_MINUTE;

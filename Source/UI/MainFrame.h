@@ -83,7 +83,7 @@ public:
 
     // Which page is current and which pages are enabled. Print preview
     // stays unless forced.
-    void SelectMode(int nMode, bool bForce);
+    void SelectMode(int nMode, bool bForce) override;
     // The mode of the view kind that became active.
     void SetModeForView(int nViewKind, bool bFlag) override;
     int GetCurrentMode() const { return m_nCurrentMode; }

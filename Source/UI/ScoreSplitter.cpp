@@ -207,6 +207,24 @@ void CScoreSplitter::ShowImagePaneOnly()
     SetSplitRatio(m_nViewMode == MODE_VERTICAL ? 0.0f : 1.0f);
 }
 
+int CScoreSplitter::GetFirstPaneSize() const
+{
+    return m_pSplitter != nullptr ? m_pSplitter->sizes().value(0) : 0;
+}
+
+void CScoreSplitter::SetFirstPaneSize(int nSize)
+{
+    if (m_pSplitter == nullptr)
+        return;
+    QList<int> sizes = m_pSplitter->sizes();
+    if (sizes.size() < 2)
+        return;
+    const int nTotal = sizes[0] + sizes[1];
+    sizes[0] = std::clamp(nSize, 0, nTotal);
+    sizes[1] = nTotal - sizes[0];
+    m_pSplitter->setSizes(sizes);
+}
+
 void CScoreSplitter::ShowBothPanes()
 {
     ShowScorePaneOnly();

@@ -50,6 +50,8 @@ public:
     void ShowBothPanes() override;
     void ShowImagePaneOnly() override;
     void ShowScorePaneOnly() override;
+    int GetFirstPaneSize() const override;
+    void SetFirstPaneSize(int nSize) override;
 
     // A column split in mode 1, a row split otherwise.
     BOOL SplitAt(int nPosition);

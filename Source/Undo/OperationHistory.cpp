@@ -71,6 +71,28 @@ void COperationHistory::DropRedoSteps()
         ForgetSavedStep();
 }
 
+void COperationHistory::SetRedoStepsAside()
+{
+    m_redoAside.clear();
+    for (size_t i = m_nApplied; i < m_steps.size(); ++i)
+        m_redoAside.push_back(std::move(m_steps[i]));
+    m_steps.resize(m_nApplied);
+    m_nAsideAt = m_nApplied;
+    m_nSavedAside = m_nSavedStep;
+}
+
+void COperationHistory::PutRedoStepsBack()
+{
+    if (m_nAsideAt == m_nApplied) {
+        DropRedoSteps();
+        for (auto& pStep : m_redoAside)
+            m_steps.push_back(std::move(pStep));
+        m_nSavedStep = m_nSavedAside;
+    }
+    m_redoAside.clear();
+    m_nAsideAt = NO_SAVED_STEP;
+}
+
 void COperationHistory::ReportModified()
 {
     if (m_pDocument != nullptr)

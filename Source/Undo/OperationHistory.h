@@ -35,6 +35,14 @@ public:
     // Drops the steps after the current one; a saved state among them can
     // no longer be reached.
     void DropRedoSteps();
+    // A temporary step (the centred pages of printing and export) must not
+    // cost the user the redo steps: SetRedoStepsAside keeps them and the
+    // saved step apart, and once the temporary step is undone
+    // PutRedoStepsBack drops what was recorded since and restores them.
+    // Where the history no longer stands where they were set aside, they
+    // no longer follow the current step and are dropped.
+    void SetRedoStepsAside();
+    void PutRedoStepsBack();
     // The document was saved (or opened) at the current step: undoing or
     // redoing back to it clears the modified flag, away from it sets it.
     void MarkSaved() { m_nSavedStep = m_nApplied; }
@@ -66,6 +74,11 @@ private:
     // The number of applied steps when the document was last saved; a new
     // history starts at the document's first state.
     size_t m_nSavedStep = 0;
+    // The redo steps set aside, the applied count and the saved step when
+    // they were; m_nAsideAt is NO_SAVED_STEP while none are.
+    std::vector<std::unique_ptr<CMultiOperation>> m_redoAside;
+    size_t m_nAsideAt = NO_SAVED_STEP;
+    size_t m_nSavedAside = NO_SAVED_STEP;
 };
 
 } // namespace tv

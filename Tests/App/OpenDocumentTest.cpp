@@ -23,6 +23,7 @@
 #include "UI/BlueTabBar.h"
 #include "UI/ToolBtn.h"
 
+#include <QPrintDialog>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -707,12 +708,26 @@ TEST_F(OpenDocument, PrintAndPreviewAreEnabledExactlyWhileAScoreViewIsActiveOnEv
     frame.GetMdiArea()->setActiveSubWindow(SubWindowOf(pScore));
     EXPECT_TRUE(printOffered()) << "the score again";
 
-    // Until printing comes the commands say so instead of doing nothing.
-    apptest::ScriptedMessageBoxes boxes;
+    // Print asks with the print dialog; Display full pages enters print
+    // preview, which Main View leaves.
+    bool bPrintDialog = false;
+    QTimer cancelPrint;
+    QObject::connect(&cancelPrint, &QTimer::timeout, [&bPrintDialog] {
+        if (auto* pDialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+            bPrintDialog = true;
+            pDialog->reject();
+        }
+    });
+    cancelPrint.start(20);
     pPrint->trigger();
+    cancelPrint.stop();
+    EXPECT_TRUE(bPrintDialog);
+    auto* pEditingPane = dynamic_cast<CTonvia4View*>(pScorePane);
+    ASSERT_NE(pEditingPane, nullptr);
     actions.FindAction(static_cast<int>(ID_DISPLAY_FULL_PAGES))->trigger();
-    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Printing is not available in this version.",
-                                                   "Print preview is not available in this version."}));
+    EXPECT_TRUE(pEditingPane->IsInPrintPreview());
+    actions.FindAction(static_cast<int>(ID_RETURN_TO_MAIN_VIEW))->trigger();
+    EXPECT_FALSE(pEditingPane->IsInPrintPreview());
     // The MIDI window has no view yet, so closing its document leaves it.
     pMidiWindow->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

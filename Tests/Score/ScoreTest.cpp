@@ -13,6 +13,7 @@
 #include "Score/KeySignatureChunk.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
+#include "Score/Pagging/PaintContext.h"
 #include "Score/Measure.h"
 #include "Score/MidiChunk.h"
 #include "Score/NewRirSettings.h"
@@ -550,6 +551,49 @@ TEST_F(ScoreLayoutTest, ThePainterMeasuresEveryPartAndOnlyLayingOutRenewsTheLayo
     EXPECT_NE(score.GetLayoutRevision(), nRevision);
     // Both parts were laid out again.
     EXPECT_GE(score.GetLayoutPages().size(), 2u);
+}
+
+// Printing's own paint context gets every part's pages, each at the
+// origin in the print arrangement, without touching the layout revision.
+TEST_F(ScoreLayoutTest, LayingOutForPaintingRegistersEveryPartsPages)
+{
+    Build(nullptr);
+    score.InvalidateLayout(nullptr);
+    const int nRevision = score.GetLayoutRevision();
+    CPaintContext context(&score.GetTextStyles());
+    context.SetZoom(78.74);
+    context.ResetPages(CPaintContext::ARRANGE_PRINT);
+    score.LayoutForPainting(context);
+    ASSERT_GE(score.GetLayoutPages().size(), 2u);
+    EXPECT_EQ(context.GetPageCount(), static_cast<int>(score.GetLayoutPages().size()));
+    int nWidest = 0;
+    for (const CLayoutPage* pPage : score.GetLayoutPages())
+        nWidest = std::max(nWidest, pPage->GetPageRecord().width);
+    EXPECT_EQ(context.GetExtentRight(), nWidest);
+    EXPECT_EQ(score.GetLayoutRevision(), nRevision);
+}
+
+// The page arrangement advances the layout revision, so that the views
+// place their pages again; only the long view changes how the parts are
+// paginated.
+TEST_F(ScoreLayoutTest, ThePageArrangementSwitchesTheContinuousLayoutOnlyForTheLongView)
+{
+    Build(nullptr);
+    score.SetLayoutMode(DEFAULT_LAYOUT_MODE);
+    struct Case {
+        int nArrangement;
+        int nLayoutMode;
+    };
+    const Case cases[] = {{1, DEFAULT_LAYOUT_MODE}, {3, LAYOUT_MODE_CONTINUOUS}, {3, LAYOUT_MODE_CONTINUOUS},
+                          {2, DEFAULT_LAYOUT_MODE}, {0, DEFAULT_LAYOUT_MODE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nArrangement);
+        const int nRevision = score.GetLayoutRevision();
+        score.SetPageArrangement(c.nArrangement);
+        EXPECT_EQ(score.GetPageArrangement(), c.nArrangement);
+        EXPECT_EQ(score.GetLayoutMode(), c.nLayoutMode);
+        EXPECT_NE(score.GetLayoutRevision(), nRevision);
+    }
 }
 
 TEST_F(ScoreLayoutTest, TheDocumentsFirstViewMeasuresWithoutANewLayout)

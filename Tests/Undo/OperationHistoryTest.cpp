@@ -211,5 +211,47 @@ TEST_F(OperationHistoryTest, TheSavedStepIsLostWithTheRedoTailOrAChangeBesideThe
     EXPECT_TRUE(history.IsAtSavedStep());
 }
 
+// A temporary step taken while the redo steps wait aside, once undone,
+// gives back the redo steps and the saved step they held: redoing reaches
+// the saved state again. Where the history moved on meanwhile, the steps
+// set aside no longer follow and are dropped.
+TEST_F(OperationHistoryTest, RedoStepsSetAsideComeBackAfterATemporaryStep)
+{
+    Step(44009, 1);
+    Step(44011, 2);
+    history.MarkSaved();
+    ASSERT_EQ(history.Undo(), 1);
+    const CMultiOperation* pCurrent = history.GetCurrentOperation();
+
+    history.SetRedoStepsAside();
+    Step(44013, 3);
+    ASSERT_EQ(history.Undo(), 1);
+    history.PutRedoStepsBack();
+    EXPECT_EQ(history.GetCurrentOperation(), pCurrent);
+    EXPECT_EQ(history.GetUndoCount(), 1u);
+    ASSERT_EQ(history.GetRedoCount(), 1u);
+    EXPECT_EQ(Value(), 1);
+    ASSERT_EQ(history.Redo(), 1);
+    EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), 44011u);
+    EXPECT_EQ(Value(), 2);
+    EXPECT_TRUE(history.IsAtSavedStep());
+    EXPECT_FALSE(document.m_bModified);
+
+    // Without a temporary step they come back as they were.
+    ASSERT_EQ(history.Undo(), 1);
+    history.SetRedoStepsAside();
+    EXPECT_FALSE(history.CanRedo());
+    history.PutRedoStepsBack();
+    EXPECT_EQ(history.GetRedoCount(), 1u);
+
+    // A temporary step that stays leaves no place for them.
+    history.SetRedoStepsAside();
+    Step(44013, 3);
+    history.PutRedoStepsBack();
+    EXPECT_EQ(history.GetRedoCount(), 0u);
+    EXPECT_EQ(history.GetCurrentOperation()->GetNameId(), 44013u);
+    EXPECT_FALSE(history.IsAtSavedStep());
+}
+
 } // namespace
 } // namespace tv

@@ -37,7 +37,7 @@ bool CScoreContext::SyncWithScore()
     m_pCurrentPage = pages[static_cast<size_t>(m_nCurrentPage)];
     m_pCurrentPart = m_pCurrentPage->GetPart();
     m_nCurrentPart = std::max(0, m_pScore->IndexOfPart(m_pCurrentPart));
-    m_pPaint->ResetPages(CPaintContext::ARRANGE_HORIZONTAL);
+    m_pPaint->ResetPages(m_pScore->GetPageArrangement());
     if (m_pCurrentPart != nullptr) {
         m_pCurrentPart->RegisterPageGeometry(*m_pPaint);
         m_pPaint->ComputeTextSpacing();

@@ -12,6 +12,10 @@ public:
     virtual void ShowBothPanes() = 0;
     virtual void ShowImagePaneOnly() = 0;
     virtual void ShowScorePaneOnly() = 0;
+    // The first pane's extent along the split (width side by side, height
+    // stacked); setting it gives the second pane the rest.
+    virtual int GetFirstPaneSize() const = 0;
+    virtual void SetFirstPaneSize(int nSize) = 0;
 };
 
 } // namespace tv

@@ -7,8 +7,10 @@
 
 namespace tv {
 
+class CMultiOperation;
 class COperationManager;
 class CScore;
+class CTonvia4View;
 
 class CScoreViewDocument {
 public:
@@ -34,6 +36,13 @@ public:
     {
         return strName;
     }
+    // Around printing: the pages centred for the output as a step of
+    // their own, and afterwards the history as it was. Apply answers the
+    // step to come back to; the base centres nothing.
+    virtual CMultiOperation* ApplyPageCentering(CTonvia4View* /*pView*/) { return nullptr; }
+    virtual void RevertPageCentering(CMultiOperation* /*pRemembered*/, CTonvia4View* /*pView*/) {}
+    // The document's MIDI model plays; false without one.
+    virtual bool IsMidiPlaying() const { return false; }
 };
 
 } // namespace tv

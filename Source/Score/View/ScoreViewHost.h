@@ -21,6 +21,9 @@ public:
     // The mode of the kind of view that became active; bFlag: the score
     // window's panes are stacked.
     virtual void SetModeForView(int nViewKind, bool bFlag) = 0;
+    // Selects a mode whatever the active view (4 print preview); bForce
+    // also leaves print preview for a score mode.
+    virtual void SelectMode(int /*nMode*/, bool /*bForce*/) {}
     // The score view the main window's commands go to; null for none.
     virtual void SetCurrentView(CView* pView) = 0;
     // A palette tool was picked in the view: the main window turns to its

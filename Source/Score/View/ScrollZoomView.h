@@ -29,6 +29,7 @@ public:
     static constexpr double CLICK_ZOOM_FACTOR = 1.4142135623730951;
     // The zoom commands: 14 percentages, then the two fits.
     static constexpr UINT ID_ZOOM_8 = 40270;
+    static constexpr UINT ID_ZOOM_50 = 40278;
     static constexpr UINT ID_ZOOM_100 = 40279;
     static constexpr UINT ID_ZOOM_1600 = 40283;
     static constexpr UINT ID_ZOOM_FIT_WIDTH = 40284;

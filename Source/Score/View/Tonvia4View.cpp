@@ -27,6 +27,7 @@
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Score.h"
+#include "Score/ScorePage.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/View/ScoreViewDocument.h"
 #include "Score/View/ScorePaneSplitter.h"
@@ -67,7 +68,6 @@ CString FormatCountText(UINT nFormatId, int nCurrent, int nCount)
 }
 
 constexpr double UNITS_PER_CM = 3600.0;
-constexpr double UNITS_PER_INCH = 9144.0;
 
 // 0 inches, 1 centimetres.
 int GetDisplayUnit()
@@ -579,6 +579,7 @@ void CTonvia4View::OnInitialUpdate()
         OnZoomCommand(ID_ZOOM_100);
     ShowChosenPanes();
     OnUpdate(nullptr, HINT_REFRESH, nullptr);
+    ShowDrumPatternBannerIfDrums();
     SetTimer(TIMER_AUTOSAVE, AUTOSAVE_PERIOD, nullptr);
 }
 
@@ -795,16 +796,7 @@ void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
     manager.RegisterCommand<CTonvia4View>(
         kTargetView, static_cast<int>(ID_SAVE_AS_MP3), [](CTonvia4View* pView) { pView->OnSaveAsMp3(); },
         [](CTonvia4View*, CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); });
-    const auto enableWithPrint = [](CTonvia4View* pView, CCmdUI* pCmdUI) { pCmdUI->Enable(pView->CanPrint()); };
-    for (const UINT nID : {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT}) {
-        manager.RegisterCommand<CTonvia4View>(
-            kTargetView, static_cast<int>(nID), [](CTonvia4View* pView) { pView->OnFilePrint(); }, enableWithPrint);
-    }
-    for (const UINT nID : {ID_FILE_PRINT_PREVIEW, ID_DISPLAY_FULL_PAGES}) {
-        manager.RegisterCommand<CTonvia4View>(
-            kTargetView, static_cast<int>(nID), [](CTonvia4View* pView) { pView->OnFilePrintPreview(); },
-            enableWithPrint);
-    }
+    RegisterPrintCommands(manager);
     manager.RegisterCommand<CTonvia4View>(
         kTargetView, static_cast<int>(ID_INSERT_PART_ABOVE), [](CTonvia4View* pView) { pView->OnInsertPart(FALSE); },
         enableWithContext);
@@ -885,11 +877,6 @@ void CTonvia4View::OnScoreHeader()
 void CTonvia4View::OnInsertPart(BOOL bAfter)
 {
     RunLayoutCommand([bAfter](CScoreContext& context) { context.InsertPart(bAfter); });
-}
-
-void CTonvia4View::RunCenteredPageSetup()
-{
-    RunLayoutCommand([](CScoreContext& context) { context.PageSetup(TRUE); });
 }
 
 COperationHistory* CTonvia4View::GetHistory() const

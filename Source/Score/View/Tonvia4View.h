@@ -22,7 +22,12 @@ namespace tv {
 class CPlayHighlight;
 
 class CCmdUI;
+class CDrumPatternBanner;
 class COperationHistory;
+class CPaintContext;
+class CPrintInfo;
+class IScorePaneSplitter;
+struct tagScorePage;
 class CScore;
 class CScoreContext;
 class TVQtActionManager;
@@ -119,11 +124,16 @@ public:
     void RefreshAfterHistorySteps();
     // The document's undo history; null without one.
     COperationHistory* GetHistory() const;
-    // The centred page layout of printing and export: recognised pages
-    // centred on their paper by the unseen page setup, as a "Page
-    // settings" step; other pages stay as they are, with no step. Every
-    // view follows a change.
-    void RunCenteredPageSetup();
+    // The page setup of print preview: the view enters print preview and
+    // the editing context runs its page setup, unseen when automatic (the
+    // centred page layout of printing and export: recognised pages centred
+    // on their paper as a "Page settings" step). Every view follows; a
+    // setup that ends otherwise than with "stay in preview" returns to the
+    // main view, and an automatic one keeps the split as it was.
+    void RunPageSetup(BOOL bAutomatic);
+    // The unseen page setup and the unseen score formatting, every view
+    // following.
+    void ReformatPages();
     // Next Page (32808) and Previous Page (32807), also Page Down and Page
     // Up: the editing context steps its current page, every view follows,
     // and this pane and then its partner scroll to the page's origin.
@@ -136,11 +146,31 @@ public:
     // Print (57607), print without the dialog (57608) and print preview
     // (57609, 34109), on the menu, the mode pages and Ctrl+P alike: enabled
     // exactly while the score pane, or the image pane's partner, shows a
-    // score. Printing the score's pages and previewing them are still to
-    // come; until then the commands say so.
+    // score; print preview not while the view is in it.
     bool CanPrint() const;
+    // The image pane prints through the score pane. With "Center music on
+    // page" the document's pages are centred for the job and the history
+    // is left as it was, its redo steps included.
     void OnFilePrint() override;
+    // Print preview: the main view's state is kept (a second entry keeps
+    // the first state), the score pane shows alone, whole pages at 50 %
+    // side by side, the hand tool alone. The image pane enters through the
+    // score pane and keeps an empty state as its mark of the preview.
     void OnFilePrintPreview() override;
+    // Main View (33199): leaves print preview, bringing back the split,
+    // the page arrangement, both panes' zoom, the tool modes and the
+    // scroll position; without a kept state only the mode tabs and the
+    // activation follow.
+    void OnReturnToMainView();
+    // Save as PDF (34106): the print job into a PDF file chosen in a save
+    // dialog, all pages, without the print dialog. Disabled while the
+    // document's MIDI model plays.
+    void OnSaveAsPdf();
+    void OnUpdateSaveAsPdf(CCmdUI* pCmdUI) const;
+    // The print zoom in percent for a device's resolutions: one score
+    // unit (1/9144 inch) in device dots, by the smaller resolution, the
+    // vertical one when they are equal.
+    static double GetPrintZoom(int nResolutionX, int nResolutionY);
     // The document's path with the extension in place of its own, or the
     // document's default export path when it has none.
     CString GetExportName(const CString& strExtension) const;
@@ -158,9 +188,9 @@ public:
     // and the overlay is drawn over every paint; releasing it outside a
     // paint repaints the rectangle that changed. The scroll position is the
     // page point at the top-left inside the rulers; the client rectangle
-    // is the area inside them. No print preview exists
-    // yet, so the view is never in one. The partner is the other pane when
-    // it is a score view.
+    // is the area inside them. The view is in print preview while it keeps
+    // the main view's state. The partner is the other pane when it is a
+    // score view.
     CDC* GetEditingDC() override;
     void ReleaseEditingDC(CDC* pDC) override;
     CPoint GetEditingScrollPosition() const override { return GetScrollPosition(); }
@@ -175,7 +205,7 @@ public:
     void RepaintView() override { InvalidateView(); }
     void RepaintRect(const CRect& rectPage) override;
     void UpdateAllViews() override;
-    BOOL IsInPrintPreview() const override { return FALSE; }
+    BOOL IsInPrintPreview() const override { return m_pPreview != nullptr ? TRUE : FALSE; }
     IEditingView* GetPartnerEditingView() const override;
     // The client area's overlay: transparent but for the editing marks;
     // null until the first editing DC.
@@ -234,6 +264,22 @@ public:
     // gone by then.
     void PostDeferredCall(void (CTonvia4View::*pHandler)(UINT, UINT, CWnd*), UINT nCode, CWnd* pScrollBar);
 
+    // Printing: the paper of the current part's page record at 7200 dpi,
+    // each page drawn by a paint context of the job's own, monochrome
+    // unless "Print colors" is set.
+    BOOL PrintsToFileDirectly() override { return m_bPrintToFile ? TRUE : FALSE; }
+    // The PDF file from a save dialog proposing the document's name with
+    // ".pdf"; empty when cancelled.
+    CString GetPrintFileName() override;
+    BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+    void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+
+    // The drum-pattern banner over the score pane's viewport, with its
+    // buttons bound to their commands.
+    CDrumPatternBanner* CreateDrumPatternBanner();
+
     // CWnd / CView
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     // An open text editor keeps its text.
@@ -282,6 +328,27 @@ public:
     bool OnShortcutOverride(QEvent* pEvent);
 
 private:
+    // The main view's state while the view is in print preview.
+    struct tagPreviewRecord {
+        int nFirstPaneSize = 0;
+        double dZoom = 0.0;
+        int nPageArrangement = 0;
+        DWORD dwModeFlags = 0;
+        int nSelectedTool = 0;
+        int nScrollX = 0;
+        int nScrollY = 0;
+        BYTE bShowScanView = 0;
+    };
+    // The score view's printing and preview commands.
+    static void RegisterPrintCommands(TVQtActionManager& manager);
+    // The current part's page record that pagination hands out next, read
+    // without moving the page list's counter; null without a part.
+    bool GetPrintPaper(tagScorePage& page);
+    // The frame's splitter as the view knows it; null for a view alone.
+    IScorePaneSplitter* GetPaneSplitter() const;
+    // A banner when the current part is one percussion staff.
+    void ShowDrumPatternBannerIfDrums();
+
     // Runs a command of the editing context; a score it laid out anew is
     // shown anew in every view.
     void RunLayoutCommand(const std::function<void(CScoreContext&)>& command);
@@ -329,6 +396,12 @@ private:
     // Set while a paint draws the overlay: it is drawn over that paint, so
     // its changes need no repaint of their own.
     bool m_bDrawingOverlays = false;
+    // Printing: set while Save as PDF prints; the job's paint context and
+    // the tool modes it replaced; the main view's state in print preview.
+    bool m_bPrintToFile = false;
+    std::unique_ptr<CPaintContext> m_pPrintContext;
+    DWORD m_dwSavedToolMode = 0;
+    std::unique_ptr<tagPreviewRecord> m_pPreview;
     std::weak_ptr<CTonvia4View> m_pSelfRef;
     std::shared_ptr<CTonvia4View> m_pSelfOwner;
 };

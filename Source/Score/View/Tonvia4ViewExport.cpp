@@ -16,13 +16,6 @@ namespace {
 
 constexpr int FILE_TYPE_MP3 = 0x20000;
 
-// Told instead of printing until the score's pages print.
-void ReportPrintingUnavailable(const char* pszText)
-{
-    const QByteArray text = QCoreApplication::translate("CTonvia4View", pszText).toUtf8();
-    AfxMessageBox(text.constData(), MB_ICONINFORMATION);
-}
-
 } // namespace
 
 CString CTonvia4View::GetExportName(const CString& strExtension) const
@@ -38,29 +31,6 @@ CString CTonvia4View::GetExportName(const CString& strExtension) const
     if (nDot > strName.ReverseFind('/'))
         strName = strName.Left(nDot);
     return strName + "." + strExtension;
-}
-
-bool CTonvia4View::CanPrint() const
-{
-    // The image pane prints its partner's score. The editing context exists
-    // exactly while the document has a score.
-    if (IsScorePane())
-        return m_pContext != nullptr;
-    const CTonvia4View* pPartner = GetPartnerScoreView();
-    return pPartner != nullptr && pPartner != this && pPartner->CanPrint();
-}
-
-void CTonvia4View::OnFilePrint()
-{
-    if (CanPrint())
-        ReportPrintingUnavailable(QT_TRANSLATE_NOOP("CTonvia4View", "Printing is not available in this version."));
-}
-
-void CTonvia4View::OnFilePrintPreview()
-{
-    if (CanPrint())
-        ReportPrintingUnavailable(
-            QT_TRANSLATE_NOOP("CTonvia4View", "Print preview is not available in this version."));
 }
 
 void CTonvia4View::OnSaveAsMp3()
