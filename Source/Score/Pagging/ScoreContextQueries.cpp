@@ -3,6 +3,7 @@
 
 #include "Score/Pagging/ScoreContext.h"
 
+#include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
 #include "Score/Layout/LayoutStaffRow.h"
