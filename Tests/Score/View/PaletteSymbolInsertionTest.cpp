@@ -8,6 +8,9 @@
 #include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
+#include "Score/DurationChunk.h"
+#include "Score/JumpChunk.h"
+#include "Score/NoteChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/LayoutLine.h"
@@ -300,6 +303,60 @@ TEST_F(PaletteSymbolInsertionTest, EachMeasureSymbolToolInsertsItsTagAndKindAsOn
         EXPECT_FALSE(pSymbol->IsHidden());
         EXPECT_EQ(pSymbol->GetPlacement() >> 8 & 0xFFFF, STAFF_STEP_BOTTOM_LINE + 10);
         ExpectUndoRestores(before);
+    }
+}
+
+TEST_F(PaletteSymbolInsertionTest, ToolsOnAnObjectChangeItAsOneStepThatUndoRestores)
+{
+    ASSERT_TRUE(document.bLoaded);
+    CBarlineChunk* pBarline = Systems().GetSystem(1)->GetLeftBarline();
+    ASSERT_NE(pBarline, nullptr);
+    const auto isStem = [](const CDisplayItem& item) {
+        return IsA<CStemChunk>(item.GetChunk()) && (item.GetFlags() & CDisplayItem::flagZones) == 0;
+    };
+    const auto isBarline = [pBarline](const CDisplayItem& item) { return item.GetChunk() == pBarline; };
+    struct Case {
+        const char* name;
+        int nTool;
+        InsertionGroup group;
+        std::function<bool(const CDisplayItem&)> object;
+        UINT nStep;
+        // The value the tool gave the object.
+        std::function<int(CChunk*)> value;
+        int nValue;
+    };
+    const auto fermata = [](CChunk* pChunk) { return static_cast<CDurationChunk*>(pChunk)->GetFermata(); };
+    const auto segno = [](CChunk* pChunk) {
+        return static_cast<CBarlineChunk*>(pChunk)->FindJumpOfKind(CJumpChunk::kindSegno) != nullptr ? 1 : 0;
+    };
+    const auto staccato = [](CChunk* pChunk) {
+        return static_cast<int>(static_cast<CStemChunk*>(pChunk)->GetArticulations()[CStemChunk::artStaccato]);
+    };
+    const Case cases[] = {
+        {"staccato on a stem", TOOL_STACCATO, InsertionGroup::Marks, isStem, IDS_CHANGE_ARTICULATION,
+         staccato, 0},
+        {"fermata on a stem", TOOL_FERMATA, InsertionGroup::Marks, isStem, IDS_INSERT_FERMATA, fermata, 0},
+        {"segno on a barline", TOOL_SEGNO, InsertionGroup::Signs, isBarline, IDS_INSERT_JUMP_SYMBOL, segno, 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        UseTool(test.nTool);
+        const tagClickRecord click = ClickAt(0, 1, InsertionPlace::Middle, STAFF_STEP_BOTTOM_LINE + 4);
+        CDisplayItem* pItem = PickObject(0, test.object);
+        ASSERT_NE(pItem, nullptr);
+        CChunk* pChunk = pItem->GetChunk();
+        const int nBefore = test.value(pChunk);
+        const ZuzBytes before = scoretest::WrittenScore(document.score);
+        const UINT nSteps = document.history.GetUndoCount();
+        RunGroup(test.group, click);
+        ExpectOneStep(nSteps, test.nStep);
+        if (test.nValue != 0) {
+            EXPECT_EQ(test.value(pChunk), test.nValue);
+        } else {
+            EXPECT_NE(test.value(pChunk), nBefore);
+        }
+        ExpectUndoRestores(before);
+        EXPECT_EQ(test.value(pChunk), nBefore);
     }
 }
 
