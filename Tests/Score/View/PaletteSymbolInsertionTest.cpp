@@ -9,6 +9,7 @@
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
+#include "Score/GuitarChordChunk.h"
 #include "Score/JumpChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/KeySignatureChunk.h"
@@ -121,6 +122,8 @@ public:
         GetToolPaletteState().SetModeFlags(~DWORD{0}, m_dwModes);
         SetTempoMarkDialogRunner({});
         SetEndingDialogRunner({});
+        SetGuitarChordDialogRunner({});
+        SetExpressionDialogRunner({});
         SetDynamicsNoticeRunner({});
     }
     InsertionPaletteScope(const InsertionPaletteScope&) = delete;
@@ -769,6 +772,82 @@ TEST_F(PaletteSymbolInsertionTest, AnOttavaOverSelectedStemsIsClampedAwayFromThe
         ExpectUndoRestores(before);
         selection.SetRect(nullptr);
     }
+}
+
+TEST_F(PaletteSymbolInsertionTest, AnsweredDialogsInsertAChordSymbolAndAnExpression)
+{
+    ASSERT_TRUE(document.bLoaded);
+    SetGuitarChordDialogRunner([](GuitarChordState& chord) {
+        chord.nDisplayOverride = 2;
+        return IDOK;
+    });
+    SetExpressionDialogRunner([](CString& strText) {
+        strText = "dolce";
+        return IDOK;
+    });
+    struct Case {
+        int nTool;
+        UINT nStep;
+        LONG tag;
+    };
+    const Case cases[] = {
+        {TOOL_GUITAR_CHORD, IDS_INSERT_GUITAR_CHORD, TAG_CHORD_SYMBOL},
+        {TOOL_EXPRESSION, IDS_INSERT_EXPRESSION, TAG_EXPRESSION},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.nTool);
+        UseTool(test.nTool);
+        const tagClickRecord click = ClickAt(0, 1, InsertionPlace::Middle, STAFF_STEP_BOTTOM_LINE + 10);
+        const ZuzBytes before = scoretest::WrittenScore(document.score);
+        const std::set<int> ids = ChunkIds(Measure(0, 1));
+        const UINT nSteps = document.history.GetUndoCount();
+        context.InsertSignTools(click, TRUE);
+        ExpectOneStep(nSteps, test.nStep);
+        const CMeasureChunk* pNew = NewChunk(Measure(0, 1), ids);
+        ASSERT_NE(pNew, nullptr);
+        EXPECT_EQ(pNew->GetTag(), test.tag);
+        if (const auto* pChord = TagCast<CGuitarChordChunk>(pNew)) {
+            EXPECT_EQ(pChord->GetState().nDisplayOverride, 2);
+        } else {
+            EXPECT_EQ(pNew->GetUncommonName(), CString("dolce"));
+        }
+        ExpectUndoRestores(before);
+    }
+}
+
+TEST_F(PaletteSymbolInsertionTest, AMultiMeasureRestTakesThePalettesCountAndHiddenModeTogglesASymbol)
+{
+    ASSERT_TRUE(document.bLoaded);
+    PaletteCustomValues().restMeasureCount = 7;
+    UseTool(TOOL_MULTIPLE_MEASURE_REST);
+    tagClickRecord click = ClickAt(0, 1, InsertionPlace::Middle, STAFF_STEP_BOTTOM_LINE + 4);
+    const ZuzBytes before = scoretest::WrittenScore(document.score);
+    context.InsertSignTools(click, TRUE);
+    ExpectOneStep(0, IDS_INSERT_MULTI_MEASURE_REST);
+    EXPECT_EQ(Systems().GetSystem(1)->GetMultiRest(), 7);
+    ExpectUndoRestores(before);
+
+    // Outside the staff lines nothing happens.
+    click = ClickAt(0, 1, InsertionPlace::Middle, STAFF_STEP_BOTTOM_LINE + 10);
+    context.InsertSignTools(click, TRUE);
+    EXPECT_EQ(Systems().GetSystem(1)->GetMultiRest(), 0);
+
+    // A dynamic, then no tool in hidden-symbols mode: a click hides it.
+    UseTool(TOOL_FORTE);
+    click = ClickAt(0, 1, InsertionPlace::Middle, STAFF_STEP_BOTTOM_LINE + 10);
+    const std::set<int> ids = ChunkIds(Measure(0, 1));
+    context.InsertSignTools(click, TRUE);
+    CMeasureChunk* pForte = NewChunk(Measure(0, 1), ids);
+    ASSERT_NE(pForte, nullptr);
+    UseTool(0, CToolPaletteState::MODE_INSERT | CToolPaletteState::MODE_SHOW_HIDDEN);
+    click = ClickAt(0, 1, InsertionPlace::Middle, STAFF_STEP_BOTTOM_LINE + 10);
+    ASSERT_NE(PickObject(0, [pForte](const CDisplayItem& item) { return item.GetChunk() == pForte; }), nullptr);
+    const UINT nSteps = document.history.GetUndoCount();
+    context.InsertSignTools(click, TRUE);
+    EXPECT_EQ(document.history.GetUndoCount(), nSteps + 1);
+    EXPECT_TRUE(pForte->IsHidden());
+    document.history.Undo();
+    EXPECT_FALSE(pForte->IsHidden());
 }
 
 } // namespace
