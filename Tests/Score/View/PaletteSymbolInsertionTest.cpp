@@ -6,6 +6,7 @@
 #include "IO/ZuzReader.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Resources/ResourceIds.h"
+#include "Score/ArpeggioChunk.h"
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
@@ -848,6 +849,43 @@ TEST_F(PaletteSymbolInsertionTest, AMultiMeasureRestTakesThePalettesCountAndHidd
     EXPECT_TRUE(pForte->IsHidden());
     document.history.Undo();
     EXPECT_FALSE(pForte->IsHidden());
+}
+
+TEST_F(PaletteSymbolInsertionTest, AnArpeggioGoesOverTheFirstSelectedChordOfEachStaffAsOneStep)
+{
+    ASSERT_TRUE(document.bLoaded);
+    ClickAt(0, 0, InsertionPlace::Middle, STAFF_STEP_BOTTOM_LINE + 4);
+    // Every note of the first bar of both staves, lower staff first.
+    CScoreSelection selection;
+    std::vector<CVerticalEventChunk*> firstColumns;
+    for (const int nStaff : {1, 0}) {
+        CVerticalEventChunk* pFirst = nullptr;
+        for (const auto& pChunk : Measure(nStaff, 0)->GetChunks()) {
+            auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get());
+            auto* pStem = pEvent != nullptr ? TagCast<CStemChunk>(pEvent->GetVoiceChunk(0)) : nullptr;
+            if (pStem == nullptr || pStem->GetHeadCount() == 0)
+                continue;
+            if (pFirst == nullptr)
+                pFirst = pEvent;
+            for (int h = 0; h < pStem->GetHeadCount(); ++h)
+                selection.AddChunk(pStem->GetHead(h));
+        }
+        ASSERT_NE(pFirst, nullptr);
+        firstColumns.insert(firstColumns.begin(), pFirst);
+    }
+    const ZuzBytes before = scoretest::WrittenScore(document.score);
+    context.InsertArpeggioOverSelection(&selection);
+    ExpectOneStep(0, IDS_INSERT_ARPEGGIO);
+    const CArpeggioChunk* pUpper = firstColumns[0]->GetArpeggio();
+    ASSERT_NE(pUpper, nullptr);
+    const CStemChunk* pStem = TagCast<CStemChunk>(firstColumns[0]->GetVoiceChunk(0));
+    EXPECT_EQ(pUpper->GetTop(), pStem->GetHead(pStem->GetHeadCount() - 1)->GetPitchPosition());
+    EXPECT_EQ(pUpper->GetBottom(), pStem->GetHead(0)->GetPitchPosition());
+    const bool bSameColumn = firstColumns[0]->GetPosition() == firstColumns[1]->GetPosition();
+    EXPECT_EQ(firstColumns[1]->GetArpeggio() != nullptr, bSameColumn);
+    EXPECT_EQ(pUpper->GetNext(), firstColumns[1]->GetArpeggio());
+    ExpectUndoRestores(before);
+    EXPECT_EQ(firstColumns[0]->GetArpeggio(), nullptr);
 }
 
 } // namespace
