@@ -2,6 +2,7 @@
 // signature, guitar chord or expression, each as one undo step.
 #include "Score/Pagging/ScoreContext.h"
 
+#include "MIDI/MidiTrack.h"
 #include "Mac/MacMFC/TaskEvent.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Resources/ResourceIds.h"
@@ -202,7 +203,7 @@ void CScoreContext::InsertKeySignature(int x, int nTool, BOOL bHidden)
     } else if (nTool >= TOOL_ONE_SHARP) {
         nCount = nTool - TOOL_C_MAJOR;
     }
-    RunCommand(IDS_CHANGE_KEY_SIGNATURE, [&](CCommandStep& step) {
+    const BOOL bKept = RunCommand(IDS_CHANGE_KEY_SIGNATURE, [&](CCommandStep& step) {
         COperationManager* pRecorder = step.GetManager();
         CKeySignatureChunk* pKey = pMeasure->GetKeySignature();
         if (pKey == nullptr || pKey->GetMeasure() != pMeasure)
@@ -213,8 +214,15 @@ void CScoreContext::InsertKeySignature(int x, int nTool, BOOL bHidden)
         pKey->Change(pRecorder, nCount, nKind, TRUE);
         return true;
     });
-    if (CStaff* pChanged = pMeasure->GetStaff())
+    if (!bKept)
+        return;
+    // The staff's keys and its MIDI track follow before the layout.
+    if (CStaff* pChanged = pMeasure->GetStaff()) {
         pChanged->ChainKeySignatures();
+        if (CMidiTrack* pTrack = pChanged->GetMidiTrack())
+            pTrack->FlushPendingUpdates();
+    }
+    RefreshAfterEdit();
 }
 
 void CScoreContext::InsertTimeSignature(int x, int nTool, int nNumerator, int nDenominator, BOOL bHidden)
