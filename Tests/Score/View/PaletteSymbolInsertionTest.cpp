@@ -888,5 +888,39 @@ TEST_F(PaletteSymbolInsertionTest, AnArpeggioGoesOverTheFirstSelectedChordOfEach
     EXPECT_EQ(firstColumns[0]->GetArpeggio(), nullptr);
 }
 
+TEST_F(PaletteSymbolInsertionTest, ASpannerToolsLeftPressStartsTheRubberBandAndTheRightPressDoesNot)
+{
+    ASSERT_TRUE(document.bLoaded);
+    struct Case {
+        const char* name;
+        int nTool;
+        BOOL bPrimary;
+        bool bStarted;
+    };
+    const Case cases[] = {
+        {"legato, left button", TOOL_LEGATO, TRUE, true},
+        {"ottava, left button", TOOL_OTTAVA_BASSO, TRUE, true},
+        {"plain pedal line, left button", TOOL_PEDAL_LINE_PLAIN, TRUE, true},
+        {"legato, right button", TOOL_LEGATO, FALSE, false},
+        {"a symbol tool", TOOL_BREATH, TRUE, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        context.ResetSelectionState(true);
+        context.SetMouseAction(0);
+        UseTool(test.nTool);
+        const tagClickRecord click = ClickAt(0, 1, InsertionPlace::Middle, STAFF_STEP_BOTTOM_LINE + 12);
+        context.InsertSignTools(click, test.bPrimary);
+        EXPECT_EQ(context.GetMouseAction() == 5, test.bStarted);
+        EXPECT_EQ(context.GetSelectionRect() != nullptr, test.bStarted);
+        if (test.bStarted) {
+            EXPECT_EQ(context.GetSelection(), nullptr);
+            EXPECT_EQ(context.GetSelectionRect()->GetStart().ptLogical, click.ptLogical);
+        }
+        if (!test.bStarted && test.nTool == TOOL_BREATH)
+            document.history.Undo();
+    }
+}
+
 } // namespace
 } // namespace tv
