@@ -174,14 +174,6 @@ CDisplayItem* CScoreContext::ObjectAcceptingTool(int nTool, DWORD dwModeMask) co
     return pItem->GetChunk()->AcceptsTool(const_cast<CScoreContext*>(this), dwModes, nTool, 0) ? pItem : nullptr;
 }
 
-int CScoreContext::ClickStep(const tagClickRecord& point, BOOL bAllowCross) const
-{
-    if (m_pCurrentRow == nullptr)
-        return 0;
-    m_pPaint->SetCurrentStaff(m_pCurrentRow);
-    return m_pPaint->PositionToStaffStep(point.ptPixel.y, bAllowCross, 0);
-}
-
 int CScoreContext::ClickFineStep(const tagClickRecord& point) const
 {
     if (m_pCurrentRow == nullptr)
@@ -280,6 +272,14 @@ void CScoreContext::InsertRepeatEndingTools(const tagClickRecord&, BOOL)
 void CScoreContext::InsertMarkTools(const tagClickRecord& point, BOOL)
 {
     CToolPaletteState& state = GetToolPaletteState();
+    if (state.IsToolActive(TOOL_CLUSTER) && m_pCurrentRow != nullptr) {
+        CDisplayItem* pItem = ObjectAcceptingTool(TOOL_CLUSTER, TOOL_ACCEPT_MASK);
+        if (auto* pStem = pItem != nullptr ? TagCast<CStemChunk>(pItem->GetChunk()) : nullptr) {
+            m_pPaint->SetCurrentStaff(m_pCurrentRow);
+            AddNoteHead(pStem, m_pPaint->PositionToStaffStep(point.ptPixel.y, TRUE, 0));
+        }
+    }
+
     const int nSelected = state.GetSelectedTool();
     for (const ToolValue& tool : ARTICULATION_TOOLS) {
         if (tool.first == 0 || tool.first != nSelected)
@@ -618,7 +618,7 @@ void CScoreContext::InsertMeasureMarkTools(const tagClickRecord& point)
     const bool bRest = state.IsToolActive(TOOL_MULTIPLE_MEASURE_REST);
     if ((!bRepeat && !bRest) || m_pCurrentRow == nullptr)
         return;
-    const int nStep = ClickStep(point, FALSE) & 0xFFFF;
+    const int nStep = GetClickStep(point) & 0xFFFF;
     if (nStep < m_pCurrentRow->GetBottomStep() || nStep > m_pCurrentRow->GetTopStep())
         return;
     int nOffset = 0;

@@ -922,5 +922,24 @@ TEST_F(PaletteSymbolInsertionTest, ASpannerToolsLeftPressStartsTheRubberBandAndT
     }
 }
 
+TEST_F(PaletteSymbolInsertionTest, TheClusterToolAddsAHeadAtTheClickedStepOfAStem)
+{
+    ASSERT_TRUE(document.bLoaded);
+    UseTool(TOOL_CLUSTER);
+    const tagClickRecord click = ClickAt(0, 0, InsertionPlace::Middle, STAFF_STEP_BOTTOM_LINE + 11);
+    CDisplayItem* pItem = PickObject(0, [](const CDisplayItem& item) {
+        return IsA<CStemChunk>(item.GetChunk()) && (item.GetFlags() & CDisplayItem::flagZones) == 0;
+    });
+    ASSERT_NE(pItem, nullptr);
+    auto* pStem = TagCast<CStemChunk>(pItem->GetChunk());
+    const int nHeads = pStem->GetHeadCount();
+    const ZuzBytes before = scoretest::WrittenScore(document.score);
+    context.InsertMarkTools(click, TRUE);
+    ExpectOneStep(0, IDS_ADD_NOTEHEAD);
+    ASSERT_EQ(pStem->GetHeadCount(), nHeads + 1);
+    EXPECT_NE(pStem->FindHeadAtPosition(MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 11)), nullptr);
+    ExpectUndoRestores(before);
+}
+
 } // namespace
 } // namespace tv
