@@ -16,6 +16,7 @@
 #include "Recognition/RecogJob.h"
 #include "Recognition/ocr/LyricText.h"
 #include "Score/Pagging/EditDialogHooks.h"
+#include "Score/Pagging/InsertDialogHooks.h"
 #include "Score/Pagging/PageSetupDialogHook.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/View/ScrollZoomView.h"
@@ -28,6 +29,7 @@
 #include "UI/MainFrame.h"
 #include "UI/NewRirDlg.h"
 #include "UI/SliderStyle.h"
+#include "UI/TempoDlg.h"
 #include "UI/ThemeComboBoxStyle.h"
 #include "UI/WindowStyle.h"
 
@@ -48,6 +50,7 @@ int main(int argc, char* argv[])
     tv::SetFormatScoreDialogRunner(&tv::CFormatScoreDlg::Run);
     tv::SetHeaderDialogRunner(&tv::CFirstPageDlg::Run);
     tv::SetNewPartDialogRunner(&tv::CNewRirDlg::RunNewPart);
+    tv::SetTempoMarkDialogRunner(&tv::CTempoDlg::RunForMark);
     tv::SetTemporaryMidiWriter(&tv::CTonvia4Doc::WriteAudioExportMidi);
     tv::SetResolutionCorrectedNotice([] {
         if (tv::CTonvia4App* pApp = tv::CTonvia4App::GetTonvia4App())

@@ -298,4 +298,19 @@ void CTempoDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_TEMPO_SPIN, m_spin);
 }
 
+int CTempoDlg::RunForMark(tagTempoMarkValues& values)
+{
+    CTempoDlg dialog;
+    dialog.m_nDuration = values.nBeatUnit;
+    dialog.m_nDotted = values.nDots;
+    dialog.m_nTempo = values.nBeatsPerMinute;
+    const int nResult = dialog.DoModal();
+    if (nResult == IDOK) {
+        values.nBeatUnit = dialog.m_nDuration;
+        values.nDots = dialog.m_nDotted;
+        values.nBeatsPerMinute = dialog.m_nTempo;
+    }
+    return nResult;
+}
+
 } // namespace tv

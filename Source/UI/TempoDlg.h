@@ -6,6 +6,7 @@
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Controls/SpinButtonCtrl.h"
 #include "Mac/MacMFC/Dialog.h"
+#include "Score/TempoMarkChunk.h"
 #include "UI/TempoCtrl.h"
 
 namespace tv {
@@ -40,6 +41,9 @@ public:
     virtual void OnBaseNoteChanged();
     // "Metronome Mark Visibility": nothing reads it.
     virtual void OnMarkVisibilityClicked();
+
+    // The dialog over the mark's values, which take the answer on IDOK.
+    static int RunForMark(tagTempoMarkValues& values);
 
     // Set by the caller before DoModal and read back after IDOK.
     int m_nDuration = 4;   // duration code: 3 half, 4 quarter, 5 eighth

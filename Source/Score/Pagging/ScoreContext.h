@@ -32,6 +32,7 @@ class CRelativeDynamicChunkData;
 class CKeySignatureChunk;
 class CTimeSignatureChunk;
 class CDisplayItem;
+class CLongChunkData;
 class CMeasure;
 class CNoteChunk;
 class CRestChunk;
@@ -515,11 +516,46 @@ public:
     // dots" step; other chunks change nothing.
     void SetDotsOnObject(CChunk* pChunk, int nChange);
 
+    // ---- Palette insertion operations (ScoreContextInsertOps.cpp) ----
+
+    // Each is one undo step, or nothing at all. x is a page x of the
+    // current row.
+    // A dynamic, tempo word, pedal mark, breath or rehearsal mark of the
+    // tool at x and the fine step nPosition; a current simple symbol is
+    // replaced in place. A dynamic is copied, hidden, to its grand-staff
+    // partner and the dynamics notice is posted.
+    void InsertMeasureSymbol(int nTool, int x, int nPosition, BOOL bHidden, CDisplayItem* pCurrentObject);
+    // The tool's key in the measure under x; not on a percussion or
+    // tablature staff.
+    void InsertKeySignature(int x, int nTool, BOOL bHidden);
+    // The tool's time (fixed tools replace the numbers) in the measure's
+    // system under x; cut time at the start of a part sets the default
+    // tempo to 60 half notes.
+    void InsertTimeSignature(int x, int nTool, int nNumerator, int nDenominator, BOOL bHidden);
+    // The chord dialog; OK inserts its chord under x.
+    void InsertGuitarChord(int x, BOOL bHidden);
+    // The expression dialog: a null chunk inserts a new text under x, a
+    // chunk has its text edited.
+    void InsertExpression(int x, CChunk* pChunk);
+    // The dynamics notice, unless the user turned it off.
+    static void ShowDynamicsNotice();
+
     // ---- Spanners over a selection (ScoreContextSpanners.cpp) ----
 
     // The release of a spanner tool's rubber band: the current tool's
     // spanner over the main selection.
     void InsertSpannerOverSelection();
+    // A new spanner of the three tags in the first measure's staff, its
+    // markers at the two measures and positions; null when it could not
+    // be made.
+    CLongChunkData* CreateSpanner(LONG dataTag, LONG beginTag, LONG endTag, CMeasure* pFirstMeasure,
+                                  int nFirstPosition, CMeasure* pLastMeasure, int nLastPosition, int nSubtype);
+    // An ottava (16546 alto, 16547 basso) over the selected stems of the
+    // current row's staff.
+    void InsertOttavaOverSelection(CScoreSelection* pSelection, int nTool, BOOL bHidden);
+    // Arpeggios over the first selected chord of each staff from the
+    // first with selected notes on, linked staff to staff.
+    void InsertArpeggioOverSelection(CScoreSelection* pSelection);
 
     // ---- Erasing, object properties and the eyedropper ----
 
@@ -753,6 +789,28 @@ private:
     // on the same DC, on the current row.
     void EraseInsertionCursor(CDC* pDC);
     void RedrawInsertionCursor(CDC* pDC);
+
+    // ---- Palette insertion of signs and symbols ----
+    // The current object when its chunk takes the tool under the palette's
+    // mode; null otherwise.
+    CDisplayItem* ObjectAcceptingTool(int nTool, DWORD dwModeMask) const;
+    // The click's fine step (1/256 steps, cross-staff allowed) on the
+    // current row.
+    int ClickFineStep(const tagClickRecord& point) const;
+    // A fresh object id of the document.
+    int NextInsertId() const;
+    // Sign groups of InsertSignTools, in their order; FALSE from one that
+    // ends the whole insertion.
+    void InsertAccidentalTools();
+    BOOL InsertTextTools(const tagClickRecord& point, BOOL bPrimary);
+    void InsertMetronomeMark(const tagClickRecord& point);
+    void InsertClefTools(const tagClickRecord& point);
+    void StartSpannerRectangle(const tagClickRecord& point, BOOL bPrimary);
+    void InsertPedalStep(const tagClickRecord& point);
+    void InsertTieTools(BOOL bPrimary);
+    void InsertJumpTools();
+    void InsertMeasureMarkTools(const tagClickRecord& point);
+    void ToggleVisibility();
 
     // ---- Palette insertion of notes, rests and dots (ScoreContextInsert.cpp,
     // ScoreContextInsertNotes.cpp) ----
