@@ -545,6 +545,8 @@ constexpr UINT IDS_ARTICULATION_TEXTS_BASE = 63014;   // + kind x 3: information
 // The score view's editing commands.
 constexpr UINT ID_EDIT_UNDO = 57643;
 constexpr UINT ID_EDIT_REDO = 57644;
+constexpr UINT ID_EDIT_PASTE = 57637;
+constexpr UINT ID_EDIT_PASTE_REPLACE = 57639;
 constexpr UINT ID_UNDO_LIST = 34110;   // the history lists under the Undo and Redo buttons
 constexpr UINT ID_REDO_LIST = 34111;
 constexpr UINT ID_SCORE_HEADER = 32888;

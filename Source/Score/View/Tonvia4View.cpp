@@ -25,6 +25,7 @@
 #include "Score/Layout/DisplayItem.h"
 #include "Score/NoteChunk.h"
 #include "Score/Pagging/PaintContext.h"
+#include "Score/Pagging/ScoreClipboard.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Score.h"
 #include "Score/ToolPaletteState.h"
@@ -804,6 +805,12 @@ void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
             kTargetView, static_cast<int>(nID), [pfnHandler](CTonvia4View* pView) { (pView->*pfnHandler)(); },
             [nID](CTonvia4View* pView, CCmdUI* pCmdUI) { pView->OnUpdateHistoryCommand(nID, pCmdUI); });
     }
+    for (const auto& [nID, dwMode] : {std::pair{ID_EDIT_PASTE, CToolPaletteState::MODE_PASTE},
+                                      std::pair{ID_EDIT_PASTE_REPLACE, CToolPaletteState::MODE_PASTE_REPLACING}}) {
+        manager.RegisterCommand<CTonvia4View>(
+            kTargetView, static_cast<int>(nID), [dwMode](CTonvia4View* pView) { pView->OnEditPaste(dwMode); },
+            [](CTonvia4View*, CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); });
+    }
     for (const UINT nID : {ID_UNDO_LIST, ID_REDO_LIST}) {
         manager.RegisterCommand<CTonvia4View>(
             kTargetView, static_cast<int>(nID), [nID](CTonvia4View* pView) { pView->OnHistoryList(nID); },
@@ -870,6 +877,21 @@ COperationHistory* CTonvia4View::GetHistory() const
     const CScoreViewDocument* pDocument = GetViewDocument();
     const COperationManager* pManager = pDocument != nullptr ? pDocument->GetOperationManager() : nullptr;
     return pManager != nullptr ? pManager->GetHistory() : nullptr;
+}
+
+void CTonvia4View::OnEditPaste(DWORD dwMode)
+{
+    const CScoreContext* pContext = GetContext();
+    if (pContext != nullptr && pContext->HasTextEditor())
+        return;
+    if (CScoreClipboard* pClipboard = GetScoreClipboard())
+        pClipboard->SetShowPasteOptions(TRUE);
+    CToolPaletteState& tools = GetToolPaletteState();
+    if ((tools.GetModeFlags() & dwMode) == 0) {
+        tools.SetModeFlags(CToolPaletteState::MODE_MASK, dwMode);
+        UpdateToolCursor(FALSE);
+    }
+    UpdateAllViews();
 }
 
 void CTonvia4View::OnEditUndo()
