@@ -125,14 +125,14 @@ TEST_F(PasteOptionsDialog, ReopensWithTheOptionsLastClicked)
         Click(pDialog, "radioButtonPasteAfter");
         EndDialog(pDialog, QDialogButtonBox::Ok);
     });
-    EXPECT_EQ(m_shown, "MERGE insert (BEFORE) (after) replace SHOWBEFORE");
+    EXPECT_EQ(m_shown, "MERGE insert (PASTEBEFORE) (pasteafter) replace SHOWBEFORE");
     EXPECT_EQ(TargetBars(), nBars + nClipboardBars);
 
     Paste(FALSE, [](TVQtDialog* pDialog) {
         Click(pDialog, "radioButtonReplace");
         EndDialog(pDialog, QDialogButtonBox::Cancel);
     });
-    EXPECT_EQ(m_shown, "merge INSERT before AFTER replace SHOWBEFORE");
+    EXPECT_EQ(m_shown, "merge INSERT pastebefore PASTEAFTER replace SHOWBEFORE");
     EXPECT_EQ(TargetBars(), nBars + nClipboardBars);
     EXPECT_TRUE(Clipboard().GetPasteOptions().bReplace);
     EXPECT_FALSE(Clipboard().GetPasteOptions().bInsert);
@@ -141,10 +141,10 @@ TEST_F(PasteOptionsDialog, ReopensWithTheOptionsLastClicked)
         Click(pDialog, "radioButtonInsert");
         EndDialog(pDialog, QDialogButtonBox::Cancel);
     });
-    EXPECT_EQ(m_shown, "merge insert (before) (AFTER) REPLACE SHOWBEFORE");
+    EXPECT_EQ(m_shown, "merge insert (pastebefore) (PASTEAFTER) REPLACE SHOWBEFORE");
 
     Paste(TRUE, [](TVQtDialog* pDialog) { EndDialog(pDialog, QDialogButtonBox::Cancel); });
-    EXPECT_EQ(m_shown, "merge insert (before) (AFTER) REPLACE SHOWBEFORE");
+    EXPECT_EQ(m_shown, "merge insert (pastebefore) (PASTEAFTER) REPLACE SHOWBEFORE");
     EXPECT_EQ(TargetBars(), nBars + nClipboardBars);
 }
 
@@ -169,7 +169,7 @@ TEST_F(PasteOptionsDialog, UncheckingTheBoxPastesWithoutTheDialogUntilTheToolIsP
 
     Clipboard().SetShowPasteOptions(TRUE);
     Paste(FALSE, [](TVQtDialog* pDialog) { EndDialog(pDialog, QDialogButtonBox::Cancel); });
-    EXPECT_EQ(m_shown, "merge INSERT BEFORE after replace SHOWBEFORE");
+    EXPECT_EQ(m_shown, "merge INSERT PASTEBEFORE pasteafter replace SHOWBEFORE");
     EXPECT_EQ(TargetBars(), nBars + 2 * nClipboardBars);
 }
 
