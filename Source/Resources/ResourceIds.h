@@ -10,6 +10,9 @@ namespace tv {
 constexpr UINT IDS_EDIT_NOTE_MIDI_PITCH = 137;
 constexpr UINT IDS_PAGE_SETTINGS = 44135;
 constexpr UINT IDS_SHOW_HIDE_MEASURE = 44000;
+constexpr UINT IDS_ADD_NOTEHEAD = 44007;
+constexpr UINT IDS_INSERT_NOTE = 44009;
+constexpr UINT IDS_INSERT_REST = 44013;
 constexpr UINT IDS_INSERT_BARLINE = 44012;
 constexpr UINT IDS_DELETE_SYMBOL = 44040;
 constexpr UINT IDS_CHANGE_ARTICULATION = 44041;
@@ -72,6 +75,8 @@ constexpr UINT IDS_ADD_EMPTY_PAGES = 44165;
 constexpr UINT IDS_FORMAT_SCORE = 44166;
 constexpr UINT IDS_DELETE_PART = 44124;
 constexpr UINT IDS_UNIFY_SCORE = 44157;
+constexpr UINT IDS_CHANGE_NOTE = 44158;
+constexpr UINT IDS_CHANGE_REST = 44159;
 constexpr UINT IDS_CHANGE_TEXT = 44126;
 constexpr UINT IDS_DELETE_TEXT = 44127;
 constexpr UINT IDS_SET_LYRIC = 44129;
@@ -759,7 +764,7 @@ constexpr int TOOL_REST_32ND = 16428;
 constexpr int TOOL_REST_64TH = 16429;
 constexpr int TOOL_MULTIPLE_MEASURE_REST = 16431;
 constexpr int TOOL_REHEARSAL_MARK_LAST = 16544;   // the ninth rehearsal-mark kind
-constexpr int TOOL_UNUSED_FIRST = 16568;          // 16568 .. 16573 have no symbol
+constexpr int TOOL_UNUSED_FIRST = 16568;          // 16568 .. 16573 have no symbol; 16568 + k: head shape k
 constexpr int TOOL_UNUSED_LAST = 16573;
 // The commands around the palettes.
 constexpr int ID_SYMBOL_SELECTION = 64349;

@@ -13,6 +13,7 @@
 #include "Score/Measure.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/PasteAssociationsMap.h"
+#include "Score/ToolFlags.h"
 #include "Score/VerticalEventChunk.h"
 #include "Undo/OperationManager.h"
 #include "Undo/StemOperations.h"
@@ -168,6 +169,35 @@ BOOL CRestChunk::Delete(COperationManager* pRecorder)
     }
     pRecorder->EndOperation();
     return bDeleted;
+}
+
+BOOL CRestChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWORD dwModifiers)
+{
+    if ((dwModifiers & 1) != 0)
+        return TRUE;
+    const BOOL bRestTool = nToolId >= TOOL_REST_BREVE && nToolId <= TOOL_REST_128TH;
+    const BOOL bDotTool = nToolId == TOOL_DOT || nToolId == TOOL_DOUBLE_DOT;
+    if ((dwToolFlags & TOOL_FLAG_INSERT) != 0) {
+        // A rest tool of the rest's own value changes nothing.
+        if (bRestTool && nToolId - TOOL_REST_BREVE + MIN_NOTE_VALUE != GetNoteValue())
+            return TRUE;
+        if (bDotTool && GetDots() < MAX_DOTS)
+            return TRUE;
+        if (nToolId == TOOL_FERMATA || (nToolId >= TOOL_DUPLET && nToolId <= TOOL_CUSTOM_RHYTHMIC_GROUP)
+            || nToolId == TOOL_SEPTUPLET)
+            return TRUE;
+    }
+    if ((dwToolFlags & TOOL_FLAG_REMOVE) != 0) {
+        if (nToolId == 0 || bRestTool)
+            return TRUE;
+        if (bDotTool && GetDots() > 0)
+            return TRUE;
+        if (nToolId == TOOL_FERMATA && GetFermata() != 0)
+            return TRUE;
+    }
+    if ((dwToolFlags & (TOOL_FLAG_PROPERTIES | TOOL_FLAG_VOICE | TOOL_FLAG_PROPERTIES_DIALOG)) != 0)
+        return TRUE;
+    return (dwToolFlags & (TOOL_FLAG_INSERT | TOOL_FLAG_SELECT)) == (TOOL_FLAG_INSERT | TOOL_FLAG_SELECT) && nToolId == 0;
 }
 
 int CRestChunk::GetToolId() const

@@ -35,6 +35,9 @@ public:
     BOOL Delete(COperationManager* pRecorder) override;
     // "Rest 2/1" (16422) .. "Rest 1/128" (16430) by note value; 16403
     // outside the codes.
+    // Another rest value, dots up to 6, the fermata and tuplets insert;
+    // the rest, its dots and its fermata remove.
+    BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
     int GetToolId() const override;
     void WriteBody(CZuzWriter& writer, BOOL bCopy) override;
     BOOL HasHeads() const override;

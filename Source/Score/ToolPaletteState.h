@@ -121,6 +121,7 @@ class CToolPaletteState {
 public:
     // Mode flags.
     static constexpr DWORD MODE_STEM_DIRECTION = 0x3;
+    static constexpr DWORD MODE_STEM_INVERTED = 0x1;
     static constexpr DWORD MODE_STEM_UP = 0x2;
     static constexpr DWORD MODE_TEMPORARY = 0x8;   // Shift is held
     static constexpr DWORD MODE_INSERT = 0x10;

@@ -26,6 +26,13 @@ class CDC;
 class CChunk;
 class CDisplayItem;
 class CMeasure;
+class CNoteChunk;
+class CRestChunk;
+class CStemChunk;
+class CTabulatureNoteChunk;
+class CTabulatureStemChunk;
+class CVerticalEventChunk;
+class CDurationChunk;
 class CProgressInterface;
 class COperationManager;
 class CPaintContext;
@@ -405,6 +412,10 @@ public:
     void InsertRepeatEndingTools(const tagClickRecord& point, BOOL bPrimary);
     void InsertMarkTools(const tagClickRecord& point, BOOL bPrimary);
     void InsertSignTools(const tagClickRecord& point, BOOL bPrimary);
+    // The dots of a stem, rest or tablature chord (a head's: its chord's)
+    // change by nChange, kept within 0 .. 6, in one "Change number of
+    // dots" step; other chunks change nothing.
+    void SetDotsOnObject(CChunk* pChunk, int nChange);
 
     // ---- Spanners over a selection (ScoreContextSpanners.cpp) ----
 
@@ -496,6 +507,51 @@ private:
     // on the same DC, on the current row.
     void EraseInsertionCursor(CDC* pDC);
     void RedrawInsertionCursor(CDC* pDC);
+
+    // ---- Palette insertion of notes, rests and dots (ScoreContextInsert.cpp,
+    // ScoreContextInsertNotes.cpp) ----
+    // The tool groups of InsertPaletteSymbol that this block owns.
+    void InsertNoteTools(const tagClickRecord& point, BOOL bPrimary);
+    void ApplyNoteToolOnTabStem();
+    void InsertRestTools(const tagClickRecord& point, BOOL bPrimary);
+    void InsertDotTools();
+    // The staff step of the click on the current row, with the current
+    // staff's flag; 0 without a row.
+    int GetClickStep(const tagClickRecord& point);
+    // The current object's chunk when it takes the tool; null otherwise.
+    CChunk* GetAcceptingObject(int nToolId);
+    // A new note column at the offset into the measure, after the measure
+    // is shown and its repeat-last mark and its system's multi-measure
+    // rest are gone, in the open step; null when none could be placed.
+    CVerticalEventChunk* InsertNoteColumn(CMeasure* pMeasure, int nOffset);
+    // Each selected stem (rest) of the current part, in staff and measure
+    // order.
+    std::vector<CDurationChunk*> CollectSelectedVoices(LONG tag) const;
+    // Inside the open step: the measure beamed again and its system spaced
+    // again as the palette's modes ask (bRebeam false: spaced only).
+    void RefreshEditedMeasure(CMeasure* pMeasure, BOOL bRebeam);
+    // A note tool on a stem: the right button (bReverse) flips it; the same
+    // value at a step without a head adds one; otherwise the stem takes
+    // value, dots and hidden flag, one "Change note" step.
+    // A beamed stem turns its whole beam, an unbeamed one its own length.
+    void FlipStemOrBeam(CStemChunk* pStem);
+    // The beam tools on a placed stem; Left and Right Beam hand over to each
+    // other, so that the next note takes the other side.
+    void ApplyBeamTools(CStemChunk* pStem);
+    static void RefreshStaffSpanners(const CMeasure* pMeasure);
+    void ApplyNoteTool(CStemChunk* pStem, int nCode, int nStep, int nDots, BOOL bReverse, BOOL bHidden);
+    void ChangeRest(CRestChunk* pRest, int nCode, int nDots, BOOL bHidden);
+    void ChangeTabStem(CTabulatureStemChunk* pStem, int nCode, int nDots);
+    // The note operations, each one undo step: a chord in the column's
+    // first free slot (none free: nothing), a rest there (on tablature in
+    // the slot nVoice, nothing when it is taken), a fret number in the
+    // slot nVoice of a tablature column, a head on a stem, a fret number
+    // on a tablature chord (which then blinks for its fret).
+    void AddNoteToColumn(CVerticalEventChunk* pColumn, int nCode, int nStep, int nDots, BOOL bFlip, BOOL bHidden);
+    void AddRestToColumn(CVerticalEventChunk* pColumn, int nCode, int nPosition, int nDots, BOOL bHidden, int nVoice);
+    void AddTabNoteToColumn(CVerticalEventChunk* pColumn, int nCode, int nStep, int nDots, int nVoice);
+    CNoteChunk* AddNoteHead(CStemChunk* pStem, int nStep);
+    CTabulatureNoteChunk* AddTabNote(CTabulatureStemChunk* pStem, int nStep);
 
     // Made over the paint context, which is declared before it.
     std::unique_ptr<CInsertionCursor> m_pInsertionCursor = std::make_unique<CInsertionCursor>(m_pPaint.get());
