@@ -6,8 +6,11 @@
 #include "../SettingsDocument.h"
 #include "IO/ZuzWriter.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
+#include "Resources/ResourceIds.h"
 #include "Score/ClefChunk.h"
+#include "Score/ChunkTextList.h"
 #include "Score/NoteChunk.h"
+#include "Score/TextChunk.h"
 #include "Score/TieChunk.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
@@ -349,16 +352,24 @@ TEST(ScoreClipboardPaste, ContentLandsWhereTheClickAsks)
 }
 
 // A clipboard staff of a voice the target part lacks gets a staff of its
-// own; the text styles the paste does not use do not stay, and the
-// target's keep their indices.
-TEST(ScoreClipboardPaste, AMissingVoiceAddsAStaffAndUnusedStylesGo)
+// own. A pasted text keeps its style, which closes up behind the target's
+// styles; a clipboard style no pasted object uses does not stay.
+TEST(ScoreClipboardPaste, AMissingVoiceAddsAStaffAndOnlyUsedStylesStay)
 {
     ClipboardScore source(2, 1);
     source.Fill("1 / 2");
     source.manager.GetStaff(1)->SetTemplate(nullptr, 5);
-    tagETextStyle extra = source.score.GetTextStyles().GetStyle(0);
-    extra.logFont.lfHeight = 77;
-    source.score.GetTextStyles().Add(extra);
+    CETextStyleMgr& styles = source.score.GetTextStyles();
+    const int nUnused = styles.GetSize();
+    for (const int nHeight : {77, 88}) {
+        tagETextStyle style = styles.GetStyle(0);
+        style.logFont.lfHeight = nHeight;
+        styles.Add(style);
+    }
+    auto pText = std::make_unique<CTextChunk>(4000);
+    pText->SetPosition(3 * STEP);
+    pText->SetText(nullptr, CChunkTextList(U"dolce", nUnused + 1));
+    pText.release()->SetMeasure(source.Measure(0, 0));
     source.score.GetPart(0)->SetCopyMark(TRUE);
     CScoreClipboard clipboard;
     clipboard.SetShowPasteOptions(FALSE);
@@ -373,7 +384,39 @@ TEST(ScoreClipboardPaste, AMissingVoiceAddsAStaffAndUnusedStylesGo)
     ASSERT_EQ(target.manager.GetStaffCount(), 2);
     EXPECT_EQ(target.manager.GetStaff(1)->GetTemplateIndex(), 5);
     EXPECT_EQ(target.Content(), "1| / 2|");
-    EXPECT_EQ(target.score.GetTextStyles().GetSize(), nStyles);
+    ASSERT_EQ(target.score.GetTextStyles().GetSize(), nStyles + 1);
+    EXPECT_EQ(target.score.GetTextStyles().GetStyle(nStyles).logFont.lfHeight, 88);
+    const CTextChunk* pPasted = nullptr;
+    for (const auto& pChunk : target.Measure(0, 0)->GetChunks())
+        pPasted = pPasted != nullptr ? pPasted : TagCast<CTextChunk>(pChunk.get());
+    ASSERT_NE(pPasted, nullptr);
+    EXPECT_EQ(pPasted->GetText().GetKind(), nStyles);
+    ASSERT_EQ(target.history.Undo(), 1);
+    EXPECT_EQ(target.Serialised(), strBefore);
+}
+
+// The score-structure builder's use: one staff copied, its two-bar rest
+// made two bars of a whole rest each, pasted into a staff from a bar on
+// inside the caller's step.
+TEST(ScoreClipboardPaste, AStaffPastesFromTheGivenBarOn)
+{
+    ClipboardScore source(2, 3);
+    source.Fill("1|| / 3|4|");
+    source.manager.GetSystem(2)->SetMultiRestRecorded(nullptr, 2);
+    source.score.GetPart(0)->SetCopyMark(TRUE);
+    CScoreClipboard clipboard;
+    clipboard.CopyStaff(source.score.GetPart(0), FALSE, 1);
+    clipboard.ExpandMultiRests();
+    ASSERT_FALSE(clipboard.IsEmpty());
+    EXPECT_EQ(ClipboardScore::Content(*clipboard.GetPart()->GetSystemManager()), "3|4|4|4");
+
+    ClipboardScore target(1, 6);
+    const std::string strBefore = target.Serialised();
+    CPasteOptions options;
+    target.operations.BeginOperation(IDS_PASTE);
+    clipboard.PasteStaff(target.manager.GetStaff(0), &target.operations, options, 1);
+    target.operations.EndOperation();
+    EXPECT_EQ(target.Content(), "|3|4|4|4|");
     ASSERT_EQ(target.history.Undo(), 1);
     EXPECT_EQ(target.Serialised(), strBefore);
 }
