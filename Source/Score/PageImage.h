@@ -13,9 +13,18 @@
 namespace tv {
 
 class CBitmap;
+class CPart;
 
 // A view's bitmaps of a part's page images, one slot per image slot.
 using PageBitmapCache = std::vector<std::unique_ptr<CBitmap>>;
+
+// A view's page list of one part for display: the part it was made for,
+// and the bitmaps of the part's page images, each made at the view's zoom
+// when its page is first drawn and kept.
+struct tagPartPageList {
+    const CPart* pPart = nullptr;
+    PageBitmapCache bitmaps;
+};
 
 // One page of an image file as the image toolkit gives it: 1-bit, ink set.
 struct PageImageBitmap {

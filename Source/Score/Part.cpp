@@ -974,9 +974,9 @@ void CPart::DrawPageImages(CPaintContext& context, const RECT* pClip, PageBitmap
     if (cache.size() < m_pageImages.size())
         cache.resize(m_pageImages.size());
     for (const auto& pPage : m_layoutPages) {
-        const CRect rect = context.GetPageRect(pPage->GetScoreIndex());
-        CRect visible;
-        if (pClip != nullptr && !visible.IntersectRect(rect, *pClip))
+        // The context's page table holds the pages it placed, by their own
+        // key: a page it did not place is not shown.
+        if (pClip != nullptr && (!context.HasPage(pPage.get()) || !context.IsPageInClip(pPage.get(), pClip)))
             continue;
         const size_t nIndex = static_cast<size_t>(pPage->GetPageIndex());
         CString strMessage;

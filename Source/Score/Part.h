@@ -294,9 +294,10 @@ public:
     // empty slot.
     std::unique_ptr<CBitmap> MakePageBitmap(int nIndex, double dZoom, int nPageWidth, int nPageHeight,
                                             CString& strMessage) const;
-    // Every layout page that meets the clip rectangle (device units; null:
-    // all) drawn with its page image behind; a bitmap is made on first use
-    // and kept in the cache, a missing image shows its message instead.
+    // Every layout page that the context placed and that meets the clip
+    // rectangle (device units; null: every page) drawn with its page image
+    // behind; a bitmap is made on first use and kept in the cache, a
+    // missing image shows its message instead.
     void DrawPageImages(CPaintContext& context, const RECT* pClip, PageBitmapCache& cache) const;
 
 private:

@@ -738,20 +738,22 @@ bool CScore::HasPageImages() const
     return std::ranges::any_of(m_parts, [](const auto& pPart) { return pPart->GetPageImageCount() > 0; });
 }
 
-void CScore::MakeBitmapCaches(std::vector<PageBitmapCache>& caches) const
+void CScore::MakeBitmapCaches(std::vector<tagPartPageList>& lists) const
 {
-    caches.clear();
-    caches.resize(m_parts.size());
-    for (size_t i = 0; i < m_parts.size(); ++i)
-        m_parts[i]->MakeBitmapCache(caches[i]);
+    lists.clear();
+    lists.resize(m_parts.size());
+    for (size_t i = 0; i < m_parts.size(); ++i) {
+        lists[i].pPart = m_parts[i].get();
+        m_parts[i]->MakeBitmapCache(lists[i].bitmaps);
+    }
 }
 
-void CScore::DrawPageImages(CPaintContext& context, const RECT* pClip, std::vector<PageBitmapCache>& caches) const
+void CScore::DrawPageImages(CPaintContext& context, const RECT* pClip, std::vector<tagPartPageList>& lists) const
 {
-    if (caches.size() < m_parts.size())
-        caches.resize(m_parts.size());
-    for (size_t i = 0; i < m_parts.size(); ++i)
-        m_parts[i]->DrawPageImages(context, pClip, caches[i]);
+    for (size_t i = 0; i < std::min(lists.size(), m_parts.size()); ++i) {
+        if (lists[i].pPart == m_parts[i].get())
+            m_parts[i]->DrawPageImages(context, pClip, lists[i].bitmaps);
+    }
 }
 
 void CScore::DrawPages(CPaintContext& context, ILayoutContext* pEditing, const RECT* pClip) const

@@ -260,10 +260,13 @@ public:
     bool AllPageImagesLoaded() const;
     // Some part has an image slot.
     bool HasPageImages() const;
-    // One bitmap cache per part.
-    void MakeBitmapCaches(std::vector<PageBitmapCache>& caches) const;
-    // Every part's pages with their images behind, each part with its cache.
-    void DrawPageImages(CPaintContext& context, const RECT* pClip, std::vector<PageBitmapCache>& caches) const;
+    // One page list for display per part, in the parts' order, its bitmap
+    // slots empty.
+    void MakeBitmapCaches(std::vector<tagPartPageList>& lists) const;
+    // Part i's pages with their images behind, drawn with list i, for as
+    // many parts as there are lists; a list made for another part draws
+    // nothing.
+    void DrawPageImages(CPaintContext& context, const RECT* pClip, std::vector<tagPartPageList>& lists) const;
     // Every part's layout pages that meet the clip rectangle.
     void DrawPages(CPaintContext& context, ILayoutContext* pEditing, const RECT* pClip) const;
     // Every page recomputes the offsets and items of its lines.

@@ -308,11 +308,13 @@ TEST_F(PartPageImages, ScoreAsksItsParts)
     EXPECT_FALSE(score.AllPageImagesLoaded());
     EXPECT_FALSE(score.SetPageImage(2, 0, strImage, 1)) << "no such part";
 
-    std::vector<PageBitmapCache> caches;
-    score.MakeBitmapCaches(caches);
-    ASSERT_EQ(caches.size(), 2u);
-    EXPECT_EQ(caches[0].size(), 1u);
-    EXPECT_EQ(caches[1].size(), 1u);
+    std::vector<tagPartPageList> lists;
+    score.MakeBitmapCaches(lists);
+    ASSERT_EQ(lists.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(lists[static_cast<size_t>(i)].pPart, score.GetPart(i));
+        EXPECT_EQ(lists[static_cast<size_t>(i)].bitmaps.size(), 1u);
+    }
 }
 
 TEST_F(PartPageImages, PagesAreDrawnWithTheirImagesBehind)
@@ -341,13 +343,21 @@ TEST_F(PartPageImages, PagesAreDrawnWithTheirImagesBehind)
     part.DrawPageImages(context, nullptr, cache);
     EXPECT_EQ(cache[0].get(), pMade);
 
-    // The score draws every part's pages, with their images or without.
+    // The score draws every part's pages with its list, with their images
+    // or without; a list made for another part draws nothing.
     context.calls.clear();
-    std::vector<PageBitmapCache> caches;
-    fixture.score.DrawPageImages(context, nullptr, caches);
+    std::vector<tagPartPageList> lists;
+    fixture.score.DrawPageImages(context, nullptr, lists);
+    EXPECT_TRUE(context.calls.empty()) << "no list";
+    fixture.score.MakeBitmapCaches(lists);
+    lists[0].pPart = nullptr;
+    fixture.score.DrawPageImages(context, nullptr, lists);
+    EXPECT_TRUE(context.calls.empty()) << "a list of another part";
+    fixture.score.MakeBitmapCaches(lists);
+    fixture.score.DrawPageImages(context, nullptr, lists);
     EXPECT_EQ(context.calls.size(), 3u);
-    ASSERT_EQ(caches.size(), 1u);
-    EXPECT_NE(caches[0].at(0), nullptr);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_NE(lists[0].bitmaps.at(0), nullptr);
     context.calls.clear();
     fixture.score.DrawPages(context, nullptr, nullptr);
     const std::vector<std::string> scoreCalls = context.calls;

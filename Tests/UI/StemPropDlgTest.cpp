@@ -131,21 +131,9 @@ protected:
     }
 
     // Runs the dialog; the step works on the shown form and ends it.
-    int Run(CStemPropDlg& dlg, const std::function<void(TVQtDialog*)>& step)
+    static int Run(CStemPropDlg& dlg, const std::function<void(TVQtDialog*)>& step)
     {
-        bool bRan = false;
-        ModalDriver driver([&](TVQtDialog* pDialog) {
-            if (pDialog->objectName() != "CStemPropDlg")
-                return false;
-            bRan = true;
-            step(pDialog);
-            return true;
-        });
-        ModalFailSafe failSafe;
-        const int nResult = dlg.DoModal();
-        EXPECT_TRUE(bRan);
-        EXPECT_FALSE(failSafe.Fired());
-        return nResult;
+        return RunModalDialog(dlg, "CStemPropDlg", step);
     }
 
     static constexpr UINT SETTINGS[] = {SETTING_STACCATO_LENGTH, SETTING_TENUTO_LENGTHENING, SETTING_ACCENT_STRENGTH,

@@ -48,19 +48,7 @@ void ClickTempoButton(TVQtDialog* pDialog, QDialogButtonBox::StandardButton butt
 // and ends the dialog itself.
 int RunTempoDialog(CTempoDlg& dlg, const std::function<void(TVQtDialog*)>& step)
 {
-    bool bRan = false;
-    ModalDriver driver([&](TVQtDialog* pDialog) {
-        if (pDialog->objectName() != "CTempoDlg")
-            return false;
-        bRan = true;
-        step(pDialog);
-        return true;
-    });
-    ModalFailSafe failSafe;
-    const int nResult = dlg.DoModal();
-    EXPECT_TRUE(bRan);
-    EXPECT_FALSE(failSafe.Fired());
-    return nResult;
+    return RunModalDialog(dlg, "CTempoDlg", step);
 }
 
 TEST(TempoDialog, OpensOnTheCallersBaseNoteAndTempo)

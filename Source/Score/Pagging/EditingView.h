@@ -42,6 +42,9 @@ public:
     virtual void UpdateRulers() = 0;
 
     virtual BOOL IsInPrintPreview() const = 0;
+    // The pane that draws the score for editing; the other pane of a score
+    // window shows the page images.
+    virtual BOOL IsScorePane() const { return TRUE; }
     // The other pane of the window's splitter when it is an editing view
     // too; null when the view is alone.
     virtual IEditingView* GetPartnerEditingView() const = 0;

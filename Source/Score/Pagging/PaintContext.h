@@ -242,6 +242,8 @@ public:
     // their test (CLIP_SLACK, and a band by its own height) so that
     // symbols reaching past their row still draw.
     BOOL IsPageInClip(const CLayoutPage* pPage, const RECT* pClip) const;
+    // The page is in the page table.
+    BOOL HasPage(const CLayoutPage* pPage) const { return m_pageByKey.contains(pPage) ? TRUE : FALSE; }
     BOOL IsRowBandInClip(const CLayoutStaffRow* pFirst, const CLayoutStaffRow* pLast, const RECT* pClip) const;
     void ClipToStaffSpans(const std::vector<CStaffSpan>& spans);
     void ClearClip();

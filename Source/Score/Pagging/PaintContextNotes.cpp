@@ -6,6 +6,7 @@
 #include "Score/NoteChunk.h"
 #include "Score/Pagging/PaintContext.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <tuple>
 
@@ -308,9 +309,18 @@ void CPaintContext::DrawCursorNoteHead(int x, int nStep)
     const int h = std::abs(ya - yb);
     const int cx = ToDeviceX(x) - GetStaffLineSpacing() / 2;
     const int cy = (ya + yb) / 2;
-    const int r = static_cast<int>(h / 2.5);
-    const int d = h % 2 != 0 ? 2 : 1;
-    m_pDC->Ellipse(cx - r, cy - r, cx + r + d, cy + r + d);
+    // As large as the black note head that would be inserted: the glyph's
+    // width at the row's size, one space high.
+    PrepareStaffFonts();
+    const int w = std::max(GetNoteHeadWidth(), h);
+    // Filled without an outline: in the exclusive-or mode an outline over
+    // the fill would take its edge away again. A fill keeps inside its
+    // bounds, so they reach a pixel further on each side.
+    PushPen(0, 0, PS_NULL);
+    const int x0 = cx - w / 2;
+    const int y0 = cy - h / 2;
+    m_pDC->Ellipse(x0 - 1, y0 - 1, x0 + w + 1, y0 + h + 1);
+    PopPens(1);
 }
 
 void CPaintContext::DrawRestSymbol(int x, int nCode, int nStep)

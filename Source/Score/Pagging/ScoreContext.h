@@ -76,13 +76,17 @@ public:
     // The current page's first row is the one being edited.
     BOOL IsRowActive(const CLayoutStaffRow* pRow) const override;
 
-    // The paint context's zoom percent; the layout is registered anew and
-    // the page-image bitmaps, made at the old zoom, are released.
+    // The paint context's zoom percent; the next use synchronises anew and
+    // the part page lists are rebuilt (RebuildPartPageLists), as their
+    // bitmaps were made at the old zoom.
     void SetZoom(double dZoom);
     // Both take device coordinates of the page plane for the visible
-    // rectangle. DrawForEditing draws the score, Draw the pages of the
-    // current part as their scanned images: each page's bitmap is made at
-    // the zoom on its first paint and kept for the next.
+    // rectangle. DrawForEditing draws the score. Draw shows the pages as
+    // their scanned images: the score draws each part with its page list,
+    // where a page's bitmap is made at the zoom on its first paint and kept
+    // for the next. Lists no longer made for the score's parts (a part
+    // added or removed, a pane that no longer edits) are rebuilt first, so
+    // that no part is drawn with another's list.
     void DrawForEditing(CDC* pDC, const CRect& rectVisible);
     void Draw(CDC* pDC, const CRect& rectVisible);
 
@@ -191,7 +195,8 @@ public:
     void RefreshAfterEdit();
     // With bDrop the secondary selection loses its highlight and goes, and
     // the main selection's objects are deselected and unmarked and it goes.
-    // Either way the rubber band goes and no mouse action is left running.
+    // Either way the rubber band goes, no mouse action is left running and
+    // the insertion cursor skips its next erase.
     void ResetSelectionState(bool bDrop);
 
     CPart* GetCurrentPart() const { return m_pCurrentPart; }
@@ -333,10 +338,15 @@ public:
     void PreviousPage();
     // Every line of the current page is laid out again.
     void RelayoutPageLines();
-    // Every cached page-image bitmap is released and the lists emptied;
-    // the next Draw makes them anew.
+    // Every cached page-image bitmap is released and the part page lists
+    // emptied.
     void ReleasePageBitmaps();
-    // The page-image bitmaps made and kept, over all parts.
+    // The lists released, then, unless the view is the pane that edits,
+    // one page list per part made anew for display, its bitmaps still to
+    // be made.
+    void RebuildPartPageLists();
+    // The part page lists; the page-image bitmaps made and kept in them.
+    const std::vector<tagPartPageList>& GetPartPageLists() const { return m_partPageLists; }
     int GetCachedBitmapCount() const;
     // The main selection becomes the objects whose selected flags are set
     // in the current part, keeping the rubber band's bounds; null when
@@ -475,8 +485,9 @@ private:
     // 0 never matches a score's revision, so the first use synchronises.
     int m_nRevision = 0;
     CPoint m_ptMouse{-1, -1};
-    // Per part, the bitmaps of its page images at the paint context's zoom.
-    std::vector<PageBitmapCache> m_pageBitmaps;
+    // Per part, the bitmaps of its page images at the paint context's zoom;
+    // empty in the pane that edits.
+    std::vector<tagPartPageList> m_partPageLists;
 
     // Selections and the rubber band, owned.
     std::unique_ptr<CScoreSelection> m_pSelection = std::make_unique<CScoreSelection>();

@@ -72,13 +72,17 @@ void CScoreContext::DrawForEditing(CDC* pDC, const CRect& rectVisible)
 void CScoreContext::Draw(CDC* pDC, const CRect& rectVisible)
 {
     EnsureSynced();
-    const CPart* pPart = GetCurrentPart();
-    if (pPart == nullptr)
+    if (GetCurrentPart() == nullptr)
         return;
-    if (m_pageBitmaps.size() != static_cast<size_t>(GetPartCount()))
-        m_pScore->MakeBitmapCaches(m_pageBitmaps);
+    bool bMatching = m_partPageLists.size() == static_cast<size_t>(GetPartCount());
+    for (int i = 0; bMatching && i < GetPartCount(); ++i)
+        bMatching = m_partPageLists[static_cast<size_t>(i)].pPart == m_pScore->GetPart(i);
+    if (!bMatching)
+        RebuildPartPageLists();
+    // Only the current part's pages are registered in the paint context,
+    // so the other parts' lists draw nothing.
     m_pPaint->BeginPaint(pDC, FALSE, FALSE);
-    pPart->DrawPageImages(*m_pPaint, &rectVisible, m_pageBitmaps[static_cast<size_t>(m_nCurrentPart)]);
+    m_pScore->DrawPageImages(*m_pPaint, &rectVisible, m_partPageLists);
     m_pPaint->EndPaint();
 }
 

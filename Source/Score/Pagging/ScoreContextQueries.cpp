@@ -159,19 +159,26 @@ void CScoreContext::SetZoom(double dZoom)
 {
     m_pPaint->SetZoom(dZoom);
     m_nRevision = 0;
-    ReleasePageBitmaps();
+    RebuildPartPageLists();
 }
 
 void CScoreContext::ReleasePageBitmaps()
 {
-    m_pageBitmaps.clear();
+    m_partPageLists.clear();
+}
+
+void CScoreContext::RebuildPartPageLists()
+{
+    ReleasePageBitmaps();
+    if (m_pView == nullptr || !m_pView->IsScorePane())
+        m_pScore->MakeBitmapCaches(m_partPageLists);
 }
 
 int CScoreContext::GetCachedBitmapCount() const
 {
     int nCount = 0;
-    for (const PageBitmapCache& cache : m_pageBitmaps)
-        nCount += static_cast<int>(std::count_if(cache.begin(), cache.end(), [](const auto& p) { return p != nullptr; }));
+    for (const tagPartPageList& list : m_partPageLists)
+        nCount += static_cast<int>(std::ranges::count_if(list.bitmaps, [](const auto& p) { return p != nullptr; }));
     return nCount;
 }
 
@@ -200,6 +207,9 @@ void CScoreContext::ResetSelectionState(bool bDrop)
         m_pSelection->SetRect(nullptr);
     m_pSelectionRect.reset();
     m_nMouseAction = 0;
+    // The edit's repaint removes the cursor: erasing it again would draw it
+    // back.
+    m_pInsertionCursor->SetEraseSkip(1);
 }
 
 void CScoreContext::RebuildMainSelection()

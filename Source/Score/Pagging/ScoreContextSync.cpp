@@ -23,9 +23,7 @@ bool CScoreContext::SyncWithScore()
     if (m_pScore->GetLayoutPages().empty())
         m_pScore->InvalidateLayout(nullptr);
     const std::vector<CLayoutPage*>& pages = m_pScore->GetLayoutPages();
-    if (CDisplayItem* pObject = m_currentObject.Get(); pObject != nullptr && pObject->GetRow() != nullptr)
-        HighlightObject(pObject, FALSE);
-    m_currentObject = {};
+    DropCurrentObject();
     // The pointers of the old layout may dangle once it is gone, so a
     // failed synchronisation leaves none behind.
     m_pCurrentLine = nullptr;

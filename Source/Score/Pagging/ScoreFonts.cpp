@@ -100,6 +100,8 @@ constexpr int kEntrySharp = 31;
 constexpr int kEntryCommonTime = 41;
 constexpr int kEntryCutTime = 42;
 constexpr int kEntryDot = 52;
+constexpr int kEntryOpenHead = 12;
+constexpr int kEntryBlackHead = 13;
 // The rests follow from here, one entry per duration code.
 constexpr int kEntryRests = 42;
 constexpr int kEntryCoda = 117;
@@ -348,7 +350,7 @@ void CScoreFonts::DrawGraceNote(int x, int y, BOOL bRight, int nWidth)
 
 void CScoreFonts::DrawNoteHead(int x, int y, int nShape, BOOL bRight, BOOL bOpen, int nWidth)
 {
-    const int nEntry = nShape >= 1 && nShape <= 5 ? 138 + nShape : (bOpen ? 12 : 13);
+    const int nEntry = nShape >= 1 && nShape <= 5 ? 138 + nShape : (bOpen ? kEntryOpenHead : kEntryBlackHead);
     DrawEntry(SLOT_MUSIC, bRight ? kBaseRight : kBaseLeft, nEntry, bRight ? x + nWidth : x,
               y + 1 + (m_nLineSpacing + 1) / 2);
 }
@@ -418,6 +420,14 @@ int CScoreFonts::GetRestWidth(int nKind)
         return 0;
     SelectFont(SLOT_MUSIC);
     return EntryWidth(kEntryRests + nKind);
+}
+
+int CScoreFonts::GetNoteHeadWidth()
+{
+    if (m_pDC == nullptr)
+        return 0;
+    SelectFont(SLOT_MUSIC);
+    return EntryWidth(kEntryBlackHead);
 }
 
 void CScoreFonts::DrawPedalMark(int x, int y, int nKind)

@@ -83,6 +83,9 @@ public:
     // The advance of the rest glyph of a kind (0 .. 9), in device units;
     // 0 without a device context or for another kind.
     int GetRestWidth(int nKind);
+    // The advance of the black note head glyph, in device units; 0 without
+    // a device context.
+    int GetNoteHeadWidth();
     void DrawPedalMark(int x, int y, int nKind);
     void DrawProgramChangeMark(int x, int y, BOOL bAbove);
     void DrawTrillSign(int x, int y, int nAccidental);

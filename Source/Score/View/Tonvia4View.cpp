@@ -671,8 +671,7 @@ void CTonvia4View::OnUpdate(CView*, LPARAM lHint, CObject* pHint)
     case HINT_RELAYOUT:
         GetScore()->RelayoutPages();
         m_pContext->SyncWithScore();
-        if (!IsScorePane())
-            m_pContext->ReleasePageBitmaps();
+        m_pContext->RebuildPartPageLists();
         Invalidate(TRUE);
         break;
     case HINT_RELAYOUT_ROWS:

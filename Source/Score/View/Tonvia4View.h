@@ -201,7 +201,7 @@ public:
 
     // Set by the frame's splitter when it creates its panes.
     void SetPaneRole(int nRole, int nPaneCount);
-    BOOL IsScorePane() const { return m_nPaneRole != 0; }
+    BOOL IsScorePane() const override { return m_nPaneRole != 0; }
     int GetPaneCount() const { return m_nPaneCount; }
 
     // A palette tool: selected in insert mode and pushed on the recent

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 
 // The running modal dialog of the framework, or null.
@@ -67,3 +69,24 @@ private:
     QTimer m_timer;
     bool m_bFired = false;
 };
+
+// Runs the dialog modally; the step works on its shown form, the framework
+// dialog whose object name is the one given, and ends the dialog itself.
+// Expects the step to have run and no fail-safe to have ended the dialog.
+inline int RunModalDialog(tv::CDialog& dlg, const char* pszObjectName,
+                          const std::function<void(tv::TVQtDialog*)>& step)
+{
+    bool bRan = false;
+    ModalDriver driver([&](tv::TVQtDialog* pDialog) {
+        if (pDialog->objectName() != pszObjectName)
+            return false;
+        bRan = true;
+        step(pDialog);
+        return true;
+    });
+    ModalFailSafe failSafe;
+    const int nResult = dlg.DoModal();
+    EXPECT_TRUE(bRan);
+    EXPECT_FALSE(failSafe.Fired());
+    return nResult;
+}

@@ -1,8 +1,8 @@
 #include "Score/View/Tonvia4View.h"
 
 #include "../ScorePageTestSupport.h"
-#include "IO/ZuzReader.h"
-#include "Mac/MacMFC/Document/Document.h"
+#include "FixtureScoreDocument.h"
+#include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/Wnd.h"
 #include "Resources/ResourceIds.h"
 #include "Score/Layout/DisplayItem.h"
@@ -11,60 +11,33 @@
 #include "Score/Layout/LayoutPools.h"
 #include "Score/Layout/LayoutStaffRow.h"
 #include "Score/NoteChunk.h"
-#include "Score/ObjectIdCounter.h"
 #include "Score/Pagging/InsertionCursor.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Score.h"
-#include "Score/ScoreDocument.h"
 #include "Score/StemChunk.h"
 #include "Score/ToolPaletteState.h"
-#include "Score/View/ScoreViewDocument.h"
 #include "Settings/PropertiesOwner.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QScreen>
 #include <QSplitter>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace tv {
 namespace {
-
-// A score fixture of Tests/data/zuz, never busy.
-class OverlayTestDocument : public CDocument, public CScoreDocument, public CScoreViewDocument {
-public:
-    explicit OverlayTestDocument(const char* pszFile)
-    {
-        m_bAutoDelete = FALSE;
-        m_properties.CreateVisibleSet(false);
-        m_properties.CreateInternalSet(false);
-        CZuzReader reader(CString(TV_TEST_DATA "/zuz/") + pszFile, nullptr);
-        bLoaded = reader.LoadFile() && m_score.LoadZuz(this, reader);
-    }
-
-    IPropertiesOwner& GetDocumentProperties() override { return m_properties; }
-    CObjectIdCounter& GetObjectIdCounter() override { return m_counter; }
-    CScore* GetScore() const override { return const_cast<CScore*>(&m_score); }
-    COperationManager* GetOperationManager() const override { return nullptr; }
-    bool IsBusy() const override { return false; }
-    BOOL IsReady() const override { return TRUE; }
-    void OnTimer(UINT_PTR) override {}
-
-    bool bLoaded = false;
-
-private:
-    IPropertiesOwner m_properties;
-    CObjectIdCounter m_counter{100};
-    CScore m_score;
-};
 
 // The palette's tools and modes as the test found them.
 class OverlayToolScope {
@@ -200,7 +173,7 @@ protected:
     static constexpr UINT PAGE_COLOR_PROPERTY = 1566;
     page_test::SettingsScope settings;
     OverlayToolScope tools;
-    OverlayTestDocument document;
+    viewtest::FixtureScoreDocument document;
     std::unique_ptr<QSplitter> pSplitter = std::make_unique<QSplitter>();
     CWnd parent;
     std::unique_ptr<CTonvia4View> pView = std::make_unique<CTonvia4View>();
@@ -382,6 +355,68 @@ TEST_F(EditingOverlayTest, ARemovedHighlightLeavesTheViewAsAFreshRepaintShowsIt)
     EXPECT_EQ(after, before);
     EXPECT_EQ(after, Fresh());
     EXPECT_EQ(MarkedPixels(Overlay(), CRect(0, 0, Overlay().width(), Overlay().height())), 0);
+}
+
+// The box of the pixels that are not white.
+QRect InkBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+TEST_F(EditingOverlayTest, TheCursorsHeadIsAsLargeAsTheNoteHeadItWouldInsertAtEveryZoom)
+{
+    const int nStep = CPaintContext::MIDDLE_LINE_STEP | CPaintContext::STEP_CURRENT_STAFF;
+    constexpr int xInRow = 2000;
+    for (const double dZoom : {1.0, 2.0, 4.0}) {
+        SCOPED_TRACE(dZoom);
+        pView->SetZoom(dZoom);
+        Context().EnsureSynced();
+        const CLayoutStaffRow& row = FirstRow();
+        const CPoint ptHead = PagePoint(row, xInRow, nStep);
+        // Each drawn alone on white, the head's point at (100, 100).
+        const auto inkOf = [&](const std::function<void()>& draw) {
+            QImage image(200, 200, QImage::Format_RGB32);
+            image.fill(0xFFFFFF);
+            {
+                CDC dc(nullptr, new QPainter(&image), nullptr);
+                dc.SetViewportOrg(100 - ptHead.x, 100 - ptHead.y);
+                Paint().BeginPaint(&dc, FALSE, FALSE);
+                Paint().SetCurrentStaff(&row);
+                Paint().UseStaffXOrigin();
+                draw();
+                Paint().EndPaint();
+            }
+            return InkBox(image);
+        };
+        const QRect head = inkOf([&] {
+            Paint().PushColorValue(0);
+            Paint().DrawNote(xInRow, 4, nStep, TRUE, 0);
+            Paint().PopColors(1);
+        });
+        const QRect cursor = inkOf([&] {
+            Paint().PushDrawMode(CInsertionCursor::DRAW_MODE);
+            Paint().PushPen(CInsertionCursor::COLOR, 0, PS_SOLID);
+            Paint().PushBrush(CInsertionCursor::COLOR);
+            Paint().DrawCursorNoteHead(xInRow, nStep);
+            Paint().PopBrushes(1);
+            Paint().PopPens(1);
+            Paint().PopDrawModes(1);
+        });
+        ASSERT_FALSE(head.isEmpty());
+        // A pixel, or an eighth of a space, of rounding.
+        const int nSlack = std::max(1, Paint().GetStaffLineSpacing() / 8);
+        EXPECT_NEAR(cursor.width(), head.width(), 1);
+        EXPECT_NEAR(cursor.height(), head.height(), 1);
+        EXPECT_LE(std::abs(cursor.center().x() - head.center().x()), nSlack);
+        EXPECT_LE(std::abs(cursor.center().y() - head.center().y()), nSlack);
+    }
 }
 
 // A one-staff score of several lines a page.

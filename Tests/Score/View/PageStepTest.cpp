@@ -1,27 +1,23 @@
 // Next Page and Previous Page, as commands and as the Page Down and Page Up
 // keys, in a score window of two panes over a score of three pages.
 
-#include "IO/ZuzReader.h"
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Mac/MacMFC/CreateContext.h"
-#include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Resources/ResourceIds.h"
 #include "Score/Layout/LayoutPage.h"
-#include "Score/ObjectIdCounter.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
-#include "Score/ScoreDocument.h"
-#include "Score/View/ScoreViewDocument.h"
 #include "Score/View/Tonvia4View.h"
 #include "Settings/PropertiesOwner.h"
 #include "UI/ScoreSplitter.h"
 #include "../ScorePageTestSupport.h"
+#include "FixtureScoreDocument.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -36,34 +32,6 @@
 
 namespace tv {
 namespace {
-
-// The 120-bar song of the fixtures, which lays out into three pages.
-class PageStepDocument : public CDocument, public CScoreDocument, public CScoreViewDocument {
-public:
-    PageStepDocument()
-    {
-        m_bAutoDelete = FALSE;
-        m_properties.CreateVisibleSet(false);
-        m_properties.CreateInternalSet(false);
-        CZuzReader reader(CString(TV_TEST_DATA "/zuz/many_pages.zuz"), nullptr);
-        bLoaded = reader.LoadFile() && m_score.LoadZuz(this, reader);
-    }
-
-    IPropertiesOwner& GetDocumentProperties() override { return m_properties; }
-    CObjectIdCounter& GetObjectIdCounter() override { return m_counter; }
-    CScore* GetScore() const override { return const_cast<CScore*>(&m_score); }
-    COperationManager* GetOperationManager() const override { return nullptr; }
-    bool IsBusy() const override { return false; }
-    BOOL IsReady() const override { return TRUE; }
-    void OnTimer(UINT_PTR) override {}
-
-    bool bLoaded = false;
-
-private:
-    IPropertiesOwner m_properties;
-    CObjectIdCounter m_counter{100};
-    CScore m_score;
-};
 
 // The score pane on the left, the image pane on the right, each 500 x 400
 // pixels, with the score view's commands registered.
@@ -139,7 +107,8 @@ protected:
     QString PageText() const { return frame.FindStatusBar()->GetPane(CTonvia4View::PANE_PAGE)->text(); }
 
     page_test::SettingsScope settings;
-    PageStepDocument document;
+    // The 120-bar song of the fixtures, which lays out into three pages.
+    viewtest::FixtureScoreDocument document{"many_pages.zuz"};
     QMdiSubWindow subWindow;
     CFrameWnd frame;
     CScoreSplitter splitter;

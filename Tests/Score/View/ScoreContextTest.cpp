@@ -107,11 +107,13 @@ public:
     void UpdateRulers() override { ++nRulerUpdates; }
     BOOL IsInPrintPreview() const override { return FALSE; }
     IEditingView* GetPartnerEditingView() const override { return pPartner; }
+    BOOL IsScorePane() const override { return bScorePane; }
 
     std::vector<std::pair<CPoint, int>> scrolls;
     int nRepaints = 0;
     int nRulerUpdates = 0;
     IEditingView* pPartner = nullptr;
+    BOOL bScorePane = TRUE;
 };
 
 
@@ -593,6 +595,29 @@ TEST_F(ScoreContextTest, AStaffRangeBecomesTheMainSelectionAndSurvivesThePaint)
     }
 }
 
+TEST_F(ScoreContextTest, ResettingTheSelectionStateEndsTheMouseActionAndDropsTheSelectionWhenAsked)
+{
+    ASSERT_TRUE(document.bLoaded);
+    const CSystemManager* pSystems = document.score.GetPart(0)->GetSystemManager();
+    CMeasure* pSelected = pSystems->GetSystem(3)->GetMeasure(0);
+    for (const bool bDrop : {false, true}) {
+        SCOPED_TRACE(bDrop ? "dropping" : "keeping");
+        context.SelectStaffRange(2, 4);
+        ASSERT_NE(context.GetSelection(), nullptr);
+        ASSERT_TRUE(pSelected->IsMeasureSelected());
+        context.SetMouseAction(3);
+        context.GetInsertionCursor().SetEraseSkip(0);
+
+        context.ResetSelectionState(bDrop);
+        EXPECT_EQ(context.GetSelection() == nullptr, bDrop);
+        EXPECT_EQ(pSelected->IsMeasureSelected() == FALSE, bDrop);
+        EXPECT_EQ(pSelected->IsMeasureMarked() == FALSE, bDrop);
+        EXPECT_EQ(context.GetSelectionRect(), nullptr);
+        EXPECT_EQ(context.GetMouseAction(), 0);
+        EXPECT_EQ(context.GetInsertionCursor().GetEraseSkip(), 1);
+    }
+}
+
 // Stands in for the image toolkit: every file is one blank page.
 class BlankPageDecoder : public IPageImageDecoder {
 public:
@@ -617,6 +642,7 @@ TEST_F(ScoreContextTest, PageImageBitmapsAreKeptBetweenPaintsAndReleasedOnAZoomC
     ASSERT_TRUE(document.bLoaded);
     BlankPageDecoder decoder;
     ASSERT_TRUE(document.score.SetPageImage(0, 0, CString(TV_TEST_DATA "/zuz/many_pages.zuz"), 1));
+    view.bScorePane = FALSE;
     const auto draw = [this] {
         QImage image(400, 300, QImage::Format_ARGB32);
         CDC dc(nullptr, new QPainter(&image), nullptr);
@@ -630,6 +656,104 @@ TEST_F(ScoreContextTest, PageImageBitmapsAreKeptBetweenPaintsAndReleasedOnAZoomC
     EXPECT_EQ(context.GetCachedBitmapCount(), 0) << "released";
     draw();
     EXPECT_EQ(context.GetCachedBitmapCount(), 1) << "made anew at the new zoom";
+    context.RebuildPartPageLists();
+    EXPECT_EQ(context.GetCachedBitmapCount(), 0) << "released by a rebuild";
+}
+
+TEST_F(ScoreContextTest, OnlyAPaneThatDoesNotEditKeepsAPageListForEachOfTheScoresParts)
+{
+    ASSERT_TRUE(document.bLoaded);
+    RecordingView imagePane;
+    imagePane.bScorePane = FALSE;
+    const struct {
+        const char* pszCase;
+        IEditingView* pView;
+        bool bLists;
+    } cases[] = {
+        {"the score pane", &view, false},
+        {"the image pane", &imagePane, true},
+        {"a context that only draws", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        CScoreContext pane(&document.score, &document.manager, c.pView);
+        pane.SetZoom(1.0);
+        const std::vector<tagPartPageList>& lists = pane.GetPartPageLists();
+        ASSERT_EQ(lists.size(), c.bLists ? 2u : 0u);
+        for (size_t i = 0; i < lists.size(); ++i) {
+            EXPECT_EQ(lists[i].pPart, document.score.GetPart(static_cast<int>(i)));
+            EXPECT_EQ(lists[i].bitmaps.size(), static_cast<size_t>(lists[i].pPart->GetPageImageCount()));
+        }
+    }
+
+    // A part inserted before the others: the next paint makes the lists
+    // anew rather than draw a part with another's.
+    CScoreContext pane(&document.score, &document.manager, &imagePane);
+    pane.SetZoom(1.0);
+    const CSystemTemplateList templates;
+    ASSERT_NE(document.score.BuildFromSettings(0, nullptr, CNewRirSettings(), *templates.GetTemplate(10),
+                                               CScorePageList()),
+              nullptr);
+    document.score.InvalidateLayout(nullptr);
+    QImage image(400, 300, QImage::Format_ARGB32);
+    CDC dc(nullptr, new QPainter(&image), nullptr);
+    pane.Draw(&dc, CRect(0, 0, 400, 300));
+    const std::vector<tagPartPageList>& lists = pane.GetPartPageLists();
+    ASSERT_EQ(lists.size(), 3u);
+    for (size_t i = 0; i < lists.size(); ++i)
+        EXPECT_EQ(lists[i].pPart, document.score.GetPart(static_cast<int>(i)));
+}
+
+// Every file is one page whose upper rows are ink and whose lower rows are
+// paper.
+class HalfInkedPageDecoder : public IPageImageDecoder {
+public:
+    HalfInkedPageDecoder() { SetPageImageDecoder(this); }
+    ~HalfInkedPageDecoder() override { SetPageImageDecoder(nullptr); }
+    HalfInkedPageDecoder(const HalfInkedPageDecoder&) = delete;
+    HalfInkedPageDecoder& operator=(const HalfInkedPageDecoder&) = delete;
+
+    bool DecodePage(const CString&, int, int& nPageCount, double& dResolution, PageImageBitmap& bitmap) override
+    {
+        nPageCount = 1;
+        dResolution = 8.0;
+        bitmap.width = 64;
+        bitmap.height = 80;
+        // Rows bottom-up, 8 bytes each.
+        bitmap.bits.assign(static_cast<size_t>(8 * 80), 0);
+        std::fill(bitmap.bits.begin() + 8 * 40, bitmap.bits.end(), BYTE{0xFF});
+        return true;
+    }
+};
+
+TEST_F(ScoreContextTest, ASecondPartsPageImageIsDrawnOnThatPartsOwnPage)
+{
+    ASSERT_TRUE(document.bLoaded);
+    HalfInkedPageDecoder decoder;
+    const CString strFile(TV_TEST_DATA "/zuz/many_pages.zuz");
+    ASSERT_TRUE(document.score.SetPageImage(0, 0, strFile, 1));
+    ASSERT_TRUE(document.score.SetPageImage(1, 0, strFile, 1));
+    view.bScorePane = FALSE;
+    const CLayoutPage* pPage = document.score.GetPart(1)->GetFirstLayoutPage();
+    StepToPage(context, pPage->GetScoreIndex());
+    ASSERT_TRUE(context.SyncWithScore());
+    ASSERT_EQ(context.GetCurrentPage(), pPage);
+
+    QImage image(900, 1300, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        CDC dc(nullptr, new QPainter(&image), nullptr);
+        context.Draw(&dc, CRect(0, 0, 900, 1300));
+    }
+    EXPECT_EQ(context.GetCachedBitmapCount(), 1) << "only the shown part's page";
+    ASSERT_EQ(context.GetPartPageLists().size(), 2u);
+    EXPECT_NE(context.GetPartPageLists()[1].bitmaps.at(0), nullptr);
+    // The image covers the page it belongs to: its inked upper half and its
+    // paper lower half differ there.
+    const CRect rect = context.GetPaintContext().GetPageRect(pPage->GetPageIndex());
+    ASSERT_LE(rect.bottom, 1300);
+    const int x = rect.CenterPoint().x;
+    EXPECT_NE(image.pixel(x, rect.top + rect.Height() / 5), image.pixel(x, rect.top + rect.Height() * 3 / 4));
 }
 
 } // namespace
