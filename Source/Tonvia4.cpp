@@ -21,6 +21,7 @@
 #include "Mac/MacMFC/WinApi/WinUser.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "MIDI/MidiClipboard.h"
+#include "Score/Pagging/ScoreClipboard.h"
 #include "MIDI/MidiConsoleLink.h"
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
@@ -90,6 +91,8 @@ CTonvia4App::CTonvia4App(int& argc, char** argv)
     : CWinApp("Tonvia 64", argc, argv)
 {
     g_pApp = this;
+    m_pScoreClipboard = std::make_unique<CScoreClipboard>();
+    SetScoreClipboard(m_pScoreClipboard.get());
     m_pMidiClipboard = std::make_unique<CMidiClipboard>();
     m_pOcrDictionaries = std::make_unique<OcrDictionarySet>();
     InitSplashResources();
@@ -121,6 +124,8 @@ CTonvia4App::~CTonvia4App()
         SetSettings(nullptr);
     if (GetCurrentTheme() == m_pTheme.get())
         SetCurrentTheme(nullptr);
+    if (tv::GetScoreClipboard() == m_pScoreClipboard.get())
+        SetScoreClipboard(nullptr);
     if (g_pApp == this) {
         g_pApp = nullptr;
         SetMidiLinksRebuilder(nullptr);
@@ -299,6 +304,14 @@ void CTonvia4App::PostStartWindows()
 void CTonvia4App::RecoverAutosavedDocument()
 {
     CAutosave::RecoverAutosavedFiles();
+}
+
+BOOL CTonvia4App::SaveAllModified()
+{
+    if (!CWinApp::SaveAllModified())
+        return FALSE;
+    m_pScoreClipboard->Clear();
+    return TRUE;
 }
 
 CDocument* CTonvia4App::OpenDocumentFile(const char* lpszFileName)

@@ -32,6 +32,7 @@ class CCmdUI;
 class CMainFrame;
 class CMidiClipboard;
 class CMultiExtDocTemplate;
+class CScoreClipboard;
 class OcrDictionarySet;
 class OcrWordDictionary;
 class TVQtActionManager;
@@ -139,6 +140,9 @@ public:
     // image editor is still to come); any other path opens through the
     // first template that claims it (the score template when none does).
     CDocument* OpenDocumentFile(const char* lpszFileName) override;
+    // Once every document is saved or discarded the score clipboard is
+    // emptied.
+    BOOL SaveAllModified() override;
     // An open document of the path is brought to the front instead; a
     // modified one is read again only when the user agrees.
     CDocument* OpenWithTemplate(CDocTemplate* pTemplate, const char* lpszPathName);
@@ -263,6 +267,8 @@ public:
 
     // The one MIDI clipboard of the MIDI views.
     CMidiClipboard& GetMidiClipboard() const { return *m_pMidiClipboard; }
+    // The one score clipboard of the score views.
+    CScoreClipboard& GetScoreClipboard() const { return *m_pScoreClipboard; }
 
     // The active child frame's active view, or null.
     CView* GetActiveView() const;
@@ -353,6 +359,8 @@ private:
     // Made in the constructor; every window reads its colours and images.
     std::unique_ptr<CTheme> m_pTheme;
     std::unique_ptr<CMidiClipboard> m_pMidiClipboard;
+    // Installed for the score library (SetScoreClipboard) while it lives.
+    std::unique_ptr<CScoreClipboard> m_pScoreClipboard;
     std::unique_ptr<OcrDictionarySet> m_pOcrDictionaries;
     std::recursive_mutex m_crossThreadLock;
     std::vector<std::string> m_pendingFiles;

@@ -18,6 +18,7 @@
 #include "Score/Pagging/EditDialogHooks.h"
 #include "Score/Pagging/InsertDialogHooks.h"
 #include "Score/Pagging/PageSetupDialogHook.h"
+#include "Score/Pagging/ScoreClipboard.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/View/ScrollZoomView.h"
 #include "Tonvia4.h"
@@ -25,6 +26,7 @@
 #include "UI/AddEmptyPagesDlg.h"
 #include "UI/FormatScoreDlg.h"
 #include "UI/DialogDocumentPageSetup.h"
+#include "UI/DialogPaste.h"
 #include "UI/FirstPageDlg.h"
 #include "UI/MainFrame.h"
 #include "UI/NewRirDlg.h"
@@ -51,6 +53,7 @@ int main(int argc, char* argv[])
     tv::SetHeaderDialogRunner(&tv::CFirstPageDlg::Run);
     tv::SetNewPartDialogRunner(&tv::CNewRirDlg::RunNewPart);
     tv::SetTempoMarkDialogRunner(&tv::CTempoDlg::RunForMark);
+    tv::SetPasteOptionsDialogRunner(&tv::CDialogPaste::Run);
     tv::SetTemporaryMidiWriter(&tv::CTonvia4Doc::WriteAudioExportMidi);
     tv::SetResolutionCorrectedNotice([] {
         if (tv::CTonvia4App* pApp = tv::CTonvia4App::GetTonvia4App())

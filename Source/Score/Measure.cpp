@@ -696,9 +696,12 @@ BOOL CMeasure::HasChunkWithTag(LONG tag) const
 
 BOOL CMeasure::IsEmpty() const
 {
-    return std::all_of(m_chunks.begin(), m_chunks.end(), [](const auto& p) {
-        return IsA<CClefChunk>(p) || p->GetTag() == TAG_META || p->IsSpannerEnd() || p->IsIgnoredAsContent();
-    });
+    return std::none_of(m_chunks.begin(), m_chunks.end(), [](const auto& p) { return IsContentChunk(*p); });
+}
+
+BOOL CMeasure::IsContentChunk(const CMeasureChunk& chunk)
+{
+    return !(IsA<CClefChunk>(&chunk) || chunk.GetTag() == TAG_META || chunk.IsSpannerEnd() || chunk.IsIgnoredAsContent());
 }
 
 int CMeasure::GetVisibleLineCount() const

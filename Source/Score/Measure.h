@@ -508,6 +508,8 @@ public:
     BOOL HasChunkWithTag(LONG tag) const;
     // Only clefs, 'meta' chunks, spanner markers and ignored spanner views.
     BOOL IsEmpty() const;
+    // A chunk that makes a measure not empty.
+    static BOOL IsContentChunk(const CMeasureChunk& chunk);
     // Staff lines less the hidden ones among them.
     int GetVisibleLineCount() const;
 

@@ -6,6 +6,8 @@
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
 #include <array>
+#include <map>
+#include <vector>
 
 namespace tv {
 
@@ -28,6 +30,10 @@ struct CPasteOptions {
     // index how many source staves have been matched to it.
     std::array<int, TABLE_SIZE> voiceMap{};
     std::array<int, TABLE_SIZE> usedVoices{};
+    // While one paste runs: clipboard text style to target style, and the
+    // target styles the pasted texts use (each once). Null outside a paste.
+    const std::map<int, int>* pStyleMap = nullptr;
+    std::vector<int>* pUsedStyles = nullptr;
 
     // Start items and layout go with the pasted content: whole staves, or
     // new bars at a barline.

@@ -250,6 +250,9 @@ public:
     void ShiftImagePages(int nOffset);
     // Every text of a style the map names takes the mapped style.
     void RemapTextStyles(COperationManager* pRecorder, const std::map<int, int>& styleMap);
+    // Every staff of an instrument template the map names takes the mapped
+    // one.
+    void RemapVoices(COperationManager* pRecorder, const std::map<int, int>& voiceMap);
     // Joins the other part's staves and systems behind this part's (the
     // next recognised page): staves are paired from the top, or from the
     // bottom with bAlignBottom, and a staff either side lacks is created

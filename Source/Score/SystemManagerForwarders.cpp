@@ -93,6 +93,15 @@ void CSystemManager::RemapTextStyles(COperationManager* pRecorder, const std::ma
         pSystem->RemapTextStyles(pRecorder, styleMap);
 }
 
+void CSystemManager::RemapVoices(COperationManager* pRecorder, const std::map<int, int>& voiceMap)
+{
+    for (CStaff* pStaff : GetStaves()) {
+        const auto it = voiceMap.find(pStaff->GetTemplateIndex());
+        if (it != voiceMap.end() && it->second != it->first)
+            pStaff->SetTemplate(pRecorder, it->second);
+    }
+}
+
 void CSystemManager::RemoveRepeatedKeySignatures(COperationManager* pRecorder, CProgressInterface* pProgress)
 {
     ForEachStaffStepping(GetStaves(), pProgress, [pRecorder](CStaff& staff) { staff.RemoveRepeatedKeySignatures(pRecorder); });

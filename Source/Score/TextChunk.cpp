@@ -7,6 +7,7 @@
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/DisplayItemPool.h"
 #include "Score/Measure.h"
+#include "Score/PasteOptions.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Pagging/TextDataDrawer.h"
 #include "Score/Score.h"
@@ -116,9 +117,10 @@ void CTextChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int, std::vec
 }
 
 void CTextChunk::CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap*,
-                               const CPasteOptions*, int nPositionOffset)
+                               const CPasteOptions* pOptions, int nPositionOffset)
 {
-    CopyTextTo(pMeasure, pRecorder, nullptr, nullptr, nPositionOffset);
+    CopyTextTo(pMeasure, pRecorder, pOptions != nullptr ? pOptions->pStyleMap : nullptr,
+               pOptions != nullptr ? pOptions->pUsedStyles : nullptr, nPositionOffset);
 }
 
 void CTextChunk::SetTextDirect(const CChunkTextList& list)

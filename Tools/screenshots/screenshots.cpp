@@ -16,6 +16,7 @@
 #include "Score/Pagging/MusicFont.h"
 #include "Score/Pagging/EditDialogHooks.h"
 #include "Score/Pagging/PageSetupDialogHook.h"
+#include "Score/Pagging/ScoreClipboard.h"
 #include "Score/NoteChunk.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/StemChunk.h"
@@ -25,6 +26,7 @@
 #include "Resources/ResourceIds.h"
 #include "Tonvia4.h"
 #include "UI/BlueTabBar.h"
+#include "UI/DialogPaste.h"
 #include "UI/AddEmptyPagesDlg.h"
 #include "UI/DialogDocumentPageSetup.h"
 #include "UI/FirstPageDlg.h"
@@ -453,6 +455,30 @@ int SaveTempoDialog()
     return nFailures;
 }
 
+// The paste options dialog over the program's clipboard, as it opens and
+// with Insert and After chosen; then cancelled.
+int SavePasteOptionsDialog(tv::CScoreClipboard& clipboard)
+{
+    int nFailures = 0;
+    bool bSeen = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        tv::TVQtDialog* pDialog = ModalDialogNamed("CDialogPaste");
+        if (pDialog == nullptr || bSeen)
+            return;
+        bSeen = true;
+        nFailures += !Save(pDialog, "paste_options.png");
+        pDialog->findChild<QAbstractButton*>("radioButtonInsert")->click();
+        pDialog->findChild<QAbstractButton*>("radioButtonPasteAfter")->click();
+        nFailures += !Save(pDialog, "paste_options_insert_after.png");
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    timer.start(100);
+    tv::CDialogPaste::Run(clipboard);
+    timer.stop();
+    return nFailures + !bSeen;
+}
+
 // The properties of a quarter with a tenuto, a turn and a fermata: on its
 // tenuto page as it opens, and on its fermata page.
 int SaveStemPropertiesDialog()
@@ -518,6 +544,7 @@ int main(int argc, char* argv[])
     tv::SetHeaderDialogRunner(&tv::CFirstPageDlg::Run);
     tv::SetFormatScoreDialogRunner(&tv::CFormatScoreDlg::Run);
     tv::SetNewPartDialogRunner(&tv::CNewRirDlg::RunNewPart);
+    tv::SetPasteOptionsDialogRunner(&tv::CDialogPaste::Run);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
     QCoreApplication::setOrganizationName("Halvorn");
     QCoreApplication::setApplicationName("Tonvia 64");
@@ -597,6 +624,7 @@ int main(int argc, char* argv[])
     nFailures += SaveTempoDialog();
     nFailures += SaveStemPropertiesDialog();
     nFailures += SaveCheckedMessageBox();
+    nFailures += SavePasteOptionsDialog(app.GetScoreClipboard());
     app.CloseAllDocuments(TRUE);
     return nFailures == 0 ? 0 : 1;
 }

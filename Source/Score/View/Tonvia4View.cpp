@@ -25,6 +25,7 @@
 #include "Score/Layout/DisplayItem.h"
 #include "Score/NoteChunk.h"
 #include "Score/Pagging/PaintContext.h"
+#include "Score/Pagging/ScoreClipboard.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Score.h"
 #include "Score/ScorePage.h"
@@ -823,6 +824,12 @@ void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
             kTargetView, static_cast<int>(nID), [pfnHandler](CTonvia4View* pView) { (pView->*pfnHandler)(); },
             enableWithContext);
     }
+    for (const auto& [nID, dwMode] : {std::pair{ID_EDIT_PASTE, CToolPaletteState::MODE_PASTE},
+                                      std::pair{ID_EDIT_PASTE_REPLACE, CToolPaletteState::MODE_PASTE_REPLACING}}) {
+        manager.RegisterCommand<CTonvia4View>(
+            kTargetView, static_cast<int>(nID), [dwMode](CTonvia4View* pView) { pView->OnEditPaste(dwMode); },
+            [](CTonvia4View*, CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); });
+    }
     for (const UINT nID : {ID_UNDO_LIST, ID_REDO_LIST}) {
         manager.RegisterCommand<CTonvia4View>(
             kTargetView, static_cast<int>(nID), [nID](CTonvia4View* pView) { pView->OnHistoryList(nID); },
@@ -884,6 +891,23 @@ COperationHistory* CTonvia4View::GetHistory() const
     const CScoreViewDocument* pDocument = GetViewDocument();
     const COperationManager* pManager = pDocument != nullptr ? pDocument->GetOperationManager() : nullptr;
     return pManager != nullptr ? pManager->GetHistory() : nullptr;
+}
+
+void CTonvia4View::OnEditPaste(DWORD dwMode)
+{
+    // An open text editor takes the system clipboard's text instead.
+    if (CScoreContext* pContext = GetContext(); pContext != nullptr && pContext->HasTextEditor()) {
+        pContext->PasteIntoTextEditor();
+        return;
+    }
+    if (CScoreClipboard* pClipboard = GetScoreClipboard())
+        pClipboard->SetShowPasteOptions(TRUE);
+    CToolPaletteState& tools = GetToolPaletteState();
+    if ((tools.GetModeFlags() & dwMode) == 0) {
+        tools.SetModeFlags(CToolPaletteState::MODE_MASK, dwMode);
+        UpdateToolCursor(FALSE);
+    }
+    UpdateAllViews();
 }
 
 void CTonvia4View::OnEditUndo()

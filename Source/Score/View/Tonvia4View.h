@@ -96,6 +96,10 @@ public:
     void OnScoreHeader();
     // Insert part above (32828) or below (32829) the current one.
     void OnInsertPart(BOOL bAfter);
+    // Paste (57637) and Paste Replace (57639): the score clipboard offers
+    // its options again, and the view turns to the paste mode (nMode) in
+    // which a click pastes. Nothing while the in-place text editor is open.
+    void OnEditPaste(DWORD dwMode);
     // Undo (57643) and Redo (57644): one step of the document's history
     // back or forward.
     void OnEditUndo();
