@@ -54,6 +54,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tv {
@@ -113,6 +114,28 @@ public:
 
 private:
     DWORD m_dwSaved;
+};
+
+// No palette tool is selected while it lives; the selection comes back.
+class NoToolScope {
+public:
+    NoToolScope()
+    {
+        CToolPaletteState& state = GetToolPaletteState();
+        for (int nTool = CToolPaletteState::FIRST_TOOL; nTool <= CToolPaletteState::LAST_TOOL; ++nTool)
+            m_flags.push_back(state.GetToolFlags(nTool));
+        state.ClearToolSelection(TRUE);
+    }
+    ~NoToolScope()
+    {
+        for (int nTool = CToolPaletteState::FIRST_TOOL; nTool <= CToolPaletteState::LAST_TOOL; ++nTool)
+            GetToolPaletteState().SetToolFlags(nTool, m_flags[nTool - CToolPaletteState::FIRST_TOOL]);
+    }
+    NoToolScope(const NoToolScope&) = delete;
+    NoToolScope& operator=(const NoToolScope&) = delete;
+
+private:
+    std::vector<BYTE> m_flags;
 };
 
 // The fixture opened into a score pane of 1200 x 1000 pixels at zoom 1.5.
@@ -291,17 +314,21 @@ TEST_F(MouseEditingTest, EachModesDragIsOneUndoStepThatUndoRestores)
          [&](MouseEditingTest& test, CLayoutStaffRow& row) { return velocityOf(test, row) != nDefaultVelocity; }},
         {"paste with an empty clipboard changes nothing", CToolPaletteState::MODE_PASTE, false, false, onStem(1), 0,
          [](MouseEditingTest&, CLayoutStaffRow&) { return true; }},
-        // The insertion that runs first lays the part out again, which
-        // drops the object the toggle would take.
-        {"hidden symbols after the insertion's re-layout: nothing is toggled",
-         CToolPaletteState::MODE_INSERT | CToolPaletteState::MODE_SHOW_HIDDEN, false, false, onStem(1), 0,
-         [](MouseEditingTest& test, CLayoutStaffRow& row) { return test.Stems(row)[1].first->IsHidden() == FALSE; }},
+        // With no tool, the insertion's last group toggles the stem's
+        // visibility in its own step.
+        {"hidden symbols without a tool: the stem is hidden",
+         CToolPaletteState::MODE_INSERT | CToolPaletteState::MODE_SHOW_HIDDEN, false, false, onStem(1),
+         IDS_CHANGE_CHUNK_VISIBILITY,
+         [](MouseEditingTest& test, CLayoutStaffRow& row) { return test.Stems(row)[1].first->IsHidden() == TRUE; }},
         {"zoom: the rectangle zooms in", CToolPaletteState::MODE_ZOOM, false, false, acrossStems, 0,
          [](MouseEditingTest& test, CLayoutStaffRow&) { return test.pView->GetZoom() > 1.5; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const MouseModeScope mode(c.dwMode);
+        std::optional<NoToolScope> noTool;
+        if (c.dwMode & CToolPaletteState::MODE_INSERT)
+            noTool.emplace();
         pView->SetZoom(1.5);
         Context().SetControllersShown(c.bVelocity, c.bTempo);
         CLayoutStaffRow& row = FirstRow();
