@@ -131,6 +131,13 @@ void CTonvia4App::OnFileNew()
         m_pScoreTemplate->OpenDocumentFile(nullptr, TRUE);
 }
 
+void CTonvia4App::NewDocumentFromStructure()
+{
+    SetFlag(APP_FLAG_SCORE_STRUCTURE);
+    OnFileNew();
+    ClearFlag(APP_FLAG_SCORE_STRUCTURE);
+}
+
 void CTonvia4App::OnFileNewMidi()
 {
     SetFlag(APP_FLAG_NEW_MIDI);
