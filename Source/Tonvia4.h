@@ -155,6 +155,9 @@ public:
     // cleared afterwards whatever became of the New, so that a New that
     // failed early cannot leave it for the next one.
     void NewDocumentFromStructure();
+    // Score Structure: the editor over the open score documents, then one
+    // new document per document row of the accepted structure.
+    void OnScoreStructure();
     // The open dialog, in the last folder of the active view's kind and
     // with the file type of property 177 shown first; every chosen file
     // opens, in the dialog's order.
