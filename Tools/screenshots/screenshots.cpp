@@ -528,14 +528,18 @@ int SaveScoreStructure()
 {
     int nFailures = 0;
     int nStep = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
+    // A timer does not fire again inside its own handler: the properties
+    // dialog, run from the editor's handler, has a timer of its own.
+    QTimer infoTimer;
+    QObject::connect(&infoTimer, &QTimer::timeout, [&] {
         if (tv::TVQtDialog* pInfo = ModalDialogNamed("CScrStrucInfoDlg"); pInfo != nullptr && nStep == 1) {
             nStep = 2;
             nFailures += !Save(pInfo, "score_structure_item_properties.png");
             pInfo->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
-            return;
         }
+    });
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
         tv::TVQtDialog* pDialog = ModalDialogNamed("CScrStrucDlg");
         if (pDialog == nullptr || nStep != 0)
             return;
@@ -558,10 +562,12 @@ int SaveScoreStructure()
         pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
     });
     timer.start(100);
+    infoTimer.start(100);
     tv::CScrStrucDlg dlg;
     const tv::CScrStrucSourceMap map(dlg.m_committed);
     dlg.DoModal();
     timer.stop();
+    infoTimer.stop();
     if (nStep != 3) {
         std::printf("FAILED score structure: stopped at step %d\n", nStep);
         ++nFailures;
