@@ -95,6 +95,13 @@ protected:
         m_pOwner->UpdateScrollBar(TRUE);
         TVQtDialog::resizeEvent(pEvent);
     }
+    // The paint frame has its laid-out size only once the dialog shows.
+    void showEvent(QShowEvent* pEvent) override
+    {
+        TVQtDialog::showEvent(pEvent);
+        m_pOwner->LayoutHeaders();
+        m_pOwner->UpdateScrollBar(TRUE);
+    }
 
 private:
     CScrStrucDlg* m_pOwner;
