@@ -9,6 +9,8 @@
 #include "Score/Layout/LayoutCell.h"
 #include "Score/Measure.h"
 #include "Score/Pagging/PaintContext.h"
+#include "Score/PasteAssociationsMap.h"
+#include "Score/PasteOptions.h"
 #include "Score/Staff.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/System.h"
@@ -406,6 +408,26 @@ CClefChunk* CClefChunk::Insert(COperationManager* pRecorder, CMeasure* pMeasure,
     if (!pRecorder->RecordOperation(std::make_unique<COpClefIns>(pMeasure, nPosition, nId)))
         return nullptr;
     return TagCast<CClefChunk>(pMeasure->FindChunkById(nId));
+}
+
+void CClefChunk::CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
+                               const CPasteOptions* pOptions, int nPositionOffset)
+{
+    if (pRecorder == nullptr || (pOptions != nullptr && !pOptions->CarriesStartItems()))
+        return;
+    int nPosition = nPositionOffset + GetPosition();
+    while (pMeasure != nullptr && nPosition > MEASURE_POSITION_END) {
+        nPosition -= MEASURE_POSITION_END;
+        pMeasure = pMeasure->GetNextInStaff();
+    }
+    CClefChunk* pCopy = Insert(pRecorder, pMeasure, nPosition, pRecorder->NextObjectId());
+    if (pCopy == nullptr)
+        return;
+    if (pPasteMap != nullptr)
+        pPasteMap->Associate(GetObjectId(), pCopy);
+    pCopy->ChangeType(pRecorder, m_nKind);
+    for (size_t i = 0; i < m_stringPitches.size(); ++i)
+        pCopy->SetStringPitch(pRecorder, static_cast<int>(i), m_stringPitches[i]);
 }
 
 void CClefChunk::ChangeType(COperationManager* pRecorder, int nKind)

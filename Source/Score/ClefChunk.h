@@ -70,6 +70,11 @@ public:
     // Keeps a gap of 1.25 minimum spacings to the vertical events and clefs
     // around it; a refused move proposes the nearest allowed position.
     BOOL CanMoveTo(int nPosition, int* pAdjusted, int nContext) override;
+    // A clef of this kind and tuning at the offset position, in a later
+    // measure of the staff when the offset runs past the target; only with
+    // options that carry the start items (or none).
+    void CopyToMeasure(CMeasure* pMeasure, COperationManager* pRecorder, CPasteAssociationsMap* pPasteMap,
+                       const CPasteOptions* pOptions, int nPositionOffset) override;
 
     int GetKind() const { return m_nKind; }
     void SetKind(int nKind) { m_nKind = nKind; }

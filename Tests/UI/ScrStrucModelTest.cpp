@@ -3,6 +3,7 @@
 #include "IO/ZuzWriter.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/ProgressInterface.h"
+#include "Score/ClefChunk.h"
 #include "Score/Measure.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
@@ -45,7 +46,8 @@ QByteArray ScrStrucScoreBytes(const CScore& score)
 
 // One part of three named staves and three systems. Staff 0 has voice 1
 // with nNotes events a bar, staff 1 voices 1 and 2, staff 2 voice 1 with
-// one event a bar.
+// one event a bar. The staves start with treble, alto and bass clefs; the
+// third changes to tenor in the middle of bar nNotes - 1.
 QByteArray ScrStrucSourceFile(const std::vector<const char*>& names, int nNotes)
 {
     ScrStrucHolderDoc holder;
@@ -70,6 +72,11 @@ QByteArray ScrStrucSourceFile(const std::vector<const char*>& names, int nNotes)
             }
         }
     }
+    const int startKinds[] = {CClefChunk::kindTreble, CClefChunk::kindAlto, CClefChunk::kindBass};
+    for (int s = 0; s < 3; ++s)
+        InsertClefDirectly(manager.GetStaff(s)->GetMeasure(0), 0, nId++)->ChangeType(nullptr, startKinds[s]);
+    InsertClefDirectly(manager.GetStaff(2)->GetMeasure(nNotes - 1), 0x4000, nId++)
+        ->ChangeType(nullptr, CClefChunk::kindTenor);
     manager.UpdateTimePositions();
     QByteArray bytes = ScrStrucScoreBytes(score);
     score.SetDocument(nullptr);
@@ -98,6 +105,31 @@ std::vector<std::string> ScrStrucStaffSummary(const CPart& part)
             text += std::to_string(std::count_if(chunks.begin(), chunks.end(), [](const auto& pChunk) {
                 return IsA<CVerticalEventChunk>(pChunk.get());
             }));
+        }
+        staves.push_back(text);
+    }
+    return staves;
+}
+
+// Per staff: per bar the kind of the clef in effect at its start ('-'
+// for none), then each clef change inside it as "+kind@position".
+std::vector<std::string> ScrStrucClefSummary(const CPart& part)
+{
+    std::vector<std::string> staves;
+    const CSystemManager* pManager = part.GetSystemManager();
+    for (int s = 0; s < pManager->GetStaffCount(); ++s) {
+        const CStaff* pStaff = pManager->GetStaff(s);
+        std::string text;
+        for (int k = 0; k < pStaff->GetMeasureCount(); ++k) {
+            const CMeasure* pMeasure = pStaff->GetMeasure(k);
+            if (k > 0)
+                text += "|";
+            const CClefChunk* pStart = pMeasure->GetStartClef();
+            text += pStart != nullptr ? std::to_string(pStart->GetKind()) : "-";
+            for (const auto& pChunk : pMeasure->GetChunks()) {
+                if (const auto* pClef = TagCast<CClefChunk>(pChunk.get()); pClef != nullptr && pClef->GetPosition() > 0)
+                    text += "+" + std::to_string(pClef->GetKind()) + "@" + std::to_string(pClef->GetPosition());
+            }
         }
         staves.push_back(text);
     }
@@ -203,9 +235,12 @@ TEST_F(ScrStrucModelTest, AnUnchangedStructureRebuildsEachDocumentAndLeavesTheSo
         EXPECT_EQ(built.GetName(), "Strings");
         EXPECT_EQ(built.GetSystemManager()->GetSystemCount(), source.GetSystemManager()->GetSystemCount());
         EXPECT_EQ(ScrStrucStaffSummary(built), ScrStrucStaffSummary(source));
+        EXPECT_EQ(ScrStrucClefSummary(built), ScrStrucClefSummary(source));
     }
     EXPECT_EQ(ScrStrucStaffSummary(*made[1]->GetScore()->GetPart(0)),
               (std::vector<std::string>{"Violin v1 2|2|2", "Viola v12 1|1|1", "Cello v1 1|1|1"}));
+    EXPECT_EQ(ScrStrucClefSummary(*made[1]->GetScore()->GetPart(0)),
+              (std::vector<std::string>{"1|1|1", "4|4|4", "2|2+5@16384|5"}));
     EXPECT_EQ(ScrStrucScoreBytes(*m_pFirst->GetScore()), firstBefore);
     EXPECT_EQ(ScrStrucScoreBytes(*m_pSecond->GetScore()), secondBefore);
     EXPECT_FALSE(m_pFirst->IsBusy());
@@ -249,6 +284,9 @@ TEST_F(ScrStrucModelTest, JoinedScorePartsGiveOnePartThroughTheSystemsOfBoth)
     EXPECT_EQ(score.GetPart(0)->GetSystemManager()->GetSystemCount(), 6);
     EXPECT_EQ(ScrStrucStaffSummary(*score.GetPart(0)),
               (std::vector<std::string>{"Violin v1 1|1|1|2|2|2", "Viola v12 1|1|1|1|1|1", "Cello v1 1|1|1|1|1|1"}));
+    // The second score's opening clefs hold again where its bars begin.
+    EXPECT_EQ(ScrStrucClefSummary(*score.GetPart(0)),
+              (std::vector<std::string>{"1|1|1|1|1|1", "4|4|4|4|4|4", "2+5@16384|5|5|2|2+5@16384|5"}));
 }
 
 TEST_F(ScrStrucModelTest, ADashFirstSegmentGivesAnUndisplayedFirstSystem)
