@@ -327,8 +327,7 @@ void CScorePrevNextDialog::BeginCellEdit(CWnd* pParent, int nID, const RECT& rec
     if (pTarget == nullptr)
         pTarget = m_hWnd;
     const QPoint topLeft = pTarget->mapFrom(m_hWnd, QPoint(rect.left, rect.top));
-    const QPoint bottomRight = pTarget->mapFrom(m_hWnd, QPoint(rect.right, rect.bottom + 3));
-    pEditor->setGeometry(QRect(topLeft, bottomRight));
+    pEditor->setGeometry(QRect(topLeft, QSize(rect.right - rect.left, rect.bottom + 3 - rect.top)));
     pEditor->show();
     pEditor->raise();
     if (auto* pLine = qobject_cast<QLineEdit*>(pEditor); pLine != nullptr && IdIn(nID, IDC_CELL_EDIT_FIRST, IDC_CELL_EDIT_LAST))

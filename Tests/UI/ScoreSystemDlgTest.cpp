@@ -5,7 +5,9 @@
 
 #include "IO/ZuzWriter.h"
 #include "Mac/MacMFC/Controls/CheckedMessageBox.h"
+#include "Mac/MacMFC/DataExchange.h"
 #include "Mac/MacMFC/QtDialog.h"
+#include "Mac/MacMFC/WinApi/ControlID.h"
 #include "Resources/ResourceIds.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
@@ -40,6 +42,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QGridLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -516,6 +520,95 @@ TEST_F(SystemManagerTest, StaffLimitsDisableInsertAndRemove)
             Finish(pForm, QDialogButtonBox::Cancel);
         });
     }
+}
+
+// A tool dialog of the base alone: a list of tab-separated rows and two
+// cell editors, an edit (1152) and a spin control (2061).
+class CellDialog : public CScorePrevNextDialog {
+public:
+    CellDialog() : CScorePrevNextDialog(900, nullptr)
+    {
+        RegisterDialogFactory(this, [this] {
+            auto* pDialog = new TVQtDialog(nullptr, this);
+            pDialog->setObjectName("CellDialog");
+            auto* pGrid = new QGridLayout(pDialog);
+            auto* pList = new QListWidget(pDialog);
+            pList->setFixedSize(400, 120);
+            RegisterDialogItem(pList, 1120, CONTROL_KIND_LIST_BOX);
+            pGrid->addWidget(pList, 0, 0);
+            auto* pEdit = new QLineEdit(pDialog);
+            pEdit->setObjectName("edit");
+            RegisterDialogItem(pEdit, 1152, CONTROL_KIND_EDIT);
+            pEdit->hide();
+            auto* pSpin = new QSpinBox(pDialog);
+            pSpin->setObjectName("spin");
+            RegisterDialogItem(pSpin, 2061, CONTROL_KIND_SPIN);
+            pSpin->hide();
+            pGrid->addWidget(GetStepWidget(), 1, 0);
+            return pDialog;
+        });
+    }
+    CString GetRowText(int nRow) override
+    {
+        CString strText;
+        strText.Format("new %d\tb\tc\td", nRow);
+        return strText;
+    }
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        CScorePrevNextDialog::DoDataExchange(pDX);
+        DDX_Control(pDX, 1120, list);
+    }
+    CScrollListBox list;
+};
+
+// The cell under the cursor follows the list's tab stops, however many;
+// ending an edit rewrites the row and hides an edit control but leaves a
+// spin control shown.
+TEST(ScorePrevNextDialog, CellsFollowTabStopsAndEndingAnEditKeepsASpinShown)
+{
+    apptest::PreparedApp();
+    CellDialog dlg;
+    RunModalDialog(dlg, "CellDialog", [&](TVQtDialog* pForm) {
+        const int stops[] = {50, 120, 300};
+        dlg.list.SetTabStops(3, stops);
+        dlg.list.AddString("a\tb\tc\td");
+        dlg.list.AddString("e\tf\tg\th");
+        dlg.list.SetCurSel(1);
+        auto* pList = pForm->findChild<QListWidget*>();
+        const QRect row = pList->visualItemRect(pList->item(1));
+        struct Case {
+            int x;
+            int nColumn;
+            int nLeft;
+        };
+        for (const Case& c : {Case{10, 0, 0}, Case{60, 1, 50}, Case{250, 2, 120}, Case{350, 3, 300}}) {
+            SCOPED_TRACE(c.x);
+            QCursor::setPos(pList->viewport()->mapToGlobal(QPoint(c.x, row.center().y())));
+            tagListCell cell;
+            RECT rect{};
+            EXPECT_EQ(dlg.HitTestCell(&dlg.list, &cell, &rect, TRUE), c.nColumn);
+            EXPECT_EQ(cell.nColumn, c.nColumn);
+            EXPECT_EQ(cell.nRow, 1);
+            EXPECT_EQ(rect.left, pList->viewport()->mapTo(pForm, QPoint(c.nLeft, 0)).x());
+        }
+        RECT rect{10, 10, 60, 30};
+        auto* pSpin = pForm->findChild<QSpinBox*>("spin");
+        auto* pEdit = pForm->findChild<QLineEdit*>("edit");
+        dlg.BeginCellEdit(nullptr, 2061, rect);
+        EXPECT_TRUE(pSpin->isVisible());
+        EXPECT_EQ(pSpin->geometry().height(), 23);
+        dlg.EndCellEdit(&dlg.list, 2061, tagListCell{1, 0});
+        EXPECT_TRUE(pSpin->isVisible());
+        CString strRow;
+        dlg.list.GetText(0, strRow);
+        EXPECT_EQ(strRow, "new 0\tb\tc\td");
+        dlg.BeginCellEdit(nullptr, 1152, rect);
+        EXPECT_TRUE(pEdit->isVisible());
+        dlg.EndCellEdit(&dlg.list, 1152, tagListCell{1, 1});
+        EXPECT_FALSE(pEdit->isVisible());
+        dlg.EndDialog(IDCANCEL);
+    });
 }
 
 } // namespace
