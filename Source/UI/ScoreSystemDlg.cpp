@@ -344,6 +344,7 @@ BOOL CScoreSystemDlg::OnInitDialog()
         if (auto pSelf = pWeak.lock())
             (*pSelf)->UpdateTabStops();
     });
+    FilterQtEvents({QEvent::Show});
     m_list.EnableItemDelegate();
     // A press on a row opens the editor of the cell under the cursor once
     // the list has taken the press; a new current row sets the buttons.
