@@ -207,7 +207,8 @@ private:
     void CommitPartNameEdit();
     void ApplyNameChoice(const CString& strName);
     void FillPartNameEditor();
-    void CloseCellEditor(BOOL bTakeValue);
+    // Hides the open editor; its value is taken only by CommitOpenEditor.
+    void CloseCellEditor();
     // Apply (ScoreSystemDlgApply.cpp).
     void CommitOpenEditor();
     BOOL HasCheckedRow() const;

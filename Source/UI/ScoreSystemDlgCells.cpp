@@ -181,13 +181,13 @@ void CScoreSystemDlg::CommitOpenEditor()
     if (!bCommitted)
         return;
     m_nModified = 1;
-    CloseCellEditor(TRUE);
+    CloseCellEditor();
     SyncApplyOptions();
     UpdateStaffButtons();
     UpdateApplyButtons();
 }
 
-void CScoreSystemDlg::CloseCellEditor(BOOL)
+void CScoreSystemDlg::CloseCellEditor()
 {
     m_list.SetExcludedRect(RECT{0, 0, 0, 0});
     const int nEditor = m_nEditorID;
@@ -220,7 +220,7 @@ void CScoreSystemDlg::OnOK()
 void CScoreSystemDlg::OnCancel()
 {
     if (IsEditorOpen()) {
-        CloseCellEditor(FALSE);
+        CloseCellEditor();
         return;
     }
     CScorePrevNextDialog::OnCancel();

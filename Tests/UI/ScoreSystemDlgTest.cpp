@@ -3,6 +3,7 @@
 // staff), several pages of systems each, notes in two voices; the boxes it
 // asks are answered by a scripted runner.
 
+#include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Mac/MacMFC/Controls/CheckedMessageBox.h"
 #include "Mac/MacMFC/DataExchange.h"
@@ -16,16 +17,21 @@
 #include "Score/Pagging/EditDialogHooks.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Part.h"
+#include "Score/ObjectIdCounter.h"
 #include "Score/Score.h"
+#include "Score/View/ScoreViewDocument.h"
+#include "Mac/MacMFC/ActionManager.h"
+#include "Mac/MacMFC/Document/Document.h"
+#include "Score/ScoreDocument.h"
 #include "Score/ScorePageList.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/SystemTemplateList.h"
 #include "Settings/PropertiesOwner.h"
-#include "Tonvia4Doc.h"
 #include "UI/ScoreSystemDlg.h"
 #include "Undo/Operation.h"
+#include "Undo/OperationDocument.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
 
@@ -85,9 +91,39 @@ private:
     ModalDriver m_driver;
 };
 
+// A score document with an undo history and no MIDI model.
+class SystemManagerDocument : public CScoreDocument, public COperationDocument {
+public:
+    SystemManagerDocument()
+    {
+        m_properties.CreateVisibleSet(false);
+        m_properties.CreateInternalSet(false);
+        CZuzReader reader(CString(TV_TEST_DATA "/zuz/many_pages.zuz"), nullptr);
+        bLoaded = reader.LoadFile() && score.LoadZuz(this, reader);
+    }
+
+    IPropertiesOwner& GetDocumentProperties() override { return m_properties; }
+    CObjectIdCounter& GetObjectIdCounter() override { return m_counter; }
+    COperationManager* GetOperationManager() override { return &manager; }
+    BOOL SetBusy(BOOL) override { return FALSE; }
+    CScorePathRoot* GetScorePathRoot() override { return &score; }
+    CMidiPathRoot* GetMidiPathRoot() override { return nullptr; }
+    void SetModifiedFlag(BOOL) override {}
+    void OnAutosaveEdit() override {}
+
+    bool bLoaded = false;
+    CScore score;
+    COperationHistory history{this};
+    COperationManager manager{this, &history, &m_counter};
+
+private:
+    IPropertiesOwner m_properties;
+    CObjectIdCounter m_counter{100};
+};
+
 // Two parts of three staves, 13 lines of 4 systems each, the first part
 // with an ossia below its first staff; notes in voices 1 and 2 of every
-// staff's first measure.
+// staff's measure in every fifth system.
 class SystemManagerTest : public testing::Test {
 protected:
     SystemManagerTest()
@@ -96,9 +132,8 @@ protected:
         SetSettingInt(CScorePrevNextDialog::PROPERTY_STEP_RULE, 0);
         GetSettings()->SetVisibleBool(CScoreSystemDlg::PROPERTY_WARN_DATA_LOSS, true);
         GetSettings()->SetVisibleBool(CScoreSystemDlg::PROPERTY_ADD_PART_NOTICE, false);
-        m_pDocument = std::make_unique<CTonvia4Doc>();
-        m_pDocument->m_bAutoDelete = FALSE;
-        EXPECT_TRUE(m_pDocument->OnOpenDocument(TestDataPath("zuz/score_v586.zuz").toUtf8().constData()));
+        m_pDocument = std::make_unique<SystemManagerDocument>();
+        EXPECT_TRUE(m_pDocument->bLoaded);
         CScore& score = Score();
         const CSystemTemplateList templates;
         const CSystemTemplate* pLineUp = templates.GetTemplate(templates.FindByStaffCount(3));
@@ -118,14 +153,14 @@ protected:
                                ++nId, {scoretest::QUARTER, scoretest::QUARTER});
         }
         score.InvalidateLayout(nullptr);
-        m_pContext = std::make_unique<CScoreContext>(&score, m_pDocument->GetOperationManager(), nullptr);
+        m_pContext = std::make_unique<CScoreContext>(&score, &m_pDocument->manager, nullptr);
         m_pContext->SetZoom(1.0);
         m_pContext->SyncWithScore();
     }
     ~SystemManagerTest() override { SetSystemManagerAddPartRequest(FALSE); }
 
     static void SetSettingInt(UINT nId, int nValue) { GetSettings()->SetVisibleInt(nId, nValue); }
-    CScore& Score() const { return *m_pDocument->GetScore(); }
+    CScore& Score() const { return m_pDocument->score; }
     CPart* Part(int n) const { return Score().GetPart(n); }
     // The context at the page's line, counted in the score's page list.
     void PlaceAt(int nPage, int nLine)
@@ -195,7 +230,7 @@ protected:
         return shown;
     }
 
-    std::unique_ptr<CTonvia4Doc> m_pDocument;
+    std::unique_ptr<SystemManagerDocument> m_pDocument;
     std::unique_ptr<CScoreContext> m_pContext;
 };
 
@@ -230,7 +265,7 @@ TEST_F(SystemManagerTest, StepButtonsMoveByPartPageAndSystem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        m_pContext = std::make_unique<CScoreContext>(&Score(), m_pDocument->GetOperationManager(), nullptr);
+        m_pContext = std::make_unique<CScoreContext>(&Score(), &m_pDocument->manager, nullptr);
         m_pContext->SetZoom(1.0);
         m_pContext->SyncWithScore();
         PlaceAt(c.nPage, c.nLine);
@@ -341,9 +376,9 @@ TEST_F(SystemManagerTest, ApplyCodesHideTheStaffInTheirRange)
                 EXPECT_EQ(shown[static_cast<size_t>(s)], bHidden ? '0' : '1') << "system " << s;
             }
         }
-        EXPECT_EQ(m_pDocument->GetOperationManager()->GetHistory()->GetCurrentOperation()->GetNameId(),
+        EXPECT_EQ(m_pDocument->history.GetCurrentOperation()->GetNameId(),
                   IDS_SYSTEM_MANAGER_CHANGES);
-        ASSERT_TRUE(m_pDocument->GetOperationManager()->GetHistory()->Undo());
+        ASSERT_TRUE(m_pDocument->history.Undo());
         Score().InvalidateLayout(nullptr);
         m_pContext->EnsureSynced();
         EXPECT_EQ(Snapshot(), before);
@@ -393,8 +428,34 @@ TEST_F(SystemManagerTest, RemoveInTheSecondPartHitsTheSelectedStaff)
     ASSERT_EQ(pSystems->GetStaffCount(), 2);
     EXPECT_EQ(pSystems->GetStaff(0), pFirst);
     EXPECT_EQ(pSystems->GetStaff(1), pThird);
-    EXPECT_EQ(m_pDocument->GetOperationManager()->GetHistory()->GetCurrentOperation()->GetNameId(), IDS_DELETE_STAFF);
-    ASSERT_TRUE(m_pDocument->GetOperationManager()->GetHistory()->Undo());
+    EXPECT_EQ(m_pDocument->history.GetCurrentOperation()->GetNameId(), IDS_DELETE_STAFF);
+    ASSERT_TRUE(m_pDocument->history.Undo());
+    EXPECT_EQ(Snapshot(), before);
+}
+
+// Insert Below in "Super" puts a new staff under the selected one, shown
+// in the current system, as one "Create staff" step that undo takes back.
+TEST_F(SystemManagerTest, InsertBelowAddsAStaffUnderTheSelectedRow)
+{
+    const std::vector<BYTE> before = Snapshot();
+    CSystemManager* pSystems = Part(0)->GetSystemManager();
+    const CStaff* pSecond = pSystems->GetRegularStaff(1);
+    SetSystemManagerAddPartRequest(TRUE);
+    CScoreSystemDlg dlg;
+    Run(dlg, [&](TVQtDialog* pForm, CScoreSystemDlg& d) {
+        List(pForm)->setCurrentRow(0);
+        ASSERT_TRUE(Enabled(pForm, "btnInsertBelow"));
+        Click(pForm, "btnInsertBelow");
+        EXPECT_EQ(d.m_nControllingSystem, CScoreSystemDlg::SYSTEM_ACTIVE);
+        EXPECT_EQ(d.m_activeVisibility[1], 1);
+        EXPECT_EQ(d.m_nApplyVisibility, 1);
+        Finish(pForm, QDialogButtonBox::Cancel);
+    });
+    ASSERT_EQ(pSystems->CountRegularStaves(), 4);
+    EXPECT_NE(pSystems->GetRegularStaff(1), pSecond);
+    EXPECT_EQ(pSystems->GetRegularStaff(2), pSecond);
+    EXPECT_EQ(m_pDocument->history.GetCurrentOperation()->GetNameId(), IDS_CREATE_STAFF);
+    ASSERT_TRUE(m_pDocument->history.Undo());
     EXPECT_EQ(Snapshot(), before);
 }
 
@@ -507,7 +568,7 @@ TEST_F(SystemManagerTest, StaffLimitsDisableInsertAndRemove)
         for (int i = 0; i < pSystems->GetStaffCount(); ++i)
             pSystems->GetStaff(i)->ShowAllMeasures(nullptr);
         Score().InvalidateLayout(nullptr);
-        m_pContext = std::make_unique<CScoreContext>(&Score(), m_pDocument->GetOperationManager(), nullptr);
+        m_pContext = std::make_unique<CScoreContext>(&Score(), &m_pDocument->manager, nullptr);
         m_pContext->SetZoom(1.0);
         m_pContext->SyncWithScore();
         m_pContext->GoToNextPart();
@@ -609,6 +670,48 @@ TEST(ScorePrevNextDialog, CellsFollowTabStopsAndEndingAnEditKeepsASpinShown)
         EXPECT_FALSE(pEdit->isVisible());
         dlg.EndDialog(IDCANCEL);
     });
+}
+
+// The score view's two commands run the System Manager on its own context,
+// Insert staff with the "Add Part" request; the maker it hands over opens a
+// document holding a copy of the current part.
+TEST(SystemManagerCommands, RunOnTheViewsContextAndOpenTheCopyTheyAskFor)
+{
+    apptest::MainWindow();
+    apptest::CloseAllDocuments();
+    CDocument* pSource = apptest::PreparedApp().OpenDocumentFile(TestDataPath("zuz/score_v586.zuz").toUtf8().constData());
+    auto* pViewDocument = dynamic_cast<CScoreViewDocument*>(pSource);
+    ASSERT_NE(pViewDocument, nullptr);
+    QCoreApplication::processEvents();
+    struct Run {
+        bool bOwnScore;
+        BOOL bAddPart;
+        int nCopyParts;
+    };
+    std::vector<Run> runs;
+    SetSystemManagerDialogRunner([&](CScoreContext& context, const std::function<CScore*()>& makeNewScore) {
+        const BOOL bAddPart = TakeSystemManagerAddPartRequest();
+        CScore* pCopy = bAddPart ? nullptr : makeNewScore();
+        runs.push_back({context.GetScore() == pViewDocument->GetScore(), bAddPart,
+                        pCopy != nullptr ? pCopy->GetPartCount() : -1});
+        return IDCANCEL;
+    });
+    // Insert staff first: the copy the second run opens becomes the active
+    // document.
+    for (const UINT nID : {ID_INSERT_STAFF, ID_SYSTEM_MANAGER}) {
+        TVQtAction* pAction = TVQtActionManager::Instance()->FindAction(static_cast<int>(nID));
+        ASSERT_NE(pAction, nullptr);
+        pAction->Execute();
+    }
+    SetSystemManagerDialogRunner({});
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_TRUE(runs[0].bOwnScore);
+    EXPECT_TRUE(runs[0].bAddPart);
+    EXPECT_TRUE(runs[1].bOwnScore);
+    EXPECT_FALSE(runs[1].bAddPart);
+    EXPECT_EQ(runs[1].nCopyParts, 1);
+    EXPECT_FALSE(TakeSystemManagerAddPartRequest());
+    apptest::CloseAllDocuments();
 }
 
 } // namespace

@@ -904,7 +904,9 @@ void CTonvia4View::OnSystemManager(BOOL bAddPart)
         pCopy = pViewDocument->CreateDocumentFromPart(m_pContext->GetCurrentPart());
         return pCopy != nullptr ? pCopy->GetScore() : nullptr;
     });
+    // Staves may have come and gone: the MIDI model follows, as after undo.
     pViewDocument->GetScore()->InvalidateLayout(nullptr);
+    pViewDocument->GetScore()->RebuildMidiLinks();
     if (CDocument* pDocument = GetDocument())
         pDocument->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
     if (auto* pCopyDocument = dynamic_cast<CDocument*>(pCopy)) {
