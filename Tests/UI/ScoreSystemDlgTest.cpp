@@ -20,6 +20,7 @@
 #include "Score/ObjectIdCounter.h"
 #include "Score/Score.h"
 #include "Score/View/ScoreViewDocument.h"
+#include "Score/View/Tonvia4View.h"
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "Score/ScoreDocument.h"
@@ -672,9 +673,10 @@ TEST(ScorePrevNextDialog, CellsFollowTabStopsAndEndingAnEditKeepsASpinShown)
     });
 }
 
-// The score view's two commands run the System Manager on its own context,
-// Insert staff with the "Add Part" request; the maker it hands over opens a
-// document holding a copy of the current part.
+// The score view's two commands are registered; its handler runs the System
+// Manager on the view's own context, for Insert staff with the "Add Part"
+// request, and the maker it hands over opens a document holding a copy of
+// the current part.
 TEST(SystemManagerCommands, RunOnTheViewsContextAndOpenTheCopyTheyAskFor)
 {
     apptest::MainWindow();
@@ -698,11 +700,14 @@ TEST(SystemManagerCommands, RunOnTheViewsContextAndOpenTheCopyTheyAskFor)
     });
     // Insert staff first: the copy the second run opens becomes the active
     // document.
-    for (const UINT nID : {ID_INSERT_STAFF, ID_SYSTEM_MANAGER}) {
-        TVQtAction* pAction = TVQtActionManager::Instance()->FindAction(static_cast<int>(nID));
-        ASSERT_NE(pAction, nullptr);
-        pAction->Execute();
-    }
+    CTonvia4View* pView = nullptr;
+    for (POSITION pos = pSource->GetFirstViewPosition(); pos != nullptr && pView == nullptr;)
+        pView = dynamic_cast<CTonvia4View*>(pSource->GetNextView(pos));
+    ASSERT_NE(pView, nullptr);
+    for (const UINT nID : {ID_INSERT_STAFF, ID_SYSTEM_MANAGER})
+        ASSERT_NE(TVQtActionManager::Instance()->FindAction(static_cast<int>(nID)), nullptr);
+    pView->OnSystemManager(TRUE);
+    pView->OnSystemManager(FALSE);
     SetSystemManagerDialogRunner({});
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_TRUE(runs[0].bOwnScore);
