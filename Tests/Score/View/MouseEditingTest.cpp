@@ -304,7 +304,10 @@ TEST_F(MouseEditingTest, EachModesDragIsOneUndoStepThatUndoRestores)
     const int nDefaultVelocity = velocityOf(*this, FirstRow());
     const Case cases[] = {
         {"select: a rectangle selects, the score stays", CToolPaletteState::MODE_SELECT, false, false, acrossStems, 0,
-         [](MouseEditingTest& test, CLayoutStaffRow&) { return test.Context().GetSelection() != nullptr; }},
+         [](MouseEditingTest& test, CLayoutStaffRow&) {
+             const CScoreSelection* pSelection = test.Context().GetSelection();
+             return pSelection != nullptr && pSelection->GetOrigin() == CScoreSelection::ORIGIN_LEFT_BUTTON;
+         }},
         {"voice: the stem takes the default voice", CToolPaletteState::MODE_PLAIN_ARROW, false, false, onStem(1),
          IDS_CHANGE_VOICE,
          [](MouseEditingTest& test, CLayoutStaffRow& row) { return test.Stems(row)[1].first->GetVoiceSlot() == 1; }},
@@ -465,6 +468,7 @@ TEST_F(MouseEditingTest, ARightDragInSelectModeSelectsTheWholeMeasuresItCovers)
     ASSERT_NE(pSelection, nullptr);
     CMeasure* pFirst = Score().GetPart(0)->GetSystemManager()->GetStaff(0)->GetMeasure(0);
     EXPECT_EQ(pSelection->GetMeasures(), std::vector<CMeasure*>{pFirst});
+    EXPECT_EQ(pSelection->GetOrigin(), CScoreSelection::ORIGIN_RIGHT_BUTTON);
     EXPECT_TRUE(pFirst->IsMeasureSelected());
     EXPECT_EQ(WrittenScore(Score()), before);
 }
