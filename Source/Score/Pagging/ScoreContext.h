@@ -394,6 +394,8 @@ public:
     // top and 2 on the right and bottom, and is drawn.
     void UpdateSelectionRect(const tagClickRecord& drag, const CRect& rectClient);
     void DrawSelectionRect();
+    // The rubber band, while there is one, on the view's editing DC.
+    void PaintSelectionRect();
     // The current object loses its highlight (while its item is still in a
     // row) and is dropped.
     void DropCurrentObject();

@@ -710,6 +710,40 @@ TEST_F(MouseEditingTest, ARectangleHighlightsTheNotesItCoversEraseRemovesThemAnd
     render("mouse-zoomed.png");
 }
 
+// Pixels of the rubber band's pale blue in the box of the window's picture.
+int BandPixels(const QImage& image, const QRect& box)
+{
+    int nCount = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            nCount += colour.blue() - colour.red() > 20 && colour.blue() - colour.green() > 20 ? 1 : 0;
+        }
+    }
+    return nCount;
+}
+
+// A repaint while the button is down (the highlight of what the band
+// covers asks for them) shows the band again; the release takes it away.
+TEST_F(MouseEditingTest, TheRubberBandStaysOnScreenThroughARepaintUntilTheRelease)
+{
+    ASSERT_TRUE(document.bLoaded);
+    const MouseModeScope select(CToolPaletteState::MODE_SELECT);
+    CLayoutStaffRow& row = FirstRow();
+    const auto stems = Stems(row);
+    const CPoint ptFrom = RowPoint(row, stems[0].second->GetLeft() - 10, 0x8000 - 12);
+    const CPoint ptTo = RowPoint(row, stems[1].second->GetRight() + 30, 0x8008 + 12);
+    const QRect box = QRect(WindowPoint(ptFrom), WindowPoint(ptTo)).normalized().adjusted(2, 2, -2, -2);
+    const int nArea = box.width() * box.height();
+    // Bluish ink of the score itself counts before the press as after it.
+    const int nBefore = BandPixels(pView->m_hWnd->grab().toImage(), box);
+    Press(ptFrom);
+    MoveTo(ptTo);
+    EXPECT_GT(BandPixels(pView->m_hWnd->grab().toImage(), box), nBefore + nArea / 2);
+    Release(ptTo);
+    EXPECT_LT(BandPixels(pView->m_hWnd->grab().toImage(), box), nBefore + nArea / 100);
+}
+
 TEST_F(MouseEditingTest, SelectAllTakesEveryMeasureOfThePartAndARangeWithNothingLeavesNoSelection)
 {
     ASSERT_TRUE(document.bLoaded);
