@@ -17,6 +17,7 @@
 #include "Score/Pagging/ScoreSelection.h"
 #include "Score/Pagging/SelectionRect.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -539,6 +540,10 @@ public:
     void InsertExpression(int x, CChunk* pChunk);
     // The dynamics notice, unless the user turned it off.
     static void ShowDynamicsNotice();
+    // Document bool property: dynamics, hairpins and crescendo texts apply
+    // to their own staff only, no copy goes to the grand-staff partner
+    // (default false).
+    static constexpr UINT PROPERTY_DYNAMICS_ON_ONE_STAFF = 8388;
 
     // ---- Spanners over a selection (ScoreContextSpanners.cpp) ----
 
@@ -556,6 +561,37 @@ public:
     // Arpeggios over the first selected chord of each staff from the
     // first with selected notes on, linked staff to staff.
     void InsertArpeggioOverSelection(CScoreSelection* pSelection);
+    // The spanners of one kind over the selected notes of the current
+    // row's staff, each one step or nothing. Drawn upward the spanner goes
+    // below the notes, otherwise above.
+    void InsertSlurOverSelection(CScoreSelection* pSelection, BOOL bHidden);
+    void InsertHairpinOverSelection(CScoreSelection* pSelection, int nTool, BOOL bHidden);
+    void InsertCrescendoTextOverSelection(CScoreSelection* pSelection, int nTool, BOOL bHidden);
+    void InsertTempoLineOverSelection(CScoreSelection* pSelection, int nTool, BOOL bHidden);
+    // Only when the first and last stem share a measure; afterwards the
+    // offer to repeat it on similar groups when the voice's previous
+    // tuplet was the same.
+    void InsertTupletOverSelection(CScoreSelection* pSelection, int nTool, int nNotes, int nInTimeOf,
+                                   const std::string& text, BOOL bHidden);
+    void InsertTrillOverSelection(CScoreSelection* pSelection, BOOL bHidden);
+    // Over the rubber band itself: from the measure under its start x to
+    // the one under its end x, between its two heights.
+    void InsertPedalOverSelection(CScoreSelection* pSelection, int nTool, BOOL bHidden);
+
+    // The last tuplet inserted in a voice: its content signature, tool,
+    // in-the-time-of number and notes.
+    struct CRememberedTuplet {
+        std::string signature;
+        int nTool = 0;
+        int nInTimeOf = 0;
+        int nNotes = 0;
+        bool operator==(const CRememberedTuplet&) const = default;
+    };
+    static constexpr int REMEMBERED_TUPLET_VOICES = 4;
+    const CRememberedTuplet& GetRememberedTuplet(int nVoice) const
+    {
+        return m_rememberedTuplets[static_cast<size_t>(nVoice)];
+    }
 
     // ---- Erasing, object properties and the eyedropper ----
 
@@ -880,6 +916,13 @@ private:
     // multi-measure rest of the measure under the click, when the click is
     // within the measure's band.
     void EraseMeasureMarks(CPoint ptScore);
+
+    // ---- Spanners over a selection (ScoreContextSpanners.cpp) ----
+    // A hidden copy of a new hairpin or crescendo text on the grand-staff
+    // partner of its staff, in the open step; none when dynamics keep to
+    // one staff or the staff has no partner.
+    void CopySpannerToGrandStaff(COperationManager* pRecorder, const CLongChunkData& spanner);
+    std::array<CRememberedTuplet, REMEMBERED_TUPLET_VOICES> m_rememberedTuplets;
 
     // Made over the paint context, which is declared before it.
     std::unique_ptr<CInsertionCursor> m_pInsertionCursor = std::make_unique<CInsertionCursor>(m_pPaint.get());

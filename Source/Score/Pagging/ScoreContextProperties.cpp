@@ -38,7 +38,6 @@ constexpr UINT PROPERTIES_STEP = 44164;
 constexpr UINT PROPERTIES_STEP_TEMPO_LINE = 44108;
 constexpr UINT PROPERTIES_STEP_DYNAMICS = 44109;
 constexpr UINT PROPERTIES_STEP_TEMPO_WORD = 44111;
-constexpr UINT PROPERTIES_STEP_INSERT_TUPLET = 44081;
 
 // Application settings the dialogs remember.
 constexpr UINT SETTING_FIRST_DYNAMICS_VELOCITY = 1031;
@@ -448,7 +447,7 @@ void CScoreContext::OfferAutoTuplets(const std::string& signature, int nNotes, i
                                            FormatAutoTupletQuestion(nNotes, CString(signature.c_str())),
                                            PropertiesText(25131), MB_YESNO | MB_ICONQUESTION, bStop);
     if (nAnswer == IDYES && m_pManager != nullptr) {
-        m_pManager->BeginOperation(PROPERTIES_STEP_INSERT_TUPLET);
+        m_pManager->BeginOperation(IDS_INSERT_TUPLET);
         m_pCurrentPart->GetSystemManager()->CreateTupletsByPattern(m_pManager, signature, nGroupKind, nVoice,
                                                                     {nNotes, nNormal, text});
         m_pManager->EndOperation();

@@ -11,8 +11,11 @@
 #include "Score/KeySignatureChunk.h"
 #include "Score/RelativeDynamicChunk.h"
 #include "Score/LongChunk.h"
+#include "Score/LongPedalChunk.h"
+#include "Score/SlurChunk.h"
 #include "Score/TempoSymbolChunk.h"
 #include "Score/TupletChunk.h"
+#include "Score/Pagging/InsertDialogHooks.h"
 #include "Score/Pagging/PropertyDialogHooks.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
@@ -45,9 +48,11 @@
 #include "../../TestData.h"
 #include "../ScoreFileBytes.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -663,6 +668,312 @@ TEST_F(ObjectPropertiesTest, TheTupletOfferAsksOnlyWhileTheDocumentAllowsAndATic
     // Off: never asked again.
     context.OfferAutoTuplets("E0E0E0", 3, 2, 0, "3", 0);
     EXPECT_EQ(asked.size(), 1u);
+}
+
+} // namespace
+} // namespace tv
+
+namespace tv {
+namespace {
+
+// Rubber-band drags with a spanner tool in Insert mode on the two-staff
+// score, whose staves form a grand staff.
+class SpannerOverSelectionTest : public EraseByClickTest {
+protected:
+    // The drags stay inside the view's 800 x 600 pixels.
+    SpannerOverSelectionTest()
+    {
+        SetDynamicsNoticeRunner([this] { ++nNotices; });
+        context.SetZoom(1.0);
+        context.SyncWithScore();
+    }
+    ~SpannerOverSelectionTest() override
+    {
+        QCoreApplication::processEvents();
+        SetDynamicsNoticeRunner({});
+    }
+
+    static void UseSpannerTool(int nTool)
+    {
+        CToolPaletteState& state = GetToolPaletteState();
+        state.ClearToolSelection(TRUE);
+        state.SelectTool(nTool);
+        state.SetModeFlags(~DWORD{0}, CToolPaletteState::MODE_INSERT);
+    }
+    // The stems of the bar in order.
+    std::vector<CStemChunk*> Stems(int nStaff, int nBar) const
+    {
+        std::vector<CStemChunk*> stems;
+        for (CVerticalEventChunk* pColumn : EraseColumnsOf(*Measure(nStaff, nBar))) {
+            if (auto* pStem = TagCast<CStemChunk>(pColumn->GetVoiceChunk(0)))
+                stems.push_back(pStem);
+        }
+        return stems;
+    }
+    // Press left of the first chunk, drag to the right of the last and
+    // release; upward from 2 steps below the bottom line to 6 above the top
+    // line, downward the other way.
+    void DragOver(int nStaff, const CChunk& first, const CChunk& last, bool bUpward)
+    {
+        CLayoutStaffRow& row = Row(nStaff);
+        row.EnsureItemsBuilt();
+        const CDisplayItem* pFirst = first.FindDisplayItem(&row);
+        const CDisplayItem* pLast = last.FindDisplayItem(&row);
+        ASSERT_NE(pFirst, nullptr);
+        ASSERT_NE(pLast, nullptr);
+        CPaintContext& paint = context.GetPaintContext();
+        paint.SetCurrentStaff(&row);
+        const int nLow = MakePitchPosition(STAFF_STEP_BOTTOM_LINE - 2);
+        const int nHigh = MakePitchPosition(STAFF_STEP_BOTTOM_LINE + 14);
+        const CPoint ptStart(paint.ToDevice(row.GetLeft() + pFirst->GetLeft() - 30),
+                             paint.StepToY(bUpward ? nLow : nHigh));
+        const CPoint ptEnd(paint.ToDevice(row.GetLeft() + pLast->GetRight() + 30), paint.StepToY(bUpward ? nHigh : nLow));
+        context.OnMouseMove(ptStart, 0);
+        context.OnLButtonDown(ptStart, 0);
+        context.OnMouseMove(ptEnd, MK_LBUTTON);
+        context.OnLButtonUp(ptEnd);
+    }
+    // The spanners of the staff that were not among the ones given.
+    static std::vector<CLongChunkData*> NewSpanners(const CStaff& staff, const std::vector<CLongChunkData*>& old)
+    {
+        std::vector<CLongChunkData*> made;
+        for (const auto& pSpanner : staff.GetSpanners()) {
+            if (std::find(old.begin(), old.end(), pSpanner.get()) == old.end())
+                made.push_back(pSpanner.get());
+        }
+        return made;
+    }
+    void EnableAutoTuplets()
+    {
+        auto pSwitch = std::make_unique<CPropertyItem_bool>(8253u);
+        pSwitch->Init(true, false);
+        document.GetDocumentProperties().GetVisibleSet()->AddItem(std::move(pSwitch));
+    }
+    void KeepDynamicsToOneStaff()
+    {
+        auto pSwitch = std::make_unique<CPropertyItem_bool>(CScoreContext::PROPERTY_DYNAMICS_ON_ONE_STAFF);
+        pSwitch->Init(true, false);
+        document.GetDocumentProperties().GetInternalSet()->AddItem(std::move(pSwitch));
+    }
+
+    int nNotices = 0;
+};
+
+constexpr int BELOW_CLAMP = 0x87FFA00;
+constexpr int ABOVE_CLAMP = 0x8800E00;
+
+TEST_F(SpannerOverSelectionTest, EachToolMakesItsSpannerFromTheFirstToTheLastNoteAtItsHeight)
+{
+    ASSERT_TRUE(document.bLoaded);
+    // Bar 0 of the upper staff: two stems, their columns from 0x8800100 to
+    // 0x8800800 and from 0x8800200 to 0x8800A00; bar 1: one stem.
+    enum Span { TwoStems, OneStem, AcrossTheBarline };
+    const struct {
+        const char* pszName;
+        int nTool;
+        Span span;
+        bool bUpward;
+        LONG tag;   // 0: nothing is made
+        const char* pszStep;
+        int nSubtype;
+        int nHeight;   // 0: not checked here
+    } cases[] = {
+        {"slur", TOOL_LEGATO, TwoStems, true, TAG_SLUR, "Insert legato", 0, 0},
+        {"slur over one note", TOOL_LEGATO, OneStem, true, 0, "", 0, 0},
+        {"hairpin drawn upward: clamped 6 steps below", TOOL_HAIRPIN_CRESCENDO, TwoStems, true, TAG_HAIRPIN,
+         "Insert crescendo", 1, BELOW_CLAMP},
+        {"hairpin drawn downward: 5 steps above the highest", TOOL_HAIRPIN_DECRESCENDO, TwoStems, false, TAG_HAIRPIN,
+         "Insert decrescendo", 2, 0x8800A00 + 1280},
+        {"crescendo text drawn downward: clamped above", TOOL_DECRESCENDO_LINE, TwoStems, false, TAG_CRESCENDO,
+         "Insert decrescendo", 2, ABOVE_CLAMP},
+        {"hairpin over one note", TOOL_HAIRPIN_CRESCENDO, OneStem, true, 0, "", 0, 0},
+        {"ritenuto", TOOL_RITENUTO, TwoStems, true, TAG_ACCELERANDO, "Insert rittenuto", 9, BELOW_CLAMP},
+        {"accelerando over one column", TOOL_ACCELERANDO, OneStem, false, TAG_ACCELERANDO, "Insert accelerando", 3,
+         ABOVE_CLAMP},
+        {"trill over one note drawn upward: still above", TOOL_TRILL, OneStem, true, TAG_TRILL, "Insert trill", 0,
+         ABOVE_CLAMP},
+        {"triplet", TOOL_TRIPLET, TwoStems, false, TAG_TUPLET, "Insert tuplet", 0, ABOVE_CLAMP},
+        {"triplet across a barline", TOOL_TRIPLET, AcrossTheBarline, false, 0, "", 0, 0},
+        {"ottava", TOOL_OTTAVA_ALTO, TwoStems, false, TAG_OTTAVA, "Insert ottava alto", 5, 0},
+    };
+    const CStaff& staff = *Measure(0, 0)->GetStaff();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        const std::vector<CStemChunk*> bar0 = Stems(0, 0);
+        const std::vector<CStemChunk*> bar1 = Stems(0, 1);
+        ASSERT_EQ(bar0.size(), 2u);
+        ASSERT_EQ(bar1.size(), 1u);
+        const CStemChunk* pFirst = c.span == OneStem ? bar1[0] : bar0[0];
+        const CStemChunk* pLast = c.span == TwoStems ? bar0[1] : bar1[0];
+        UseSpannerTool(c.nTool);
+        const ZuzBytes before = WrittenScore(document.score);
+        const size_t nSteps = document.history.GetUndoCount();
+        const std::vector<CLongChunkData*> old = NewSpanners(staff, {});
+        DragOver(0, *pFirst, *pLast, c.bUpward);
+        const std::vector<CLongChunkData*> made = NewSpanners(staff, old);
+        if (c.tag == 0) {
+            EXPECT_TRUE(made.empty());
+            EXPECT_EQ(document.history.GetUndoCount(), nSteps) << "no step is opened";
+            EXPECT_TRUE(WrittenScore(document.score) == before);
+            continue;
+        }
+        ASSERT_EQ(made.size(), 1u);
+        const CLongChunkData& spanner = *made[0];
+        EXPECT_EQ(spanner.GetTag(), c.tag);
+        EXPECT_EQ(spanner.GetCreateParam(), c.nSubtype);
+        ASSERT_NE(spanner.GetBeginMarker(), nullptr);
+        ASSERT_NE(spanner.GetEndMarker(), nullptr);
+        EXPECT_EQ(spanner.GetBeginMarker()->GetMeasure(), pFirst->GetMeasure());
+        EXPECT_EQ(spanner.GetBeginMarker()->GetPosition(), pFirst->GetVerticalEvent()->GetPosition() - 1);
+        EXPECT_EQ(spanner.GetEndMarker()->GetMeasure(), pLast->GetMeasure());
+        EXPECT_EQ(spanner.GetEndMarker()->GetPosition(), pLast->GetVerticalEvent()->GetPosition() + 1);
+        if (c.nHeight != 0) {
+            const auto* pTuplet = TagCast<CTupletChunkData>(&spanner);
+            EXPECT_EQ(pTuplet != nullptr ? pTuplet->GetParam(CTupletChunkData::END_LEFT) : spanner.GetBasePitch(),
+                      c.nHeight);
+        }
+        EXPECT_EQ(document.history.GetUndoCount(), nSteps + 1);
+        EXPECT_EQ(LastStepName(), c.pszStep);
+        ExpectUndoRestores(before);
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(SpannerOverSelectionTest, ASlurLiesTwoStepsBelowOrAboveItsEndNotesByTheDrawnDirection)
+{
+    const struct {
+        bool bUpward;
+        int nFirstEnd;
+        int nLastEnd;
+    } cases[] = {{true, 0x8800100 - 512, 0x8800200 - 512}, {false, 0x8800800 + 512, 0x8800A00 + 512}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bUpward ? "upward" : "downward");
+        const std::vector<CStemChunk*> stems = Stems(0, 0);
+        UseSpannerTool(TOOL_LEGATO);
+        const ZuzBytes before = WrittenScore(document.score);
+        const std::vector<CLongChunkData*> old = NewSpanners(*Measure(0, 0)->GetStaff(), {});
+        DragOver(0, *stems[0], *stems[1], c.bUpward);
+        const std::vector<CLongChunkData*> made = NewSpanners(*Measure(0, 0)->GetStaff(), old);
+        ASSERT_EQ(made.size(), 1u);
+        const auto* pSlur = TagCast<CSlurChunkData>(made[0]);
+        ASSERT_NE(pSlur, nullptr);
+        EXPECT_EQ(pSlur->GetEndHeight(TRUE), c.nFirstEnd);
+        EXPECT_EQ(pSlur->GetEndHeight(FALSE), c.nLastEnd);
+        EXPECT_EQ(pSlur->GetVoice(), 0);
+        ExpectUndoRestores(before);
+    }
+}
+
+TEST_F(SpannerOverSelectionTest, NotesOfTwoVoicesGiveTheSpannerVoiceMinusOne)
+{
+    const std::vector<CStemChunk*> stems = Stems(0, 0);
+    stems[1]->SetVoice(nullptr, 1);
+    document.score.InvalidateLayout(nullptr);
+    UseSpannerTool(TOOL_LEGATO);
+    const std::vector<CLongChunkData*> old = NewSpanners(*Measure(0, 0)->GetStaff(), {});
+    DragOver(0, *stems[0], *stems[1], false);
+    const std::vector<CLongChunkData*> made = NewSpanners(*Measure(0, 0)->GetStaff(), old);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->GetVoice(), -1);
+}
+
+TEST_F(SpannerOverSelectionTest, APedalLineTakesTheRectangleNotTheNotes)
+{
+    const std::vector<CStemChunk*> stems = Stems(0, 0);
+    UseSpannerTool(TOOL_PEDAL_LINE);
+    const CStaff& staff = *Measure(0, 0)->GetStaff();
+    const ZuzBytes before = WrittenScore(document.score);
+    const std::vector<CLongChunkData*> old = NewSpanners(staff, {});
+    DragOver(0, *stems[0], *stems[1], true);
+    const std::vector<CLongChunkData*> made = NewSpanners(staff, old);
+    ASSERT_EQ(made.size(), 1u);
+    const auto* pPedal = TagCast<CLongPedalChunkData>(made[0]);
+    ASSERT_NE(pPedal, nullptr);
+    EXPECT_EQ(pPedal->GetKind(), 8);
+    ASSERT_EQ(pPedal->GetSteps().size(), 2u);
+    EXPECT_LT(pPedal->GetSteps()[0]->GetPosition(), stems[0]->GetVerticalEvent()->GetPosition())
+        << "from the rectangle's left edge";
+    EXPECT_GT(pPedal->GetSteps()[1]->GetPosition(), stems[1]->GetVerticalEvent()->GetPosition());
+    // From 2 steps below the bottom line to 6 above the top line.
+    EXPECT_EQ(pPedal->GetBasePitch() & 0xFFFFFF, (STAFF_STEP_BOTTOM_LINE - 2) << 8);
+    EXPECT_EQ(pPedal->GetHeight(), 16 << 8);
+    EXPECT_EQ(LastStepName(), "Insert pedal");
+    ExpectUndoRestores(before);
+}
+
+TEST_F(SpannerOverSelectionTest, AHairpinGetsAHiddenCopyOnTheGrandStaffPartnerUnlessDynamicsKeepToOneStaff)
+{
+    for (const bool bOneStaff : {false, true}) {
+        SCOPED_TRACE(bOneStaff ? "one staff only" : "copied");
+        if (bOneStaff)
+            KeepDynamicsToOneStaff();
+        const std::vector<CStemChunk*> stems = Stems(0, 0);
+        const CStaff& partner = *Measure(1, 0)->GetStaff();
+        UseSpannerTool(TOOL_HAIRPIN_CRESCENDO);
+        const ZuzBytes before = WrittenScore(document.score);
+        const std::vector<CLongChunkData*> oldOwn = NewSpanners(*Measure(0, 0)->GetStaff(), {});
+        const std::vector<CLongChunkData*> oldPartner = NewSpanners(partner, {});
+        nNotices = 0;
+        DragOver(0, *stems[0], *stems[1], true);
+        const std::vector<CLongChunkData*> own = NewSpanners(*Measure(0, 0)->GetStaff(), oldOwn);
+        const std::vector<CLongChunkData*> copies = NewSpanners(partner, oldPartner);
+        ASSERT_EQ(own.size(), 1u);
+        if (bOneStaff) {
+            EXPECT_TRUE(copies.empty());
+        } else {
+            ASSERT_EQ(copies.size(), 1u);
+            const auto& copy = *TagCast<CHairpinChunkData>(copies[0]);
+            const auto& original = *TagCast<CHairpinChunkData>(own[0]);
+            EXPECT_TRUE(copy.IsHidden());
+            EXPECT_FALSE(original.IsHidden());
+            EXPECT_EQ(copy.GetCreateParam(), 1);
+            EXPECT_EQ(copy.GetBasePitch(), original.GetBasePitch());
+            EXPECT_EQ(copy.GetBeginPermill(), original.GetBeginPermill());
+            for (const auto& [pCopyEnd, pOwnEnd] : {std::pair{copy.GetBeginMarker(), original.GetBeginMarker()},
+                                                    std::pair{copy.GetEndMarker(), original.GetEndMarker()}}) {
+                ASSERT_NE(pCopyEnd, nullptr);
+                EXPECT_TRUE(pCopyEnd->IsHidden());
+                EXPECT_EQ(pCopyEnd->GetMeasure(), Measure(1, 0));
+                EXPECT_EQ(pCopyEnd->GetPosition(), pOwnEnd->GetPosition());
+            }
+        }
+        EXPECT_EQ(document.history.GetUndoCount() > 0 ? LastStepName() : "", "Insert crescendo");
+        EXPECT_EQ(nNotices, 0) << "posted, shown later";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(nNotices, 1);
+        ExpectUndoRestores(before);
+    }
+}
+
+TEST_F(SpannerOverSelectionTest, TheSameTupletTwiceInOneVoiceLeadsToTheOfferAndInAnotherVoiceNot)
+{
+    EnableAutoTuplets();
+    std::vector<std::string> asked;
+    SetCheckedQuestionRunner([&asked](const CString& caption, const CString&, const CString&, UINT, bool&) {
+        asked.push_back(caption.GetString());
+        return IDNO;
+    });
+    std::vector<CStemChunk*> stems = Stems(0, 0);
+    UseSpannerTool(TOOL_TRIPLET);
+    DragOver(0, *stems[0], *stems[1], false);
+    EXPECT_TRUE(asked.empty()) << "nothing remembered yet";
+    const std::string signature = context.GetRememberedTuplet(0).signature;
+    EXPECT_FALSE(signature.empty());
+    EXPECT_EQ(context.GetRememberedTuplet(0).nTool, TOOL_TRIPLET);
+    document.history.Undo();
+
+    // The same group again in the same voice: the offer.
+    DragOver(0, *stems[0], *stems[1], false);
+    EXPECT_EQ(asked, std::vector<std::string>{"Auto tuplets"});
+    document.history.Undo();
+
+    // In voice 1 nothing was remembered.
+    for (CStemChunk* pStem : stems)
+        pStem->SetVoice(nullptr, 1);
+    document.score.InvalidateLayout(nullptr);
+    DragOver(0, *stems[0], *stems[1], false);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(context.GetRememberedTuplet(1).signature, signature) << "remembered for its voice";
 }
 
 } // namespace
