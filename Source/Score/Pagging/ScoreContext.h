@@ -912,6 +912,9 @@ private:
     // The first erase case that matches the current object and the tools;
     // TRUE when the object went.
     BOOL EraseCurrentObject();
+    // The ending, tie, glissando, multiple-tie and program-change tools on
+    // the item's chunk; TRUE when one of them applied.
+    BOOL EraseLinkTools(CDisplayItem* pItem);
     // Without a current object: the repeat-last mark and the system's
     // multi-measure rest of the measure under the click, when the click is
     // within the measure's band.

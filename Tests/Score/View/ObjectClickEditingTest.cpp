@@ -978,3 +978,146 @@ TEST_F(SpannerOverSelectionTest, TheSameTupletTwiceInOneVoiceLeadsToTheOfferAndI
 
 } // namespace
 } // namespace tv
+
+namespace tv {
+namespace {
+
+// Symbols made without undo; the erase is the only step.
+class EraseTwinTest : public EraseByClickTest {
+protected:
+    EraseTwinTest()
+    {
+        UseEraseTools({});
+        auto pSwitch = std::make_unique<CPropertyItem_bool>(CScoreContext::PROPERTY_DYNAMICS_ON_ONE_STAFF);
+        pSwitch->Init(false, false);
+        document.GetDocumentProperties().GetInternalSet()->AddItem(std::move(pSwitch));
+    }
+    void KeepDynamicsToOneStaff(bool bOn)
+    {
+        document.GetDocumentProperties().SetBool(CScoreContext::PROPERTY_DYNAMICS_ON_ONE_STAFF, bOn);
+    }
+    template <typename T>
+    static bool Holds(const CMeasure& measure, const T* pChunk)
+    {
+        return std::any_of(measure.GetChunks().begin(), measure.GetChunks().end(),
+                           [pChunk](const auto& p) { return p.get() == pChunk; });
+    }
+    static bool Holds(const CStaff& staff, const CLongChunkData* pSpanner)
+    {
+        return std::any_of(staff.GetSpanners().begin(), staff.GetSpanners().end(),
+                           [pSpanner](const auto& p) { return p.get() == pSpanner; });
+    }
+};
+
+TEST_F(EraseTwinTest, ADynamicGoesWithItsGrandStaffTwinUnlessDynamicsKeepToOneStaff)
+{
+    for (const bool bOneStaff : {false, true}) {
+        SCOPED_TRACE(bOneStaff ? "one staff only" : "twins");
+        KeepDynamicsToOneStaff(bOneStaff);
+        // Apart from the marks of the case before, which undo brought back.
+        const int nPosition = bOneStaff ? 16000 : 9000;
+        document.manager.BeginOperation(IDS_DELETE_SYMBOL);
+        // Another kind at the same place is no twin.
+        CDynaSymbolChunk* pOther = CDynaSymbolChunk::Insert(&document.manager, Measure(1, 0), 8, nPosition);
+        CDynaSymbolChunk* pMark = CDynaSymbolChunk::Insert(&document.manager, Measure(0, 0), 5, nPosition);
+        CDynaSymbolChunk* pTwin = CDynaSymbolChunk::Insert(&document.manager, Measure(1, 0), 5, nPosition);
+        document.manager.EndOperation();
+        ASSERT_NE(pMark, nullptr);
+        ASSERT_NE(pTwin, nullptr);
+        CMeasureChunk::SetHidden(pTwin, nullptr, TRUE);
+        document.score.InvalidateLayout(nullptr);
+        EXPECT_EQ(pMark->FindLinkedDynamics(), pTwin);
+        EXPECT_EQ(pTwin->FindLinkedDynamics(), pMark);
+        const ZuzBytes before = WrittenScore(document.score);
+        PickObject(0, *pMark);
+        context.EraseAtPoint(BarRecord(0, 0, PITCH_MIDDLE_LINE).ptLogical);
+        EXPECT_FALSE(Holds(*Measure(0, 0), pMark));
+        EXPECT_EQ(Holds(*Measure(1, 0), pTwin), bOneStaff);
+        EXPECT_TRUE(Holds(*Measure(1, 0), pOther));
+        EXPECT_EQ(LastStepName(), "Delete symbol");
+        ExpectUndoRestores(before);
+    }
+}
+
+TEST_F(EraseTwinTest, AHairpinGoesWithTheHiddenCopyOfTheSameValuesOnly)
+{
+    CMeasure* pUpper = Measure(0, 0);
+    CMeasure* pLower = Measure(1, 0);
+    auto* pHairpin = CHairpinChunkData::Create(nullptr, pUpper, 4096, pUpper, 24576, 1);
+    auto* pCopy = CHairpinChunkData::Create(nullptr, pLower, 4096, pLower, 24576, 1);
+    // A decrescendo and a crescendo ending elsewhere are no copies.
+    auto* pOtherKind = CHairpinChunkData::Create(nullptr, pLower, 4096, pLower, 24576, 2);
+    auto* pOtherEnd = CHairpinChunkData::Create(nullptr, pLower, 4096, pLower, 20000, 1);
+    ASSERT_NE(pHairpin, nullptr);
+    ASSERT_NE(pCopy, nullptr);
+    pCopy->SetHidden(nullptr, TRUE);
+    for (CStaff* pStaff : {pUpper->GetStaff(), pLower->GetStaff()})
+        pStaff->RefreshSpanners();
+    document.score.InvalidateLayout(nullptr);
+    CScoreObjectList views;
+    pHairpin->CollectViews(views);
+    ASSERT_FALSE(views.empty());
+    const auto* pView = dynamic_cast<const CMeasureChunk*>(views.front());
+    ASSERT_NE(pView, nullptr);
+    EXPECT_EQ(pView->FindLinkedSpanner(), pCopy);
+    const ZuzBytes before = WrittenScore(document.score);
+    PickObject(0, *pView);
+    context.EraseAtPoint(BarRecord(0, 0, PITCH_MIDDLE_LINE).ptLogical);
+    EXPECT_FALSE(Holds(*pUpper->GetStaff(), pHairpin));
+    EXPECT_FALSE(Holds(*pLower->GetStaff(), pCopy));
+    EXPECT_TRUE(Holds(*pLower->GetStaff(), pOtherKind));
+    EXPECT_TRUE(Holds(*pLower->GetStaff(), pOtherEnd));
+    ExpectUndoRestores(before);
+}
+
+TEST_F(EraseByClickTest, WithoutToolABarlineBetweenTwoBarsMergesThem)
+{
+    UseEraseTools({});
+    CSystemManager& systems = *document.score.GetPart(0)->GetSystemManager();
+    ASSERT_EQ(systems.GetSystemCount(), 2);
+    CBarlineChunk* pBarline = systems.GetSystem(0)->GetRightBarline();
+    ASSERT_NE(pBarline, nullptr);
+    int nAsked = 0;
+    SetMessageBoxHook([&nAsked](QMessageBox&) {
+        ++nAsked;
+        return QMessageBox::Ok;
+    });
+    const ZuzBytes before = WrittenScore(document.score);
+    // On the lower staff, whose row does not draw the barline.
+    EraseOn(1, *pBarline, PITCH_MIDDLE_LINE);
+    EXPECT_EQ(nAsked, 0);
+    EXPECT_EQ(systems.GetSystemCount(), 1);
+    EXPECT_EQ(EraseColumnsOf(*Measure(0, 0)).size(), 5u) << "the notes and rests of both bars";
+    EXPECT_EQ(LastStepName(), "Delete barline");
+    ExpectUndoRestores(before);
+}
+
+TEST_F(EraseByClickTest, TheEndingToolsRemoveTheEndingsAndTheirStop)
+{
+    CSystemManager& systems = *document.score.GetPart(0)->GetSystemManager();
+    CBarlineChunk* pStart = systems.GetSystem(0)->GetRightBarline();
+    CBarlineChunk* pStop = systems.GetSystem(1)->GetRightBarline();
+    ASSERT_NE(pStart, nullptr);
+    ASSERT_NE(pStop, nullptr);
+    const struct {
+        const char* pszName;
+        int nTool;
+        DWORD dwEndingsAfter;
+    } cases[] = {{"start of the ending", TOOL_ENDING_START, 0}, {"end of the ending", TOOL_ENDING_STOP, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        pStart->SetEndingNumbers(nullptr, 1);
+        pStop->SetEndingStop(nullptr, TRUE);
+        document.score.InvalidateLayout(nullptr);
+        UseEraseTools({c.nTool});
+        const ZuzBytes before = WrittenScore(document.score);
+        EraseOn(0, c.nTool == TOOL_ENDING_START ? *pStart : *pStop, PITCH_MIDDLE_LINE);
+        EXPECT_EQ(pStart->GetEndingNumbers(), c.dwEndingsAfter);
+        EXPECT_FALSE(pStop->IsEndingStop());
+        EXPECT_EQ(LastStepName(), "Remove alt repeat");
+        ExpectUndoRestores(before);
+    }
+}
+
+} // namespace
+} // namespace tv
