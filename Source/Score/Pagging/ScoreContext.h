@@ -49,6 +49,7 @@ class CPart;
 class CScore;
 class CScorePageList;
 class CTabulatureNoteChunk;
+class CTempoMarkChunk;
 class CTextEditor;
 class CToolPaletteState;
 class CVerticalEventChunk;
@@ -607,6 +608,10 @@ public:
     // The dialogs of the current object: a tuplet's numbers, text and
     // visibility; a tempo word's tempo and text.
     void EditTupletProperties();
+    // A slur's extend duration in the value dialog, shown negative while
+    // the lengthening is off; applied to the slur or to every slur of the
+    // score.
+    void EditSlurProperties();
     void EditTempoWordProperties();
     // After a tuplet of nNotes in the time of nNormal was put over a group
     // of the voice whose content signature is given: with the document's
@@ -904,6 +909,8 @@ private:
     void EditTimeSignatureProperties(CTimeSignatureChunk* pMeter);
     void EditTempoLineProperties(CAccelerandoChunkData* pLine);
     void EditDynamicsProperties(CDynaSymbolChunk* pMark);
+    // The tempo dialog over a shown tempo mark's beat and beats per minute.
+    void EditTempoMarkProperties(CTempoMarkChunk* pMark);
     // Velocities shown in tens and stored times ten; another subtype than
     // crescendo or decrescendo is logged and opens nothing.
     void EditHairpinProperties(CRelativeDynamicChunkData* pSpanner);

@@ -363,7 +363,7 @@ public:
         m_owner.CreateVisibleSet(false);
         m_owner.CreateInternalSet(false);
         for (const auto& [nId, nValue] : {std::pair{1051u, 100}, std::pair{1052u, 50}, std::pair{1057u, 120},
-                                          std::pair{1036u, 60}}) {
+                                          std::pair{1036u, 60}, std::pair{1027u, 25}}) {
             auto pItem = std::make_unique<CPropertyItem_int>(nId);
             pItem->Init(nValue, false);
             m_owner.GetInternalSet()->AddItem(std::move(pItem));
@@ -1115,6 +1115,60 @@ TEST_F(EraseByClickTest, TheEndingToolsRemoveTheEndingsAndTheirStop)
         EXPECT_EQ(pStart->GetEndingNumbers(), c.dwEndingsAfter);
         EXPECT_FALSE(pStop->IsEndingStop());
         EXPECT_EQ(LastStepName(), "Remove alt repeat");
+        ExpectUndoRestores(before);
+    }
+}
+
+} // namespace
+} // namespace tv
+
+namespace tv {
+namespace {
+
+TEST_F(ObjectPropertiesTest, ASlursExtendDurationGoesToItOrToEverySlurAndIsRemembered)
+{
+    const struct {
+        const char* pszName;
+        bool bApplyToAll;
+    } cases[] = {{"this slur", false}, {"every slur", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        auto* pSlur = TagCast<CSlurChunkData>(Made([this] {
+            return CreateSpannerWithMarkers(&document.manager, TAG_SLUR, Measure(0, 0), 4095, Measure(0, 0), 14337);
+        }));
+        auto* pOther = TagCast<CSlurChunkData>(Made([this] {
+            return CreateSpannerWithMarkers(&document.manager, TAG_SLUR, Measure(0, 1), 4095, Measure(0, 1), 22529);
+        }));
+        ASSERT_NE(pSlur, nullptr);
+        ASSERT_NE(pOther, nullptr);
+        const int nOtherBefore = pOther->GetExtendDuration();
+        const int nSlurBefore = pSlur->GetExtendDuration();
+        ASSERT_FALSE(pSlur->IsExtendDurationOff());
+        settings.Owner().SetInt(1027, 40 | 0x80);
+        const ZuzBytes before = WrittenScore(document.score);
+        tagValueDialog shown;
+        SetValueDialogRunner([&shown, &c](tagValueDialog& values) {
+            shown = values;
+            values.nValue1 = -30;   // lengthening off
+            values.bRemember = true;
+            values.bApplyToAll = c.bApplyToAll;
+            return IDOK;
+        });
+        const CChunk* pView = FirstView(*pSlur);
+        ASSERT_NE(pView, nullptr);
+        PickObject(0, *pView);
+        EXPECT_TRUE(context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE)));
+        EXPECT_EQ(shown.title, "Slur Properties");
+        EXPECT_EQ(shown.nMin, 10);
+        EXPECT_EQ(shown.nMax, 50);
+        EXPECT_EQ(shown.nReset, 25);
+        EXPECT_EQ(shown.nRemembered1, -40) << "the remembered value is off";
+        EXPECT_EQ(shown.nValue1, nSlurBefore) << "on before";
+        EXPECT_EQ(pSlur->GetExtendDuration(), 30);
+        EXPECT_TRUE(pSlur->IsExtendDurationOff());
+        EXPECT_EQ(pOther->GetExtendDuration(), c.bApplyToAll ? 30 : nOtherBefore);
+        EXPECT_EQ(settings.Owner().GetInt(1027), 30 | 0x80);
+        EXPECT_EQ(LastStepName(), "Slur properties");
         ExpectUndoRestores(before);
     }
 }
