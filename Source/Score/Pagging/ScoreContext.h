@@ -17,6 +17,7 @@
 #include "Score/Pagging/ScoreSelection.h"
 #include "Score/Pagging/SelectionRect.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +49,7 @@ class CPart;
 class CScore;
 class CScorePageList;
 class CTabulatureNoteChunk;
+class CTempoMarkChunk;
 class CTextEditor;
 class CToolPaletteState;
 class CVerticalEventChunk;
@@ -544,6 +546,10 @@ public:
     void InsertExpression(int x, CChunk* pChunk);
     // The dynamics notice, unless the user turned it off.
     static void ShowDynamicsNotice();
+    // Document bool property: dynamics, hairpins and crescendo texts apply
+    // to their own staff only, no copy goes to the grand-staff partner
+    // (default false).
+    static constexpr UINT PROPERTY_DYNAMICS_ON_ONE_STAFF = 8388;
 
     // ---- Spanners over a selection (ScoreContextSpanners.cpp) ----
 
@@ -561,6 +567,37 @@ public:
     // Arpeggios over the first selected chord of each staff from the
     // first with selected notes on, linked staff to staff.
     void InsertArpeggioOverSelection(CScoreSelection* pSelection);
+    // The spanners of one kind over the selected notes of the current
+    // row's staff, each one step or nothing. Drawn upward the spanner goes
+    // below the notes, otherwise above.
+    void InsertSlurOverSelection(CScoreSelection* pSelection, BOOL bHidden);
+    void InsertHairpinOverSelection(CScoreSelection* pSelection, int nTool, BOOL bHidden);
+    void InsertCrescendoTextOverSelection(CScoreSelection* pSelection, int nTool, BOOL bHidden);
+    void InsertTempoLineOverSelection(CScoreSelection* pSelection, int nTool, BOOL bHidden);
+    // Only when the first and last stem share a measure; afterwards the
+    // offer to repeat it on similar groups when the voice's previous
+    // tuplet was the same.
+    void InsertTupletOverSelection(CScoreSelection* pSelection, int nTool, int nNotes, int nInTimeOf,
+                                   const std::string& text, BOOL bHidden);
+    void InsertTrillOverSelection(CScoreSelection* pSelection, BOOL bHidden);
+    // Over the rubber band itself: from the measure under its start x to
+    // the one under its end x, between its two heights.
+    void InsertPedalOverSelection(CScoreSelection* pSelection, int nTool, BOOL bHidden);
+
+    // The last tuplet inserted in a voice: its content signature, tool,
+    // in-the-time-of number and notes.
+    struct CRememberedTuplet {
+        std::string signature;
+        int nTool = 0;
+        int nInTimeOf = 0;
+        int nNotes = 0;
+        bool operator==(const CRememberedTuplet&) const = default;
+    };
+    static constexpr int REMEMBERED_TUPLET_VOICES = 4;
+    const CRememberedTuplet& GetRememberedTuplet(int nVoice) const
+    {
+        return m_rememberedTuplets[static_cast<size_t>(nVoice)];
+    }
 
     // ---- Erasing, object properties and the eyedropper ----
 
@@ -576,6 +613,10 @@ public:
     // The dialogs of the current object: a tuplet's numbers, text and
     // visibility; a tempo word's tempo and text.
     void EditTupletProperties();
+    // A slur's extend duration in the value dialog, shown negative while
+    // the lengthening is off; applied to the slur or to every slur of the
+    // score.
+    void EditSlurProperties();
     void EditTempoWordProperties();
     // After a tuplet of nNotes in the time of nNormal was put over a group
     // of the voice whose content signature is given: with the document's
@@ -877,6 +918,8 @@ private:
     void EditTimeSignatureProperties(CTimeSignatureChunk* pMeter);
     void EditTempoLineProperties(CAccelerandoChunkData* pLine);
     void EditDynamicsProperties(CDynaSymbolChunk* pMark);
+    // The tempo dialog over a shown tempo mark's beat and beats per minute.
+    void EditTempoMarkProperties(CTempoMarkChunk* pMark);
     // Velocities shown in tens and stored times ten; another subtype than
     // crescendo or decrescendo is logged and opens nothing.
     void EditHairpinProperties(CRelativeDynamicChunkData* pSpanner);
@@ -885,10 +928,20 @@ private:
     // The first erase case that matches the current object and the tools;
     // TRUE when the object went.
     BOOL EraseCurrentObject();
+    // The ending, tie, glissando, multiple-tie and program-change tools on
+    // the item's chunk; TRUE when one of them applied.
+    BOOL EraseLinkTools(CDisplayItem* pItem);
     // Without a current object: the repeat-last mark and the system's
     // multi-measure rest of the measure under the click, when the click is
     // within the measure's band.
     void EraseMeasureMarks(CPoint ptScore);
+
+    // ---- Spanners over a selection (ScoreContextSpanners.cpp) ----
+    // A hidden copy of a new hairpin or crescendo text on the grand-staff
+    // partner of its staff, in the open step; none when dynamics keep to
+    // one staff or the staff has no partner.
+    void CopySpannerToGrandStaff(COperationManager* pRecorder, const CLongChunkData& spanner);
+    std::array<CRememberedTuplet, REMEMBERED_TUPLET_VOICES> m_rememberedTuplets;
 
     // Made over the paint context, which is declared before it.
     std::unique_ptr<CInsertionCursor> m_pInsertionCursor = std::make_unique<CInsertionCursor>(m_pPaint.get());
