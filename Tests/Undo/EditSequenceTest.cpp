@@ -595,6 +595,19 @@ TEST(EditSequence, DeletedChunksComeBackToTheirPlaceAtTheirPosition)
     });
 }
 
+// A deleted spanner loses its markers before its voice is reset: a slur
+// of one voice whose end marker stands past stems of other voices (as old
+// files place it) would else collect them and move that marker unrecorded.
+TEST(EditSequence, ADeletedSlurComesBackWithItsEndMarkerWhereItStood)
+{
+    ExpectSequencesPass({
+        {"legacy_v511.zuz", {{"delete all spanners", 387276917u}}},
+        {"legacy_v297.zuz", {{"clear part", 2654435761u}}},
+        {"legacy_v298.zuz", {{"delete staff", 387276917u}}},
+        {"legacy_v511.zuz", {{"delete system", 2654435761u}}},
+    });
+}
+
 // A deleted system comes back with its multi-measure rest, also when
 // clearing the part deleted it.
 TEST(EditSequence, ADeletedSystemComesBackWithItsMultiMeasureRest)
