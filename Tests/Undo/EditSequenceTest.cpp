@@ -608,6 +608,24 @@ TEST(EditSequence, ADeletedSlurComesBackWithItsEndMarkerWhereItStood)
     });
 }
 
+// Clearing a measure but its clefs leaves the companions of pedal steps
+// in other staves to their owners: a companion deleted on its own could not
+// be made again by undo.
+TEST(EditSequence, ClearingAMeasureLeavesPedalCompanionsToTheirOwners)
+{
+    ExpectSequencesPass({
+        {"legacy_v264.zuz",
+         {{"move voice chunk by steps", 3422116754u},
+          {"delete time signature", 649896742u},
+          {"text", 2785116286u},
+          {"remove barline", 397233057u},
+          {"start clef", 2686144601u},
+          {"grace kind", 37790890u},
+          {"text", 3900386488u},
+          {"clear measure but clefs", 588174426u}}},
+    });
+}
+
 // A deleted system comes back with its multi-measure rest, also when
 // clearing the part deleted it.
 TEST(EditSequence, ADeletedSystemComesBackWithItsMultiMeasureRest)
