@@ -134,6 +134,7 @@ public:
 
     CPaintContext& GetPaintContext() { return *m_pPaint; }
     IEditingView* GetView() const { return m_pView; }
+    CScore* GetScore() const { return m_pScore; }
 
     // Selections, null when there is none: the main selection (made with
     // the context), the secondary one (a highlighted range) and the rubber
