@@ -150,6 +150,13 @@ public:
     const std::vector<std::string>& GetPendingFiles() const { return m_pendingFiles; }
     // A new document of the score template, made as the flags word asks.
     void OnFileNew();
+    // File > New for the current score structure. The request bit is
+    // cleared afterwards whatever became of the New, so that a New that
+    // failed early cannot leave it for the next one.
+    void NewDocumentFromStructure();
+    // Score Structure: the editor over the open score documents, then one
+    // new document per document row of the accepted structure.
+    void OnScoreStructure();
     // The open dialog, in the last folder of the active view's kind and
     // with the file type of property 177 shown first; every chosen file
     // opens, in the dialog's order.

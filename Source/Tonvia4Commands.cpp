@@ -21,6 +21,8 @@
 #include "Score/NoteChunk.h"
 #include "Tonvia4Doc.h"
 #include "TonviaMultiDocTemplate.h"
+#include "UI/ScrStrucDlg.h"
+#include "UI/ScrStrucModel.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -129,6 +131,31 @@ void CTonvia4App::OnFileNew()
 {
     if (m_pScoreTemplate != nullptr)
         m_pScoreTemplate->OpenDocumentFile(nullptr, TRUE);
+}
+
+void CTonvia4App::NewDocumentFromStructure()
+{
+    SetFlag(APP_FLAG_SCORE_STRUCTURE);
+    OnFileNew();
+    ClearFlag(APP_FLAG_SCORE_STRUCTURE);
+}
+
+void CTonvia4App::OnScoreStructure()
+{
+    CScrStrucDlg dlg(m_pMainWnd);
+    const CScrStrucSourceMap map(dlg.m_committed);
+    if (dlg.DoModal() != IDOK)
+        return;
+    CMyList<CScrStrucDoc> list;
+    map.ToDocumentList(dlg.m_committed, list);
+    // Every score view only says "Please Wait..." while the documents are
+    // built.
+    SetBusy(TRUE);
+    {
+        CScoreStructure4 structure;
+        ApplyScoreStructure(structure, list, [this] { NewDocumentFromStructure(); });
+    }
+    SetBusy(FALSE);
 }
 
 void CTonvia4App::OnFileNewMidi()
@@ -546,6 +573,7 @@ void CTonvia4App::RegisterCommands(TVQtActionManager& manager)
     updated(ID_VELOCITY_AS_NUMBER, &App::OnVelocityAsNumber, &App::OnUpdateVelocityAsNumber);
     updated(ID_VELOCITY_AS_PERCENT, &App::OnVelocityAsPercent, &App::OnUpdateVelocityAsPercent);
     command(ID_FILE_NEW_MIDI, &App::OnFileNewMidi);
+    command(ID_SCORE_STRUCTURE, &App::OnScoreStructure);
     command(ID_PREFERENCES, &App::OnPreferences);
     command(ID_APP_ABOUT, &App::OnAppAbout);
     command(ID_VISIT_WEB_SITE, &App::OnVisitWebSite);

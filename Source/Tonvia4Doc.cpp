@@ -41,6 +41,7 @@
 #include "UI/MainFrame.h"
 #include "UI/MiniConsole.h"
 #include "UI/NewRirDlg.h"
+#include "UI/ScrStrucModel.h"
 #include "Undo/OperationManager.h"
 
 #include <QKeySequence>
@@ -167,7 +168,10 @@ BOOL CTonvia4Doc::OnNewDocument()
     }
     if (dwFlags & APP_FLAG_SCORE_STRUCTURE) {
         pApp->ClearFlag(APP_FLAG_SCORE_STRUCTURE);
-        return ReportUnavailable("The score-structure editor");
+        if (!CreateScoreFromStructure())
+            return FALSE;
+        CreateMidiFromScore();
+        return TRUE;
     }
     if (dwFlags & APP_FLAG_MIDI_TO_SCORE) {
         pApp->ClearFlag(APP_FLAG_MIDI_TO_SCORE);
@@ -219,6 +223,22 @@ BOOL CTonvia4Doc::CreateScoreFromStartingValues(const char* lpszPreset)
     CNewRirDlg dlg;
     dlg.m_settings.systemType = dlg.m_templates.Find(lpszPreset);
     return CreateScoreFromSettings(dlg.m_settings, dlg.m_description, dlg.m_pageList, dlg.m_templates);
+}
+
+BOOL CTonvia4Doc::CreateScoreFromStructure()
+{
+    m_pScore = std::make_unique<CScore>();
+    m_pScore->SetDocument(this);
+    TakeStoredProperties();
+    if (!BuildDocumentFromStructure(CScoreStructure4::GetCurrent(), this)) {
+        LOG(WARNING) << "No document could be built from the score structure";
+        m_pScore.reset();
+        return FALSE;
+    }
+    m_pScore->LayoutWithFirstView();
+    m_pScore->InvalidateLayout(nullptr);
+    m_pScore->InvalidateLayout(nullptr);
+    return TRUE;
 }
 
 void CTonvia4Doc::TakeStoredProperties()

@@ -239,6 +239,9 @@ private:
     // The score of the named preset from the new-score dialog's starting
     // values, the dialog not shown.
     BOOL CreateScoreFromStartingValues(const char* lpszPreset);
+    // A new score built from the current score structure; FALSE, without a
+    // score, when there is none or it could not be built.
+    BOOL CreateScoreFromStructure();
     // Every document property back to its default, then to the value the
     // user stored for it.
     void TakeStoredProperties();

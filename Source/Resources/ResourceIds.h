@@ -160,6 +160,18 @@ constexpr UINT IDS_INSERT_INSTRUMENT = 44179;
 constexpr UINT IDS_DELETE_INSTRUMENT = 44180;
 
 // Messages.
+constexpr UINT IDS_DO_NOT_DISPLAY_AGAIN = 124;
+// The score structure's faults (1152 + code - 1), the item properties'
+// sentences and the refused voice move.
+constexpr UINT IDS_STRUCTURE_NO_PARENT = 1152;
+constexpr UINT IDS_STRUCTURE_MIXED_VOICES = 1157;
+constexpr UINT IDS_ITEM_DERIVED_FROM = 1158;
+constexpr UINT IDS_ITEM_DERIVED_FROM_REMOVED = 1159;
+constexpr UINT IDS_ITEM_NEW = 1160;
+constexpr UINT IDS_ITEM_CHILD_OF = 1161;
+constexpr UINT IDS_ITEM_NO_PARENT = 1162;
+constexpr UINT IDS_ITEM_ORIGINAL = 1163;
+constexpr UINT IDS_VOICE_MIXING_IMPOSSIBLE = 1164;
 constexpr UINT IDS_RELOAD_MODIFIED_DOCUMENT = 26;   // "%1": the document's title
 constexpr UINT IDS_INCORRECT_FILE_VERSION = 35;
 constexpr UINT IDS_RETRIEVE_AUTOSAVE = 36;   // "%s": the program's title
@@ -657,6 +669,7 @@ constexpr UINT ID_TIME_AS_TICKS = 22416;
 constexpr UINT ID_VELOCITY_AS_NUMBER = 22414;
 constexpr UINT ID_VELOCITY_AS_PERCENT = 22415;
 constexpr UINT ID_FILE_NEW_MIDI = 32923;
+constexpr UINT ID_SCORE_STRUCTURE = 32820;
 constexpr UINT ID_PREFERENCES = 35023;
 constexpr UINT ID_APP_ABOUT = 57664;
 constexpr UINT ID_VISIT_WEB_SITE = 356;

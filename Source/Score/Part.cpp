@@ -101,6 +101,22 @@ void CPart::PrepareSystemManager(CObjectIdCounter* pCounter)
                                         static_cast<int>(GetReferenceList(SYSTEM_ID_LIST).size()));
 }
 
+std::vector<WORD> CPart::GetUsedVoices() const
+{
+    std::vector<WORD> used;
+    if (!m_pSystemManager)
+        return used;
+    for (const CStaff* pStaff : m_pSystemManager->GetStaves()) {
+        WORD wVoices = 0;
+        for (int nVoice = 0; nVoice < CSystemManager::VOICES; ++nVoice) {
+            if (pStaff->UsesVoice(nVoice))
+                wVoices |= static_cast<WORD>(1u << nVoice);
+        }
+        used.push_back(wVoices);
+    }
+    return used;
+}
+
 void CPart::SetCopyMark(BOOL bCopyMark)
 {
     CScoreObject::SetCopyMark(bCopyMark);

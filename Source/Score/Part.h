@@ -100,6 +100,9 @@ public:
     void InitForScore(CScore* pScore, int nStaffId, int nSystemId, int nMeasureId, int nLeftBarlineId,
                       int nRightBarlineId);
 
+    // Per staff of the system manager, in staff order: bits 0 to 3 for the
+    // voices 1 to 4 that hold chunks.
+    std::vector<WORD> GetUsedVoices() const;
     // Copy mark of the part, its systems and its staves.
     void SetCopyMark(BOOL bCopyMark) override;
     // Marked when any system or staff is; every one is asked.

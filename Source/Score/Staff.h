@@ -148,6 +148,10 @@ public:
     CStaff* GetOrCreateOssiaAbove(COperationManager* pRecorder, int i, const CStaff* pSource);
     CStaff* GetOrCreateOssiaBelow(COperationManager* pRecorder, int i, const CStaff* pSource);
 
+    // A staff new in its system manager gets a measure in every system
+    // (recorded when the recorder records).
+    void AttachToSystems(COperationManager* pRecorder);
+
     int GetTemplateIndex() const { return m_nTemplateIndex; }
     // The score's template the staff names; null without the owner chain.
     const CInstrumentTemplate* GetTemplateEntry() const;

@@ -11,6 +11,7 @@
 #include "Score/RelativeDynamicChunk.h"
 #include "Score/Score.h"
 #include "Score/StemChunk.h"
+#include "Score/SystemManager.h"
 #include "Undo/MeasureOperations.h"
 #include "Undo/OperationManager.h"
 #include "Undo/PartStaffOperations.h"
@@ -379,6 +380,12 @@ void CStaff::FixSpannerMarkersAtEnds(COperationManager* pRecorder, CScoreObjectL
     }
     if (pRecorder != nullptr)
         pRecorder->EndOperation();
+}
+
+void CStaff::AttachToSystems(COperationManager* pRecorder)
+{
+    if (m_pOwner != nullptr)
+        m_pOwner->CreateMissingMeasures(m_pOwner->IndexOfStaff(this), pRecorder);
 }
 
 void CStaff::SetCopyMarkByVoices(const int* pVoices, int nCount, BOOL bClearOthers)

@@ -160,6 +160,9 @@ public:
     // and key of its measures up to the first shown one
     // (CStaff::PullStartSymbolsIntoHiddenFirstMeasure).
     void PullStartSymbolsIntoHiddenFirstMeasure(COperationManager* pRecorder);
+    // After staves were pasted together: every staff's first measure set
+    // up (the start symbols above), inside a step of the recorder.
+    void FinishStaves(COperationManager* pRecorder);
     // Every chunk of the tag (only selected ones with bSelectedOnly) takes
     // the smallest placement word among them, over all staves; FALSE when
     // there is no such chunk.

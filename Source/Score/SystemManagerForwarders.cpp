@@ -9,6 +9,7 @@
 #include "Score/StemChunk.h"
 #include "Score/System.h"
 #include "Score/TabulatureStemChunk.h"
+#include "Undo/OperationManager.h"
 
 #include <algorithm>
 #include <climits>
@@ -122,6 +123,15 @@ void CSystemManager::PullStartSymbolsIntoHiddenFirstMeasure(COperationManager* p
 {
     for (const auto& pStaff : m_staves)
         pStaff->PullStartSymbolsIntoHiddenFirstMeasure(pRecorder);
+}
+
+void CSystemManager::FinishStaves(COperationManager* pRecorder)
+{
+    if (pRecorder != nullptr)
+        pRecorder->BeginOperation(0);
+    PullStartSymbolsIntoHiddenFirstMeasure(pRecorder);
+    if (pRecorder != nullptr)
+        pRecorder->EndOperation();
 }
 
 BOOL CSystemManager::AlignChunksToMinimum(COperationManager* pRecorder, LONG tag, BOOL bSelectedOnly)

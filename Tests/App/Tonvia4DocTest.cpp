@@ -578,8 +578,7 @@ TEST(Tonvia4Doc, EachRequestBitIsClearedByTheBranchItChooses)
     };
     // Branches whose subsystems the program lacks say so and make nothing.
     const Case cases[] = {
-        {APP_FLAG_SCORE_STRUCTURE | APP_FLAG_MIDI_TO_SCORE, APP_FLAG_SCORE_STRUCTURE, APP_FLAG_MIDI_TO_SCORE},
-        {APP_FLAG_MIDI_TO_SCORE, APP_FLAG_MIDI_TO_SCORE, 0},
+        {APP_FLAG_MIDI_TO_SCORE | APP_FLAG_NEW_MIDI, APP_FLAG_MIDI_TO_SCORE, APP_FLAG_NEW_MIDI},
         {APP_FLAG_MIDI_DRUM_TRACK, APP_FLAG_MIDI_DRUM_TRACK, 0},
     };
     for (const Case& c : cases) {

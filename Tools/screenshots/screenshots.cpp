@@ -41,6 +41,8 @@
 #include "UI/ScoreSystemDlg.h"
 #include "UI/StemPropDlg.h"
 #include "UI/ScoreFrame.h"
+#include "UI/ScrStrucDlg.h"
+#include "UI/ScrStrucModel.h"
 #include "UI/ToolBtn.h"
 #include "UI/ToolSearchWidget.h"
 
@@ -584,6 +586,59 @@ int SaveStemPropertiesDialog()
 
 } // namespace
 
+// Score Structure over the open documents: the editor with voices shown
+// and hidden, and "Item Properties" of the first part; then cancelled.
+int SaveScoreStructure()
+{
+    int nFailures = 0;
+    int nStep = 0;
+    // A timer does not fire again inside its own handler: the properties
+    // dialog, run from the editor's handler, has a timer of its own.
+    QTimer infoTimer;
+    QObject::connect(&infoTimer, &QTimer::timeout, [&] {
+        if (tv::TVQtDialog* pInfo = ModalDialogNamed("CScrStrucInfoDlg"); pInfo != nullptr && nStep == 1) {
+            nStep = 2;
+            nFailures += !Save(pInfo, "score_structure_item_properties.png");
+            pInfo->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+        }
+    });
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        tv::TVQtDialog* pDialog = ModalDialogNamed("CScrStrucDlg");
+        if (pDialog == nullptr || nStep != 0)
+            return;
+        nStep = 1;
+        nFailures += !Save(pDialog, "score_structure.png");
+        auto* pOwner = dynamic_cast<tv::CScrStrucDlg*>(pDialog->GetOwner());
+        if (pOwner != nullptr && pOwner->m_working.GetRowCount(tv::CScrStrucTable::COLUMN_PARTS) > 0) {
+            tv::CScrStrucTable::SetSelected(pOwner->m_working.columns[tv::CScrStrucTable::COLUMN_PARTS].rows[0], true);
+            pOwner->UpdateButtons();
+            pDialog->update();
+            nFailures += !Save(pDialog, "score_structure_selected.png");
+            pOwner->OnProperties();   // runs the properties dialog; the timer drives it
+        } else {
+            nStep = 2;
+        }
+        if (auto* pShowVoices = pDialog->findChild<QCheckBox*>("checkBoxShowVoices"))
+            pShowVoices->click();
+        nFailures += !Save(pDialog, "score_structure_voices_hidden.png");
+        nStep = 3;
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    timer.start(100);
+    infoTimer.start(100);
+    tv::CScrStrucDlg dlg;
+    const tv::CScrStrucSourceMap map(dlg.m_committed);
+    dlg.DoModal();
+    timer.stop();
+    infoTimer.stop();
+    if (nStep != 3) {
+        std::printf("FAILED score structure: stopped at step %d\n", nStep);
+        ++nFailures;
+    }
+    return nFailures;
+}
+
 int main(int argc, char* argv[])
 {
     if (argc < 2) {
@@ -690,6 +745,7 @@ int main(int argc, char* argv[])
     nFailures += SaveTempoDialog();
     nFailures += SaveStemPropertiesDialog();
     nFailures += SaveCheckedMessageBox();
+    nFailures += SaveScoreStructure();
     nFailures += SavePasteOptionsDialog(app.GetScoreClipboard());
     app.CloseAllDocuments(TRUE);
     return nFailures == 0 ? 0 : 1;

@@ -188,10 +188,28 @@ BOOL SystemParametersInfoA(UINT uiAction, UINT, void* pvParam, UINT fWinIni)
     return TRUE;
 }
 
-BOOL MessageBeep(UINT)
+namespace {
+
+std::function<void(UINT)>& MessageBeepHook()
 {
-    QApplication::beep();
+    static std::function<void(UINT)> hook;
+    return hook;
+}
+
+} // namespace
+
+BOOL MessageBeep(UINT uType)
+{
+    if (MessageBeepHook())
+        MessageBeepHook()(uType);
+    else
+        QApplication::beep();
     return TRUE;
+}
+
+void SetMessageBeepHook(std::function<void(UINT uType)> hook)
+{
+    MessageBeepHook() = std::move(hook);
 }
 
 // Exact in 64-bit integers: the product of two ints always fits, and the

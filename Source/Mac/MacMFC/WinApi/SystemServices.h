@@ -5,6 +5,8 @@
 
 #include "Mac/MacMFC/WinApi/WinUser.h"
 
+#include <functional>
+
 namespace tv {
 
 using SHORT = int16_t;
@@ -35,8 +37,10 @@ COLORREF GetSysColor(int nIndex);
 // Only SPI_GETWORKAREA with a rectangle and fWinIni 0: the available
 // geometry of the first screen (empty without a screen), TRUE. Else FALSE.
 BOOL SystemParametersInfoA(UINT uiAction, UINT uiParam, void* pvParam, UINT fWinIni);
-// Qt's beep; TRUE.
+// Qt's beep, or the hook while one is set; TRUE.
 BOOL MessageBeep(UINT uType);
+// Tests hear the beeps through the hook; an empty one restores Qt's.
+void SetMessageBeepHook(std::function<void(UINT uType)> hook);
 
 // a * b / c rounded to the nearest int, an exact half toward zero; -1 when
 // c is 0 or the result does not fit an int.
