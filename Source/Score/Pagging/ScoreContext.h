@@ -139,7 +139,6 @@ public:
     // The document's recorder the context edits with.
     COperationManager* GetOperationManager() const { return m_pManager; }
     IEditingView* GetView() const { return m_pView; }
-    CScore* GetScore() const { return m_pScore; }
 
     // Selections, null when there is none: the main selection (made with
     // the context), the secondary one (a highlighted range) and the rubber
