@@ -339,7 +339,8 @@ void CNoteChunk::AddDisplayItems(IDisplayItemPool& pool, int nSpacing, int x, st
     const int w = pStem->GetHeadColumnWidth(nSpacing);
     const int y = PitchToStaffPosition(m_nPitchPosition);
     const int nLeft = IsDisplaced() ? x - w : x;
-    rowItems.push_back(pool.NewItem(this, nLeft, nLeft + w, y - STAFF_POSITION_STEP_UNIT, y + STAFF_POSITION_STEP_UNIT, x));
+    rowItems.push_back(
+        pool.NewItem(this, nLeft, nLeft + w, y - STAFF_POSITION_STEP_UNIT, y + STAFF_POSITION_STEP_UNIT, x));
     if (m_nAccidental == accNone)
         return;
     const int a = GetAccidentalRight(x, nSpacing);

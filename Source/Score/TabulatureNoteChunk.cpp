@@ -110,7 +110,8 @@ void CTabulatureNoteChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& row
 {
     if (pCell == nullptr)
         return;
-    rowSlots.push_back(pool.NewHotSpot(this, (pCell->GetX() + pCell->GetRight()) / 2, MakeStaffPosition(GetStringStep(), 0),
+    rowSlots.push_back(pool.NewHotSpot(this, (pCell->GetX() + pCell->GetRight()) / 2,
+                                       MakeStaffPosition(GetStringStep(), 0),
                                        HOT_SPOT_KIND_HANDLE, HOT_SPOT_STRING));
 }
 

@@ -462,6 +462,39 @@ TEST_F(ManyLinesOverlayTest, RowsAreActiveByShowActiveStaffTheModesTheRowFilterA
     }
 }
 
+TEST_F(EditingOverlayTest, TheExactRowTestTakesAClickJustOffAStaffAndKeepsTheRowForOneFarOff)
+{
+    const CLayoutLine& line = *Context().GetCurrentPage()->GetFirstLine();
+    ASSERT_GE(line.GetRows().size(), 2u);
+    const CLayoutStaffRow* pUpper = line.GetRows()[0].get();
+    const CLayoutStaffRow* pLower = line.GetRows()[1].get();
+    constexpr int OWN = CPaintContext::STEP_CURRENT_STAFF;
+    const auto bottom = [](const CLayoutStaffRow* pRow) { return pRow->GetBottomStep() | OWN; };
+    const auto top = [](const CLayoutStaffRow* pRow) { return pRow->GetTopStep() | OWN; };
+    const struct {
+        const char* pszCase;
+        const CLayoutStaffRow* pClicked;
+        int nStep;
+        const CLayoutStaffRow* pCurrent;   // after the click
+    } cases[] = {
+        {"on the upper staff", pUpper, bottom(pUpper) + 4, pUpper},
+        {"two steps below the lower staff", pLower, bottom(pLower) - 2, pLower},
+        {"a step above the upper staff", pUpper, top(pUpper) + 1, pUpper},
+        {"eleven steps below the lower staff", pLower, bottom(pLower) - 11, pLower},
+        {"a ledger line too far above the upper staff", pUpper, top(pUpper) + 13, pLower},
+    };
+    // Each case starts with the other row current.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        const CLayoutStaffRow* pOther = c.pClicked == pUpper ? pLower : pUpper;
+        Context().HitTestAndSetCurrent(Context().MakeClickRecord(PagePoint(*pOther, 100, bottom(pOther) + 4), 0),
+                                       TRUE, 0);
+        ASSERT_EQ(Context().GetCurrentRow(), pOther);
+        Context().HitTestAndSetCurrent(Context().MakeClickRecord(PagePoint(*c.pClicked, 100, c.nStep), 0), TRUE, 0);
+        EXPECT_EQ(Context().GetCurrentRow(), c.pCurrent);
+    }
+}
+
 TEST_F(EditingOverlayTest, WithShowActiveStaffTheRowFilterActivatesTheWholeCurrentLine)
 {
     const CLayoutLine& line = *Context().GetCurrentPage()->GetFirstLine();
