@@ -831,6 +831,15 @@ constexpr int ID_SELECTOR_PAGE_FIRST = 64759;   // one command per selector page
 constexpr int ID_SELECTOR_PAGE_NOTES = 64766;
 constexpr int ID_SELECTOR_PAGE_LAST = 64772;
 constexpr int ID_NUDGE_MODE = 32957;
+// The editing modes of the Edit Mode menu.
+constexpr int ID_MODE_ZOOM = 375;
+constexpr int ID_MODE_SELECT = 32855;
+constexpr int ID_MODE_INSERT = 32834;
+constexpr int ID_MODE_DELETE_BY_GROUP = 32836;
+constexpr int ID_MODE_PROPERTIES = 33186;
+constexpr int ID_MODE_HAND = 33207;
+constexpr int ID_AUTO_SPACING = 63505;
+constexpr int ID_AUTO_BEAMING = 63506;
 constexpr int ID_PALETTE_LAST = 16579;   // the palette commands' range ends here, one past the tools
 
 } // namespace tv

@@ -396,6 +396,8 @@ public:
     // top and 2 on the right and bottom, and is drawn.
     void UpdateSelectionRect(const tagClickRecord& drag, const CRect& rectClient);
     void DrawSelectionRect();
+    // The rubber band, while there is one, on the view's editing DC.
+    void PaintSelectionRect();
     // The current object loses its highlight (while its item is still in a
     // row) and is dropped.
     void DropCurrentObject();
@@ -679,7 +681,8 @@ private:
     // The editor closed storing its text and the current line laid out
     // again.
     void CloseLyricEditor();
-    // The note column of the current object; null when it is none.
+    // The note column an open lyric editor stores into, else that of the
+    // current object; null when it is none.
     CVerticalEventChunk* GetCurrentColumn() const;
     // The column's display item, the rows of its line built first; null
     // when the column is not laid out.
@@ -698,6 +701,9 @@ private:
     std::unique_ptr<CTextEditor> m_pTextEditor;
     std::unique_ptr<CTextEditor> m_pParkedEditor;
     int m_nTextEditorKind = 0;
+    // The column of the open lyric editor: a re-layout that drops the
+    // current object must not lose what is typed there.
+    CVerticalEventChunk* m_pLyricColumn = nullptr;
     CLayoutRef<CDisplayItem> m_blinkingObject;
 
     // Navigation's common end: indices set, synchronised, scrolled.

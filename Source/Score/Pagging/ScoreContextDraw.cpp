@@ -281,7 +281,12 @@ void CScoreContext::UpdateSelectionRect(const tagClickRecord& drag, const CRect&
     clamp(record.ptPixel.y, record.ptLogical.y, rectInside.top, rectInside.bottom);
     if (m_pSelectionRect)
         m_pSelectionRect->MoveCorner(record);
-    CDC* pDC = m_pView != nullptr ? m_pView->GetEditingDC() : nullptr;
+    PaintSelectionRect();
+}
+
+void CScoreContext::PaintSelectionRect()
+{
+    CDC* pDC = m_pSelectionRect && m_pView != nullptr ? m_pView->GetEditingDC() : nullptr;
     if (pDC == nullptr)
         return;
     m_pPaint->BeginPaint(pDC, FALSE, FALSE);

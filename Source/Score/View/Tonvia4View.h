@@ -117,6 +117,12 @@ public:
     void OnEditCopy();
     void OnEditCut();
     void OnEditSelectAll();
+    // Set mode: the editing mode becomes dwMode alone.
+    void OnSetEditingMode(DWORD dwMode);
+    // Select, Nudge and Zoom: a first press saves the mode and sets this
+    // one; a second brings the saved mode back, or insert mode when that
+    // was this one.
+    void OnToggleEditingMode(DWORD dwMode);
     // Enabled while the history has a step to undo (57643) or redo
     // (57644); the history lists (34110, 34111) follow their command.
     void OnUpdateHistoryCommand(UINT nCommand, CCmdUI* pCmdUI) const;
@@ -345,6 +351,8 @@ private:
     };
     // The score view's printing and preview commands.
     static void RegisterPrintCommands(TVQtActionManager& manager);
+    // The editing modes of the Edit Mode menu.
+    static void RegisterModeCommands(TVQtActionManager& manager);
     // The current part's page record that pagination hands out next, read
     // without moving the page list's counter; null without a part.
     bool GetPrintPaper(tagScorePage& page);
