@@ -295,6 +295,24 @@ TEST_F(EditingOverlayTest, OverAnObjectTheCursorSitsFourUnitsLeftOfItsRightEdgeA
     EXPECT_EQ(Context().GetCurrentObject(), nullptr);
 }
 
+TEST_F(EditingOverlayTest, TheSharpToolPicksAHeadAndLeavesNoHighlightOnItOnceTheSignIsSet)
+{
+    const CLayoutStaffRow& row = FirstRow();
+    CPoint ptHead;
+    const CDisplayItem* pStemItem = FirstStemItem(row, ptHead);
+    ASSERT_NE(pStemItem, nullptr);
+    CNoteChunk* pHead = static_cast<const CStemChunk*>(pStemItem->GetChunk())->GetHead(0);
+    UseTool(TOOL_SHARP, CToolPaletteState::MODE_INSERT);
+    const tagClickRecord record = Context().MakeClickRecord(ptHead, 0);
+    Context().HitTestAndSetCurrent(record, FALSE, 0);
+    ASSERT_NE(Context().GetCurrentObject(), nullptr);
+    EXPECT_EQ(Context().GetCurrentObject()->GetChunk(), pHead);
+    EXPECT_TRUE(pHead->IsMarked());
+    Context().InsertPaletteSymbol(record, TRUE);
+    EXPECT_EQ(pHead->GetAccidental(), CNoteChunk::accSharp);
+    EXPECT_FALSE(pHead->IsMarked()) << "the re-layout left the head highlighted";
+}
+
 TEST_F(EditingOverlayTest, ARepaintLeavesOneCursorAtThePointerAndTheNextMoveLeavesNoGhost)
 {
     const CLayoutStaffRow& row = FirstRow();
