@@ -380,8 +380,10 @@ public:
     // snapped to the current object when there is one.
     void TrackInsertionCursor(CPoint ptDevice);
     // The pointer's hit test (pointer moves and clicks): the line and row
-    // under the point on the current page become current (bExactRow: only
-    // a row whose staff holds the point; otherwise the nearest), then the
+    // under the point on the current page become current (bExactRow: a
+    // row whose staff holds the point, else the nearest row when the point
+    // lies within the insertion margin of its staff; otherwise the
+    // nearest), then the
     // object there that takes the palette's tool becomes the current
     // object and is highlighted. TRUE when the current row changed. No row
     // under the point keeps the current one.
