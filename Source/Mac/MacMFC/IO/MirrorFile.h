@@ -33,4 +33,9 @@ private:
     CString m_strMirrorTarget;   // the file the mirror replaces (links followed)
 };
 
+// Makes the bytes the whole content of the file through a mirror, so that
+// the old file stays as it was unless every byte reached the disk. FALSE,
+// logged with its cause, when the file could not be written.
+BOOL WriteFileThroughMirror(const char* lpszFileName, const void* pData, size_t nBytes);
+
 } // namespace tv

@@ -1,0 +1,376 @@
+#include "Score/GuchLibrary.h"
+
+#include "Mac/MacMFC/Paths.h"
+#include "Mac/MacMFC/WinApi/MessageBox.h"
+#include "Resources/ResourceIds.h"
+#include "Score/GuitarChordChunk.h"
+#include "../FileSizeLimit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace tv {
+namespace {
+
+CGuitarChunkData ChordRecord(BYTE root, const char* pszQuality, const char* pszExtension,
+                             const char* pszAlterations, BYTE bass = 0)
+{
+    CGuitarChunkData record;
+    record.root = root;
+    record.bass = bass;
+    std::strncpy(record.quality, pszQuality, sizeof(record.quality));
+    std::strncpy(record.extension, pszExtension, sizeof(record.extension));
+    std::strncpy(record.alterations, pszAlterations, sizeof(record.alterations));
+    record.shape = CGuitarChunkData::DEFAULT_SHAPE;
+    return record;
+}
+
+CGuitarChunkData Diagram(CGuitarChunkData record, BYTE position, std::initializer_list<WORD> words)
+{
+    record.position = position;
+    int i = 0;
+    for (WORD word : words)
+        record.strings[i++] = word;
+    return record;
+}
+
+QByteArray RecordBytes(const CGuitarChunkData& record)
+{
+    return QByteArray(reinterpret_cast<const char*>(&record), sizeof(record));
+}
+
+QByteArray LibraryHeader(const char* pszMagic, DWORD nVersion, int32_t nCount)
+{
+    QByteArray bytes(pszMagic, 4);
+    bytes.append(reinterpret_cast<const char*>(&nVersion), 4);
+    bytes.append(reinterpret_cast<const char*>(&nCount), 4);
+    return bytes;
+}
+
+std::vector<CGuitarChunkData> Records(const CGuchLibrary& library)
+{
+    std::vector<CGuitarChunkData> records;
+    for (int i = 0; i < library.GetCount(); ++i)
+        records.push_back(library.GetAt(i));
+    return records;
+}
+
+CString StringOf(UINT nId)
+{
+    CString text;
+    text.LoadString(nId);
+    return text;
+}
+
+// A folder of its own, the user's library removed, message boxes recorded.
+class ChordLibraryFile : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        ASSERT_TRUE(QDir().mkpath(PathInAppDataDir("").ToQString()));
+        GetChordLibraryPath(m_userPath);
+        QFile::remove(m_userPath.ToQString());
+        SetMessageBoxHook([this](QMessageBox& box) {
+            m_messages.push_back(box.text().toStdString());
+            return QMessageBox::Ok;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook({});
+        QFile::remove(m_userPath.ToQString());
+    }
+
+    CString PathOf(const char* pszName) const { return CString(m_folder.filePath(pszName)); }
+
+    static void Write(const CString& path, const QByteArray& bytes)
+    {
+        QFile file(path.ToQString());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    static QByteArray Read(const CString& path)
+    {
+        QFile file(path.ToQString());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_folder;
+    CString m_userPath;
+    std::vector<std::string> m_messages;
+};
+
+TEST_F(ChordLibraryFile, EveryVersionLoadsAndDamagedFilesLeaveTheLibraryAsItWas)
+{
+    const CGuitarChunkData g = Diagram(ChordRecord(5, "", "", ""), 0x83, {0x5392, 0x13, 0x20, 0x3080, 0, 0x12});
+    const CGuitarChunkData em = Diagram(ChordRecord(3, "min", "7", ""), 0, {0x10, 0x12, 0x10, 0x10, 0x13, 0x10});
+    // The same records with the barre row lowered where old files raise it:
+    // only a used word with a barre above row 0.
+    CGuitarChunkData gLowered = g;
+    gLowered.strings[0] = 0x5292;
+    CGuitarChunkData unusedWord = Diagram(ChordRecord(1, "", "", ""), 0, {0x10});
+    unusedWord.shape = 0x15;
+    unusedWord.strings[1] = 0x5392;
+    const QByteArray lead(14, 'x');
+    const QByteArray old = lead + RecordBytes(g) + lead + RecordBytes(em);
+    const CGuitarChunkData sentinel = Diagram(ChordRecord(6, "", "", ""), 0, {0x20, 0x10});
+    const std::vector<CGuitarChunkData> unchanged = {sentinel};
+
+    struct Case {
+        const char* pszName;
+        QByteArray bytes;
+        int nResult;
+        std::vector<CGuitarChunkData> records;
+        UINT nMessage;   // 0: silent
+    };
+    const Case cases[] = {
+        {"v3", LibraryHeader("glib", 3, 2) + RecordBytes(g) + RecordBytes(em), 2, {g, em}, 0},
+        {"v3 with bytes beyond its count", LibraryHeader("glib", 3, 1) + RecordBytes(g) + "tail", 1, {g}, 0},
+        {"v2 keeps barre rows", LibraryHeader("glib", 2, 2) + old, 2, {g, em}, 0},
+        {"v1 lowers barre rows", LibraryHeader("glib", 1, 2) + old, 2, {gLowered, em}, 0},
+        {"v0 lowers barre rows", LibraryHeader("glib", 0, 2) + old, 2, {gLowered, em}, 0},
+        {"v1 leaves unused words", LibraryHeader("glib", 1, 1) + lead + RecordBytes(unusedWord), 1, {unusedWord}, 0},
+        {"v2 cut inside a record", LibraryHeader("glib", 2, 3) + old + lead + RecordBytes(g).left(30), 2, {g, em}, 0},
+        {"v2 counting far beyond its records", LibraryHeader("glib", 2, INT_MAX) + old, 2, {g, em}, 0},
+        {"v3 count 0", LibraryHeader("glib", 3, 0), 0, {}, 0},
+        {"v3 shorter than its count", LibraryHeader("glib", 3, 3) + RecordBytes(g) + RecordBytes(em), -1, unchanged,
+         IDS_NOT_CHORD_LIBRARY},
+        {"v3 count -1", LibraryHeader("glib", 3, -1) + RecordBytes(g), -1, unchanged, IDS_NOT_CHORD_LIBRARY},
+        {"v2 count -1", LibraryHeader("glib", 2, -1) + old, -1, unchanged, IDS_NOT_CHORD_LIBRARY},
+        {"v3 count 2^31 - 1", LibraryHeader("glib", 3, INT_MAX) + RecordBytes(g), -1, unchanged,
+         IDS_NOT_CHORD_LIBRARY},
+        {"bad magic", LibraryHeader("GLIB", 3, 1) + RecordBytes(g), -1, unchanged, IDS_NOT_CHORD_LIBRARY},
+        {"version 4", LibraryHeader("glib", 4, 1) + RecordBytes(g), -1, unchanged, IDS_NOT_CHORD_LIBRARY},
+        {"11 bytes", LibraryHeader("glib", 3, 0).left(11), -1, unchanged, 0},
+    };
+    const CString path = PathOf("case.gcl");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        Write(path, c.bytes);
+        CGuchLibrary library;
+        CGuitarChordChunk chunk;
+        chunk.Data() = sentinel;
+        library.AddChord(chunk);
+        m_messages.clear();
+        EXPECT_EQ(library.LoadFile(path), c.nResult);
+        EXPECT_EQ(Records(library), c.records);
+        if (c.nMessage != 0)
+            EXPECT_EQ(m_messages, std::vector<std::string>{StringOf(c.nMessage).GetString()});
+        else
+            EXPECT_TRUE(m_messages.empty());
+    }
+
+    CGuchLibrary missing;
+    EXPECT_EQ(missing.LoadFile(PathOf("none.gcl")), -1);
+    EXPECT_EQ(missing.LoadFile(nullptr), -1);
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(ChordLibraryFile, AnEmptyUserLibraryIsLoadedWithoutFallingBack)
+{
+    Write(m_userPath, LibraryHeader("glib", 3, 0));
+    CGuchLibrary library;
+    EXPECT_EQ(library.Load(), 0);
+    EXPECT_EQ(library.GetCount(), 0);
+    EXPECT_FALSE(library.IsUserFileDamaged());
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(ChordLibraryFile, SavedLibrariesReloadByteForByte)
+{
+    CGuitarChunkData leftovers = Diagram(ChordRecord(0x82, "min", "7", "(b5)", 0x46), 0x85, {0x12, 0x5292});
+    std::memcpy(leftovers.alterations + 5, "junk", 4);   // bytes behind the NUL
+    leftovers.strings[15] = 0xBEEF;                         // an unused word
+    const CGuitarChunkData plain = Diagram(ChordRecord(1, "", "", ""), 0, {0x20, 0x13, 0x12, 0x10, 0x11, 0x10});
+    CGuchLibrary library;
+    for (const CGuitarChunkData& record : {leftovers, plain}) {
+        CGuitarChordChunk chunk;
+        chunk.Data() = record;
+        library.AddChord(chunk);
+    }
+    const CString path = PathOf("saved.gcl");
+    ASSERT_EQ(library.SaveFile(path), 0);
+    const QByteArray bytes = Read(path);
+    EXPECT_EQ(bytes, LibraryHeader("glib", 3, 2) + RecordBytes(leftovers) + RecordBytes(plain));
+
+    CGuchLibrary reloaded;
+    ASSERT_EQ(reloaded.LoadFile(path), 2);
+    EXPECT_EQ(Records(reloaded), Records(library));
+    const CString again = PathOf("again.gcl");
+    ASSERT_EQ(reloaded.SaveFile(again), 0);
+    EXPECT_EQ(Read(again), bytes);
+}
+
+TEST_F(ChordLibraryFile, AFailedSaveKeepsTheOldFileAndSaysSo)
+{
+    const CString path = PathOf("kept.gcl");
+    const QByteArray old = LibraryHeader("glib", 3, 1) + RecordBytes(ChordRecord(2, "", "", ""));
+    Write(path, old);
+    CGuchLibrary library;
+    CGuitarChordChunk chunk;
+    for (int i = 0; i < 20; ++i)
+        library.AddChord(chunk);
+    {
+        FileSizeLimit limit(200);
+        ASSERT_TRUE(limit.IsActive());
+        EXPECT_EQ(library.SaveFile(path), -1);
+    }
+    EXPECT_EQ(Read(path), old);
+    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files), QStringList{"kept.gcl"}) << "no mirror left behind";
+    EXPECT_EQ(library.SaveFile(PathOf("no/such/folder.gcl")), -1);
+}
+
+TEST_F(ChordLibraryFile, ADamagedUserFileIsKeptUntilTheUserAgrees)
+{
+    const QByteArray foreign("This is somebody else's file, not a chord library.");
+    Write(m_userPath, foreign);
+    CGuchLibrary library;
+    library.Load();
+    ASSERT_FALSE(m_messages.empty());
+    EXPECT_EQ(m_messages.front(), StringOf(IDS_NOT_CHORD_LIBRARY).GetString());
+    EXPECT_TRUE(library.IsUserFileDamaged());
+
+    EXPECT_EQ(library.SaveFile(m_userPath), -1);
+    EXPECT_EQ(Read(m_userPath), foreign);
+    EXPECT_EQ(library.SaveFile(PathOf("export.gcl")), 0) << "other files are written";
+    library.AllowUserFileOverwrite();
+    EXPECT_EQ(library.SaveFile(m_userPath), 0);
+    EXPECT_EQ(Read(m_userPath), Read(PathOf("export.gcl")));
+
+    // A user file that loads is no longer protected by an earlier failure.
+    CGuchLibrary reloaded;
+    EXPECT_GE(reloaded.Load(), 0);
+    EXPECT_FALSE(reloaded.IsUserFileDamaged());
+}
+
+TEST(ChordLibraryOrder, LabelsCompareFieldByField)
+{
+    CGuitarChunkData fullA = ChordRecord(1, "min", "", "");
+    CGuitarChunkData fullB = fullA;
+    std::memcpy(fullA.extension, "777777", 6);   // no NUL: the field's six bytes
+    std::memcpy(fullB.extension, "777777", 6);
+    std::strcpy(fullB.alterations, "sus");
+    struct Case {
+        const char* pszName;
+        CGuitarChunkData a;
+        CGuitarChunkData b;
+        int nExpected;
+    };
+    const Case cases[] = {
+        {"root letters", ChordRecord(1, "", "", ""), ChordRecord(2, "", "", ""), -1},
+        {"naturals before sharps", ChordRecord(7, "", "", ""), ChordRecord(0x41, "", "", ""), -1},
+        {"sharps before flats", ChordRecord(0x41, "", "", ""), ChordRecord(0x82, "", "", ""), -1},
+        {"plain major is maj", ChordRecord(1, "", "", ""), ChordRecord(1, "maj", "", ""), 0},
+        {"plain major is M", ChordRecord(1, "", "", ""), ChordRecord(1, "M", "", ""), 0},
+        {"m is min", ChordRecord(1, "m", "7", ""), ChordRecord(1, "min", "7", ""), 0},
+        {"ma is maj", ChordRecord(1, "ma", "7", ""), ChordRecord(1, "maj", "7", ""), 0},
+        {"7 is not maj7", ChordRecord(1, "", "7", ""), ChordRecord(1, "maj", "7", ""), -1},
+        {"sus is not majsus", ChordRecord(1, "maj", "", "sus"), ChordRecord(1, "", "", "sus"), 1},
+        {"empty before min", ChordRecord(1, "", "", ""), ChordRecord(1, "min", "", ""), -1},
+        {"dim before min", ChordRecord(1, "dim", "", ""), ChordRecord(1, "min", "", ""), -1},
+        {"extension order", ChordRecord(1, "", "7", ""), ChordRecord(1, "", "9", ""), -1},
+        {"extension case", ChordRecord(1, "", "b", ""), ChordRecord(1, "", "B", ""), 1},
+        {"extension bytes unsigned", ChordRecord(1, "", "\xE9", ""), ChordRecord(1, "", "z", ""), 1},
+        {"alterations ignore case", ChordRecord(1, "", "7", "(b5)"), ChordRecord(1, "", "7", "(B5)"), 0},
+        {"alterations order", ChordRecord(1, "", "7", "(#5)"), ChordRecord(1, "", "7", "(b5)"), -1},
+        {"no bass first", ChordRecord(1, "", "", ""), ChordRecord(1, "", "", "", 3), -1},
+        {"bass unsigned", ChordRecord(1, "", "", "", 0x41), ChordRecord(1, "", "", "", 0x81), -1},
+        {"full fields stay in bounds", fullA, fullB, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        EXPECT_EQ(CompareChordLabels(c.a, c.b), c.nExpected);
+        EXPECT_EQ(CompareChordLabels(c.b, c.a), -c.nExpected);
+    }
+}
+
+class ChordVariants : public testing::Test {
+protected:
+    void Fill(const std::vector<CGuitarChunkData>& records)
+    {
+        library.RemoveAll();
+        for (const CGuitarChunkData& record : records) {
+            CGuitarChordChunk chunk;
+            chunk.Data() = record;
+            library.AddChord(chunk);
+        }
+    }
+
+    const CGuitarChunkData g = ChordRecord(5, "", "", "");
+    const CGuitarChunkData gMaj = ChordRecord(5, "maj", "", "");
+    const CGuitarChunkData a = ChordRecord(6, "", "", "");
+    CGuchLibrary library;
+};
+
+TEST_F(ChordVariants, SortPutsThePrimaryVariantFirstThenOrdersByDiagram)
+{
+    const CGuitarChunkData primary = Diagram(gMaj, 0x85, {0x11});
+    const CGuitarChunkData low = Diagram(g, 1, {0x13});
+    const CGuitarChunkData lowSmallerWord = Diagram(g, 1, {0x12, 0x40});
+    CGuitarChunkData fourStrings = Diagram(g, 1, {0x14});
+    fourStrings.shape = 0x45;
+    CGuitarChunkData fewerRows = Diagram(g, 1, {0x14});
+    fewerRows.shape = 0x64;
+    const CGuitarChunkData high = Diagram(g, 7, {0x10});
+    Fill({high, Diagram(a, 0, {}), low, fourStrings, primary, lowSmallerWord, fewerRows});
+    EXPECT_EQ(library.Sort(), 7);
+    EXPECT_EQ(Records(library),
+              (std::vector<CGuitarChunkData>{primary, fourStrings, fewerRows, lowSmallerWord, low, high,
+                                             Diagram(a, 0, {})}));
+
+    // Another primary: exactly one flag among the label's records, and the
+    // sort brings it to the front.
+    EXPECT_EQ(library.SetPrimary(5), 6);
+    int nFlagged = 0;
+    for (int i = 0; i < library.GetCount(); ++i)
+        nFlagged += (library.GetAt(i).position & CHORD_PRIMARY_VARIANT) != 0;
+    EXPECT_EQ(nFlagged, 1);
+    library.Sort();
+    EXPECT_EQ(Records(library),
+              (std::vector<CGuitarChunkData>{Diagram(g, 0x87, {0x10}), fourStrings, fewerRows, lowSmallerWord, low,
+                                             Diagram(gMaj, 5, {0x11}), Diagram(a, 0, {})}));
+    EXPECT_EQ(library.SetPrimary(7), 0);
+    EXPECT_EQ(library.SetPrimary(-1), 0);
+}
+
+TEST_F(ChordVariants, CountVariantsCountsTheLabelAndPlacesTheIndexAmongThem)
+{
+    Fill({Diagram(g, 1, {0x11}), a, Diagram(gMaj, 2, {}), Diagram(g, 3, {}), Diagram(a, 5, {}), Diagram(g, 4, {}),
+          Diagram(g, 5, {})});
+    struct Case {
+        int nIndex;
+        int nCount;
+        int nPosition;
+    };
+    for (const Case& c : {Case{0, 5, 0}, Case{2, 5, 1}, Case{3, 5, 2}, Case{6, 5, 4}, Case{1, 2, 0}, Case{4, 2, 1},
+                          Case{-1, 0, -1}, Case{7, 0, -1}}) {
+        SCOPED_TRACE(c.nIndex);
+        int nPosition = c.nIndex;
+        EXPECT_EQ(library.CountVariants(nPosition), c.nCount);
+        EXPECT_EQ(nPosition, c.nPosition);
+    }
+
+    // Lookups by name and by name and diagram use the same label test.
+    CGuitarChordChunk chunk;
+    chunk.Data() = Diagram(ChordRecord(5, "M", "", ""), 3, {});
+    EXPECT_EQ(library.FindChordByName(&chunk, 1), 2);
+    EXPECT_EQ(library.FindChord(&chunk), 3);
+    EXPECT_TRUE(library.RemoveChord(2));
+    EXPECT_FALSE(library.RemoveChord(6));
+    EXPECT_EQ(library.FindChord(&chunk), 2);
+    int nPosition = 2;
+    EXPECT_EQ(library.CountVariants(nPosition), 4);
+}
+
+} // namespace
+} // namespace tv
