@@ -20,6 +20,13 @@
 #include <string>
 #include <string_view>
 
+// Resources of a static library are not registered by themselves, and the
+// initialiser must be declared outside any namespace.
+static void InitChordResources()
+{
+    Q_INIT_RESOURCE(Chords);
+}
+
 namespace tv {
 
 // Records are copied to and from the file as they lie in memory.
@@ -50,6 +57,13 @@ T ReadLittle(const char* pBytes)
 int Sign(int n)
 {
     return (n > 0) - (n < 0);
+}
+
+// The Qt resources, registered once.
+void RegisterChordResources()
+{
+    static const bool bRegistered = (InitChordResources(), true);
+    (void)bRegistered;
 }
 
 // A message box from any thread: a worker posts it and goes on.
@@ -234,6 +248,7 @@ int CGuchLibrary::LoadFile(const char* lpszPath)
 {
     if (lpszPath == nullptr)
         return -1;
+    RegisterChordResources();
     QFile file(QString::fromUtf8(lpszPath));
     // A file that cannot be opened reads as empty.
     const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -1,5 +1,6 @@
 #include "Score/GuchLibrary.h"
 
+#include "Mac/MacMFC/FieldText.h"
 #include "Mac/MacMFC/Paths.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Resources/ResourceIds.h"
@@ -12,8 +13,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -186,6 +190,18 @@ TEST_F(ChordLibraryFile, AnEmptyUserLibraryIsLoadedWithoutFallingBack)
     EXPECT_TRUE(m_messages.empty());
 }
 
+TEST_F(ChordLibraryFile, WithoutAUserLibraryTheBuiltInOneIsLoadedSilently)
+{
+    CGuchLibrary library;
+    const int nCount = library.Load();
+    EXPECT_GT(nCount, 0);
+    CGuchLibrary builtIn;
+    EXPECT_EQ(builtIn.LoadDefault(), nCount);
+    EXPECT_EQ(Records(library), Records(builtIn));
+    EXPECT_FALSE(library.IsUserFileDamaged());
+    EXPECT_TRUE(m_messages.empty());
+}
+
 TEST_F(ChordLibraryFile, SavedLibrariesReloadByteForByte)
 {
     CGuitarChunkData leftovers = Diagram(ChordRecord(0x82, "min", "7", "(b5)", 0x46), 0x85, {0x12, 0x5292});
@@ -235,7 +251,8 @@ TEST_F(ChordLibraryFile, ADamagedUserFileIsKeptUntilTheUserAgrees)
     const QByteArray foreign("This is somebody else's file, not a chord library.");
     Write(m_userPath, foreign);
     CGuchLibrary library;
-    library.Load();
+    CGuchLibrary builtIn;
+    EXPECT_EQ(library.Load(), builtIn.LoadDefault()) << "the built-in library instead";
     ASSERT_FALSE(m_messages.empty());
     EXPECT_EQ(m_messages.front(), StringOf(IDS_NOT_CHORD_LIBRARY).GetString());
     EXPECT_TRUE(library.IsUserFileDamaged());
@@ -370,6 +387,187 @@ TEST_F(ChordVariants, CountVariantsCountsTheLabelAndPlacesTheIndexAmongThem)
     EXPECT_EQ(library.FindChord(&chunk), 2);
     int nPosition = 2;
     EXPECT_EQ(library.CountVariants(nPosition), 4);
+}
+
+// The chord tones of a label as semitones above its root, and the tones
+// that name it: the third (or the suspension in its place), an altered
+// fifth, the extension and an alteration. Known: the words are understood.
+struct LabelTones {
+    std::set<int> tones;
+    std::set<int> naming;
+    bool bKnown = true;
+};
+
+LabelTones TonesOfLabel(const CGuitarChunkData& chord)
+{
+    const std::string quality(FieldText(chord.quality));
+    const std::string extension(FieldText(chord.extension));
+    const std::string alterations(FieldText(chord.alterations));
+    LabelTones result;
+    if (quality != "" && quality != "min" && quality != "maj" && quality != "dim" && quality != "aug")
+        result.bKnown = false;
+    int nThird = quality == "min" || quality == "dim" ? 3 : 4;
+    int nFifth = quality == "dim" ? 6 : quality == "aug" ? 8 : 7;
+    const int nSeventh = quality == "maj" ? 11 : quality == "dim" ? 9 : 10;
+    std::set<int> added;
+    std::set<int> naming;
+    if (nFifth != 7)
+        naming.insert(nFifth);
+    const std::map<std::string, std::pair<std::set<int>, int>> extensions = {
+        {"", {{}, -1}},
+        {"6", {{9}, 9}},
+        {"7", {{nSeventh}, nSeventh}},
+        {"9", {{nSeventh, 2}, 2}},
+        {"11", {{nSeventh, 2, 5}, 5}},
+        {"13", {{nSeventh, 2, 5, 9}, 9}},
+    };
+    const auto itExtension = extensions.find(extension);
+    if (itExtension == extensions.end()) {
+        result.bKnown = false;
+    } else {
+        added = itExtension->second.first;
+        if (itExtension->second.second >= 0)
+            naming.insert(itExtension->second.second);
+    }
+    if (alterations == "sus") {
+        nThird = 5;
+    } else if (alterations == "(b5)" || alterations == "-5") {
+        nFifth = 6;
+        naming.insert(6);
+    } else if (alterations == "(#5)" || alterations == "+5" || alterations == "+") {
+        nFifth = 8;
+        naming.insert(8);
+    } else if (alterations == "(b9)" || alterations == "-9") {
+        added.insert(1);
+        naming.insert(1);
+    } else if (alterations == "(add9)") {
+        added.insert(2);
+        naming.insert(2);
+    } else if (!alterations.empty()) {
+        result.bKnown = false;
+    }
+    naming.insert(nThird);
+    result.tones = {0, nThird, nFifth};
+    result.tones.insert(added.begin(), added.end());
+    result.naming = naming;
+    return result;
+}
+
+int PitchClassOfNote(BYTE note)
+{
+    static const int NATURAL[] = {0, 2, 4, 5, 7, 9, 11};
+    const int nLetter = note & 0x3F;
+    const int nAccidental = (note & 0x40) != 0 ? 1 : (note & 0x80) != 0 ? -1 : 0;
+    return (NATURAL[(nLetter - 1) % 7] + nAccidental + 12) % 12;
+}
+
+// The fret each string sounds at, -1 when silent: at its marker (row 0
+// open), else at a barre over it; muted and empty strings are silent. A
+// string under a barre never sounds below it.
+std::vector<int> SoundingFrets(const CGuitarChunkData& chord, std::string& fault)
+{
+    const int nFirst = chord.GetFirstFret();
+    const auto fretOfRow = [nFirst](int nRow) { return nFirst <= 1 ? nRow : nFirst + nRow - 1; };
+    std::vector<int> frets;
+    for (int s = 0; s < chord.GetStringCount(); ++s) {
+        const WORD word = chord.strings[s];
+        int nBarreFret = -1;
+        for (int b = 0; b <= s; ++b) {
+            const WORD start = chord.strings[b];
+            if ((start & 0x80) != 0 && (start >> 12) >= s)
+                nBarreFret = fretOfRow((start >> 8) & 0x0F);
+        }
+        int nFret = -1;
+        if ((word & CGuitarChunkData::MARK_MUTED) != 0)
+            nFret = -1;
+        else if ((word & CGuitarChunkData::MARK_PLAYED) != 0)
+            nFret = (word & 0x0F) == 0 ? 0 : fretOfRow(word & 0x0F);
+        else
+            nFret = nBarreFret;
+        if (nBarreFret >= 0 && nFret < nBarreFret)
+            fault = "a string under a barre sounds below it";
+        if ((word & 0x0F) >= chord.GetFretCount())
+            fault = "a marker below the diagram";
+        frets.push_back(nFret);
+    }
+    return frets;
+}
+
+// Every label of the built-in library is one that chord symbols spell, and
+// every diagram plays that chord.
+TEST(BuiltInChordLibrary, EveryVoicingPlaysItsLabel)
+{
+    QFile file(CHORD_LIBRARY_RESOURCE);
+    CGuchLibrary library;
+    ASSERT_GT(library.LoadFile(CHORD_LIBRARY_RESOURCE), 0);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.size(), 12 + 56 * library.GetCount());
+
+    const std::vector<CGuitarChunkData> stored = Records(library);
+    library.Sort();
+    EXPECT_TRUE(Records(library) == stored) << "stored in library order";
+
+    static const int OPEN_STRINGS[] = {40, 45, 50, 55, 59, 64};
+    std::set<BYTE> majorRoots;
+    int nLabelStart = 0;
+    for (int i = 0; i < library.GetCount(); ++i) {
+        const CGuitarChunkData& chord = library.GetAt(i);
+        CGuitarChordChunk chunk;
+        chunk.Data() = chord;
+        std::string label;
+        chunk.GetLabel(label, false);
+        const std::string where = label + " [" + std::to_string(i) + "]";
+
+        // Variants: one to three, the first one flagged and lowest.
+        if (CompareChordLabels(chord, library.GetAt(nLabelStart)) != 0)
+            nLabelStart = i;
+        const bool bPrimary = (chord.position & CHORD_PRIMARY_VARIANT) != 0;
+        if (bPrimary != (i == nLabelStart))
+            ADD_FAILURE() << where << ": the primary variant is not the label's first";
+        if (i - nLabelStart >= 3)
+            ADD_FAILURE() << where << ": more than three variants";
+        if (i > nLabelStart && chord.GetFirstFret() < library.GetAt(nLabelStart).GetFirstFret())
+            ADD_FAILURE() << where << ": a variant below the primary one";
+        if (chord.quality[0] == '\0' && chord.extension[0] == '\0' && chord.alterations[0] == '\0' && chord.bass == 0)
+            majorRoots.insert(chord.root);
+
+        const LabelTones tones = TonesOfLabel(chord);
+        if (!tones.bKnown || chord.shape != CGuitarChunkData::DEFAULT_SHAPE) {
+            ADD_FAILURE() << where << ": unknown words or diagram shape";
+            continue;
+        }
+        std::string fault;
+        const std::vector<int> frets = SoundingFrets(chord, fault);
+        const int nRoot = PitchClassOfNote(chord.root);
+        const int nBass = chord.bass != 0 ? PitchClassOfNote(chord.bass) : nRoot;
+        std::set<int> heard;
+        int nLowest = -1;
+        int nLowFret = 99;
+        int nHighFret = 0;
+        for (int s = 0; s < 6; ++s) {
+            if (frets[s] < 0)
+                continue;
+            const int nClass = (OPEN_STRINGS[s] + frets[s]) % 12;
+            if (nLowest < 0)
+                nLowest = nClass;
+            heard.insert((nClass - nRoot + 12) % 12);
+            if (frets[s] > 0) {
+                nLowFret = std::min(nLowFret, frets[s]);
+                nHighFret = std::max(nHighFret, frets[s]);
+            }
+        }
+        if (!fault.empty())
+            ADD_FAILURE() << where << ": " << fault;
+        if (heard.size() < 3 || nLowest != nBass)
+            ADD_FAILURE() << where << ": fewer than three tones, or not the bass lowest";
+        if (!std::includes(tones.tones.begin(), tones.tones.end(), heard.begin(), heard.end()))
+            ADD_FAILURE() << where << ": a tone outside the chord sounds";
+        if (!std::includes(heard.begin(), heard.end(), tones.naming.begin(), tones.naming.end()))
+            ADD_FAILURE() << where << ": a tone that names the chord is missing";
+        if (nHighFret - nLowFret > 3)
+            ADD_FAILURE() << where << ": wider than four frets";
+    }
+    EXPECT_EQ(majorRoots.size(), 17u) << "a major triad on each root spelling";
 }
 
 } // namespace
