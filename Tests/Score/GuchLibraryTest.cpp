@@ -6,6 +6,7 @@
 #include "Resources/ResourceIds.h"
 #include "Score/GuitarChordChunk.h"
 #include "../FileSizeLimit.h"
+#include "../TestWinApp.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tv {
@@ -188,6 +190,22 @@ TEST_F(ChordLibraryFile, AnEmptyUserLibraryIsLoadedWithoutFallingBack)
     EXPECT_EQ(library.GetCount(), 0);
     EXPECT_FALSE(library.IsUserFileDamaged());
     EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(ChordLibraryFile, AWorkerPostsItsMessageAndGoesOn)
+{
+    const CString path = PathOf("foreign.gcl");
+    Write(path, LibraryHeader("GLIB", 3, 0));
+    int nResult = 0;
+    std::thread worker([&] {
+        CGuchLibrary library;
+        nResult = library.LoadFile(path);
+    });
+    worker.join();   // no event is processed while the worker runs
+    EXPECT_EQ(nResult, -1);
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_TRUE(ProcessEventsUntil([this] { return !m_messages.empty(); }));
+    EXPECT_EQ(m_messages, std::vector<std::string>{StringOf(IDS_NOT_CHORD_LIBRARY).GetString()});
 }
 
 TEST_F(ChordLibraryFile, WithoutAUserLibraryTheBuiltInOneIsLoadedSilently)
