@@ -25,6 +25,7 @@
 #include "MIDI/MidiConsoleLink.h"
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
+#include "Resources/MidiNames.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 #include "Score/Pagging/MusicFont.h"
@@ -163,6 +164,8 @@ BOOL CTonvia4App::InitInstance()
     ChooseLanguage(splash);
     RegisterProperties();
     RegisterMoreProperties();
+    // Before any window lists programs or drum keys by name.
+    LoadCustomNames();
     // The recogniser's data folder lies beside the executable.
     ordivo::SetOrdivoDataFolder((QCoreApplication::applicationDirPath() + "/ordivo").toStdString());
     CopySampleFiles();

@@ -81,7 +81,6 @@ constexpr UINT PROPERTY_AUTOSAVE_MINUTES = 116;
 constexpr UINT PROPERTY_AUTOSAVE_EDITS = 118;
 constexpr UINT PROPERTY_RECOGNITION_COUNT = 144;
 constexpr UINT PROPERTY_LAUNCH_COUNTER = 146;
-constexpr UINT PROPERTY_INSTRUMENT_NAME_FILE = 147;
 // The file type Open shows first: 1 scores, 2 MIDI files, 3 images,
 // anything else all files.
 constexpr UINT PROPERTY_OPEN_FILE_TYPE = 177;

@@ -6,6 +6,7 @@
 #include "Mac/MacMFC/Paths.h"
 #include "Mac/MacMFC/Rect.h"
 #include "Recognition/RecogList.h"
+#include "Resources/MidiNames.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StartupTables.h"
 #include "Resources/StringTable.h"

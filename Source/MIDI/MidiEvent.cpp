@@ -39,35 +39,6 @@ int ClampMidiData(int nValue)
     return std::clamp(nValue, 0, 127);
 }
 
-namespace {
-
-// Pitch classes as a letter and whether it is raised.
-constexpr char kLetters[] = "CCDDEFFGGAAB";
-constexpr bool kRaised[] = {false, true, false, true, false, false, true, false, true, false, true, false};
-
-int PitchClass(int nKey)
-{
-    return (nKey % 12 + 12) % 12;
-}
-
-} // namespace
-
-CString GetKeyName(int nKey)
-{
-    const int nClass = PitchClass(nKey);
-    CString strName;
-    strName.Format("%c%s-%d", kLetters[nClass], kRaised[nClass] ? "#" : "", nKey / 12);
-    return strName;
-}
-
-CString GetPitchClassName(int nKey)
-{
-    const int nClass = PitchClass(nKey);
-    CString strName;
-    strName.Format("%c%s", kLetters[nClass], kRaised[nClass] ? "#" : "");
-    return strName;
-}
-
 // ---------- CMidiEvent
 
 BOOL WriteMidiBytes(CMidiByteBuffer& buffer, std::initializer_list<BYTE> bytes)

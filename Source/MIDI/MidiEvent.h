@@ -5,6 +5,7 @@
 // the event list and change their values with undo.
 
 #include "MIDI/MidiTrackEvent.h"
+#include "Resources/MidiNames.h"
 
 #include <functional>
 #include <initializer_list>
@@ -17,10 +18,6 @@ class IControlChange;
 
 // A data byte: below 0 gives 0, above 127 gives 127.
 int ClampMidiData(int nValue);
-// "C-5" for key 60: the pitch class with "#" when raised, "-", key / 12.
-CString GetKeyName(int nKey);
-// The pitch class alone: "C", "C#" ...
-CString GetPitchClassName(int nKey);
 
 // The event as the kind, null when it is of another kind.
 template <class T>

@@ -4,6 +4,7 @@
 #include "IO/ZuzWriter.h"
 #include "Mac/MacMFC/AfxFunctions.h"
 #include "Mac/MacMFC/FieldText.h"
+#include "Mac/MacMFC/IO/MirrorFile.h"
 #include "Mac/MacMFC/TextConversion.h"
 #include "Resources/StringTable.h"
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -143,10 +145,22 @@ static_assert(std::size(kBuiltInGermanNames) == std::size(kBuiltInEnglish));
 
 // Copies at most nSize - 1 bytes and terminates; the rest of the field is
 // cleared so that stored fields carry no leftovers.
+// At most nMax bytes of text, never ending inside a UTF-8 sequence.
+std::string_view Utf8Prefix(std::string_view text, size_t nMax)
+{
+    if (text.size() <= nMax)
+        return text;
+    size_t nCut = nMax;
+    while (nCut > 0 && (static_cast<unsigned char>(text[nCut]) & 0xC0) == 0x80)
+        --nCut;
+    return text.substr(0, nCut);
+}
+
 void CopyField(char* pField, int nSize, std::string_view text)
 {
     std::memset(pField, 0, static_cast<size_t>(nSize));
-    std::memcpy(pField, text.data(), std::min(text.size(), static_cast<size_t>(nSize) - 1));
+    text = Utf8Prefix(text, static_cast<size_t>(nSize) - 1);
+    std::memcpy(pField, text.data(), text.size());
 }
 
 // "\"" text "\\0" nDots dots "\"".
@@ -164,7 +178,7 @@ std::string QuotedField(std::string_view text, size_t nDots)
 // up to that size.
 std::string FileField(std::string_view text, size_t nTextSize)
 {
-    text = text.substr(0, std::min(text.size(), nTextSize));
+    text = Utf8Prefix(text, nTextSize);
     return QuotedField(text, nTextSize - text.size());
 }
 
@@ -317,10 +331,20 @@ bool CInstrumentTemplateSet::Load(const CString& strPath)
 
 bool CInstrumentTemplateSet::Save(const CString& strPath) const
 {
-    std::ofstream output(strPath.GetString(), std::ios::binary | std::ios::trunc);
-    if (!output.is_open())
-        return false;
+    std::ostringstream output;
     WriteText(output);
+    const std::string text = output.str();
+    // Written beside the old file, which stays as it was when the write fails.
+    CMirrorFile file;
+    if (!file.Open(strPath, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive))
+        return false;
+    try {
+        file.Write(text.data(), static_cast<UINT>(text.size()));
+        file.Close();
+    } catch (CFileException* pException) {
+        pException->Delete();
+        return false;
+    }
     return true;
 }
 
@@ -337,6 +361,16 @@ void CInstrumentTemplateSet::WriteText(std::ostream& output) const
 }
 
 bool CInstrumentTemplateSet::ParseText(std::istream& input)
+{
+    // A damaged text changes nothing: the read goes to a copy.
+    auto pRead = std::make_unique<CInstrumentTemplateSet>(*this);
+    if (!pRead->ParseTextInPlace(input))
+        return false;
+    *this = *pRead;
+    return true;
+}
+
+bool CInstrumentTemplateSet::ParseTextInPlace(std::istream& input)
 {
     std::string text{std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
     for (size_t nAt = 0; (nAt = text.find('\r', nAt)) != std::string::npos;) {

@@ -60,12 +60,12 @@ public:
     bool ResetToBuiltIn();
     // FALSE, with the table unchanged, when the file cannot be opened.
     bool Load(const CString& strPath);
-    // FALSE when the file cannot be created.
+    // FALSE when the file cannot be written; a failed write leaves the old
+    // file as it was.
     bool Save(const CString& strPath) const;
-    // The text layout over the table. FALSE for a header count of 0 or
-    // less, a line whose number is not its position or a 257th template;
-    // the lines read before stay stored (the count may have grown) and the
-    // schemes are kept.
+    // The text layout over the table. FALSE, with the table unchanged, for
+    // a header count of 0 or less, a line whose number is not its position
+    // (a missing line reads as number 0) or a 257th template.
     bool ParseText(std::istream& input);
 
     // Index of a new "Piano" template, -1 when the table is full. The colour
@@ -89,6 +89,10 @@ public:
 
     // The table in the text layout of the default-list file.
     void WriteText(std::ostream& output) const;
+
+private:
+    // The read over this table, which keeps what it stored before a failure.
+    bool ParseTextInPlace(std::istream& input);
 };
 
 } // namespace tv

@@ -1,4 +1,7 @@
 #include "AppTestSupport.h"
+#include "../MIDI/CaptureInstruments.h"
+#include "../Playback/CaptureMidiDevices.h"
+#include "../Playback/StillEngineTick.h"
 #include "../TestData.h"
 
 #include "Mac/MacMFC/ActionManager.h"
@@ -14,6 +17,7 @@
 #include "Score/ToolPaletteState.h"
 #include "Score/View/DrumPatternBanner.h"
 #include "Score/View/Tonvia4View.h"
+#include "MIDI/Timer/MidiEngine.h"
 #include "Tonvia4Doc.h"
 #include "UI/DialogDocumentPageSetup.h"
 #include "UI/MainFrame.h"
@@ -366,6 +370,36 @@ TEST_F(PrintTest, ThePdfNameIsTheDocumentsWithItsExtension)
         ASSERT_EQ(dialogs.Requests().size(), 1u);
         EXPECT_EQ(dialogs.Requests()[0].strStartPath, QString(c.pszProposed));
     }
+    // A score never saved takes the last score folder and its title.
+    m_pDocument = apptest::PreparedApp().GetScoreTemplate()->CreateDocumentFromPart(
+        m_pDocument, m_pDocument->GetScore()->GetPart(0));
+    ASSERT_NE(m_pDocument, nullptr);
+    ASSERT_TRUE(m_pDocument->GetPathName().IsEmpty());
+    ASSERT_NE(View(), nullptr);
+    const CString strFolder = apptest::PreparedApp().GetString(PROPERTY_LAST_SCORE_FOLDER);
+    apptest::PreparedApp().SetString(PROPERTY_LAST_SCORE_FOLDER, m_folder.path().toUtf8().constData());
+    m_pDocument->GetScore()->SetTitle("Op. 2");
+    apptest::ScriptedFileDialogs dialogs;
+    EXPECT_EQ(View()->GetPrintFileName(), CString());
+    apptest::PreparedApp().SetString(PROPERTY_LAST_SCORE_FOLDER, strFolder);
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].strStartPath, m_folder.filePath("Op. 2.pdf"));
+}
+
+// While the score plays, Save as PDF waits.
+TEST_F(PrintTest, SaveAsPdfIsDisabledWhileTheScorePlays)
+{
+    ASSERT_TRUE(InitMidiEngine(nullptr));
+    CaptureMidiDevices devices{2};
+    const playback_test::StillEngineTick still;
+    ASSERT_NE(m_pDocument->GetMidi(), nullptr);
+    playback_test::RouteAllToCapture(*m_pDocument->GetMidi());
+    ASSERT_TRUE(IsEnabled(ID_SAVE_AS_PDF));
+    m_pDocument->PlayPause();
+    ASSERT_TRUE(m_pDocument->IsMidiPlaying());
+    EXPECT_FALSE(IsEnabled(ID_SAVE_AS_PDF));
+    m_pDocument->Stop();
+    EXPECT_TRUE(IsEnabled(ID_SAVE_AS_PDF));
 }
 
 // Print preview keeps the main view's state and shows whole pages side by

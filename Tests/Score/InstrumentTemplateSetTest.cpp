@@ -2,9 +2,11 @@
 
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "../FileSizeLimit.h"
 #include "../IO/ZuzTestBytes.h"
 #include "Mac/MacMFC/AfxFunctions.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -47,6 +49,18 @@ std::string TextOf(const CInstrumentTemplateSet& set)
     std::ostringstream output;
     set.WriteText(output);
     return output.str();
+}
+
+// Every slot, in use or not, with its index and percussion mark.
+bool SameTable(const CInstrumentTemplateSet& a, const CInstrumentTemplateSet& b)
+{
+    if (a.count != b.count || a.instrumentScheme != b.instrumentScheme || a.drumScheme != b.drumScheme)
+        return false;
+    for (int i = 0; i < MAX_INSTRUMENT_TEMPLATES; ++i) {
+        if (!(a.templates[i] == b.templates[i]) || a.templates[i].index != b.templates[i].index)
+            return false;
+    }
+    return true;
 }
 
 TEST(InstrumentTemplates, BuiltInList)
@@ -170,6 +184,29 @@ TEST(InstrumentTemplates, SaveAndLoadKeepPercussionOnlyInUsedSlots)
 
     EXPECT_FALSE(pEmpty->Load(CString(dir.filePath("missing.def"))));
     EXPECT_FALSE(pSet->Save(CString(dir.filePath("no/such/folder/instemp.def"))));
+
+    // The German list comes back with its letters whole.
+    AfxSetInterfaceLanguage(QLocale::German);
+    auto pGerman = BuiltIn();
+    AfxSetInterfaceLanguage(0);
+    ASSERT_TRUE(pGerman->Save(strPath));
+    auto pBack = std::make_unique<CInstrumentTemplateSet>();
+    ASSERT_TRUE(pBack->Load(strPath));
+    EXPECT_STREQ(pBack->templates[21].name, "Fl\xC3\xB6te");
+    EXPECT_EQ(TextOf(*pBack), TextOf(*pGerman));
+
+    // A write the disk refuses reports it and leaves the old file as it was.
+    QFile file(strPath.ToQString());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    {
+        const FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.IsActive());
+        EXPECT_FALSE(pSet->Save(strPath));
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 TEST(InstrumentTemplates, ParseTextLineEndingsAndFields)
@@ -198,35 +235,50 @@ TEST(InstrumentTemplates, ParseTextLineEndingsAndFields)
     EXPECT_EQ(pSet->count, 1);
 }
 
-TEST(InstrumentTemplates, ParseTextFailures)
+// A damaged text leaves the table exactly as it was, so that the caller can
+// name the file and ask before anything is replaced.
+TEST(InstrumentTemplates, AFailedReadChangesNothing)
 {
-    auto pSet = BuiltIn();
-    const std::string before = TextOf(*pSet);
-    EXPECT_FALSE(Parse(*pSet, "0, 0, 7,\n"));
-    EXPECT_FALSE(Parse(*pSet, "-3, 0, 7,\n"));
-    EXPECT_EQ(TextOf(*pSet), before);
-
-    // A header alone: template 0 is overwritten by the empty missing line,
-    // whose number 0 matches, then line 1 is missing too and its number 0
-    // does not.
-    EXPECT_FALSE(Parse(*pSet, "2, 5, 8,"));
-    EXPECT_STREQ(pSet->templates[0].name, "");
-    EXPECT_EQ(pSet->templates[0].program, 0);
-    EXPECT_STREQ(pSet->templates[1].name, "PianoL");
-    EXPECT_EQ(pSet->count, 69);
-    EXPECT_EQ(pSet->instrumentScheme, 0);
-
-    // A line out of order stops the read after the lines before it.
-    auto pEmpty = std::make_unique<CInstrumentTemplateSet>();
-    EXPECT_FALSE(Parse(*pEmpty, "3, 0, 7,\n" + Line(0, "A", "a", 1) + "\n" + Line(2, "B", "b", 2) + "\n"));
-    EXPECT_EQ(pEmpty->count, 1);
-    EXPECT_STREQ(pEmpty->templates[0].name, "A");
-
-    // A line over 1023 characters is read from its start; the rest is the
-    // next line, whose number is not its position.
+    std::string full = "257, 0, 7,\n";
+    for (int i = 0; i < 257; ++i)
+        full += Line(i, "T" + std::to_string(i), "t", i % 128) + "\n";
     const std::string longLine = Line(0, "A", "a", 1) + std::string(1100, ' ') + "\n";
-    EXPECT_FALSE(Parse(*pEmpty, "2, 0, 7,\n" + longLine + Line(1, "B", "b", 2) + "\n"));
-    EXPECT_STREQ(pEmpty->templates[0].name, "A");
+    const struct {
+        const char* pszCase;
+        std::string text;
+    } cases[] = {
+        {"count 0", "0, 0, 7,\n"},
+        {"negative count", "-3, 0, 7,\n"},
+        {"header alone", "2, 5, 8,"},
+        {"count 3 with two lines", "3, 0, 7,\n" + Line(0, "A", "a", 1) + "\n" + Line(1, "B", "b", 2) + "\n"},
+        {"line 5 at position 1", "3, 0, 7,\n" + Line(0, "A", "a", 1) + "\n" + Line(5, "B", "b", 2) + "\n"},
+        {"257 templates", full},
+        // Read from its first 1023 characters; the rest is the next line,
+        // whose number is not its position.
+        {"line over 1023 characters", "2, 0, 7,\n" + longLine + Line(1, "B", "b", 2) + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        for (bool bEmpty : {false, true}) {
+            auto pSet = bEmpty ? std::make_unique<CInstrumentTemplateSet>() : BuiltIn();
+            pSet->templates[3].percussion = !bEmpty;
+            const auto pCopy = std::make_unique<CInstrumentTemplateSet>(*pSet);
+            EXPECT_FALSE(Parse(*pSet, c.text));
+            EXPECT_TRUE(SameTable(*pSet, *pCopy));
+        }
+    }
+}
+
+// Names and abbreviations longer than their fields lose whole characters.
+TEST(InstrumentTemplates, LongNamesAreCutBetweenCharacters)
+{
+    auto pSet = std::make_unique<CInstrumentTemplateSet>();
+    // 24 ASCII bytes, then a two-byte letter that would straddle the cut.
+    ASSERT_TRUE(Parse(*pSet, "1, 0, 7,\n        0, \"" + std::string(24, 'x') + "\xC3\xB6\\0\", \"Fl\xC3\xB6te\xC3\xB6\xC3\xB6\xC3\xB6\\0\", 73, 0, 0, 0, \"\\000\", \"\\000\", 0,\n"));
+    EXPECT_EQ(std::string(pSet->templates[0].name), std::string(24, 'x'));
+    EXPECT_EQ(std::string(pSet->templates[0].abbreviation), "Fl\xC3\xB6te\xC3\xB6\xC3\xB6");
+    pSet->templates[0].SetName("Fl\xC3\xB6te");
+    EXPECT_STREQ(pSet->templates[0].name, "Fl\xC3\xB6te");
 }
 
 TEST(InstrumentTemplates, AddFindAndMerge)

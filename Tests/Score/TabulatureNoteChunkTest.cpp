@@ -7,6 +7,7 @@
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
+#include "MIDI/ScoreToMidi.h"
 #include "Score/Layout/HotSpotPool.h"
 #include "Score/TablatureStrings.h"
 #include "Score/TabulatureStemChunk.h"
@@ -278,6 +279,8 @@ class TabulatureMidiTest : public TabulatureNoteTest {
 protected:
     TabulatureMidiTest()
     {
+        // As after the score's MIDI model is built, new heads get their notes.
+        EnableScoreMidiSync();
         CMidiPart* pPart = midi.AddPart(0);
         pPart->SyncWith(&grid.part);
         for (int k = 0; k < 2; ++k)
@@ -300,6 +303,13 @@ protected:
         return nCount;
     }
 
+    ~TabulatureMidiTest() override
+    {
+        if (!m_bSynced)
+            DisableScoreMidiSync();
+    }
+
+    const BOOL m_bSynced = IsScoreMidiSyncEnabled();
     CMidi midi;
 };
 
