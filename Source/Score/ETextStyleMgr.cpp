@@ -439,7 +439,11 @@ BOOL CETextStyleLib::Save()
     bytes.append(kLibraryVersion, 4);
     bytes.append(reinterpret_cast<const char*>(GetData()),
                  static_cast<qsizetype>(GetSize()) * static_cast<qsizetype>(sizeof(tagETextStyle)));
-    return WriteFileThroughMirror(path, bytes.constData(), static_cast<size_t>(bytes.size()));
+    if (!WriteFileThroughMirror(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
+        LOG(WARNING) << "Text-style library \"" << path.GetString() << "\" not written";
+        return FALSE;
+    }
+    return TRUE;
 }
 
 } // namespace tv

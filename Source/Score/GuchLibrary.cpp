@@ -287,7 +287,11 @@ int CGuchLibrary::SaveFile(const char* lpszPath)
     bytes.append(reinterpret_cast<const char*>(&nCount), sizeof(nCount));
     bytes.append(reinterpret_cast<const char*>(m_chords.data()),
                  static_cast<qsizetype>(m_chords.size()) * CHORD_RECORD_BYTES);
-    return WriteFileThroughMirror(lpszPath, bytes.constData(), static_cast<size_t>(bytes.size())) ? 0 : -1;
+    if (!WriteFileThroughMirror(lpszPath, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
+        LOG(WARNING) << "Chord library \"" << lpszPath << "\" not written";
+        return -1;
+    }
+    return 0;
 }
 
 int CGuchLibrary::GetChord(int nIndex, CGuitarChordChunk& chunk) const

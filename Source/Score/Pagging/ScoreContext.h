@@ -133,6 +133,9 @@ public:
     void ApplyRulerMarker(int nMarkerID, int nPosition);
 
     CPaintContext& GetPaintContext() { return *m_pPaint; }
+    CScore* GetScore() const { return m_pScore; }
+    // The document's recorder the context edits with.
+    COperationManager* GetOperationManager() const { return m_pManager; }
     IEditingView* GetView() const { return m_pView; }
 
     // Selections, null when there is none: the main selection (made with

@@ -96,6 +96,10 @@ public:
     void OnScoreHeader();
     // Insert part above (32828) or below (32829) the current one.
     void OnInsertPart(BOOL bAfter);
+    // System Manager (32819) and Insert staff (32917, in its "Add Part"
+    // mode) on the view's context; then every view follows the score, and
+    // "Apply to New" opens a document of the changed copy of the part.
+    void OnSystemManager(BOOL bAddPart);
     // Paste (57637) and Paste Replace (57639): the score clipboard offers
     // its options again, and the view turns to the paste mode (nMode) in
     // which a click pastes. Nothing while the in-place text editor is open.

@@ -1,11 +1,9 @@
 #include "Mac/MacMFC/IO/MirrorFile.h"
 
 #include "Mac/MacMFC/Exception.h"
-#include "Mac/MacMFC/Logging/Logging.h"
 #include "Mac/MacMFC/WinApi/FileFunctions.h"
 #include "Mac/MacMFC/WinApi/SystemServices.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -161,32 +159,19 @@ void CMirrorFile::Close()
     SyncFolder(strTarget.GetString());
 }
 
-BOOL WriteFileThroughMirror(const char* lpszFileName, const void* pData, size_t nBytes)
+bool WriteFileThroughMirror(const CString& strPath, std::string_view bytes)
 {
-    const auto failed = [lpszFileName](const CFileException& error) {
-        char szCause[256] = "";
-        error.GetErrorMessage(szCause, sizeof(szCause));
-        LOG(WARNING) << "\"" << lpszFileName << "\" not written: " << szCause;
-        return FALSE;
-    };
     CMirrorFile file;
-    CFileException openError;
-    if (!file.Open(lpszFileName, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &openError))
-        return failed(openError);
+    if (!file.Open(strPath, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive))
+        return false;
     try {
-        const auto* pByte = static_cast<const BYTE*>(pData);
-        for (size_t nDone = 0; nDone < nBytes;) {
-            const UINT nPart = static_cast<UINT>(std::min<size_t>(nBytes - nDone, 1u << 30));
-            file.Write(pByte + nDone, nPart);
-            nDone += nPart;
-        }
+        file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
         file.Close();
-    } catch (CFileException* pError) {
-        const BOOL bResult = failed(*pError);
-        pError->Delete();
-        return bResult;
+    } catch (CFileException* pException) {
+        pException->Delete();
+        return false;
     }
-    return TRUE;
+    return true;
 }
 
 } // namespace tv

@@ -4,6 +4,8 @@
 
 #include "Mac/MacMFC/IO/File.h"
 
+#include <string_view>
+
 namespace tv {
 
 class CMirrorFile : public CFile {
@@ -33,9 +35,8 @@ private:
     CString m_strMirrorTarget;   // the file the mirror replaces (links followed)
 };
 
-// Makes the bytes the whole content of the file through a mirror, so that
-// the old file stays as it was unless every byte reached the disk. FALSE,
-// logged with its cause, when the file could not be written.
-BOOL WriteFileThroughMirror(const char* lpszFileName, const void* pData, size_t nBytes);
+// Writes the bytes as the whole new content of the file through a mirror:
+// false, with the old file as it was, when any step fails.
+bool WriteFileThroughMirror(const CString& strPath, std::string_view bytes);
 
 } // namespace tv
