@@ -35,6 +35,7 @@
 #include "Score/ToolPaletteState.h"
 #include "Score/View/Tonvia4View.h"
 #include "Tonvia4.h"
+#include "TonviaMultiDocTemplate.h"
 #include "UI/ChildFrame.h"
 #include "UI/BlueTabBar.h"
 #include "UI/MainFrame.h"
@@ -836,6 +837,13 @@ void CTonvia4Doc::RevertPageCentering(CMultiOperation* pRemembered, CTonvia4View
     if (pView != nullptr && m_history.GetCurrentOperation() != pRemembered)
         pView->OnEditUndo();
     m_history.PutRedoStepsBack();
+}
+
+CScoreViewDocument* CTonvia4Doc::CreateDocumentFromPart(CPart* pPart)
+{
+    auto* pApp = dynamic_cast<CTonvia4App*>(AfxGetApp());
+    CTonviaMultiDocTemplate* pTemplate = pApp != nullptr ? pApp->GetScoreTemplate() : nullptr;
+    return pTemplate != nullptr ? pTemplate->CreateDocumentFromPart(this, pPart) : nullptr;
 }
 
 bool CTonvia4Doc::IsMidiPlaying() const

@@ -174,6 +174,8 @@ public:
     // lists, the score and the modified flag are as they were.
     CMultiOperation* ApplyPageCentering(CTonvia4View* pView) override;
     void RevertPageCentering(CMultiOperation* pRemembered, CTonvia4View* pView) override;
+    // The program's score template makes the document.
+    CScoreViewDocument* CreateDocumentFromPart(CPart* pPart) override;
     // The MIDI model plays.
     bool IsMidiPlaying() const override;
     // The autosave file: the score alone, the document left as it was;

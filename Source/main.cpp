@@ -25,6 +25,7 @@
 #include "Tonvia4Doc.h"
 #include "UI/AddEmptyPagesDlg.h"
 #include "UI/FormatScoreDlg.h"
+#include "UI/ScoreSystemDlg.h"
 #include "UI/DialogDocumentPageSetup.h"
 #include "UI/DialogPaste.h"
 #include "UI/FirstPageDlg.h"
@@ -50,6 +51,7 @@ int main(int argc, char* argv[])
     tv::SetPageSetupDialogRunner(&tv::CDialogDocumentPageSetup::Run);
     tv::SetAddEmptyPagesDialogRunner(&tv::CAddEmptyPagesDlg::Run);
     tv::SetFormatScoreDialogRunner(&tv::CFormatScoreDlg::Run);
+    tv::SetSystemManagerDialogRunner(&tv::CScoreSystemDlg::Run);
     tv::SetHeaderDialogRunner(&tv::CFirstPageDlg::Run);
     tv::SetNewPartDialogRunner(&tv::CNewRirDlg::RunNewPart);
     tv::SetTempoMarkDialogRunner(&tv::CTempoDlg::RunForMark);

@@ -708,8 +708,11 @@ std::vector<CVerticalEventChunk*> CPageScoreBuilder::CollectVerticalEvents(int i
 
 CGuchLibrary& CPageScoreBuilder::GetChordLibrary()
 {
-    if (!m_pChordLibrary)
+    // Loaded on the thread that builds the page: every builder has its own.
+    if (!m_pChordLibrary) {
         m_pChordLibrary = std::make_unique<CGuchLibrary>();
+        m_pChordLibrary->Load();
+    }
     return *m_pChordLibrary;
 }
 

@@ -230,7 +230,8 @@ public:
     bool IsPageSystem(const CMeasure* pMeasure) const;
     // Cursor i's staff's vertical events over every system of its line.
     std::vector<CVerticalEventChunk*> CollectVerticalEvents(int i) const;
-    // Made on first use.
+    // Made and loaded (the user's library, else the built-in one) on first
+    // use.
     CGuchLibrary& GetChordLibrary();
     // Offset x (units from the system's left edge) as a chunk position:
     // 0 at the measure's start offset, 0x8000 at the system's end.

@@ -96,7 +96,7 @@ public:
     // staff row current; COLOR_FULL is set for the items of pRow (of every
     // row when null) and cleared for the others. The staff current before,
     // if any, is current again afterwards.
-    void DrawAtDisplayItems(CPaintContext& context, const CLayoutStaffRow* pRow, int nFlags, int nMode);
+    virtual void DrawAtDisplayItems(CPaintContext& context, const CLayoutStaffRow* pRow, int nFlags, int nMode);
     // Draws only the items of pRow, with pEmphasised current: COLOR_FULL is
     // set for the items of the emphasised row and cleared for the others.
     // The staff current before, if any, is current again afterwards.

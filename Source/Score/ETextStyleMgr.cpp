@@ -3,13 +3,17 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Mac/MacMFC/FieldText.h"
+#include "Mac/MacMFC/IO/MirrorFile.h"
+#include "Mac/MacMFC/Logging/Logging.h"
 #include "Mac/MacMFC/Paths.h"
 #include "Mac/MacMFC/TextConversion.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 
 #include <QCoreApplication>
+#include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -394,12 +398,23 @@ CString CETextStyleLib::GetFallbackPath()
 
 BOOL CETextStyleLib::Load()
 {
-    QFile file(PathInAppDataDir(TEXT_STYLE_LIBRARY_FILE).ToQString());
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QString userPath = PathInAppDataDir(TEXT_STYLE_LIBRARY_FILE).ToQString();
+    QFile file(userPath);
+    const bool bUserFile = file.open(QIODevice::ReadOnly);
+    if (!bUserFile) {
         file.setFileName(GetFallbackPath().ToQString());
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly)) {
+            m_bUserFileDamaged = QFileInfo::exists(userPath);
             return FALSE;
+        }
     }
+    const BOOL bLoaded = ReadLibraryFile(file);
+    m_bUserFileDamaged = QFileInfo::exists(userPath) && !(bUserFile && bLoaded);
+    return bLoaded;
+}
+
+BOOL CETextStyleLib::ReadLibraryFile(QFile& file)
+{
     char header[8];
     if (file.read(header, sizeof(header)) != static_cast<qint64>(sizeof(header))
         || std::memcmp(header, kLibraryMagic, 4) != 0 || std::memcmp(header + 4, kLibraryVersion, 4) != 0)
@@ -415,15 +430,20 @@ BOOL CETextStyleLib::Load()
 
 BOOL CETextStyleLib::Save()
 {
-    QFile file(PathInAppDataDir(TEXT_STYLE_LIBRARY_FILE).ToQString());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const CString path = PathInAppDataDir(TEXT_STYLE_LIBRARY_FILE);
+    if (m_bUserFileDamaged) {
+        LOG(WARNING) << "Text-style library \"" << path.GetString() << "\" did not load and is kept as it is";
         return FALSE;
-    if (file.write(kLibraryMagic, 4) != 4 || file.write(kLibraryVersion, 4) != 4)
+    }
+    QByteArray bytes(kLibraryMagic, 4);
+    bytes.append(kLibraryVersion, 4);
+    bytes.append(reinterpret_cast<const char*>(GetData()),
+                 static_cast<qsizetype>(GetSize()) * static_cast<qsizetype>(sizeof(tagETextStyle)));
+    if (!WriteFileThroughMirror(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
+        LOG(WARNING) << "Text-style library \"" << path.GetString() << "\" not written";
         return FALSE;
-    const qint64 nRecords = static_cast<qint64>(GetSize()) * static_cast<qint64>(sizeof(tagETextStyle));
-    if (nRecords > 0 && file.write(reinterpret_cast<const char*>(GetData()), nRecords) != nRecords)
-        return FALSE;
-    return file.flush();
+    }
+    return TRUE;
 }
 
 } // namespace tv

@@ -9,6 +9,8 @@
 
 #include <map>
 
+class QFile;
+
 namespace tv {
 
 class CZuzReader;
@@ -81,6 +83,8 @@ public:
 };
 
 // The user's style library: loaded when constructed, saved when destroyed.
+// A user file that exists but did not load cleanly is never overwritten
+// until the user agrees (AllowUserFileOverwrite).
 class CETextStyleLib : public CETextStyleMgr {
 public:
     CETextStyleLib();
@@ -92,10 +96,23 @@ public:
     // keeping the whole records read, when the file is missing, foreign or
     // ends inside a record.
     BOOL Load();
-    // Always into the per-user data folder.
+    // Always into the per-user data folder, through a mirror, so that the
+    // old file stays whole unless the new one was written completely.
+    // FALSE when nothing was written, also over a damaged user file.
     BOOL Save();
+    // Whether the last Load met a user file that exists but did not load
+    // cleanly (foreign, another version, a partial record).
+    BOOL IsUserFileDamaged() const { return m_bUserFileDamaged; }
+    void AllowUserFileOverwrite() { m_bUserFileDamaged = FALSE; }
     // The library file beside the program.
     static CString GetFallbackPath();
+
+private:
+    // The header and the records of an open file; TRUE when it ends on a
+    // record boundary.
+    BOOL ReadLibraryFile(QFile& file);
+
+    BOOL m_bUserFileDamaged = FALSE;
 };
 
 // The rehearsal-mark style that old streams lack.

@@ -333,19 +333,8 @@ bool CInstrumentTemplateSet::Save(const CString& strPath) const
 {
     std::ostringstream output;
     WriteText(output);
-    const std::string text = output.str();
     // Written beside the old file, which stays as it was when the write fails.
-    CMirrorFile file;
-    if (!file.Open(strPath, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive))
-        return false;
-    try {
-        file.Write(text.data(), static_cast<UINT>(text.size()));
-        file.Close();
-    } catch (CFileException* pException) {
-        pException->Delete();
-        return false;
-    }
-    return true;
+    return WriteFileThroughMirror(strPath, output.str());
 }
 
 void CInstrumentTemplateSet::WriteText(std::ostream& output) const

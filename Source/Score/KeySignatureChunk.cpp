@@ -199,6 +199,13 @@ CMeasure* CKeySignatureChunk::GetMeasure() const
     return m_measures.empty() ? nullptr : m_measures.front();
 }
 
+int CKeySignatureChunk::GetKey() const
+{
+    if (m_nKind == KIND_FLATS)
+        return -m_nCount;
+    return m_nKind == KIND_SHARPS ? m_nCount : 0;
+}
+
 int CKeySignatureChunk::GetCancelCount() const
 {
     if (m_pPrevious == nullptr)

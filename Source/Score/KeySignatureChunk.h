@@ -62,6 +62,9 @@ public:
     int GetCount() const { return m_nCount; }
     int GetKind() const { return m_nKind; }
     BOOL IsFlats() const { return m_nKind == KIND_FLATS; }
+    // The key as a number, sharps positive, flats negative; 0 for another
+    // kind.
+    int GetKey() const;
     BOOL IsCourtesy() const { return m_bCourtesy; }
     // The measure where it stands; null without measures.
     CMeasure* GetMeasure() const;

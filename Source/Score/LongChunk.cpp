@@ -176,10 +176,6 @@ BOOL CLongChunkData::DeleteWithMarkers(COperationManager* pRecorder, UINT nStepI
     if (pRecorder != nullptr)
         pRecorder->BeginOperation(nStepId);
     const BOOL bHistory = IsRecording(pRecorder);
-    if (bHistory) {
-        ChangeVoice(pRecorder, -1);
-        SetHidden(pRecorder, FALSE);
-    }
     for (CLongChunkEnd* pMarker : {m_pBeginMarker, m_pEndMarker}) {
         if (pMarker == nullptr)
             continue;
@@ -188,8 +184,15 @@ BOOL CLongChunkData::DeleteWithMarkers(COperationManager* pRecorder, UINT nStepI
         else if (pMarker->GetMeasure() != nullptr)
             pMarker->RemoveFromMeasure(pMarker->GetMeasure(), TRUE, nullptr);
     }
-    if (!bHistory)
+    // The spanner goes as a new one is made, which undo gives its voice
+    // back to. Without its markers by now: with them, a new voice would
+    // collect other stems and move the end marker, unrecorded.
+    if (bHistory) {
+        ChangeVoice(pRecorder, -1);
+        SetHidden(pRecorder, FALSE);
+    } else {
         OnMarkersChanged();
+    }
     BOOL bResult;
     if (bHistory) {
         bResult = pRecorder->RecordOperation(std::make_unique<COpLongChunkDel>(this));

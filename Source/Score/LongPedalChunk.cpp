@@ -542,6 +542,11 @@ BOOL CLongPedalStepVisitingChunk::IsCompanion() const
     return TRUE;
 }
 
+BOOL CLongPedalStepVisitingChunk::Delete(COperationManager*)
+{
+    return FALSE;
+}
+
 void CLongPedalStepVisitingChunk::LayoutInRow(IDisplayItemPool&, int, int, std::vector<int>&)
 {
 }

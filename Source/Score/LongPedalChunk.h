@@ -218,6 +218,9 @@ public:
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     void WriteRecord(CZuzWriter& writer, BOOL bCopy) override;
     BOOL IsCompanion() const override;
+    // Goes with its owner only: alone it refuses, as an atom of its own
+    // would name an object the owner makes again under another id.
+    BOOL Delete(COperationManager* pRecorder) override;
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
     int GetToolId() const override;
 

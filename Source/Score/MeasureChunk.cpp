@@ -10,6 +10,7 @@
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
+#include "Score/DynaSymbolChunk.h"
 #include "Score/Layout/HotSpotPool.h"
 #include "Score/JumpChunk.h"
 #include "Score/KeySignatureChunk.h"
@@ -17,6 +18,7 @@
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
 #include "Score/ObjectTags.h"
+#include "Score/RelativeDynamicChunk.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
@@ -28,6 +30,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 namespace tv {
 
@@ -384,6 +387,76 @@ void CMeasureChunk::ApplyPosition(int nPosition, int nRank)
 void CMeasureChunk::SetHidden(CMeasureChunk* pChunk, COperationManager* pRecorder, BOOL bHidden)
 {
     COpHideChunk::ChangeInStep(pRecorder, IDS_CHANGE_CHUNK_VISIBILITY, pChunk, bHidden);
+}
+
+namespace {
+
+// Every chunk but this one in the measures of this chunk's system whose
+// staff belongs to a brace group, until the test accepts one.
+CMeasureChunk* FindInBracedMeasuresOfSystem(const CMeasureChunk& self,
+                                            const std::function<bool(const CMeasureChunk&)>& test)
+{
+    const CMeasure* pMeasure = self.GetMeasure();
+    const CSystem* pSystem = pMeasure != nullptr ? pMeasure->GetSystem() : nullptr;
+    if (pSystem == nullptr)
+        return nullptr;
+    for (int s = 0; s < pSystem->GetMeasureCount(); ++s) {
+        const CMeasure* pOther = pSystem->GetMeasure(s);
+        const CStaff* pStaff = pOther != nullptr ? pOther->GetStaff() : nullptr;
+        if (pStaff == nullptr || (pStaff->GetFlags() & CStaff::flagBraceGroup) == 0)
+            continue;
+        for (const auto& pChunk : pOther->GetChunks()) {
+            if (pChunk.get() != &self && test(*pChunk))
+                return pChunk.get();
+        }
+    }
+    return nullptr;
+}
+
+// The relative dynamic a view shows; null for other chunks.
+const CRelativeDynamicChunkData* RelativeDynamicOfView(const CMeasureChunk& chunk)
+{
+    const auto* pView = TagCast<CLongChunk>(&chunk);
+    return pView != nullptr ? TagCast<CRelativeDynamicChunkData>(pView->GetSpanner()) : nullptr;
+}
+
+// The position of a spanner's marker; -1 without it.
+int MarkerPosition(const CLongChunkEnd* pMarker)
+{
+    return pMarker != nullptr ? pMarker->GetPosition() : -1;
+}
+
+} // namespace
+
+CMeasureChunk* CMeasureChunk::FindLinkedDynamics() const
+{
+    const auto* pMark = TagCast<CDynaSymbolChunk>(this);
+    if (pMark == nullptr)
+        return nullptr;
+    return FindInBracedMeasuresOfSystem(*this, [pMark](const CMeasureChunk& chunk) {
+        const auto* pOther = TagCast<CDynaSymbolChunk>(&chunk);
+        return pOther != nullptr && pOther->GetPosition() == pMark->GetPosition()
+               && pOther->GetKind() == pMark->GetKind() && pOther->GetPlacement() == pMark->GetPlacement()
+               && pOther->GetVolume() == pMark->GetVolume();
+    });
+}
+
+CLongChunkData* CMeasureChunk::FindLinkedSpanner() const
+{
+    const CRelativeDynamicChunkData* pSpanner = RelativeDynamicOfView(*this);
+    if (pSpanner == nullptr)
+        return nullptr;
+    const auto matches = [pSpanner](const CMeasureChunk& chunk) {
+        const CRelativeDynamicChunkData* pOther = RelativeDynamicOfView(chunk);
+        return pOther != nullptr && pOther != pSpanner && pOther->GetTag() == pSpanner->GetTag()
+               && pOther->GetCreateParam() == pSpanner->GetCreateParam()
+               && pOther->GetBeginPermill() == pSpanner->GetBeginPermill()
+               && pOther->GetEndPermill() == pSpanner->GetEndPermill()
+               && MarkerPosition(pOther->GetBeginMarker()) == MarkerPosition(pSpanner->GetBeginMarker())
+               && MarkerPosition(pOther->GetEndMarker()) == MarkerPosition(pSpanner->GetEndMarker());
+    };
+    const CMeasureChunk* pFound = FindInBracedMeasuresOfSystem(*this, matches);
+    return pFound != nullptr ? static_cast<const CLongChunk*>(pFound)->GetSpanner() : nullptr;
 }
 
 void CMeasureChunk::SetUncommonNameUndoable(CMeasureChunk* pChunk, COperationManager* pRecorder,

@@ -13,6 +13,7 @@
 
 namespace tv {
 
+class CLongChunkData;
 class CMeasure;
 class CMidiMeasure;
 class CMidiTrackEvent;
@@ -119,6 +120,15 @@ public:
     int GetPendingMeasureId() const;
     // One undo step of its own that shows or hides the chunk.
     static void SetHidden(CMeasureChunk* pChunk, COperationManager* pRecorder, BOOL bHidden);
+    // The grand-staff twin of this dynamic mark: another "dyns" chunk in a
+    // measure of the same system, on a staff of a brace group, with the
+    // same position, kind, placement and volume; null when none is.
+    CMeasureChunk* FindLinkedDynamics() const;
+    // The grand-staff twin of the hairpin or crescendo text this chunk is a
+    // view of: another spanner of the same kind and subtype with the same
+    // two levels and marker positions, seen in a measure of the same
+    // system on a staff of a brace group; null when none is.
+    CLongChunkData* FindLinkedSpanner() const;
     // Recorded in the caller's step with a history, else set directly.
     static void SetUncommonNameUndoable(CMeasureChunk* pChunk, COperationManager* pRecorder, const CString& strName);
 

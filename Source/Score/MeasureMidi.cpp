@@ -51,14 +51,8 @@ void CMeasure::ApplyKeySignatureToMidi(CMidiMeasure* pMidiMeasure) const
 {
     if (pMidiMeasure == nullptr)
         return;
-    int nKey = 0;
-    if (const CKeySignatureChunk* pKey = GetKeySignature()) {
-        if (pKey->GetKind() == CKeySignatureChunk::KIND_FLATS)
-            nKey = -pKey->GetCount();
-        else if (pKey->GetKind() == CKeySignatureChunk::KIND_SHARPS)
-            nKey = pKey->GetCount();
-    }
-    pMidiMeasure->SetBarKeySignature(nKey, 0);
+    const CKeySignatureChunk* pKey = GetKeySignature();
+    pMidiMeasure->SetBarKeySignature(pKey != nullptr ? pKey->GetKey() : 0, 0);
 }
 
 void CMeasure::ConvertChunkWithVoices(CMeasureChunk* pChunk, CMidiMeasure* pMidiMeasure, CMidiTrackEvent* pEvent)

@@ -4,6 +4,7 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Resources/ResourceIds.h"
+#include "Score/IntegerDivision.h"
 #include "Score/Layout/DisplayItemPool.h"
 #include "Score/Layout/HotSpotPool.h"
 #include "Score/Layout/LayoutCell.h"
@@ -34,13 +35,6 @@ constexpr int HOT_SPOT_PLACEMENT = 7;
 constexpr std::array<LONG, 5> SIMPLE_TAGS = {
     TAG_BREATH, TAG_DYNAMICS, TAG_EXPRESSION, TAG_PEDAL, TAG_TEMPO_SYMBOL,
 };
-
-// Modulo with a result in 0 .. nDivisor - 1 for negative values too.
-int FloorMod(int nValue, int nDivisor)
-{
-    const int nRest = nValue % nDivisor;
-    return nRest < 0 ? nRest + nDivisor : nRest;
-}
 
 } // namespace
 

@@ -33,6 +33,7 @@
 #include "Score/TabulatureNoteChunk.h"
 #include "Score/TabulatureStemChunk.h"
 #include "Score/TieChunk.h"
+#include "Score/ToolFlags.h"
 #include "Score/VerticalEventChunk.h"
 #include "Settings/PropertiesOwner.h"
 #include "Settings/PropertySet.h"
@@ -310,7 +311,7 @@ void CNoteChunk::LinkReference(CScoreObject* pObject, CLoadedObjects&)
 void CNoteChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int)
 {
     const CStemChunk* pStem = GetStemChunk();
-    if (pItem == nullptr || pStem == nullptr)
+    if (pItem == nullptr || pStem == nullptr || (pItem->GetFlags() & CDisplayItem::flagAccidental) != 0)
         return;
     const int x = pItem->GetValue();
     // The stem's layout marks the heads left of it.
@@ -330,9 +331,29 @@ void CNoteChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, i
     context.PopColors(1);
 }
 
+void CNoteChunk::AddDisplayItems(IDisplayItemPool& pool, int nSpacing, int x, std::vector<int>& rowItems)
+{
+    const CStemChunk* pStem = GetStemChunk();
+    if (pStem == nullptr)
+        return;
+    const int w = pStem->GetHeadColumnWidth(nSpacing);
+    const int y = PitchToStaffPosition(m_nPitchPosition);
+    const int nLeft = IsDisplaced() ? x - w : x;
+    rowItems.push_back(
+        pool.NewItem(this, nLeft, nLeft + w, y - STAFF_POSITION_STEP_UNIT, y + STAFF_POSITION_STEP_UNIT, x));
+    if (m_nAccidental == accNone)
+        return;
+    const int a = GetAccidentalRight(x, nSpacing);
+    const int nSlot =
+        pool.NewItem(this, a - w, a, y - 3 * STAFF_POSITION_STEP_UNIT, y + 3 * STAFF_POSITION_STEP_UNIT, a);
+    pool.GetItem(nSlot)->SetFlags(CDisplayItem::flagAccidental);
+    rowItems.push_back(nSlot);
+}
+
 void CNoteChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell)
 {
-    if (pCell == nullptr)
+    if (pCell == nullptr
+        || (pCell->GetItem() != nullptr && (pCell->GetItem()->GetFlags() & CDisplayItem::flagAccidental) != 0))
         return;
     rowSlots.push_back(pool.NewHotSpot(this, (pCell->GetX() + pCell->GetRight()) / 2,
                                        PitchToStaffPosition(m_nPitchPosition), HOT_SPOT_KIND_HANDLE, HOT_SPOT_HEAD));
@@ -408,6 +429,38 @@ BOOL CNoteChunk::Delete(COperationManager* pRecorder)
     }
     pRecorder->EndOperation();
     return bDeleted;
+}
+
+BOOL CNoteChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWORD dwModifiers)
+{
+    const BOOL bAccidentalPart = (dwModifiers & TOOL_MODIFIER_ACCIDENTAL_PART) != 0;
+    if ((dwModifiers & TOOL_MODIFIER_ACCEPT_ALL) != 0)
+        return bAccidentalPart;
+    const BOOL bAccidentalTool = nToolId >= TOOL_SHARP && nToolId <= TOOL_NATURAL;
+    if ((dwToolFlags & TOOL_FLAG_INSERT) != 0) {
+        if (bAccidentalTool)
+            return TRUE;
+        if (nToolId == TOOL_TIE)
+            return CanTieForward();
+        if (nToolId == TOOL_GLISSANDO)
+            return m_pOutgoingGlissando == nullptr && FindGlissandoTarget() != nullptr;
+        if (nToolId == TOOL_ARPEGGIO) {
+            const CVerticalEventChunk* pEvent = GetStem() != nullptr ? GetStem()->GetVerticalEvent() : nullptr;
+            return pEvent != nullptr && pEvent->GetArpeggio() == nullptr;
+        }
+    }
+    if ((dwToolFlags & TOOL_FLAG_REMOVE) != 0) {
+        if (nToolId == 0)
+            return bAccidentalPart;
+        if (nToolId == TOOL_CLUSTER || bAccidentalTool)
+            return TRUE;
+        if (nToolId == TOOL_TIE)
+            return m_pOutgoingTie != nullptr;
+        if (nToolId == TOOL_GLISSANDO)
+            return m_pOutgoingGlissando != nullptr;
+    }
+    return (dwToolFlags & TOOL_FLAG_PROPERTIES_DIALOG) != 0
+           || ((dwToolFlags & TOOL_FLAG_INSERT) != 0 && (dwToolFlags & TOOL_FLAG_SELECT) != 0 && nToolId == 0);
 }
 
 int CNoteChunk::GetToolId() const

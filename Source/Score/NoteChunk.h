@@ -170,10 +170,25 @@ public:
     // the stem adopts its heads itself when it links them). Ties and
     // glissandos link themselves to the heads they name.
     void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
+    // The head and its accidental at the item's x (the stem's); nothing at
+    // the accidental's own item.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
-    // The stem hands the head its column: one pitch handle at the column's
-    // middle, at the head's staff position word.
+    // The stem's layout hands the head its x and the row's line spacing:
+    // an item a head column wide on the head's side of x, a step above and
+    // below the head, anchored at x; with an accidental a second one
+    // (CDisplayItem::flagAccidental), a head column wide left of where the
+    // accidental ends, three steps above and below.
+    void AddDisplayItems(IDisplayItemPool& pool, int nSpacing, int x, std::vector<int>& rowItems);
+    // At the head's item: one pitch handle at the item's middle, at the
+    // head's staff position word; none at the accidental's.
     void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
+    // Inserting: the accidentals, a tie or glissando to a head that can
+    // take it, an arpeggio where the event has none. Removing: the
+    // accidental (no tool at the accidental's item, or an accidental
+    // tool), Cluster, the head's tie or glissando. Ctrl picks the head at
+    // its accidental only; the properties dialog and a click that hides
+    // take the head.
+    BOOL AcceptsTool(CScoreContext* pContext, DWORD dwToolFlags, int nToolId, DWORD dwModifiers) override;
     // The pitch handle dragged to y (a staff position word). A selected head
     // takes the row's whole selection along by the steps and the staff it
     // moved; any other head takes the new pitch position alone, its stem

@@ -168,6 +168,11 @@ BOOL CVisitingPedalChunk::IsCompanion() const
     return TRUE;
 }
 
+BOOL CVisitingPedalChunk::Delete(COperationManager*)
+{
+    return FALSE;
+}
+
 void CVisitingPedalChunk::UpdateWidth()
 {
 }

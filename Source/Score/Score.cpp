@@ -831,6 +831,14 @@ void CScore::ChainClefsAndKeys()
     }
 }
 
+void CScore::RefreshStaves()
+{
+    for (const auto& pPart : m_parts) {
+        if (CSystemManager* pManager = pPart->GetSystemManager())
+            pManager->RefreshStaves();
+    }
+}
+
 void CScore::RenumberBars()
 {
     for (const auto& pPart : m_parts) {

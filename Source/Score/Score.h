@@ -297,6 +297,8 @@ public:
     // staves, bar numbers.
     void UpdateTimePositions();
     void ChainClefsAndKeys();
+    // Every part's system manager refreshes its staves (RefreshStaves).
+    void RefreshStaves();
     void RenumberBars();
     // Every slur of every part takes the extend duration and switch, every
     // trill the permutation level, in one step ("Slur properties", "Trill

@@ -87,10 +87,9 @@ constexpr int GRACE_ACCIACCATURA = 1;
 constexpr int GRACE_APPOGGIATURA = 2;
 // Dots a stem may carry.
 constexpr int MAX_DOTS = 6;
-// Tool flags of the palette and the modifier that accepts every tool.
+// Tool flags of the palette.
 constexpr DWORD TOOL_FLAG_RECT_SELECTION = 0x100;
 constexpr DWORD TOOL_FLAG_SHOW_HIDDEN = 0x10000;
-constexpr DWORD MODIFIER_ACCEPT_ALL = 1;
 
 signed char Mark(BYTE nByte)
 {
@@ -284,17 +283,10 @@ void CStemChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, con
     if (pCell == nullptr)
         return;
     const CDisplayItem* pItem = pCell->GetItem();
-    // The articulation zones are items of the stem too.
+    // The articulation zones are items of the stem too; the heads take
+    // their handles at their own items.
     if (pItem != nullptr && (pItem->GetFlags() & CDisplayItem::flagZones) != 0)
         return;
-    // The item is a head column wide on each side that has heads, the
-    // stem standing at its anchor.
-    const int x0 = pItem != nullptr ? pItem->GetValue() : pCell->GetX();
-    const int w = HasLeftHeads() ? x0 - pCell->GetX() : pCell->GetRight() - x0;
-    for (const auto& pHead : m_heads) {
-        const CLayoutCell column = pHead->IsDisplaced() ? CLayoutCell(x0 - w, x0) : CLayoutCell(x0, x0 + w);
-        pHead->AddHotSpots(pool, rowSlots, &column);
-    }
     if (HasBeam() || GetNoteValue() < CDurationChunk::NOTE_VALUE_HALF)
         return;
     rowSlots.push_back(pool.NewHotSpot(this, pCell->GetX(), GetStemEndY(), HOT_SPOT_KIND_HANDLE, HOT_SPOT_STEM_END));
@@ -321,8 +313,11 @@ void CStemChunk::Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, i
 
     context.PushColor(nFlags, GetVoiceSlot(), 0);
     context.DrawStem(x, nStemCode, nBottom, nTop, nLength, nStyle, m_articulations[artTremoloStrokes]);
-    for (const auto& pHead : m_heads)
-        pHead->Draw(context, pItem, nFlags, nMode);
+    // The heads draw at their own items, unless the stem is drawn whole.
+    if (nMode != 0) {
+        for (const auto& pHead : m_heads)
+            pHead->Draw(context, pItem, nFlags, nMode);
+    }
 
     // Dots beside the heads, on each head's staff; the ledger lines are the
     // measures' pass.
@@ -451,6 +446,15 @@ void CStemChunk::AddHitAreas(IDisplayItemPool& pool, int nHeadWidth, int x, std:
         addZone(GetTopY(FALSE) + ZONE_ABOVE_LOW, GetTopY(FALSE) + ZONE_ABOVE_HIGH, CDisplayItem::flagZoneAbove);
     if (HasZoneBelow())
         addZone(GetBottomY(FALSE) - ZONE_BELOW_HIGH, GetBottomY(FALSE) - ZONE_BELOW_LOW, CDisplayItem::flagZoneBelow);
+    for (const auto& pHead : m_heads)
+        pHead->AddDisplayItems(pool, nHeadWidth, x0, rowItems);
+}
+
+void CStemChunk::DrawAtDisplayItems(CPaintContext& context, const CLayoutStaffRow* pRow, int nFlags, int nMode)
+{
+    CDurationChunk::DrawAtDisplayItems(context, pRow, nFlags, nMode);
+    for (const auto& pHead : m_heads)
+        pHead->DrawAtDisplayItems(context, pRow, nFlags, nMode);
 }
 
 int CStemChunk::GetHeadColumnWidth(int nHeadWidth) const
@@ -545,7 +549,7 @@ int CStemChunk::GetToolId(WORD nZoneFlags) const
 
 BOOL CStemChunk::AcceptsTool(CScoreContext*, DWORD dwToolFlags, int nToolId, DWORD dwModifiers)
 {
-    if ((dwModifiers & MODIFIER_ACCEPT_ALL) != 0
+    if ((dwModifiers & TOOL_MODIFIER_ACCEPT_ALL) != 0
         || ((dwToolFlags & TOOL_FLAG_INSERT) != 0 && (dwToolFlags & TOOL_FLAG_SHOW_HIDDEN) != 0 && nToolId == 0))
         return TRUE;
     const auto inRange = [nToolId](int nFirst, int nLast) { return nToolId >= nFirst && nToolId <= nLast; };

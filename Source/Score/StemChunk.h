@@ -103,17 +103,21 @@ public:
     // The stem-end handle (y in nValue): inside the chord nothing changes;
     // below (above) it the stem points down (up) to y.
     void MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder) override;
-    // Once per stem, on its main item: each head's pitch handle, then the
-    // stem-end handle of an unbeamed stem of a half note or shorter.
+    // Once per stem, on its main item: the stem-end handle of an unbeamed
+    // stem of a half note or shorter.
     void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
+    // The heads only with a mode: in a row they draw at their own items.
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     // At the x of the stem's item, between the lines of that staff's
     // measure; nothing before the stem is laid out.
     void DrawLedgerLines(CPaintContext& context, int nStaffGroup) const override;
     // The stem's display item in a staff row (its measure at x): a head
     // column to each side where heads or a flag stand, from the unbeamed
-    // bottom to the top; anchored at the stem's x, where it draws.
+    // bottom to the top; anchored at the stem's x, where it draws. Then
+    // its mark zones and each head's items.
     void AddHitAreas(IDisplayItemPool& pool, int nHeadWidth, int x, std::vector<int>& rowItems) override;
+    // The stem at its items, then each head at its own.
+    void DrawAtDisplayItems(CPaintContext& context, const CLayoutStaffRow* pRow, int nFlags, int nMode) override;
     // A head column: 9/8 of the head width, 9/16 on a grace stem.
     int GetHeadColumnWidth(int nHeadWidth) const;
     // The stem's x in the measure's layout: the event's x, one head column

@@ -317,6 +317,9 @@ public:
     // Without undo.
     void RefreshEventLayouts();
     void UpdateSpannerAnchors();
+    // Every staff's spanners rebuild and lay out their views after their
+    // notes moved, and the MIDI tracks flush; no undo.
+    void RefreshStaves();
     // Staff i loses voice j wherever the table holds 0 there (the first
     // MAX_STAVES staves).
     void SetVoiceUse(COperationManager* pRecorder, const VoiceUseTable& table);

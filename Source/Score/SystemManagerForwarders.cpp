@@ -378,6 +378,14 @@ void CSystemManager::UpdateSpannerAnchors()
         pStaff->UpdateSpannerAnchors();
 }
 
+void CSystemManager::RefreshStaves()
+{
+    for (const auto& pStaff : m_staves) {
+        pStaff->RefreshSpanners();
+        pStaff->UpdateSpannerAnchors();
+    }
+}
+
 void CSystemManager::SetVoiceUse(COperationManager* pRecorder, const VoiceUseTable& table)
 {
     for (int i = 0; i < std::min(GetStaffCount(), MAX_STAVES); ++i) {

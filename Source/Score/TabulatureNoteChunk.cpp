@@ -99,11 +99,19 @@ void CTabulatureNoteChunk::MoveToX(const IHotSpot& hotSpot, int, int nValue, COp
     ChangeParam(pRecorder, paramFret, nFret);
 }
 
+void CTabulatureNoteChunk::AddDisplayItems(IDisplayItemPool& pool, int nSpacing, int x, std::vector<int>& rowItems)
+{
+    const int a = nSpacing * 9 / 8 * 3 / 4;
+    const int y = MakeStaffPosition(GetStringStep(), 0);
+    rowItems.push_back(pool.NewItem(this, x - a, x + a, y - STAFF_POSITION_STEP_UNIT, y + STAFF_POSITION_STEP_UNIT, x));
+}
+
 void CTabulatureNoteChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell)
 {
     if (pCell == nullptr)
         return;
-    rowSlots.push_back(pool.NewHotSpot(this, pCell->GetX(), MakeStaffPosition(GetStringStep(), 0),
+    rowSlots.push_back(pool.NewHotSpot(this, (pCell->GetX() + pCell->GetRight()) / 2,
+                                       MakeStaffPosition(GetStringStep(), 0),
                                        HOT_SPOT_KIND_HANDLE, HOT_SPOT_STRING));
 }
 

@@ -40,6 +40,11 @@ public:
     // string changes places with it. Nothing when a fret would leave
     // 0 .. 99. In the caller's step.
     void MoveToX(const IHotSpot& hotSpot, int x, int nValue, COperationManager* pRecorder) override;
+    // The chord's layout hands the fret number its x and the row's line
+    // spacing: an item 3/4 of a head column wide centred on x, a step above
+    // and below the string, anchored at x.
+    void AddDisplayItems(IDisplayItemPool& pool, int nSpacing, int x, std::vector<int>& rowItems);
+    // The string handle at the middle of the fret number's item.
     void AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, const CLayoutCell* pCell) override;
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
     // In a step of its own; the only fret number of its chord takes the

@@ -104,6 +104,16 @@ void CTabulatureStemChunk::AddHitAreas(IDisplayItemPool& pool, int nHeadWidth, i
     const int nTop = bAbove ? GetTopY() + RHYTHM_BAND_FAR : GetBottomY() - RHYTHM_BAND_NEAR;
     const int nBottom = bAbove ? GetTopY() + RHYTHM_BAND_NEAR : GetBottomY() - RHYTHM_BAND_FAR;
     rowItems.push_back(pool.NewItem(this, xStem - nHalf, xStem + nHalf, nBottom, nTop, xStem));
+    for (const auto& pHead : m_heads)
+        pHead->AddDisplayItems(pool, nHeadWidth, xStem, rowItems);
+}
+
+void CTabulatureStemChunk::DrawAtDisplayItems(CPaintContext& context, const CLayoutStaffRow* pRow, int nFlags,
+                                              int nMode)
+{
+    CDurationChunk::DrawAtDisplayItems(context, pRow, nFlags, nMode);
+    for (const auto& pHead : m_heads)
+        pHead->DrawAtDisplayItems(context, pRow, nFlags, nMode);
 }
 
 BOOL CTabulatureStemChunk::Delete(COperationManager* pRecorder)

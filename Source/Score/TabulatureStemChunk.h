@@ -37,8 +37,11 @@ public:
     void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
     void CollectInto(CScoreObjectList& objects) override;
     void Draw(CPaintContext& context, CDisplayItem* pItem, int nFlags, int nMode) override;
-    // A band above (slot 0) or below the staff, a head column wide.
+    // A band above (slot 0) or below the staff, a head column wide; then
+    // each fret number's item.
     void AddHitAreas(IDisplayItemPool& pool, int nHeadWidth, int x, std::vector<int>& rowItems) override;
+    // The chord at its items, then each fret number at its own.
+    void DrawAtDisplayItems(CPaintContext& context, const CLayoutStaffRow* pRow, int nFlags, int nMode) override;
     // The event goes when it holds this voice only; otherwise in a step of
     // its own the fret numbers, then the chunk.
     BOOL Delete(COperationManager* pRecorder) override;

@@ -11,9 +11,11 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QMainWindow>
 #include <QSpacerItem>
 #include <QStackedWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -192,10 +194,25 @@ void CPaletteSelectorDlg::OnShowWindow(BOOL bShow, UINT nStatus)
         if (!stored.empty())
             m_hWnd->restoreGeometry(QByteArray(reinterpret_cast<const char*>(stored.data()),
                                                static_cast<int>(stored.size())));
+        else
+            PlaceInDocumentCorner();
     } else {
         const QByteArray geometry = m_hWnd->saveGeometry();
         pSettings->SetBinary(PROPERTY_SELECTOR_GEOMETRY, std::vector<BYTE>(geometry.begin(), geometry.end()));
     }
+}
+
+void CPaletteSelectorDlg::PlaceInDocumentCorner()
+{
+    const QWidget* pOwner = m_hWnd->parentWidget();
+    if (pOwner == nullptr)
+        return;
+    const auto* pMain = qobject_cast<const QMainWindow*>(pOwner->window());
+    const QWidget* pArea = pMain != nullptr && pMain->centralWidget() != nullptr ? pMain->centralWidget() : pOwner;
+    const QRect area(pArea->mapToGlobal(QPoint(0, 0)), pArea->size());
+    const QSize frame = m_hWnd->frameGeometry().size();
+    m_hWnd->move(std::max(area.left(), area.right() + 1 - CORNER_MARGIN - frame.width()),
+                 std::max(area.top(), area.bottom() + 1 - CORNER_MARGIN - frame.height()));
 }
 
 QListWidget* CPaletteSelectorDlg::GetList() const

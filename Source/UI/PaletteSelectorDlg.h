@@ -58,7 +58,9 @@ public:
     // A fixed tool window of the 14 filled pages; shows and hides reach
     // OnShowWindow.
     BOOL OnInitDialog() override;
-    // Shown: the stored geometry; hidden: the geometry is stored.
+    // Shown: the stored geometry, or at first the bottom right corner of
+    // the main window's document area, so that the top of the score stays
+    // in reach; hidden: the geometry is stored.
     void OnShowWindow(BOOL bShow, UINT nStatus) override;
 
     int GetCurrentPage() const;
@@ -75,8 +77,12 @@ public:
     // shows, a shown one hides when that page was current already.
     void OnPageCommand(int nCommand);
 
+    // Pixels between the first placement and the document area's edges.
+    static constexpr int CORNER_MARGIN = 8;
+
 private:
     QListWidget* GetList() const;
+    void PlaceInDocumentCorner();
 };
 
 } // namespace tv

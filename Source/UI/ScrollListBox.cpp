@@ -18,16 +18,16 @@
 
 namespace tv {
 
+QListWidget* ScrollListWidget(HWND hWnd)
+{
+    return IsSpecialHandle(hWnd) ? nullptr : qobject_cast<QListWidget*>(hWnd);
+}
+
 namespace {
 
 constexpr DWORD LBS_OWNERDRAWVARIABLE = 0x0020;
 constexpr UINT SCROLL_LIST_TEXT_FORMAT = DT_SINGLELINE | DT_VCENTER | DT_EXTERNALLEADING;
 constexpr char SCROLL_LIST_ELLIPSIS[] = "...";
-
-QListWidget* ScrollListWidget(HWND hWnd)
-{
-    return IsSpecialHandle(hWnd) ? nullptr : qobject_cast<QListWidget*>(hWnd);
-}
 
 UINT ScrollCodeOfKey(UINT nChar)
 {

@@ -14,9 +14,14 @@
 #include <memory>
 #include <vector>
 
+class QListWidget;
+
 namespace tv {
 
 class CScrollBar;
+
+// The list widget of a list box's window; null for none.
+QListWidget* ScrollListWidget(HWND hWnd);
 
 // What each row of a scroll list carries as its item data.
 struct tagScrollListRow {

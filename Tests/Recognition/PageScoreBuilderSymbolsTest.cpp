@@ -486,6 +486,8 @@ TEST(PageScoreBuilderSymbols, GuitarChordsLookTheirDiagramsUpInTheLibrary)
     entry.Data().ResetShape();
     entry.Data().SetStringMark(1, 2, CGuitarChunkData::MARK_PLAYED);
     entry.Data().SetStringMark(2, 2, CGuitarChunkData::MARK_PLAYED);
+    // This entry alone, not the built-in library.
+    b.GetChordLibrary().RemoveAll();
     b.GetChordLibrary().AddChord(entry);
 
     // Read as text: the library's diagram of the name, or none.
@@ -514,6 +516,25 @@ TEST(PageScoreBuilderSymbols, GuitarChordsLookTheirDiagramsUpInTheLibrary)
     EXPECT_EQ(pDiagram->GetData().root, 5);
     EXPECT_EQ(b.GetChordCount(), 1);
     EXPECT_EQ(b.GetChordSpacingSum(), 60 / 5);
+}
+
+TEST(PageScoreBuilderSymbols, AChordReadAsTextTakesItsDiagramFromTheBuiltInLibrary)
+{
+    BuilderSymbolPage page;
+    CPageScoreBuilder& b = page.Builder();
+    CGuitarChordChunk g7;
+    g7.SetName(5, 0, "", "7", "");
+    CGuitarChordChunk* pChord = b.AddGuitarChord(0, CRect(1000, 500, 1040, 560), g7.GetData(), TRUE, 0);
+    ASSERT_NE(pChord, nullptr);
+    std::string label;
+    pChord->GetLabel(label, false);
+    EXPECT_EQ(label, "G7");
+    const CGuitarChunkData& chord = pChord->GetData();
+    EXPECT_EQ(chord.GetStringCount(), 6);
+    EXPECT_NE(chord.position & CHORD_PRIMARY_VARIANT, 0) << "the label's primary variant";
+    // The lowest string plays the root G: open low E string fretted at 3.
+    EXPECT_EQ(chord.strings[0] & CGuitarChunkData::MARK_PLAYED, CGuitarChunkData::MARK_PLAYED);
+    EXPECT_EQ(40 + (chord.strings[0] & 0x0F) + std::max(chord.GetFirstFret() - 1, 0), 43);
 }
 
 TEST(PageScoreBuilderSymbols, JumpsAtABarlineKeepOneToCoda)

@@ -3,6 +3,7 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "Mac/MacMFC/Paths.h"
+#include "../FileSizeLimit.h"
 #include "../IO/ZuzTestBytes.h"
 
 #include <QDir>
@@ -315,13 +316,60 @@ TEST_F(TextStyleLibrary, HeaderAndRecordBoundaries)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes.size());
         WriteFile(c.bytes);
-        CETextStyleLib library;
-        EXPECT_EQ(library.GetSize(), c.nStyles);
-        library.RemoveAll();
-        EXPECT_EQ(library.Load(), c.bLoaded);
-        EXPECT_EQ(library.GetSize(), c.nStyles);
-        library.RemoveAll();
+        {
+            CETextStyleLib library;
+            EXPECT_EQ(library.GetSize(), c.nStyles);
+            library.RemoveAll();
+            EXPECT_EQ(library.Load(), c.bLoaded);
+            EXPECT_EQ(library.GetSize(), c.nStyles);
+            EXPECT_EQ(library.IsUserFileDamaged(), !c.bLoaded);
+            library.RemoveAll();
+        }
+        // A clean file is rewritten with what the library holds; any other
+        // stays byte for byte.
+        EXPECT_EQ(ReadFile(), c.bLoaded ? Header() : c.bytes);
     }
+}
+
+TEST_F(TextStyleLibrary, AForeignFileIsOverwrittenOnlyWithTheUsersWord)
+{
+    const QByteArray foreign("Somebody else's notes, not a style library at all.");
+    WriteFile(foreign);
+    {
+        CETextStyleLib library;
+        EXPECT_TRUE(library.IsUserFileDamaged());
+        library.Add(Style("New", -10));
+        EXPECT_FALSE(library.Save());
+    }
+    EXPECT_EQ(ReadFile(), foreign);
+    {
+        CETextStyleLib library;
+        library.Add(Style("New", -10));
+        library.AllowUserFileOverwrite();
+    }
+    const QByteArray bytes = ReadFile();
+    ASSERT_EQ(bytes.size(), 8 + 356);
+    EXPECT_EQ(QByteArray(bytes.constData() + 8, 3), QByteArray("New"));
+}
+
+TEST_F(TextStyleLibrary, AFailedSaveKeepsTheOldFileAndSaysSo)
+{
+    const tagETextStyle style = Style("Old", -12);
+    const QByteArray old = Header() + QByteArray(reinterpret_cast<const char*>(&style), sizeof(style));
+    WriteFile(old);
+    CETextStyleLib library;
+    ASSERT_EQ(library.GetSize(), 1);
+    for (int i = 0; i < 4; ++i)
+        library.Add(Style("More", -14));
+    {
+        FileSizeLimit limit(1000);
+        ASSERT_TRUE(limit.IsActive());
+        EXPECT_FALSE(library.Save());
+    }
+    EXPECT_EQ(ReadFile(), old);
+    library.RemoveAll();
+    library.Load();
+    EXPECT_EQ(library.GetSize(), 1);
 }
 
 } // namespace

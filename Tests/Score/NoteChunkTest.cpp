@@ -6,12 +6,16 @@
 #include "Score/ClefChunk.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/ImageLine.h"
+#include "Score/Layout/DisplayItem.h"
+#include "Score/Layout/LayoutCell.h"
 #include "Score/PasteAssociationsMap.h"
 #include "Score/PasteOptions.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/StemChunk.h"
 #include "Score/TabulatureNoteChunk.h"
 #include "Score/TabulatureStemChunk.h"
+#include "Score/ToolFlags.h"
+#include "Resources/ResourceIds.h"
 #include "ScoreTestModel.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
@@ -51,6 +55,9 @@ protected:
         return pChord.release();
     }
 
+    // Outlive the chunks, which withdraw their items and handles when they go.
+    CDisplayItemPool itemPool;
+    scoretest::TestHotSpotPool spotPool;
     TestGrid grid{2, 2};
     undotest::TestDocument document{&grid};
     COperationHistory history{&document};
@@ -121,6 +128,117 @@ TEST_F(NoteHeadTest, AnArpeggioCoversItsRangeAndNoLimitTowardsAChainedNeighbour)
     EXPECT_EQ(inside(), (Flags{TRUE, TRUE, FALSE}));
     pArpeggio->SetNext(nullptr, TRUE);
     EXPECT_EQ(inside(), (Flags{FALSE, TRUE, FALSE}));
+}
+
+TEST_F(NoteHeadTest, AHeadAndItsAccidentalAreItemsOfTheirOwnThatTakeTheHandleAndTheTool)
+{
+    CDisplayItemPool& pool = itemPool;
+    CStemChunk* pStem = Chord(0, 0x1000, {2, 6});
+    pStem->GetHead(1)->SetAccidentalDirect(CNoteChunk::accSharp);
+    std::vector<int> items;
+    const int nSpacing = 256;
+    pStem->AddHitAreas(pool, nSpacing, 1000, items);
+    const int x0 = pool.GetItem(items[0])->GetValue();
+    const int w = pStem->GetHeadColumnWidth(nSpacing);
+
+    std::vector<const CDisplayItem*> heads, accidentals;
+    for (const int nSlot : items) {
+        const CDisplayItem* pItem = pool.GetItem(nSlot);
+        if (IsA<CNoteChunk>(pItem->GetChunk()))
+            ((pItem->GetFlags() & CDisplayItem::flagAccidental) != 0 ? accidentals : heads).push_back(pItem);
+    }
+    ASSERT_EQ(heads.size(), 2u);
+    ASSERT_EQ(accidentals.size(), 1u);
+    for (const CDisplayItem* pItem : heads) {
+        const auto* pHead = static_cast<const CNoteChunk*>(pItem->GetChunk());
+        SCOPED_TRACE(pHead->GetPitchPosition());
+        // A head column on the head's side of the stem, a step above and below.
+        EXPECT_EQ(pItem->GetLeft(), pHead->IsDisplaced() ? x0 - w : x0);
+        EXPECT_EQ(pItem->GetRight(), pItem->GetLeft() + w);
+        EXPECT_EQ(pItem->GetTop(), PitchToStaffPosition(pHead->GetPitchPosition()) - 256);
+        EXPECT_EQ(pItem->GetBottom(), PitchToStaffPosition(pHead->GetPitchPosition()) + 256);
+        EXPECT_EQ(pItem->GetValue(), x0);
+    }
+    const CDisplayItem* pSharp = accidentals.front();
+    const CNoteChunk* pSharpHead = pStem->GetHead(1);
+    EXPECT_EQ(pSharp->GetChunk(), pSharpHead);
+    EXPECT_EQ(pSharp->GetRight(), pSharpHead->GetAccidentalRight(x0, nSpacing));
+    EXPECT_EQ(pSharp->GetLeft(), pSharp->GetRight() - w);
+    EXPECT_EQ(pSharp->GetBottom() - pSharp->GetTop(), 6 * 256);
+
+    // The pitch handle is the head's, at the middle of its item; the
+    // accidental has none.
+    scoretest::TestHotSpotPool& spots = spotPool;
+    std::vector<int> spotSlots;
+    for (const CDisplayItem* pItem : {heads.front(), pSharp}) {
+        const CLayoutCell cell(pItem->GetLeft(), pItem->GetRight(), pItem);
+        pItem->GetChunk()->AddHotSpots(spots, spotSlots, &cell);
+    }
+    ASSERT_EQ(spots.made.size(), 1u);
+    EXPECT_EQ(spots.made[0].pOwner, heads.front()->GetChunk());
+    EXPECT_EQ(spots.made[0].x, (heads.front()->GetLeft() + heads.front()->GetRight()) / 2);
+    EXPECT_EQ(spots.made[0].nSubKind, CNoteChunk::HOT_SPOT_HEAD);
+
+    // The eraser without a tool takes the accidental, not the head.
+    EXPECT_FALSE(heads.back()->ItemMatches(TOOL_FLAG_REMOVE, 0, 0));
+    EXPECT_TRUE(pSharp->ItemMatches(TOOL_FLAG_REMOVE, 0, 0));
+}
+
+TEST_F(NoteHeadTest, AHeadTakesTheSignsTieGlissandoAndArpeggioThatCanApplyToIt)
+{
+    // C and E, then C and G: the C ties on, both glide to the next chord;
+    // the last chord's heads lead nowhere.
+    CStemChunk* pFirst = Chord(0, 0x1000, {2, 4});
+    CStemChunk* pLast = Chord(0, 0x3000, {2, 6});
+    CNoteChunk* pC = pFirst->GetHead(0);
+    CNoteChunk* pE = pFirst->GetHead(1);
+    CNoteChunk* pEnd = pLast->GetHead(0);
+    constexpr DWORD INSERT = TOOL_FLAG_INSERT;
+    constexpr DWORD REMOVE = TOOL_FLAG_REMOVE;
+    const struct {
+        const char* pszCase;
+        CNoteChunk* pHead;
+        DWORD dwFlags;
+        int nTool;
+        DWORD dwModifiers;
+        bool bAccepts;
+    } cases[] = {
+        {"sharp", pE, INSERT, TOOL_SHARP, 0, true},
+        {"double flat", pE, INSERT, TOOL_DOUBLE_FLAT, 0, true},
+        {"natural", pEnd, INSERT, TOOL_NATURAL, 0, true},
+        {"a note value is the stem's", pC, INSERT, TOOL_NOTE_QUARTER, 0, false},
+        {"parenthesis alone", pC, INSERT, TOOL_PARENTHESIS, 0, false},
+        {"tie to the same pitch", pC, INSERT, TOOL_TIE, 0, true},
+        {"no head of that pitch follows", pE, INSERT, TOOL_TIE, 0, false},
+        {"glissando to the next chord", pE, INSERT, TOOL_GLISSANDO, 0, true},
+        {"no chord follows", pEnd, INSERT, TOOL_GLISSANDO, 0, false},
+        {"arpeggio", pC, INSERT, TOOL_ARPEGGIO, 0, true},
+        {"removing no tie", pC, REMOVE, TOOL_TIE, 0, false},
+        {"removing an accidental", pC, REMOVE, TOOL_FLAT, 0, true},
+        {"removing the head as a cluster note", pC, REMOVE, TOOL_CLUSTER, 0, true},
+        {"the eraser on the head", pC, REMOVE, 0, 0, false},
+        {"the eraser on the accidental", pC, REMOVE, 0, TOOL_MODIFIER_ACCIDENTAL_PART, true},
+        {"Ctrl on the head", pC, INSERT, TOOL_NOTE_QUARTER, TOOL_MODIFIER_ACCEPT_ALL, false},
+        {"Ctrl on the accidental", pC, INSERT, TOOL_NOTE_QUARTER,
+         TOOL_MODIFIER_ACCEPT_ALL | TOOL_MODIFIER_ACCIDENTAL_PART, true},
+        {"hiding by a click", pC, INSERT | TOOL_FLAG_SELECT, 0, 0, true},
+        {"the properties dialog", pC, TOOL_FLAG_PROPERTIES_DIALOG, 0, 0, true},
+        {"rectangle selection is the stem's", pC, TOOL_FLAG_PROPERTIES, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        EXPECT_EQ(c.pHead->AcceptsTool(nullptr, c.dwFlags, c.nTool, c.dwModifiers) != FALSE, c.bAccepts);
+    }
+
+    // Once tied and gliding, the head offers those for removal only.
+    ASSERT_NE(pC->TieToNext(&manager, FALSE, TRUE), nullptr);
+    ASSERT_NE(pC->InsertGlissandoToNext(&manager), nullptr);
+    EXPECT_FALSE(pC->AcceptsTool(nullptr, INSERT, TOOL_TIE, 0));
+    EXPECT_TRUE(pC->AcceptsTool(nullptr, REMOVE, TOOL_TIE, 0));
+    EXPECT_FALSE(pC->AcceptsTool(nullptr, INSERT, TOOL_GLISSANDO, 0));
+    EXPECT_TRUE(pC->AcceptsTool(nullptr, REMOVE, TOOL_GLISSANDO, 0));
+    pFirst->GetVerticalEvent()->AdoptArpeggio(std::make_unique<CArpeggioChunk>(m_nNextId++, 0));
+    EXPECT_FALSE(pC->AcceptsTool(nullptr, INSERT, TOOL_ARPEGGIO, 0));
 }
 
 // The scaled velocity is the one that sounds: the stored value is scaled

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+
 namespace tv {
 namespace {
 
@@ -97,6 +100,31 @@ TEST_F(PedalGroupTest, CompanionsAreNeverWrittenAndGoWithTheMark)
 
     DeleteMeasureChunkDirectly(pPed);
     EXPECT_EQ(grid.Measure(1, 0)->FindChunkByTag(CVisitingPedalChunk::TAG), nullptr);
+}
+
+// A companion goes with its mark only: a clearing of its own measure, or a
+// forced range deletion there, leaves it and records nothing that undo
+// could not make again.
+TEST_F(PedalGroupTest, ACompanionAloneIsNotDeleted)
+{
+    undotest::TestDocument document{&grid};
+    COperationHistory history{&document};
+    COperationManager recorder{&document, &history, &grid.counter};
+    const std::function<void(CMeasure&)> erasures[] = {
+        [&recorder](CMeasure& m) { m.ClearContentsExcept(&recorder, {}); },
+        [&recorder](CMeasure& m) { m.DeleteChunksInRange(&recorder, 0, 0, MEASURE_POSITION_END, TRUE, FALSE); },
+        [&recorder](CMeasure& m) { m.FindChunkByTag(CVisitingPedalChunk::TAG)->Delete(&recorder); },
+    };
+    CPedalChunk* pPed = Place<CPedalChunk>(grid.Measure(0, 0), 0x1000, 70, CPedalBaseChunk::kindPed);
+    CVisitingPedalChunk* pVisitor = pPed->GetVisitors().at(0);
+    for (size_t i = 0; i < std::size(erasures); ++i) {
+        SCOPED_TRACE(i);
+        recorder.BeginOperation(IDS_DELETE_SYMBOL);
+        erasures[i](*grid.Measure(1, 0));
+        recorder.EndOperation();
+        EXPECT_EQ(grid.Measure(1, 0)->FindChunkByTag(CVisitingPedalChunk::TAG), pVisitor);
+        EXPECT_EQ(history.GetUndoCount(), 0u);
+    }
 }
 
 } // namespace

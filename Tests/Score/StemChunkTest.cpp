@@ -235,12 +235,10 @@ TEST(StemChunk, DraggingTheStemEndSetsLengthAndDirection)
     std::vector<int> spotSlots;
     const CLayoutCell cell(700);
     pStem->AddHotSpots(pool, spotSlots, &cell);
-    // The heads' pitch handles come first.
-    ASSERT_EQ(pool.made.size(), 3u);
-    EXPECT_EQ(pool.made[0].nSubKind, CNoteChunk::HOT_SPOT_HEAD);
-    EXPECT_EQ(pool.made[1].nSubKind, CNoteChunk::HOT_SPOT_HEAD);
-    EXPECT_EQ(pool.made[2].nValue, pStem->GetStemEndY());
-    EXPECT_EQ(pool.made[2].nSubKind, CStemChunk::HOT_SPOT_STEM_END);
+    // The heads take their pitch handles at their own items.
+    ASSERT_EQ(pool.made.size(), 1u);
+    EXPECT_EQ(pool.made[0].nValue, pStem->GetStemEndY());
+    EXPECT_EQ(pool.made[0].nSubKind, CStemChunk::HOT_SPOT_STEM_END);
 
     const scoretest::TestHotSpot handle(CStemChunk::HOT_SPOT_STEM_END);
     pStem->MoveToX(handle, 700, 0x88009 * 256, nullptr);
@@ -254,7 +252,7 @@ TEST(StemChunk, DraggingTheStemEndSetsLengthAndDirection)
     // A whole note has no stem to drag.
     CStemChunk whole(9, WHOLE);
     whole.AddHotSpots(pool, spotSlots, &cell);
-    EXPECT_EQ(pool.made.size(), 3u);
+    EXPECT_EQ(pool.made.size(), 1u);
 }
 
 TEST(StemChunk, ArticulationTypesKeepOneOrnament)
@@ -410,10 +408,12 @@ TEST(StemChunk, ZonesAreHitAreasAboveAndBelowTheChord)
     pStem->SetArticulation(nullptr, CStemChunk::typeTenuto, FALSE);
     std::vector<int> items;
     pStem->AddHitAreas(pool, 256, 1000, items);
-    ASSERT_EQ(items.size(), 3u);
+    // The stem's own item, the two zones, then the head's.
+    ASSERT_EQ(items.size(), 4u);
     const CDisplayItem* pChord = pool.GetItem(items[0]);
     const CDisplayItem* pAbove = pool.GetItem(items[1]);
     const CDisplayItem* pBelow = pool.GetItem(items[2]);
+    EXPECT_EQ(pool.GetItem(items[3])->GetChunk(), pStem->GetHead(0));
     EXPECT_EQ(pChord->GetFlags(), 0);
     EXPECT_EQ(pAbove->GetFlags(), CDisplayItem::flagZoneAbove);
     EXPECT_EQ(pBelow->GetFlags(), CDisplayItem::flagZoneBelow);

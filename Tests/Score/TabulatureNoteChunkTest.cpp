@@ -8,7 +8,9 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/ScoreToMidi.h"
+#include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/HotSpotPool.h"
+#include "Score/Layout/LayoutCell.h"
 #include "Score/TablatureStrings.h"
 #include "Score/TabulatureStemChunk.h"
 #include "ScoreTestModel.h"
@@ -58,6 +60,8 @@ protected:
     // The staff position word of a step above the bottom line.
     int Word(int nSteps) const { return MakeStaffPosition(grid.Measure(0, 0)->GetBottomStep() + nSteps, 0); }
 
+    // Outlives the chunks, which withdraw their items when they go.
+    CDisplayItemPool itemPool;
     TestGrid grid{1, 2};
     undotest::TestDocument document{&grid};
     COperationHistory history{&document};
@@ -105,6 +109,37 @@ TEST_F(TabulatureNoteTest, AKeyGoesToTheFirstStringThatCanPlayIt)
     manager.EndOperation();
     EXPECT_EQ(pHead->GetString(), 0);
     EXPECT_EQ(pHead->GetFret(), 14);
+}
+
+TEST_F(TabulatureNoteTest, EachFretNumberIsAnItemOnItsStringThatTakesItsHandle)
+{
+    CTabulatureNoteChunk* pLow = Fret(0, 3);
+    CTabulatureNoteChunk* pHigh = Fret(4, 12);
+    std::vector<int> items;
+    const int nSpacing = 160;
+    stem->AddHitAreas(itemPool, nSpacing, 1000, items);
+    ASSERT_EQ(items.size(), 3u) << "the chord's band, then one item per fret number";
+    const int x = itemPool.GetItem(items[0])->GetValue();
+    const int a = nSpacing * 9 / 8 * 3 / 4;
+    for (size_t i = 1; i < items.size(); ++i) {
+        const CDisplayItem* pItem = itemPool.GetItem(items[i]);
+        const auto* pFret = static_cast<const CTabulatureNoteChunk*>(pItem->GetChunk());
+        ASSERT_TRUE(pFret == pLow || pFret == pHigh);
+        const int nWord = Word(2 * pFret->GetString());
+        EXPECT_EQ(pItem->GetLeft(), x - a);
+        EXPECT_EQ(pItem->GetRight(), x + a);
+        EXPECT_EQ(pItem->GetTop(), nWord - 256);
+        EXPECT_EQ(pItem->GetBottom(), nWord + 256);
+        // The string handle stands at the item's middle.
+        scoretest::TestHotSpotPool spots;
+        std::vector<int> slots;
+        const CLayoutCell cell(pItem->GetLeft(), pItem->GetRight(), pItem);
+        pItem->GetChunk()->AddHotSpots(spots, slots, &cell);
+        ASSERT_EQ(spots.made.size(), 1u);
+        EXPECT_EQ(spots.made[0].x, x);
+        EXPECT_EQ(spots.made[0].nValue, nWord);
+        pItem->GetChunk()->RemoveHotSpot(slots[0], FALSE);
+    }
 }
 
 TEST_F(TabulatureNoteTest, DraggingMovesToTheNextStringKeepingTheKey)

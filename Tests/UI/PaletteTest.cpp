@@ -330,6 +330,45 @@ TEST(PaletteBar, AClickSelectsTheToolAndOpensTheSelectorOnItsPage)
     apptest::CloseAllDocuments();
 }
 
+TEST(PaletteBar, TheSelectorFirstOpensClearOfTheScoresTopAndLaterWhereItWasLeft)
+{
+    CMainFrame& frame = apptest::MainWindow();
+    apptest::CloseAllDocuments();
+    const PaletteStateScope scope;
+    const QSize oldSize = frame.size();
+    frame.resize(1280, 1000);
+    QTemporaryDir folder;
+    ASSERT_NE(OpenPaletteTestScore(folder), nullptr);
+    CPaletteSelectorDlg* pSelector = frame.GetPaletteSelector();
+    pSelector->ShowWindow(SW_HIDE);
+    GetSettings()->SetBinary(PROPERTY_SELECTOR_GEOMETRY, {});
+    auto* pNotes = dynamic_cast<CPaletteBar*>(GetToolPaletteState().GetPaletteBars()[1]);
+    QTest::mouseClick(GetPaletteBarButton(pNotes, 3), Qt::LeftButton);
+    ASSERT_TRUE(pSelector->IsShown());
+
+    // The first opening takes the document area's bottom right corner: the
+    // first systems of a page stay free for the clicks that insert notes.
+    const QWidget* pArea = frame.centralWidget();
+    const QRect area(pArea->mapToGlobal(QPoint(0, 0)), pArea->size());
+    const QRect placed = pSelector->m_hWnd->frameGeometry();
+    EXPECT_EQ(placed.right(), area.right() - CPaletteSelectorDlg::CORNER_MARGIN);
+    EXPECT_EQ(placed.bottom(), area.bottom() - CPaletteSelectorDlg::CORNER_MARGIN);
+    EXPECT_GT(placed.top(), area.top() + area.height() / 3);
+
+    // Moved by the user, it comes back where it was left.
+    pSelector->m_hWnd->move(placed.topLeft() - QPoint(40, 30));
+    const QPoint moved = pSelector->m_hWnd->pos();
+    pSelector->ShowWindow(SW_HIDE);
+    QTest::mouseClick(GetPaletteBarButton(pNotes, 4), Qt::LeftButton);
+    ASSERT_TRUE(pSelector->IsShown());
+    EXPECT_EQ(pSelector->m_hWnd->pos(), moved);
+
+    pSelector->ShowWindow(SW_HIDE);
+    pSelector->SetCurrentPage(0);
+    frame.resize(oldSize);
+    apptest::CloseAllDocuments();
+}
+
 TEST(PaletteBar, TheRecentToolsSwitchExplainsItselfUntilTheBoxIsTicked)
 {
     CMainFrame& frame = apptest::MainWindow();

@@ -595,6 +595,37 @@ TEST(EditSequence, DeletedChunksComeBackToTheirPlaceAtTheirPosition)
     });
 }
 
+// A deleted spanner loses its markers before its voice is reset: a slur
+// of one voice whose end marker stands past stems of other voices (as old
+// files place it) would else collect them and move that marker unrecorded.
+TEST(EditSequence, ADeletedSlurComesBackWithItsEndMarkerWhereItStood)
+{
+    ExpectSequencesPass({
+        {"legacy_v511.zuz", {{"delete all spanners", 387276917u}}},
+        {"legacy_v297.zuz", {{"clear part", 2654435761u}}},
+        {"legacy_v298.zuz", {{"delete staff", 387276917u}}},
+        {"legacy_v511.zuz", {{"delete system", 2654435761u}}},
+    });
+}
+
+// Clearing a measure but its clefs leaves the companions of pedal steps
+// in other staves to their owners: a companion deleted on its own could not
+// be made again by undo.
+TEST(EditSequence, ClearingAMeasureLeavesPedalCompanionsToTheirOwners)
+{
+    ExpectSequencesPass({
+        {"legacy_v264.zuz",
+         {{"move voice chunk by steps", 3422116754u},
+          {"delete time signature", 649896742u},
+          {"text", 2785116286u},
+          {"remove barline", 397233057u},
+          {"start clef", 2686144601u},
+          {"grace kind", 37790890u},
+          {"text", 3900386488u},
+          {"clear measure but clefs", 588174426u}}},
+    });
+}
+
 // A deleted system comes back with its multi-measure rest, also when
 // clearing the part deleted it.
 TEST(EditSequence, ADeletedSystemComesBackWithItsMultiMeasureRest)

@@ -37,6 +37,7 @@
 #include "Score/VerticalEventChunk.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -188,10 +189,15 @@ private:
         // holds it.
         if (measure.StartsKeySignature())
             Meet(measure.GetKeySignature(), "key signature of " + strMeasure);
+        int nPosition = std::numeric_limits<int>::min();
         for (const auto& pChunk : measure.GetChunks()) {
             const std::string strChunk = Tag(pChunk->GetTag()) + " " + std::to_string(pChunk->GetObjectId()) + " in "
                                          + strMeasure;
             Meet(pChunk.get(), strChunk);
+            if (pChunk->GetPosition() < nPosition)
+                Fail("chunk order", strChunk + " at " + std::to_string(pChunk->GetPosition()) + " follows a chunk at "
+                                        + std::to_string(nPosition));
+            nPosition = pChunk->GetPosition();
             if (pChunk->GetMeasure() != &measure)
                 Fail("ownership", strChunk + " names another measure");
             if (const auto* pEnd = TagCast<CLongChunkEnd>(pChunk.get()))

@@ -1,10 +1,10 @@
 #pragma once
 // What must hold of a score after every edit, undo and redo: each chunk
-// in exactly one list with its owner links pointing back, object ids
-// unique, spanner ends on live chunks, rhythm-error flags as the measures'
-// durations say, playback groups holding the notes of the heads they span,
-// a full grid of systems, staves and measures, and a layout that can be
-// rebuilt. The edit-sequence driver and the tests share it.
+// in exactly one list, in position order, with its owner links pointing
+// back, object ids unique, spanner ends on live chunks, rhythm-error flags
+// as the measures' durations say, playback groups holding the notes of the
+// heads they span, a full grid of systems, staves and measures, and a
+// layout that can be rebuilt. The edit-sequence driver and the tests share it.
 
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
@@ -16,8 +16,9 @@ namespace tv {
 class CScore;
 
 // Empty when everything holds; else the first broken invariant, named
-// first ("ownership", "ids", "spanner ends", "rhythm flags", "grid",
-// "context links", "playback groups", "layout"), then where it broke.
+// first ("ownership", "chunk order", "ids", "spanner ends", "rhythm flags",
+// "grid", "context links", "playback groups", "layout"), then where it
+// broke.
 std::string CheckModelInvariants(CScore& score);
 
 // How many objects of each tag the score would write, without the empty

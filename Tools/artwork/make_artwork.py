@@ -1001,6 +1001,29 @@ def expand_arrows(resources):
     return files
 
 
+def visibility_line_svg(kind):
+    """The System Manager's legend beside its voice check boxes: an eye over a
+    staff line for the staves a part line-up shows ("relink"), and a staff
+    with a marked system bracket for the current system ("system")."""
+    eye = ('<path d="M2 8 Q8 2 14 8 Q8 14 2 8 Z" fill="none" stroke="#3a393a" stroke-width="1.2"/>\n'
+           '<circle cx="8" cy="8" r="2" fill="#2a64b4"/>\n')
+    if kind == "relink":
+        return svg(16, 16, eye + '<line x1="1" y1="14.5" x2="15" y2="14.5" stroke="#3a393a" stroke-width="1"/>\n')
+    lines = "".join('<line x1="4" y1="%d" x2="60" y2="%d" stroke="#3a393a" stroke-width="1"/>\n' % (y, y)
+                    for y in (4, 7, 10, 13, 16))
+    return svg(64, 20, '<rect x="1" y="2" width="2" height="16" fill="#2a64b4"/>\n' + lines)
+
+
+def visibility_lines(resources):
+    """The two legends, which no table names: the System Manager loads them by path."""
+    files = []
+    for kind in ("relink", "system"):
+        rel = "icons/other/%sVisibilityLine.svg" % kind
+        write(os.path.join(resources, rel), visibility_line_svg(kind))
+        files.append(rel)
+    return files
+
+
 def logo_svg(out, size):
     """The program's logo: a white treble clef on a blue rounded square."""
     polys, _ = out.music(0x6F)
@@ -1042,7 +1065,7 @@ def main():
             render_png(picture, dest)
         else:
             write(dest, picture)
-    logo_files = logos(out, resources) + expand_arrows(resources)
+    logo_files = logos(out, resources) + expand_arrows(resources) + visibility_lines(resources)
     bits = {}
     for path in sorted(set(cursors.values())):
         rel = path[2:]

@@ -38,6 +38,7 @@
 #include "UI/PalCustomDlg.h"
 #include "UI/PaletteBar.h"
 #include "UI/PaletteSelectorDlg.h"
+#include "UI/ScoreSystemDlg.h"
 #include "UI/StemPropDlg.h"
 #include "UI/ScoreFrame.h"
 #include "UI/ScrStrucDlg.h"
@@ -56,6 +57,8 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QCursor>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -389,6 +392,67 @@ int SaveNewScoreDialogs(tv::CMainFrame* pFrame)
     return nFailures;
 }
 
+// A press and release on the list row's cell that starts at x, the
+// cursor put there first: the System Manager opens its cell editor.
+void ClickListCell(QListWidget* pList, int nRow, int x)
+{
+    const QPoint point(x, pList->visualItemRect(pList->item(nRow)).center().y());
+    QCursor::setPos(pList->viewport()->mapToGlobal(point));
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, point, pList->viewport()->mapToGlobal(point), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pList->viewport(), &event);
+    }
+    QApplication::processEvents();
+}
+
+// The System Manager on the score open now, through Edit > System Manager
+// and through Insert staff (its "Add Part" mode, after the notice that
+// mode shows): each as it opens and with a cell editor open.
+int SaveSystemManager()
+{
+    int nFailures = 0;
+    const auto drive = [&](tv::UINT nCommand, const char* pszPrefix, int nColumnX) {
+        int nStep = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (auto* pNotice = ModalDialogNamed("CCheckedMessageBox"); pNotice != nullptr && nStep == 0) {
+                nFailures += !Save(pNotice, QString("%1_notice.png").arg(pszPrefix));
+                pNotice->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+                return;
+            }
+            tv::TVQtDialog* pDialog = ModalDialogNamed("CScoreSystemDlg");
+            if (pDialog == nullptr || nStep == 2)
+                return;
+            auto* pList = pDialog->findChild<QListWidget*>("listWidget");
+            if (nStep == 0) {
+                nStep = 1;
+                nFailures += !Save(pDialog, QString("%1.png").arg(pszPrefix));
+                pList->setCurrentRow(0);
+                ClickListCell(pList, 0, nColumnX);
+                nFailures += !Save(pDialog, QString("%1_cell_editor.png").arg(pszPrefix));
+                return;
+            }
+            nStep = 2;
+            auto* pCancel = pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel);
+            pCancel->click();   // closes the editor
+            pCancel->click();
+        });
+        timer.start(100);
+        if (tv::TVQtAction* pAction = tv::TVQtActionManager::Instance()->FindAction(nCommand))
+            pAction->trigger();
+        timer.stop();
+        if (nStep != 2) {
+            std::printf("FAILED %s stopped at step %d\n", pszPrefix, nStep);
+            ++nFailures;
+        }
+    };
+    // Active: the abbreviation's cell; Super: the name's.
+    drive(tv::ID_SYSTEM_MANAGER, "system_manager", 150);
+    drive(tv::ID_INSERT_STAFF, "system_manager_add_part", 60);
+    return nFailures;
+}
+
 // The checked message box as the MIDI save asks about articulations, with
 // the second button as the default.
 int SaveCheckedMessageBox()
@@ -598,6 +662,7 @@ int main(int argc, char* argv[])
     tv::SetAddEmptyPagesDialogRunner(&tv::CAddEmptyPagesDlg::Run);
     tv::SetHeaderDialogRunner(&tv::CFirstPageDlg::Run);
     tv::SetFormatScoreDialogRunner(&tv::CFormatScoreDlg::Run);
+    tv::SetSystemManagerDialogRunner(&tv::CScoreSystemDlg::Run);
     tv::SetNewPartDialogRunner(&tv::CNewRirDlg::RunNewPart);
     tv::SetPasteOptionsDialogRunner(&tv::CDialogPaste::Run);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
@@ -676,6 +741,7 @@ int main(int argc, char* argv[])
     if (argc > 2)
         nFailures += SavePageSetup(pFrame);
     nFailures += SaveNewScoreDialogs(pFrame);
+    nFailures += SaveSystemManager();
     nFailures += SaveTempoDialog();
     nFailures += SaveStemPropertiesDialog();
     nFailures += SaveCheckedMessageBox();

@@ -284,17 +284,9 @@ int SaveShellBMP(const char* pszPath, const ImageShell* pShell)
 
     // Written beside the file it replaces, which stays as it was when the
     // disk refuses the bytes.
-    CMirrorFile file;
-    if (!file.Open(pszPath, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive))
-        return -2;
-    try {
-        file.Write(out.data(), static_cast<UINT>(out.size()));
-        file.Close();
-    } catch (CFileException* pException) {
-        pException->Delete();
-        return -2;
-    }
-    return 0;
+    return WriteFileThroughMirror(pszPath, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()))
+        ? 0
+        : -2;
 }
 
 int ImageFromPackedDIB(HGLOBAL hBlock, DibImage* pImage)

@@ -4,6 +4,7 @@
 #include "Score/Layout/LayoutStaffRow.h"
 #include "Score/ObjectTags.h"
 #include "Score/Pagging/PaintContext.h"
+#include "Score/ToolFlags.h"
 
 #include <algorithm>
 
@@ -51,7 +52,8 @@ BOOL CDisplayItem::ItemMatches(DWORD dwToolFlags, int nToolId, DWORD dwModifiers
         return FALSE;
     if (dwToolFlags == 0)
         return TRUE;
-    return m_pChunk->AcceptsTool(nullptr, dwToolFlags, nToolId, dwModifiers);
+    const DWORD dwPart = (m_nFlags & flagAccidental) != 0 ? TOOL_MODIFIER_ACCIDENTAL_PART : 0;
+    return m_pChunk->AcceptsTool(nullptr, dwToolFlags, nToolId, dwModifiers | dwPart);
 }
 
 void CDisplayItem::DrawItem(CPaintContext& context, int nColorFlags, const RECT* pClip, int nValue)

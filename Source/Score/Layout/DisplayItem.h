@@ -22,6 +22,8 @@ public:
         flagLyric = 0x10,
         flagLine = 0x20,
         flagRepeat = 0x40,
+        // The accidental of a head, an item of the head beside its own.
+        flagAccidental = 0x100,
         // The pick zones of a chord's marks above and below it; never drawn.
         flagZoneAbove = 0x200,
         flagZoneBelow = 0x400,
@@ -37,7 +39,8 @@ public:
     void ReleaseItem();
     int GetItemLineSpacing() const;
     // A filter with no tool flags matches every chunk; otherwise the chunk
-    // decides whether the tool applies to it.
+    // decides whether the tool applies to it, told when the item is the
+    // accidental of a head.
     BOOL ItemMatches(DWORD dwToolFlags, int nToolId, DWORD dwModifiers) const;
     // Draws the chunk for the item unless the clip misses it, it has no
     // chunk or it is a tempo mark that is not displayed; adds 1 for a

@@ -168,7 +168,9 @@ int CLayoutStaffRow::GetHighestStepBetween(int xFrom, int xTo) const
     int nHighest = m_nTopStep;
     for (int nIndex : m_items) {
         const CDisplayItem* pItem = m_pools.items.Get(nIndex);
-        if (pItem == nullptr || (pItem->GetFlags() & CDisplayItem::flagZones) != 0)
+        // A chord's item covers its heads.
+        if (pItem == nullptr || (pItem->GetFlags() & CDisplayItem::flagZones) != 0
+            || IsA<CNoteChunk>(pItem->GetChunk()))
             continue;
         // A chord's accidentals stand left of its item.
         if (const auto* pStem = TagCast<CStemChunk>(pItem->GetChunk()))

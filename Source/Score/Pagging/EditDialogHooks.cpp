@@ -8,6 +8,14 @@ namespace tv {
 
 namespace {
 
+SystemManagerDialogRunner& SystemManagerRunner()
+{
+    static SystemManagerDialogRunner runner;
+    return runner;
+}
+
+BOOL g_bSystemManagerAddPart = FALSE;
+
 AddEmptyPagesDialogRunner& AddEmptyPagesRunner()
 {
     static AddEmptyPagesDialogRunner runner;
@@ -93,6 +101,34 @@ int RunTextStylesDialog(CScore& score, COperationManager* pManager, BOOL bLyrics
 {
     const TextStylesDialogRunner& runner = TextStylesRunner();
     return runner ? runner(score, pManager, bLyrics, nStyle) : IDCANCEL;
+}
+
+void SetSystemManagerDialogRunner(SystemManagerDialogRunner runner)
+{
+    SystemManagerRunner() = std::move(runner);
+}
+
+int RunSystemManagerDialog(CScoreContext& context, const std::function<CScore*()>& makeNewScore)
+{
+    const SystemManagerDialogRunner& runner = SystemManagerRunner();
+    if (!runner) {
+        // No dialog takes the request: the next one must not find it.
+        g_bSystemManagerAddPart = FALSE;
+        return IDCANCEL;
+    }
+    return runner(context, makeNewScore);
+}
+
+void SetSystemManagerAddPartRequest(BOOL bAddPart)
+{
+    g_bSystemManagerAddPart = bAddPart;
+}
+
+BOOL TakeSystemManagerAddPartRequest()
+{
+    const BOOL bAddPart = g_bSystemManagerAddPart;
+    g_bSystemManagerAddPart = FALSE;
+    return bAddPart;
 }
 
 } // namespace tv

@@ -16,6 +16,7 @@ namespace tv {
 
 class COperationManager;
 class CScore;
+class CScoreContext;
 
 // Add empty pages: runs over the preset systems and measures per system;
 // on OK they hold the answer.
@@ -89,5 +90,18 @@ using TextStylesDialogRunner =
 
 void SetTextStylesDialogRunner(TextStylesDialogRunner runner);
 int RunTextStylesDialog(CScore& score, COperationManager* pManager, BOOL bLyrics, int& nStyle);
+
+// System Manager: runs on the view's editing context. When it ends with
+// "Apply to New" it asks the maker for the score of a new document holding
+// a copy of the current part (null: none) and applies its changes there.
+using SystemManagerDialogRunner =
+    std::function<int(CScoreContext& context, const std::function<CScore*()>& makeNewScore)>;
+
+void SetSystemManagerDialogRunner(SystemManagerDialogRunner runner);
+int RunSystemManagerDialog(CScoreContext& context, const std::function<CScore*()>& makeNewScore);
+// The one-shot request that the next System Manager opens in its "Add
+// Part" mode; taking it clears it.
+void SetSystemManagerAddPartRequest(BOOL bAddPart);
+BOOL TakeSystemManagerAddPartRequest();
 
 } // namespace tv

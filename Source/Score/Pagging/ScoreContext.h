@@ -17,6 +17,7 @@
 #include "Score/Pagging/ScoreSelection.h"
 #include "Score/Pagging/SelectionRect.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +49,7 @@ class CPart;
 class CScore;
 class CScorePageList;
 class CTabulatureNoteChunk;
+class CTempoMarkChunk;
 class CTextEditor;
 class CToolPaletteState;
 class CVerticalEventChunk;
@@ -133,6 +135,9 @@ public:
     void ApplyRulerMarker(int nMarkerID, int nPosition);
 
     CPaintContext& GetPaintContext() { return *m_pPaint; }
+    CScore* GetScore() const { return m_pScore; }
+    // The document's recorder the context edits with.
+    COperationManager* GetOperationManager() const { return m_pManager; }
     IEditingView* GetView() const { return m_pView; }
 
     // Selections, null when there is none: the main selection (made with
@@ -375,8 +380,10 @@ public:
     // snapped to the current object when there is one.
     void TrackInsertionCursor(CPoint ptDevice);
     // The pointer's hit test (pointer moves and clicks): the line and row
-    // under the point on the current page become current (bExactRow: only
-    // a row whose staff holds the point; otherwise the nearest), then the
+    // under the point on the current page become current (bExactRow: a
+    // row whose staff holds the point, else the nearest row when the point
+    // lies within the insertion margin of its staff; otherwise the
+    // nearest), then the
     // object there that takes the palette's tool becomes the current
     // object and is highlighted. TRUE when the current row changed. No row
     // under the point keeps the current one.
@@ -394,6 +401,8 @@ public:
     // top and 2 on the right and bottom, and is drawn.
     void UpdateSelectionRect(const tagClickRecord& drag, const CRect& rectClient);
     void DrawSelectionRect();
+    // The rubber band, while there is one, on the view's editing DC.
+    void PaintSelectionRect();
     // The current object loses its highlight (while its item is still in a
     // row) and is dropped.
     void DropCurrentObject();
@@ -539,6 +548,10 @@ public:
     void InsertExpression(int x, CChunk* pChunk);
     // The dynamics notice, unless the user turned it off.
     static void ShowDynamicsNotice();
+    // Document bool property: dynamics, hairpins and crescendo texts apply
+    // to their own staff only, no copy goes to the grand-staff partner
+    // (default false).
+    static constexpr UINT PROPERTY_DYNAMICS_ON_ONE_STAFF = 8388;
 
     // ---- Spanners over a selection (ScoreContextSpanners.cpp) ----
 
@@ -556,6 +569,37 @@ public:
     // Arpeggios over the first selected chord of each staff from the
     // first with selected notes on, linked staff to staff.
     void InsertArpeggioOverSelection(CScoreSelection* pSelection);
+    // The spanners of one kind over the selected notes of the current
+    // row's staff, each one step or nothing. Drawn upward the spanner goes
+    // below the notes, otherwise above.
+    void InsertSlurOverSelection(CScoreSelection* pSelection, BOOL bHidden);
+    void InsertHairpinOverSelection(CScoreSelection* pSelection, int nTool, BOOL bHidden);
+    void InsertCrescendoTextOverSelection(CScoreSelection* pSelection, int nTool, BOOL bHidden);
+    void InsertTempoLineOverSelection(CScoreSelection* pSelection, int nTool, BOOL bHidden);
+    // Only when the first and last stem share a measure; afterwards the
+    // offer to repeat it on similar groups when the voice's previous
+    // tuplet was the same.
+    void InsertTupletOverSelection(CScoreSelection* pSelection, int nTool, int nNotes, int nInTimeOf,
+                                   const std::string& text, BOOL bHidden);
+    void InsertTrillOverSelection(CScoreSelection* pSelection, BOOL bHidden);
+    // Over the rubber band itself: from the measure under its start x to
+    // the one under its end x, between its two heights.
+    void InsertPedalOverSelection(CScoreSelection* pSelection, int nTool, BOOL bHidden);
+
+    // The last tuplet inserted in a voice: its content signature, tool,
+    // in-the-time-of number and notes.
+    struct CRememberedTuplet {
+        std::string signature;
+        int nTool = 0;
+        int nInTimeOf = 0;
+        int nNotes = 0;
+        bool operator==(const CRememberedTuplet&) const = default;
+    };
+    static constexpr int REMEMBERED_TUPLET_VOICES = 4;
+    const CRememberedTuplet& GetRememberedTuplet(int nVoice) const
+    {
+        return m_rememberedTuplets[static_cast<size_t>(nVoice)];
+    }
 
     // ---- Erasing, object properties and the eyedropper ----
 
@@ -571,6 +615,10 @@ public:
     // The dialogs of the current object: a tuplet's numbers, text and
     // visibility; a tempo word's tempo and text.
     void EditTupletProperties();
+    // A slur's extend duration in the value dialog, shown negative while
+    // the lengthening is off; applied to the slur or to every slur of the
+    // score.
+    void EditSlurProperties();
     void EditTempoWordProperties();
     // After a tuplet of nNotes in the time of nNormal was put over a group
     // of the voice whose content signature is given: with the document's
@@ -677,7 +725,8 @@ private:
     // The editor closed storing its text and the current line laid out
     // again.
     void CloseLyricEditor();
-    // The note column of the current object; null when it is none.
+    // The note column an open lyric editor stores into, else that of the
+    // current object; null when it is none.
     CVerticalEventChunk* GetCurrentColumn() const;
     // The column's display item, the rows of its line built first; null
     // when the column is not laid out.
@@ -696,6 +745,9 @@ private:
     std::unique_ptr<CTextEditor> m_pTextEditor;
     std::unique_ptr<CTextEditor> m_pParkedEditor;
     int m_nTextEditorKind = 0;
+    // The column of the open lyric editor: a re-layout that drops the
+    // current object must not lose what is typed there.
+    CVerticalEventChunk* m_pLyricColumn = nullptr;
     CLayoutRef<CDisplayItem> m_blinkingObject;
 
     // Navigation's common end: indices set, synchronised, scrolled.
@@ -868,6 +920,8 @@ private:
     void EditTimeSignatureProperties(CTimeSignatureChunk* pMeter);
     void EditTempoLineProperties(CAccelerandoChunkData* pLine);
     void EditDynamicsProperties(CDynaSymbolChunk* pMark);
+    // The tempo dialog over a shown tempo mark's beat and beats per minute.
+    void EditTempoMarkProperties(CTempoMarkChunk* pMark);
     // Velocities shown in tens and stored times ten; another subtype than
     // crescendo or decrescendo is logged and opens nothing.
     void EditHairpinProperties(CRelativeDynamicChunkData* pSpanner);
@@ -876,10 +930,20 @@ private:
     // The first erase case that matches the current object and the tools;
     // TRUE when the object went.
     BOOL EraseCurrentObject();
+    // The ending, tie, glissando, multiple-tie and program-change tools on
+    // the item's chunk; TRUE when one of them applied.
+    BOOL EraseLinkTools(CDisplayItem* pItem);
     // Without a current object: the repeat-last mark and the system's
     // multi-measure rest of the measure under the click, when the click is
     // within the measure's band.
     void EraseMeasureMarks(CPoint ptScore);
+
+    // ---- Spanners over a selection (ScoreContextSpanners.cpp) ----
+    // A hidden copy of a new hairpin or crescendo text on the grand-staff
+    // partner of its staff, in the open step; none when dynamics keep to
+    // one staff or the staff has no partner.
+    void CopySpannerToGrandStaff(COperationManager* pRecorder, const CLongChunkData& spanner);
+    std::array<CRememberedTuplet, REMEMBERED_TUPLET_VOICES> m_rememberedTuplets;
 
     // Made over the paint context, which is declared before it.
     std::unique_ptr<CInsertionCursor> m_pInsertionCursor = std::make_unique<CInsertionCursor>(m_pPaint.get());

@@ -52,6 +52,20 @@ bool IsNoteToolActive(const CToolPaletteState& tools)
     return tools.GetSelectedToolInRange(TOOL_NOTE_BREVE, TOOL_NOTE_128TH) != 0 || tools.IsToolActive(TOOL_CLUSTER);
 }
 
+// The row nearest the point when the point lies over its x range and
+// within the insertion margin of its staff lines: a click a step or two
+// off a staff still belongs to it. Null otherwise.
+CLayoutStaffRow* NearRowOfPoint(const CLayoutPage& page, POINT point, CPaintContext& paint, CLayoutLine** ppLine)
+{
+    CLayoutStaffRow* pRow = page.FindNearestRow(point, paint, ppLine);
+    if (pRow == nullptr || point.x < pRow->GetLeft() || point.x > pRow->GetExtentRight())
+        return nullptr;
+    paint.SetCurrentStaff(pRow);
+    const int nStep = paint.PositionToStaffStep(point.y, FALSE, 0) & ~CPaintContext::STEP_SELECT_MASK;
+    const int nMargin = pRow->IsTablature() ? 0 : CInsertionCursor::STEP_MARGIN;
+    return nStep >= pRow->GetBottomStep() - nMargin && nStep <= pRow->GetTopStep() + nMargin ? pRow : nullptr;
+}
+
 } // namespace
 
 void CScoreContext::DrawForEditing(CDC* pDC, const CRect& rectVisible)
@@ -135,6 +149,8 @@ BOOL CScoreContext::HitTestAndSetCurrent(const tagClickRecord& point, BOOL bExac
             const POINT ptPage{point.ptLogical.x, point.ptPixel.y};
             CLayoutStaffRow* pRow = bExactRow ? pPage->HitTestRow(ptPage, *m_pPaint, &pLine)
                                               : pPage->FindNearestRow(ptPage, *m_pPaint, &pLine);
+            if (pRow == nullptr && bExactRow)
+                pRow = NearRowOfPoint(*pPage, ptPage, *m_pPaint, &pLine);
             if (pRow != nullptr && pLine != nullptr)
                 SetCurrentLineAndRow(pLine, pRow);
         }
@@ -265,7 +281,12 @@ void CScoreContext::UpdateSelectionRect(const tagClickRecord& drag, const CRect&
     clamp(record.ptPixel.y, record.ptLogical.y, rectInside.top, rectInside.bottom);
     if (m_pSelectionRect)
         m_pSelectionRect->MoveCorner(record);
-    CDC* pDC = m_pView != nullptr ? m_pView->GetEditingDC() : nullptr;
+    PaintSelectionRect();
+}
+
+void CScoreContext::PaintSelectionRect()
+{
+    CDC* pDC = m_pSelectionRect && m_pView != nullptr ? m_pView->GetEditingDC() : nullptr;
     if (pDC == nullptr)
         return;
     m_pPaint->BeginPaint(pDC, FALSE, FALSE);

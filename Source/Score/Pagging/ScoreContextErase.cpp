@@ -6,10 +6,16 @@
 #include "Resources/ResourceIds.h"
 #include "Score/BarlineChunk.h"
 #include "Score/Chunk.h"
+#include "MIDI/MidiTrackEvent.h"
+#include "Score/GlissChunk.h"
 #include "Score/GuitarChordChunk.h"
 #include "Score/Layout/DisplayItem.h"
+#include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutStaffRow.h"
+#include "Score/LongChunk.h"
+#include "Score/LongTremoloChunk.h"
 #include "Score/Measure.h"
+#include "Score/MidiChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Part.h"
@@ -18,9 +24,13 @@
 #include "Score/System.h"
 #include "Score/TabulatureNoteChunk.h"
 #include "Score/TabulatureStemChunk.h"
+#include "Score/TieChunk.h"
 #include "Score/ToolPaletteState.h"
+#include "Score/TrillChunk.h"
 #include "Score/VerticalEventChunk.h"
+#include "Settings/PropertiesOwner.h"
 #include "Undo/OperationManager.h"
+#include "Undo/SystemOperations.h"
 
 namespace tv {
 
@@ -34,12 +44,32 @@ constexpr UINT ERASE_STEP_DELETE_REPEAT_LAST = 44087;
 constexpr UINT ERASE_STEP_DELETE_MULTI_REST = 44089;
 constexpr UINT ERASE_STEP_DELETE_FERMATA = 44161;
 constexpr UINT ERASE_STEP_DELETE_SELECTED_ARTICULATIONS = 44199;
+constexpr UINT ERASE_STEP_DELETE_TREMOLO = 44193;
+constexpr UINT ERASE_STEP_REMOVE_ALT_REPEAT = 44123;
 constexpr UINT ERASE_BARLINE_AT_SYSTEM_END_PROMPT = 54055;
 
 // Hit-item part codes: the pick zones above and below a chord or rest, and
 // a barline at a system's end.
 constexpr WORD ERASE_ZONE_BITS = 0x600;
 constexpr WORD ERASE_SYSTEM_END_BITS = 0xC;
+// A barline between two bars whose signatures a merge may carry over.
+constexpr WORD ERASE_BARLINE_BETWEEN_BARS_BIT = 0x8;
+
+// The bar holds no note column but a key or a time signature: merging it
+// into the next one carries its signatures there.
+bool HoldsOnlySignatures(const CSystem& system)
+{
+    bool bSignature = system.StartsTimeSignature() != FALSE;
+    for (int s = 0; s < system.GetMeasureCount(); ++s) {
+        const CMeasure* pMeasure = system.GetMeasure(s);
+        if (pMeasure == nullptr)
+            continue;
+        if (pMeasure->CountVerticalEvents() > 0)
+            return false;
+        bSignature = bSignature || pMeasure->GetKeySignature() != nullptr;
+    }
+    return bSignature;
+}
 
 // The articulation byte an articulation tool writes; -1 for other tools.
 int EraseArticulationField(int nTool)
@@ -118,7 +148,22 @@ void CScoreContext::DeleteBarline(CDisplayItem* pItem)
         && AfxMessageBox(ERASE_BARLINE_AT_SYSTEM_END_PROMPT, MB_OKCANCEL | MB_ICONINFORMATION) == IDCANCEL)
         return;
     m_pManager->BeginOperation(ERASE_STEP_DELETE_BARLINE);
-    pBarline->Delete(m_pManager);
+    // Undo gives the line's bars their widths back.
+    if (const CLayoutLine* pLine = GetCurrentLine()) {
+        for (int i = 0; i < pLine->GetColumnCount(); ++i) {
+            if (CSystem* pSystem = pLine->GetSystemAt(i))
+                COpSystemResize::Change(m_pManager, pSystem, pSystem->GetWidth());
+        }
+    }
+    CSystem* pBefore = pBarline->GetSystemBefore();
+    CSystem* pAfter = pBarline->GetSystemAfter();
+    const bool bCarrying = (pItem->GetFlags() & ERASE_BARLINE_BETWEEN_BARS_BIT) != 0 && pBefore != nullptr
+                           && pAfter != nullptr && HoldsOnlySignatures(*pBefore);
+    const int nAfterWidth = pAfter != nullptr ? pAfter->GetWidth() : 0;
+    if (bCarrying)
+        pBefore->HandOverTo(m_pManager, pAfter);
+    if (pBarline->RemoveBarline(m_pManager, bCarrying ? TRUE : FALSE) && bCarrying)
+        pBefore->SetWidthRecorded(m_pManager, nAfterWidth);
     m_pManager->EndOperation();
     RebuildSelection(true, false);
 }
@@ -144,6 +189,10 @@ BOOL CScoreContext::EraseCurrentObject()
         m_pManager->BeginOperation(IDS_INSERT_ACCIDENTAL);
         pNote->SetAccidental(m_pManager, CNoteChunk::accNone);
         m_pManager->EndOperation();
+        return FALSE;
+    }
+    if (auto* pTrill = TagCast<CTrillChunk>(pChunk); bAccidentalTool && pTrill != nullptr) {
+        pTrill->ChangeAccidental(m_pManager, 0);
         return FALSE;
     }
     if (bNoteTool && pStem != nullptr) {
@@ -230,6 +279,14 @@ BOOL CScoreContext::EraseCurrentObject()
         m_pManager->EndOperation();
         return FALSE;
     }
+    if (CLongTremoloChunkData* pTremolo = pStem != nullptr ? pStem->GetTremolo() : nullptr;
+        pTremolo != nullptr && nTool >= TOOL_TWO_NOTE_TREMOLO_1 && nTool <= TOOL_TWO_NOTE_TREMOLO_4) {
+        m_pManager->BeginOperation(ERASE_STEP_DELETE_TREMOLO);
+        pTremolo->Delete(m_pManager, 0);
+        RefreshEditedMeasure(pStem->GetMeasure(), FALSE);
+        m_pManager->EndOperation();
+        return FALSE;
+    }
     if (tools.IsToolActive(TOOL_FERMATA)) {
         if (auto* pDuration = TagCast<CDurationChunk>(pChunk)) {
             m_pManager->BeginOperation(ERASE_STEP_DELETE_FERMATA);
@@ -255,14 +312,78 @@ BOOL CScoreContext::EraseCurrentObject()
         EnsureSynced();
         return TRUE;
     }
+    if (EraseLinkTools(pItem))
+        return FALSE;
     if (bNoTool || IsEraseSymbolTool(nTool) || IsEraseGenericToolActive(tools)) {
         DropCurrentObject();
         m_pManager->BeginOperation(IDS_DELETE_SYMBOL);
+        const IPropertiesOwner* pDocument = m_pScore->GetDocumentProperties();
+        if (pDocument == nullptr || !pDocument->GetBool(PROPERTY_DYNAMICS_ON_ONE_STAFF)) {
+            if (auto* pMeasureChunk = TagCast<CMeasureChunk>(pChunk)) {
+                if (CMeasureChunk* pTwin = pMeasureChunk->FindLinkedDynamics())
+                    pTwin->Delete(m_pManager);
+                else if (CLongChunkData* pTwinSpanner = pMeasureChunk->FindLinkedSpanner())
+                    pTwinSpanner->Delete(m_pManager, 0);
+            }
+        }
         pChunk->Delete(m_pManager);
         m_pManager->EndOperation();
         if (m_pCurrentPart != nullptr)
             m_pCurrentPart->InvalidateLayout();
         EnsureSynced();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CScoreContext::EraseLinkTools(CDisplayItem* pItem)
+{
+    CChunk* pChunk = pItem->GetChunk();
+    const CToolPaletteState& tools = GetToolPaletteState();
+    auto* pBarline = TagCast<CBarlineChunk>(pChunk);
+    auto* pNote = TagCast<CNoteChunk>(pChunk);
+    if (tools.IsToolActive(TOOL_ENDING_START) && pBarline != nullptr) {
+        m_pManager->BeginOperation(ERASE_STEP_REMOVE_ALT_REPEAT);
+        CBarlineChunk* pStop = pBarline->FindEndingStop();
+        pBarline->SetEndingNumbers(m_pManager, 0);
+        if (pStop != nullptr)
+            pStop->SetEndingStop(m_pManager, FALSE);
+        m_pManager->EndOperation();
+        SetObjectHighlight(pItem, FALSE, FALSE);
+        return TRUE;
+    }
+    if (tools.IsToolActive(TOOL_ENDING_STOP) && pBarline != nullptr) {
+        m_pManager->BeginOperation(ERASE_STEP_REMOVE_ALT_REPEAT);
+        pBarline->SetEndingStop(m_pManager, FALSE);
+        m_pManager->EndOperation();
+        SetObjectHighlight(pItem, FALSE, FALSE);
+        return TRUE;
+    }
+    if (tools.IsToolActive(TOOL_TIE) && pNote != nullptr) {
+        SetObjectHighlight(pItem, FALSE, FALSE);
+        CTieChunkData* pTie = pNote->GetTie(1) != nullptr ? pNote->GetTie(1) : pNote->GetTie(0);
+        if (pTie != nullptr)
+            pTie->Delete(m_pManager, 0);
+        return TRUE;
+    }
+    if (tools.IsToolActive(TOOL_GLISSANDO) && pNote != nullptr) {
+        CGlissChunkData* pGlissando =
+            pNote->GetGlissando(FALSE) != nullptr ? pNote->GetGlissando(FALSE) : pNote->GetGlissando(TRUE);
+        if (pGlissando != nullptr)
+            pGlissando->Delete(m_pManager, 0);
+        return TRUE;
+    }
+    if (auto* pStem = TagCast<CStemChunk>(pChunk); tools.IsToolActive(TOOL_MULTIPLE_TIE) && pStem != nullptr) {
+        SetObjectHighlight(pItem, FALSE, FALSE);
+        pStem->DeleteMultipleTie(m_pManager);
+        return TRUE;
+    }
+    if (tools.IsToolActive(TOOL_PROGRAM_CHANGE) && IsA<CProgramChangeChunk>(pChunk)) {
+        if (CMidiTrackEvent* pEvent = static_cast<CMeasureChunk*>(pChunk)->GetMidiEvent()) {
+            m_pManager->BeginOperation(IDS_DELETE_SYMBOL);
+            pEvent->Delete(m_pManager);
+            m_pManager->EndOperation();
+        }
         return TRUE;
     }
     return FALSE;

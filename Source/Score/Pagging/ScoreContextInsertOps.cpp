@@ -37,10 +37,6 @@ namespace tv {
 
 namespace {
 
-// Document bool property: a dynamic applies to its own staff only, no copy
-// goes to the grand-staff partner (default false).
-constexpr UINT PROPERTY_DYNAMICS_ON_ONE_STAFF = 8388;
-
 // A symbol of the measure-symbol tools: its step name, tag and kind.
 struct tagMeasureSymbolTool {
     int nTool;

@@ -394,6 +394,9 @@ void CScoreContext::InsertAccidentalTools()
     CDisplayItem* pItem = ObjectAcceptingTool(nSelected, TOOL_ACCEPT_MASK);
     if (pItem == nullptr)
         return;
+    // The edit lays the row out again, which leaves no item to take the
+    // highlight off.
+    SetObjectHighlight(pItem, FALSE, FALSE);
     if (auto* pNote = TagCast<CNoteChunk>(pItem->GetChunk())) {
         int nValue = 0;
         for (const ToolValue& tool : ACCIDENTAL_TOOLS) {

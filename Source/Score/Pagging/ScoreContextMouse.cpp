@@ -666,8 +666,11 @@ void CScoreContext::OnLButtonUp(CPoint)
     const BOOL bPlaying = IsPlaying();
     EnsureSynced();
     const int nAction = m_nMouseAction;
-    if (nAction == ACTION_SELECT || nAction == ACTION_SPANNER)
+    if (nAction == ACTION_SELECT || nAction == ACTION_SPANNER) {
         RebuildSelection(true, false);
+        if (m_pSelection)
+            m_pSelection->SetOrigin(CScoreSelection::ORIGIN_LEFT_BUTTON);
+    }
     if (nAction == ACTION_SELECT) {
         if (m_pSelection)
             m_pSelection->Highlight(this, TRUE);
@@ -835,8 +838,12 @@ void CScoreContext::OnRButtonUp(CPoint ptPage)
         if (m_pSelection)
             m_pSelection->ClearLayoutItems();
         RebuildSelection(false, true);
-        if (m_pSelection)
+        // Marked on the selection the rebuild leaves, which replaces the
+        // one there was.
+        if (m_pSelection) {
+            m_pSelection->SetOrigin(CScoreSelection::ORIGIN_RIGHT_BUTTON);
             m_pSelection->Highlight(this, TRUE);
+        }
         EnsureSynced();
         DeleteSelectionRect();
         m_nMouseAction = 0;

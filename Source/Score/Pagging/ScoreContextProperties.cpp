@@ -8,18 +8,22 @@
 #include "Score/AccelerandoChunk.h"
 #include "Score/Chunk.h"
 #include "Score/DynaSymbolChunk.h"
+#include "Score/ExpressionChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/LayoutStaffRow.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Pagging/PaintContext.h"
+#include "Score/Pagging/InsertDialogHooks.h"
 #include "Score/Pagging/PropertyDialogHooks.h"
 #include "Score/RelativeDynamicChunk.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/SlurChunk.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/System.h"
+#include "Score/TempoMarkChunk.h"
 #include "Score/SystemManager.h"
 #include "Score/TempoSymbolChunk.h"
 #include "Score/TimeSignatureChunk.h"
@@ -38,12 +42,18 @@ constexpr UINT PROPERTIES_STEP = 44164;
 constexpr UINT PROPERTIES_STEP_TEMPO_LINE = 44108;
 constexpr UINT PROPERTIES_STEP_DYNAMICS = 44109;
 constexpr UINT PROPERTIES_STEP_TEMPO_WORD = 44111;
-constexpr UINT PROPERTIES_STEP_INSERT_TUPLET = 44081;
 
 // Application settings the dialogs remember.
 constexpr UINT SETTING_FIRST_DYNAMICS_VELOCITY = 1031;
 constexpr UINT SETTING_TEMPO_WORD_BASE = 1052;   // + kind 1 to 8
 constexpr UINT SETTING_A_TEMPO = 1067;
+// The slur dialog's remembered extend duration, bit 0x80 set while the
+// lengthening is off; its range and reset value.
+constexpr UINT SETTING_SLUR_EXTENSION = 1027;
+constexpr int SLUR_EXTENSION_OFF = 0x80;
+constexpr int SLUR_EXTENSION_MIN = 10;
+constexpr int SLUR_EXTENSION_MAX = 50;
+constexpr int SLUR_EXTENSION_RESET = 25;
 // Document properties.
 constexpr UINT PROPERTY_AUTO_TUPLETS = 8253;
 // Application property: off shows the palette selector after a pick.
@@ -148,10 +158,65 @@ BOOL CScoreContext::EditObjectProperties(const tagClickRecord& point)
             EditTupletProperties();
             return TRUE;
         }
+        if (IsA<CSlurChunk>(pChunk)) {
+            EditSlurProperties();
+            return TRUE;
+        }
+        if (auto* pMark = TagCast<CTempoMarkChunk>(pChunk)) {
+            EditTempoMarkProperties(pMark);
+            return TRUE;
+        }
+        if (IsA<CExpressionChunk>(pChunk))
+            InsertExpression(0, pChunk);
     } else {
         EditMultiRestCount(point);
     }
     return FALSE;
+}
+
+void CScoreContext::EditSlurProperties()
+{
+    CDisplayItem* pItem = GetCurrentObject();
+    auto* pView = pItem != nullptr ? TagCast<CSlurChunk>(pItem->GetChunk()) : nullptr;
+    auto* pSlur = pView != nullptr ? TagCast<CSlurChunkData>(pView->GetSpanner()) : nullptr;
+    if (pSlur == nullptr)
+        return;
+    // The value is negative while the lengthening is off.
+    const auto signedValue = [](int nValue, bool bOff) { return bOff ? -nValue : nValue; };
+    const int nRemembered = SettingOr(SETTING_SLUR_EXTENSION, SLUR_EXTENSION_RESET);
+    tagValueDialog dialog;
+    dialog.title = PropertiesText(61480);
+    dialog.label1 = PropertiesText(61479);
+    dialog.question = PropertiesText(61481);
+    dialog.nMin = SLUR_EXTENSION_MIN;
+    dialog.nMax = SLUR_EXTENSION_MAX;
+    dialog.nReset = SLUR_EXTENSION_RESET;
+    dialog.nRemembered1 = signedValue(nRemembered & ~SLUR_EXTENSION_OFF, (nRemembered & SLUR_EXTENSION_OFF) != 0);
+    dialog.nValue1 = signedValue(pSlur->GetExtendDuration(), pSlur->IsExtendDurationOff() != FALSE);
+    if (RunValueDialog(dialog) == IDCANCEL)
+        return;
+    const int nValue = std::abs(dialog.nValue1);
+    const bool bOff = dialog.nValue1 < 0;
+    if (dialog.bResetUsed)
+        StoreSetting(SETTING_SLUR_EXTENSION, SLUR_EXTENSION_RESET);
+    if (dialog.bRemember)
+        StoreSetting(SETTING_SLUR_EXTENSION, nValue | (bOff ? SLUR_EXTENSION_OFF : 0));
+    if (dialog.bApplyToAll)
+        m_pScore->SetSlurValues(m_pManager, nValue, bOff ? FALSE : TRUE);
+    else
+        pSlur->SetExtendDuration(m_pManager, nValue, bOff ? FALSE : TRUE);
+    RefreshAfterEdit();
+}
+
+void CScoreContext::EditTempoMarkProperties(CTempoMarkChunk* pMark)
+{
+    if (pMark == nullptr || !pMark->IsShown())
+        return;
+    tagTempoMarkValues values = pMark->GetMarkValues();
+    if (RunTempoMarkDialog(values) == IDCANCEL)
+        return;
+    pMark->SetProperties(m_pManager, values.nBeatUnit, values.nDots, values.nBeatsPerMinute);
+    RefreshAfterEdit();
 }
 
 bool CScoreContext::IsInMeasureBand(const tagClickRecord& point, CMeasure*& pMeasure)
@@ -448,7 +513,7 @@ void CScoreContext::OfferAutoTuplets(const std::string& signature, int nNotes, i
                                            FormatAutoTupletQuestion(nNotes, CString(signature.c_str())),
                                            PropertiesText(25131), MB_YESNO | MB_ICONQUESTION, bStop);
     if (nAnswer == IDYES && m_pManager != nullptr) {
-        m_pManager->BeginOperation(PROPERTIES_STEP_INSERT_TUPLET);
+        m_pManager->BeginOperation(IDS_INSERT_TUPLET);
         m_pCurrentPart->GetSystemManager()->CreateTupletsByPattern(m_pManager, signature, nGroupKind, nVoice,
                                                                     {nNotes, nNormal, text});
         m_pManager->EndOperation();

@@ -246,6 +246,7 @@ void CScoreContext::FinishRepaint()
 {
     EnsureSynced();
     SetSelectionRectVisible(true);
+    PaintSelectionRect();
     RebuildMainSelection();
     if (m_pSelection)
         m_pSelection->Highlight(this, TRUE);

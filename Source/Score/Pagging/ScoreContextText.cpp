@@ -51,6 +51,7 @@ void CScoreContext::CloseTextEditor(BOOL bRefresh)
         break;
     }
     m_nTextEditorKind = 0;
+    m_pLyricColumn = nullptr;
     // The texts are measured again for the layout.
     if (m_pView != nullptr) {
         if (CDC* pDC = m_pView->GetEditingDC()) {
@@ -130,6 +131,8 @@ void CScoreContext::CommitLyric(const CTextEditor& editor)
 
 CVerticalEventChunk* CScoreContext::GetCurrentColumn() const
 {
+    if (m_pLyricColumn != nullptr && IsLyricKind(m_nTextEditorKind))
+        return m_pLyricColumn;
     const CDisplayItem* pItem = GetCurrentObject();
     return pItem != nullptr ? TagCast<CVerticalEventChunk>(pItem->GetChunk()) : nullptr;
 }
@@ -284,6 +287,7 @@ void CScoreContext::OpenLyricEditor(CDisplayItem* pItem, int nKind)
         m_pView->ReleaseEditingDC(pDC);
 
     const tagLyric lyric = pColumn->GetLyric(nVerse);
+    m_pLyricColumn = pColumn;
     pColumn->SetLyricLineInEdit(nVerse);
     m_pTextEditor = std::make_unique<CTextEditor>(x, y, m_pPaint->GetZoom(), m_pView, &m_pScore->GetTextStyles());
     m_pTextEditor->SetLines(CChunkTextList(Utf8ToUtf32(std::string(lyric.text.GetString())),

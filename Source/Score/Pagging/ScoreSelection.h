@@ -24,6 +24,11 @@ class IHighlightContext;
 
 class CScoreSelection final : public ILayoutSelection {
 public:
+    // The button whose rectangle made the selection.
+    static constexpr int ORIGIN_NONE = 0;
+    static constexpr int ORIGIN_LEFT_BUTTON = 1;
+    static constexpr int ORIGIN_RIGHT_BUTTON = 2;
+
     // Empty lists, no rectangle.
     CScoreSelection() = default;
 
@@ -67,6 +72,9 @@ public:
     // measure.
     void Highlight(IHighlightContext* pContext, BOOL bOn);
 
+    int GetOrigin() const { return m_nOrigin; }
+    void SetOrigin(int nOrigin) { m_nOrigin = nOrigin; }
+
     // -2 without chunks; the chunks' voice when they share one; -1 when
     // they differ.
     int GetCommonVoice() const;
@@ -88,6 +96,7 @@ private:
     std::vector<CMeasure*> m_measures;
     CSelectionRect* m_pRect = nullptr;
     CRect m_area;
+    int m_nOrigin = ORIGIN_NONE;
 };
 
 } // namespace tv

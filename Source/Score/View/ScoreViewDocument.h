@@ -9,6 +9,7 @@ namespace tv {
 
 class CMultiOperation;
 class COperationManager;
+class CPart;
 class CScore;
 class CTonvia4View;
 
@@ -41,6 +42,9 @@ public:
     // step to come back to; the base centres nothing.
     virtual CMultiOperation* ApplyPageCentering(CTonvia4View* /*pView*/) { return nullptr; }
     virtual void RevertPageCentering(CMultiOperation* /*pRemembered*/, CTonvia4View* /*pView*/) {}
+    // A new document holding a copy of the part, shown in a window of its
+    // own; null when none could be made (the base makes none).
+    virtual CScoreViewDocument* CreateDocumentFromPart(CPart* /*pPart*/) { return nullptr; }
     // The document's MIDI model plays; false without one.
     virtual bool IsMidiPlaying() const { return false; }
 };

@@ -24,6 +24,7 @@
 #include "Score/DurationChunk.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/NoteChunk.h"
+#include "Score/Pagging/EditDialogHooks.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Pagging/ScoreClipboard.h"
 #include "Score/Pagging/ScoreContext.h"
@@ -798,12 +799,18 @@ void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
         kTargetView, static_cast<int>(ID_SAVE_AS_MP3), [](CTonvia4View* pView) { pView->OnSaveAsMp3(); },
         [](CTonvia4View*, CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); });
     RegisterPrintCommands(manager);
+    RegisterModeCommands(manager);
     manager.RegisterCommand<CTonvia4View>(
         kTargetView, static_cast<int>(ID_INSERT_PART_ABOVE), [](CTonvia4View* pView) { pView->OnInsertPart(FALSE); },
         enableWithContext);
     manager.RegisterCommand<CTonvia4View>(
         kTargetView, static_cast<int>(ID_INSERT_PART_BELOW), [](CTonvia4View* pView) { pView->OnInsertPart(TRUE); },
         enableWithContext);
+    for (const auto& [nID, bAddPart] : {std::pair{ID_SYSTEM_MANAGER, FALSE}, std::pair{ID_INSERT_STAFF, TRUE}}) {
+        manager.RegisterCommand<CTonvia4View>(
+            kTargetView, static_cast<int>(nID), [bAddPart](CTonvia4View* pView) { pView->OnSystemManager(bAddPart); },
+            enableWithContext);
+    }
     const std::pair<UINT, void (CTonvia4View::*)()> historyCommands[] = {
         {ID_EDIT_UNDO, &CTonvia4View::OnEditUndo},
         {ID_EDIT_REDO, &CTonvia4View::OnEditRedo},
@@ -884,6 +891,29 @@ void CTonvia4View::OnScoreHeader()
 void CTonvia4View::OnInsertPart(BOOL bAfter)
 {
     RunLayoutCommand([bAfter](CScoreContext& context) { context.InsertPart(bAfter); });
+}
+
+void CTonvia4View::OnSystemManager(BOOL bAddPart)
+{
+    CScoreViewDocument* pViewDocument = GetViewDocument();
+    if (!m_pContext || pViewDocument == nullptr || pViewDocument->GetScore() == nullptr)
+        return;
+    SetSystemManagerAddPartRequest(bAddPart);
+    InvalidateView();
+    CScoreViewDocument* pCopy = nullptr;
+    RunSystemManagerDialog(*m_pContext, [this, pViewDocument, &pCopy]() -> CScore* {
+        pCopy = pViewDocument->CreateDocumentFromPart(m_pContext->GetCurrentPart());
+        return pCopy != nullptr ? pCopy->GetScore() : nullptr;
+    });
+    // Staves may have come and gone: the MIDI model follows, as after undo.
+    pViewDocument->GetScore()->InvalidateLayout(nullptr);
+    pViewDocument->GetScore()->RebuildMidiLinks();
+    if (CDocument* pDocument = GetDocument())
+        pDocument->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
+    if (auto* pCopyDocument = dynamic_cast<CDocument*>(pCopy)) {
+        pCopy->GetScore()->InvalidateLayout(nullptr);
+        pCopyDocument->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
+    }
 }
 
 COperationHistory* CTonvia4View::GetHistory() const

@@ -96,6 +96,10 @@ public:
     void OnScoreHeader();
     // Insert part above (32828) or below (32829) the current one.
     void OnInsertPart(BOOL bAfter);
+    // System Manager (32819) and Insert staff (32917, in its "Add Part"
+    // mode) on the view's context; then every view follows the score, and
+    // "Apply to New" opens a document of the changed copy of the part.
+    void OnSystemManager(BOOL bAddPart);
     // Paste (57637) and Paste Replace (57639): the score clipboard offers
     // its options again, and the view turns to the paste mode (nMode) in
     // which a click pastes. Nothing while the in-place text editor is open.
@@ -117,6 +121,12 @@ public:
     void OnEditCopy();
     void OnEditCut();
     void OnEditSelectAll();
+    // Set mode: the editing mode becomes dwMode alone.
+    void OnSetEditingMode(DWORD dwMode);
+    // Select, Nudge and Zoom: a first press saves the mode and sets this
+    // one; a second brings the saved mode back, or insert mode when that
+    // was this one.
+    void OnToggleEditingMode(DWORD dwMode);
     // Enabled while the history has a step to undo (57643) or redo
     // (57644); the history lists (34110, 34111) follow their command.
     void OnUpdateHistoryCommand(UINT nCommand, CCmdUI* pCmdUI) const;
@@ -345,6 +355,8 @@ private:
     };
     // The score view's printing and preview commands.
     static void RegisterPrintCommands(TVQtActionManager& manager);
+    // The editing modes of the Edit Mode menu.
+    static void RegisterModeCommands(TVQtActionManager& manager);
     // The current part's page record that pagination hands out next, read
     // without moving the page list's counter; null without a part.
     bool GetPrintPaper(tagScorePage& page);

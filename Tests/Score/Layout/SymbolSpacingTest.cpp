@@ -109,14 +109,15 @@ protected:
     }
 
     // The pieces of ink the item draws alone.
-    std::vector<InkPiece> InkOf(const CLayoutStaffRow& row, CDisplayItem& item)
+    // The ink of one item; a chord's with nMode 1 takes its heads along.
+    std::vector<InkPiece> InkOf(const CLayoutStaffRow& row, CDisplayItem& item, int nMode = 0)
     {
         CPaintContext& paint = pContext->GetPaintContext();
         device.Clear();
         paint.BeginPaint(&dc, FALSE, FALSE);
         paint.SetCurrentStaff(&row);
         paint.UseStaffXOrigin();
-        item.DrawItem(paint, CPaintContext::COLOR_FULL, nullptr, 0);
+        item.DrawItem(paint, CPaintContext::COLOR_FULL, nullptr, nMode);
         paint.EndPaint();
         return Pieces();
     }
@@ -269,7 +270,7 @@ TEST_F(SymbolSpacing, FiguresOfTwelveEightStayBetweenTheirBarlineAndTheNotesAndI
         std::vector<QRectF> chords;
         ForEachItem(row, [&](CDisplayItem& item) {
             if (IsA<CStemChunk>(item.GetChunk()) || IsA<CRestChunk>(item.GetChunk()))
-                chords.push_back(InkUnion(InkOf(row, item)));
+                chords.push_back(InkUnion(InkOf(row, item, 1)));
         });
         ForEachItem(row, [&](CDisplayItem& item) {
             const auto* pTime = TagCast<CTimeSignatureChunk>(item.GetChunk());
@@ -378,7 +379,7 @@ TEST_F(SymbolSpacing, AccidentalsOfAChordStandInColumnsClearOfEachOtherAndOfTheH
                     return;
                 std::vector<QRectF> accidentals;
                 std::vector<QRectF> others;
-                for (const InkPiece& piece : InkOf(*pRow, item))
+                for (const InkPiece& piece : InkOf(*pRow, item, 1))
                     if (!piece.text.isEmpty())
                         (IsAccidentalGlyph(piece.text) ? accidentals : others).push_back(piece.box);
                 if (accidentals.size() < 2)

@@ -76,20 +76,25 @@ private:
     CDisplayItem& m_item;
 };
 
-TEST_F(ChunkDrawing, StemDrawsItsHeadsAndStemAndLeavesTheLedgerLinesToItsStaff)
+TEST_F(ChunkDrawing, StemDrawnWholeDrawsItsHeadsAndStemAndLeavesTheLedgerLinesToItsStaff)
 {
     // A quarter two ledger lines below the staff, stem up three spaces.
     LedgerItemPool pool(item);
     CStemChunk stem(1, 4, 0);
     stem.StoreStemLength(7 * 256);
     stem.CreateHead(2)->SetPitchLinked(PITCH_MIDDLE_LINE - 8, FALSE);
-    stem.Draw(context, &item, CPaintContext::COLOR_FULL, 0);
+    stem.Draw(context, &item, CPaintContext::COLOR_FULL, 1);
     auto rects = Rectangles();
     ASSERT_EQ(rects.size(), 1u);
     // The stem from the tip (step 0x8003, y 150) down to the head (y 220), 60 wide.
     EXPECT_EQ(rects[0].rect, QRect(970, 150, 60, 70));
     ASSERT_EQ(Of(PaintRecord::Text).size(), 1u);
     EXPECT_EQ(dc.GetTextColor(), 0u);
+    // In a row's pass the head draws at its own item.
+    device.Clear();
+    stem.Draw(context, &item, CPaintContext::COLOR_FULL, 0);
+    EXPECT_EQ(Rectangles().size(), 1u);
+    EXPECT_TRUE(Of(PaintRecord::Text).empty());
 
     // Not laid out: no lines.
     device.Clear();
@@ -133,7 +138,7 @@ TEST_F(ChunkDrawing, CrossStaffHeadsGetTheirLedgerLinesOnTheirOwnStaff)
     device.Clear();
     context.SetCurrentStaff(test::DrawingRowKey(1));
     host.GetVoiceChunk(0)->ChangeParam(nullptr, CDurationChunk::paramDots, 1);
-    host.GetVoiceChunk(0)->Draw(context, &item, CPaintContext::COLOR_FULL, 0);
+    host.GetVoiceChunk(0)->Draw(context, &item, CPaintContext::COLOR_FULL, 1);
     const auto glyphs = Glyphs();
     ASSERT_EQ(glyphs.size(), 2u);
     context.SetCurrentStaff(test::DrawingRowKey(0));
@@ -159,7 +164,7 @@ TEST_F(ChunkDrawing, StemsAndRestsTakeTheColourOfTheirVoiceSlot)
     CRestChunk rest(2, 4, 1);
     rest.SetVoiceSlot(2);
     rest.SetVoiceNumber(nullptr, 3);
-    stem.Draw(recording, &item, 0, 0);
+    stem.Draw(recording, &item, 0, 1);
     rest.Draw(recording, &item, 0, 0);
     const auto pushes = recording.CallsStartingWith("PushColor");
     ASSERT_EQ(pushes.size(), 3u);

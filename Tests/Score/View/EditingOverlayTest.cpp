@@ -295,6 +295,24 @@ TEST_F(EditingOverlayTest, OverAnObjectTheCursorSitsFourUnitsLeftOfItsRightEdgeA
     EXPECT_EQ(Context().GetCurrentObject(), nullptr);
 }
 
+TEST_F(EditingOverlayTest, TheSharpToolPicksAHeadAndLeavesNoHighlightOnItOnceTheSignIsSet)
+{
+    const CLayoutStaffRow& row = FirstRow();
+    CPoint ptHead;
+    const CDisplayItem* pStemItem = FirstStemItem(row, ptHead);
+    ASSERT_NE(pStemItem, nullptr);
+    CNoteChunk* pHead = static_cast<const CStemChunk*>(pStemItem->GetChunk())->GetHead(0);
+    UseTool(TOOL_SHARP, CToolPaletteState::MODE_INSERT);
+    const tagClickRecord record = Context().MakeClickRecord(ptHead, 0);
+    Context().HitTestAndSetCurrent(record, FALSE, 0);
+    ASSERT_NE(Context().GetCurrentObject(), nullptr);
+    EXPECT_EQ(Context().GetCurrentObject()->GetChunk(), pHead);
+    EXPECT_TRUE(pHead->IsMarked());
+    Context().InsertPaletteSymbol(record, TRUE);
+    EXPECT_EQ(pHead->GetAccidental(), CNoteChunk::accSharp);
+    EXPECT_FALSE(pHead->IsMarked()) << "the re-layout left the head highlighted";
+}
+
 TEST_F(EditingOverlayTest, ARepaintLeavesOneCursorAtThePointerAndTheNextMoveLeavesNoGhost)
 {
     const CLayoutStaffRow& row = FirstRow();
@@ -459,6 +477,39 @@ TEST_F(ManyLinesOverlayTest, RowsAreActiveByShowActiveStaffTheModesTheRowFilterA
         Context().SetExporting(c.bExporting);
         EXPECT_EQ(Context().IsRowActive(pCurrent) != FALSE, c.bCurrent);
         EXPECT_EQ(Context().IsRowActive(pOtherLine) != FALSE, c.bOtherLine);
+    }
+}
+
+TEST_F(EditingOverlayTest, TheExactRowTestTakesAClickJustOffAStaffAndKeepsTheRowForOneFarOff)
+{
+    const CLayoutLine& line = *Context().GetCurrentPage()->GetFirstLine();
+    ASSERT_GE(line.GetRows().size(), 2u);
+    const CLayoutStaffRow* pUpper = line.GetRows()[0].get();
+    const CLayoutStaffRow* pLower = line.GetRows()[1].get();
+    constexpr int OWN = CPaintContext::STEP_CURRENT_STAFF;
+    const auto bottom = [](const CLayoutStaffRow* pRow) { return pRow->GetBottomStep() | OWN; };
+    const auto top = [](const CLayoutStaffRow* pRow) { return pRow->GetTopStep() | OWN; };
+    const struct {
+        const char* pszCase;
+        const CLayoutStaffRow* pClicked;
+        int nStep;
+        const CLayoutStaffRow* pCurrent;   // after the click
+    } cases[] = {
+        {"on the upper staff", pUpper, bottom(pUpper) + 4, pUpper},
+        {"two steps below the lower staff", pLower, bottom(pLower) - 2, pLower},
+        {"a step above the upper staff", pUpper, top(pUpper) + 1, pUpper},
+        {"eleven steps below the lower staff", pLower, bottom(pLower) - 11, pLower},
+        {"a ledger line too far above the upper staff", pUpper, top(pUpper) + 13, pLower},
+    };
+    // Each case starts with the other row current.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        const CLayoutStaffRow* pOther = c.pClicked == pUpper ? pLower : pUpper;
+        Context().HitTestAndSetCurrent(Context().MakeClickRecord(PagePoint(*pOther, 100, bottom(pOther) + 4), 0),
+                                       TRUE, 0);
+        ASSERT_EQ(Context().GetCurrentRow(), pOther);
+        Context().HitTestAndSetCurrent(Context().MakeClickRecord(PagePoint(*c.pClicked, 100, c.nStep), 0), TRUE, 0);
+        EXPECT_EQ(Context().GetCurrentRow(), c.pCurrent);
     }
 }
 

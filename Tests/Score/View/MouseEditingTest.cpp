@@ -304,7 +304,10 @@ TEST_F(MouseEditingTest, EachModesDragIsOneUndoStepThatUndoRestores)
     const int nDefaultVelocity = velocityOf(*this, FirstRow());
     const Case cases[] = {
         {"select: a rectangle selects, the score stays", CToolPaletteState::MODE_SELECT, false, false, acrossStems, 0,
-         [](MouseEditingTest& test, CLayoutStaffRow&) { return test.Context().GetSelection() != nullptr; }},
+         [](MouseEditingTest& test, CLayoutStaffRow&) {
+             const CScoreSelection* pSelection = test.Context().GetSelection();
+             return pSelection != nullptr && pSelection->GetOrigin() == CScoreSelection::ORIGIN_LEFT_BUTTON;
+         }},
         {"voice: the stem takes the default voice", CToolPaletteState::MODE_PLAIN_ARROW, false, false, onStem(1),
          IDS_CHANGE_VOICE,
          [](MouseEditingTest& test, CLayoutStaffRow& row) { return test.Stems(row)[1].first->GetVoiceSlot() == 1; }},
@@ -465,6 +468,7 @@ TEST_F(MouseEditingTest, ARightDragInSelectModeSelectsTheWholeMeasuresItCovers)
     ASSERT_NE(pSelection, nullptr);
     CMeasure* pFirst = Score().GetPart(0)->GetSystemManager()->GetStaff(0)->GetMeasure(0);
     EXPECT_EQ(pSelection->GetMeasures(), std::vector<CMeasure*>{pFirst});
+    EXPECT_EQ(pSelection->GetOrigin(), CScoreSelection::ORIGIN_RIGHT_BUTTON);
     EXPECT_TRUE(pFirst->IsMeasureSelected());
     EXPECT_EQ(WrittenScore(Score()), before);
 }
@@ -704,6 +708,40 @@ TEST_F(MouseEditingTest, ARectangleHighlightsTheNotesItCoversEraseRemovesThemAnd
     Release(ptCorner);
     EXPECT_GT(pView->GetZoom(), dZoom * 1.5);
     render("mouse-zoomed.png");
+}
+
+// Pixels of the rubber band's pale blue in the box of the window's picture.
+int BandPixels(const QImage& image, const QRect& box)
+{
+    int nCount = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            nCount += colour.blue() - colour.red() > 20 && colour.blue() - colour.green() > 20 ? 1 : 0;
+        }
+    }
+    return nCount;
+}
+
+// A repaint while the button is down (the highlight of what the band
+// covers asks for them) shows the band again; the release takes it away.
+TEST_F(MouseEditingTest, TheRubberBandStaysOnScreenThroughARepaintUntilTheRelease)
+{
+    ASSERT_TRUE(document.bLoaded);
+    const MouseModeScope select(CToolPaletteState::MODE_SELECT);
+    CLayoutStaffRow& row = FirstRow();
+    const auto stems = Stems(row);
+    const CPoint ptFrom = RowPoint(row, stems[0].second->GetLeft() - 10, 0x8000 - 12);
+    const CPoint ptTo = RowPoint(row, stems[1].second->GetRight() + 30, 0x8008 + 12);
+    const QRect box = QRect(WindowPoint(ptFrom), WindowPoint(ptTo)).normalized().adjusted(2, 2, -2, -2);
+    const int nArea = box.width() * box.height();
+    // Bluish ink of the score itself counts before the press as after it.
+    const int nBefore = BandPixels(pView->m_hWnd->grab().toImage(), box);
+    Press(ptFrom);
+    MoveTo(ptTo);
+    EXPECT_GT(BandPixels(pView->m_hWnd->grab().toImage(), box), nBefore + nArea / 2);
+    Release(ptTo);
+    EXPECT_LT(BandPixels(pView->m_hWnd->grab().toImage(), box), nBefore + nArea / 100);
 }
 
 TEST_F(MouseEditingTest, SelectAllTakesEveryMeasureOfThePartAndARangeWithNothingLeavesNoSelection)

@@ -712,6 +712,77 @@ TEST_F(NoteInsertionTest, AGraceToolMakesAGraceColumnOrTurnsAChordIntoOne)
     EXPECT_EQ(pChord->GetStemLength(), (bDown ? -1 : 1) * CStemChunk::DEFAULT_STEM_LENGTH / 2);
 }
 
+TEST_F(NoteInsertionTest, SignsTiesAndGlissandosGoOntoTheClickedHeadAsOneStepThatUndoes)
+{
+    ASSERT_TRUE(document.bLoaded);
+    // The lowest head of bar 1's first chord, with a head of its pitch in
+    // the next chord to tie to.
+    const std::vector<CVerticalEventChunk*> columns = ColumnsOf(*Measure(0, 0));
+    ASSERT_GE(columns.size(), 2u);
+    auto* pFirst = TagCast<CStemChunk>(columns[0]->GetVoiceChunk(0));
+    auto* pNext = TagCast<CStemChunk>(columns[1]->GetVoiceChunk(0));
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pNext, nullptr);
+    CNoteChunk* pHead = pFirst->GetFirstHead();
+    const int nPitch = pHead->GetPitchPosition();
+    if (pHead->FindTieTarget() == nullptr) {
+        document.manager.BeginOperation(IDS_ADD_NOTEHEAD);
+        CNoteChunk::Insert(&document.manager, pNext, nPitch);
+        document.manager.EndOperation();
+        document.score.InvalidateLayout(nullptr);
+    }
+    ASSERT_NE(pHead->FindTieTarget(), nullptr);
+
+    const struct {
+        const char* pszCase;
+        int nTool;
+        bool bParenthesis;
+        int nAccidental;   // -1: a tie or glissando
+        const char* pszStep;
+    } cases[] = {
+        {"sharp", TOOL_SHARP, false, CNoteChunk::accSharp, "Insert accidental"},
+        {"double sharp", TOOL_DOUBLE_SHARP, false, CNoteChunk::accDoubleSharp, "Insert accidental"},
+        {"flat", TOOL_FLAT, false, CNoteChunk::accFlat, "Insert accidental"},
+        {"double flat", TOOL_DOUBLE_FLAT, false, CNoteChunk::accDoubleFlat, "Insert accidental"},
+        {"natural", TOOL_NATURAL, false, CNoteChunk::accNatural, "Insert accidental"},
+        {"sharp in parentheses", TOOL_SHARP, true, CNoteChunk::accSharp + CNoteChunk::accParentheses,
+         "Insert accidental"},
+        {"tie", TOOL_TIE, false, -1, "Insert tie"},
+        {"glissando", TOOL_GLISSANDO, false, -1, "Insert glissando"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        if (c.bParenthesis)
+            UseNoteTools({c.nTool, TOOL_PARENTHESIS});
+        else
+            UseNoteTools({c.nTool});
+        const int nHeads = pFirst->GetHeadCount();
+        const ZuzBytes before = WrittenScore(document.score);
+        const UINT nSteps = document.history.GetUndoCount();
+        CLayoutStaffRow& row = Row(0);
+        row.EnsureItemsBuilt();
+        const CDisplayItem* pItem = pHead->FindDisplayItem(&row);
+        ASSERT_NE(pItem, nullptr) << "the head has an item of its own";
+        const tagClickRecord record = Record(row, (pItem->GetLeft() + pItem->GetRight()) / 2, nPitch);
+        context.HitTestAndSetCurrent(record, FALSE, 0);
+        ASSERT_NE(context.GetCurrentObject(), nullptr);
+        EXPECT_EQ(context.GetCurrentObject()->GetChunk(), pHead) << "the pointer picks the head, not its chord";
+        context.InsertPaletteSymbol(record, TRUE);
+        if (c.nAccidental >= 0) {
+            EXPECT_EQ(pHead->GetAccidental(), c.nAccidental);
+        } else if (c.nTool == TOOL_TIE) {
+            ASSERT_NE(pHead->GetTiedNext(), nullptr);
+            EXPECT_EQ(static_cast<CNoteChunk*>(pHead->GetTiedNext())->GetStem(), pNext);
+        } else {
+            ASSERT_NE(pHead->GetGlissando(FALSE), nullptr);
+        }
+        EXPECT_EQ(pFirst->GetHeadCount(), nHeads) << "no head added";
+        EXPECT_EQ(document.history.GetUndoCount(), nSteps + 1);
+        EXPECT_EQ(LastStepName(), c.pszStep);
+        ExpectUndoRestores(before);
+    }
+}
+
 TEST_F(NoteInsertionTest, OnTablatureTheButtonPicksTheVoiceAndTheStepTheString)
 {
     CStaff* pStaff = Part()->GetSystemManager()->GetStaff(1);

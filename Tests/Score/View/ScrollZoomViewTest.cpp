@@ -43,16 +43,6 @@ public:
     }
 };
 
-// The update state of a command as its handler leaves it.
-class RecordingCmdUI : public CCmdUI {
-public:
-    void Enable(BOOL bOn) override { bEnabled = bOn; }
-    void SetRadio(BOOL bOn) override { nCheck = bOn ? 1 : 0; }
-
-    BOOL bEnabled = -1;
-    int nCheck = -1;
-};
-
 // Application settings with the calibration and display unit.
 class ScopedZoomSettings {
 public:
@@ -87,7 +77,7 @@ protected:
     {
         std::map<UINT, std::pair<BOOL, int>> states;
         for (UINT nID = CScrollZoomView::ID_ZOOM_8; nID <= CScrollZoomView::ID_ZOOM_FIT_HEIGHT; ++nID) {
-            RecordingCmdUI ui;
+            viewtest::RecordingCmdUI ui;
             ui.m_nID = static_cast<int>(nID);
             pView->OnUpdateZoomCommand(&ui);
             states[nID] = {ui.bEnabled, ui.nCheck};
@@ -309,7 +299,7 @@ TEST_F(ScrollZoomViewTest, TheZoomCommandsAreViewCommandsOfThisClass)
     fitHeight.handler(pView.get());
     EXPECT_DOUBLE_EQ(pView->GetZoom(), static_cast<double>(Room().cy) / 27940 * 100);
     const TVQtCommandEntry& eight = pManager->FindAction(CScrollZoomView::ID_ZOOM_8)->GetEntries().front();
-    RecordingCmdUI ui;
+    viewtest::RecordingCmdUI ui;
     ui.m_nID = static_cast<int>(CScrollZoomView::ID_ZOOM_8);
     eight.updateHandler(pView.get(), &ui);
     EXPECT_EQ(ui.bEnabled, FALSE);

@@ -429,6 +429,26 @@ TEST_F(TextEditingTest, TypedSyllablesMoveFromNoteToNoteWithTheirSeparators)
     context.CloseTextEditor(TRUE);
 }
 
+// The view's repaints and the release of the click that opened the editor
+// synchronise the context, which can drop the current object: the syllable
+// still goes into the note it was typed under.
+TEST_F(TextEditingTest, ASyllableTypedAfterAReLayoutStillGoesIntoItsNote)
+{
+    ASSERT_TRUE(document.bLoaded);
+    const auto columns = Columns();
+    OpenLyric(columns[0], 1);
+    if (CPart* pPart = context.GetCurrentPart())
+        pPart->InvalidateLayout();
+    context.EnsureSynced();
+    ASSERT_EQ(context.GetCurrentObject(), nullptr) << "the re-layout dropped the current object";
+    Type("La ");
+    EXPECT_STREQ(Syllable(columns[0], 1).GetString(), "La");
+    EXPECT_EQ(columns[0]->GetLyricLineInEdit(), -1) << "the note shows its verses again";
+    ASSERT_TRUE(context.HasTextEditor());
+    EXPECT_EQ(context.GetCurrentObject()->GetChunk(), columns[1]);
+    context.CloseTextEditor(TRUE);
+}
+
 TEST_F(TextEditingTest, LeftAndBackspaceAtASyllablesStartGoBackToThePreviousNote)
 {
     ASSERT_TRUE(document.bLoaded);

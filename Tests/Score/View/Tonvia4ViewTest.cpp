@@ -314,7 +314,7 @@ TEST_F(Tonvia4ViewTest, DrawsTheLaidOutPagesWithStaffLinesAndNoteHeadsWhereTheLa
     }
 }
 
-TEST_F(Tonvia4ViewTest, APlayHighlightMarksTheHeadsStemAndScrollsItsLineIntoViewWhenItStarts)
+TEST_F(Tonvia4ViewTest, APlayHighlightMarksTheHeadAtItsOwnItemAndScrollsItsLineIntoViewWhenItStarts)
 {
     // The first and the last stem of the current page, its items built by
     // a paint at a zoom that leaves the page's foot out of view.
@@ -332,8 +332,9 @@ TEST_F(Tonvia4ViewTest, APlayHighlightMarksTheHeadsStemAndScrollsItsLineIntoView
 
     CPlayHighlight on(cursor, nullptr, pFirst, TRUE);
     pView->OnUpdate(nullptr, CPlayHighlight::HINT, &on);
-    EXPECT_TRUE(stems.front()->IsMarked());
-    EXPECT_FALSE(stems.back()->IsMarked());
+    EXPECT_TRUE(pFirst->IsMarked());
+    EXPECT_FALSE(stems.front()->IsMarked()) << "the head lights, not its whole chord";
+    EXPECT_FALSE(pLast->IsMarked());
     pView->ScrollToPoint(CPoint(0, 0), 2, FALSE);
     const CPoint ptTop = pView->GetScrollPosition();
 
@@ -341,23 +342,23 @@ TEST_F(Tonvia4ViewTest, APlayHighlightMarksTheHeadsStemAndScrollsItsLineIntoView
     // never when it ends.
     CPlayHighlight lastOn(cursor, nullptr, pLast, TRUE);
     pView->OnUpdate(nullptr, CPlayHighlight::HINT, &lastOn);
-    EXPECT_TRUE(stems.back()->IsMarked());
+    EXPECT_TRUE(pLast->IsMarked());
     EXPECT_GT(pView->GetScrollPosition().y, ptTop.y);
     pView->ScrollToPoint(CPoint(0, 0), 2, FALSE);
     const CPoint ptBack = pView->GetScrollPosition();
     CPlayHighlight lastOff(cursor, nullptr, pLast, FALSE);
     pView->OnUpdate(nullptr, CPlayHighlight::HINT, &lastOff);
-    EXPECT_FALSE(stems.back()->IsMarked());
+    EXPECT_FALSE(pLast->IsMarked());
     EXPECT_EQ(pView->GetScrollPosition(), ptBack);
 
     CPlayHighlight off(cursor, nullptr, pFirst, FALSE);
     pView->OnUpdate(nullptr, CPlayHighlight::HINT, &off);
-    EXPECT_FALSE(stems.front()->IsMarked());
+    EXPECT_FALSE(pFirst->IsMarked());
     // No chunk, or no hint object: nothing happens.
     CPlayHighlight none(cursor, nullptr, nullptr, TRUE);
     pView->OnUpdate(nullptr, CPlayHighlight::HINT, &none);
     pView->OnUpdate(nullptr, CPlayHighlight::HINT, nullptr);
-    EXPECT_FALSE(stems.front()->IsMarked());
+    EXPECT_FALSE(pFirst->IsMarked());
 }
 
 TEST_F(Tonvia4ViewTest, AHeadOnTheStaffAboveGetsItsLedgerLinesThere)

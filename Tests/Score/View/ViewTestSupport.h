@@ -2,6 +2,7 @@
 // A view created as a pane of a splitter, so that it has scroll bars of its
 // own, with a client area of 600 x 500 pixels while both bars show.
 
+#include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Rect.h"
 #include "Mac/MacMFC/Wnd.h"
 
@@ -14,6 +15,17 @@
 #include <memory>
 
 namespace tv::viewtest {
+
+// The update state of a command as its handler leaves it.
+class RecordingCmdUI : public CCmdUI {
+public:
+    void Enable(BOOL bOn) override { bEnabled = bOn; }
+    void SetCheck(int nNewCheck) override { nCheck = nNewCheck; }
+    void SetRadio(BOOL bOn) override { nCheck = bOn ? 1 : 0; }
+
+    BOOL bEnabled = -1;
+    int nCheck = -1;
+};
 
 // Sizes the view's scroll area so that its client area, the viewport, is
 // cx x cy while both scroll bars show; a bar that goes leaves its room to

@@ -159,4 +159,19 @@ void CMirrorFile::Close()
     SyncFolder(strTarget.GetString());
 }
 
+bool WriteFileThroughMirror(const CString& strPath, std::string_view bytes)
+{
+    CMirrorFile file;
+    if (!file.Open(strPath, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive))
+        return false;
+    try {
+        file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        file.Close();
+    } catch (CFileException* pException) {
+        pException->Delete();
+        return false;
+    }
+    return true;
+}
+
 } // namespace tv

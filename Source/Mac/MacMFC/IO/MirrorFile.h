@@ -4,6 +4,8 @@
 
 #include "Mac/MacMFC/IO/File.h"
 
+#include <string_view>
+
 namespace tv {
 
 class CMirrorFile : public CFile {
@@ -32,5 +34,9 @@ protected:
 private:
     CString m_strMirrorTarget;   // the file the mirror replaces (links followed)
 };
+
+// Writes the bytes as the whole new content of the file through a mirror:
+// false, with the old file as it was, when any step fails.
+bool WriteFileThroughMirror(const CString& strPath, std::string_view bytes);
 
 } // namespace tv
