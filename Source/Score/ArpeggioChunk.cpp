@@ -237,13 +237,16 @@ BOOL CArpeggioChunk::Delete(COperationManager* pRecorder)
     pRecorder->BeginOperation(IDS_DELETE_ARPEGGIO);
     pRecorder->RecordOperation(std::make_unique<COpArpeggioChangePitches>(this, ArpeggioRange{m_nTop, m_nBottom}));
     pRecorder->RecordOperation(std::make_unique<COpArpeggioProperty>(this, DEFAULT_SPREAD));
+    // A neighbour that stays linked would delete this one again, without end.
     if (CArpeggioChunk* pPrevious = m_pPrevious) {
         Disconnect(pRecorder, pPrevious);
-        pPrevious->Delete(pRecorder);
+        if (m_pPrevious != pPrevious)
+            pPrevious->Delete(pRecorder);
     }
     if (CArpeggioChunk* pNext = m_pNext) {
         Disconnect(pRecorder, pNext);
-        pNext->Delete(pRecorder);
+        if (m_pNext != pNext)
+            pNext->Delete(pRecorder);
     }
     pRecorder->RecordOperation(std::make_unique<COpArpeggioDel>(this));
     pRecorder->EndOperation();

@@ -106,7 +106,7 @@ COpArpeggioConnect::COpArpeggioConnect(CArpeggioChunk* pUpper, CArpeggioChunk* p
 }
 
 COpArpeggioConnect::COpArpeggioConnect(const COpArpeggioConnect& source)
-    : COpArpeggioBase(source, 0), m_lower(source.m_lower), m_bConnect(!source.m_bConnect)
+    : COpArpeggioBase(source, 0), m_lower(source.m_lower), m_bConnect(!source.m_bConnect), m_bRestores(true)
 {
 }
 
@@ -121,10 +121,15 @@ BOOL COpArpeggioConnect::Apply()
     if (pUpper == nullptr || !m_lower.Resolve(GetRoot(), DEPTH_ARPEGGIO))
         return FALSE;
     CArpeggioChunk* pLower = ArpeggioOf(m_lower);
-    // A chain is drawn as one line down one system of one part.
-    if (pLower == nullptr || pLower == pUpper
-        || m_lower.m_pObjects[CScoreObjectPath::levelPart] != GetPathObject(CScoreObjectPath::levelPart)
-        || m_lower.m_pObjects[CScoreObjectPath::levelSystem] != GetPathObject(CScoreObjectPath::levelSystem))
+    if (pLower == nullptr || pLower == pUpper)
+        return FALSE;
+    // A chain is drawn as one line down one system of one part. A link an
+    // older file made across systems still comes apart, or a deletion of
+    // the chain would never end.
+    const bool bOneSystem =
+        m_lower.m_pObjects[CScoreObjectPath::levelPart] == GetPathObject(CScoreObjectPath::levelPart)
+        && m_lower.m_pObjects[CScoreObjectPath::levelSystem] == GetPathObject(CScoreObjectPath::levelSystem);
+    if (m_bConnect && !m_bRestores && !bOneSystem)
         return FALSE;
     if (m_bConnect) {
         pUpper->SetNext(pLower, TRUE);

@@ -57,8 +57,9 @@ private:
     int m_nKind;
 };
 
-// Links the lower arpeggio below the upper one, or unlinks them. Both must
-// lie in one part and one system.
+// Links the lower arpeggio below the upper one, or unlinks them. A new link
+// needs both in one part and one system; unlinking, and undo bringing back
+// a link that was there, take them wherever they lie.
 class COpArpeggioConnect : public COpArpeggioBase {
 public:
     COpArpeggioConnect(CArpeggioChunk* pUpper, CArpeggioChunk* pLower, BOOL bConnect);
@@ -71,6 +72,7 @@ private:
 
     CScoreObjectPath m_lower;
     BOOL m_bConnect;
+    bool m_bRestores = false;   // an inverse: gives back the link as it was
 };
 
 // The pitch range of an arpeggio, top first.

@@ -135,6 +135,29 @@ TEST_F(ArpeggioOperationsTest, ConnectingNeedsOneSystemAndUndoUnlinksBothSides)
     EXPECT_EQ(pLower->GetPrevious(), nullptr);
 }
 
+// An older file can hold a link across systems: deleting either end ends,
+// takes both, and undo gives the link back.
+TEST_F(ArpeggioOperationsTest, ALinkAcrossSystemsIsDeletedWithBothEndsAndComesBack)
+{
+    manager.BeginOperation(44118);
+    CArpeggioChunk* pUpper = CArpeggioChunk::Insert(&manager, events[0], 0);
+    CArpeggioChunk* pFar = CArpeggioChunk::Insert(&manager, other, 0);
+    manager.EndOperation();
+    ASSERT_NE(pFar, nullptr);
+    pUpper->SetNext(pFar, TRUE);
+    EXPECT_TRUE(pFar->Delete(&manager));
+    EXPECT_EQ(events[0]->GetArpeggio(), nullptr);
+    EXPECT_EQ(other->GetArpeggio(), nullptr);
+
+    ASSERT_EQ(history.Undo(), 1);
+    CArpeggioChunk* pUpperBack = events[0]->GetArpeggio();
+    CArpeggioChunk* pFarBack = other->GetArpeggio();
+    ASSERT_NE(pUpperBack, nullptr);
+    ASSERT_NE(pFarBack, nullptr);
+    EXPECT_EQ(pUpperBack->GetNext(), pFarBack);
+    EXPECT_EQ(pFarBack->GetPrevious(), pUpperBack);
+}
+
 TEST_F(ArpeggioOperationsTest, AChainIsSavedAndLoadedWithoutLoops)
 {
     Chain();
