@@ -17,25 +17,20 @@ namespace {
 constexpr UINT kDefaultTemplateName = 50069;   // "<default>"
 constexpr size_t kMapBytes = sizeof(PercussionMap);
 
-bool IsSeparator(char ch)
-{
-    return ch == ' ' || (ch >= '\t' && ch <= '\r');
-}
-
 class CDrumSetReader {
 public:
     explicit CDrumSetReader(std::string_view text) : m_text(text) {}
 
     void SkipSeparators()
     {
-        while (m_nPos < m_text.size() && IsSeparator(m_text[m_nPos]))
+        while (m_nPos < m_text.size() && IsTemplateTokenSeparator(m_text[m_nPos]))
             ++m_nPos;
     }
     std::string_view Token()
     {
         SkipSeparators();
         const size_t nStart = m_nPos;
-        while (m_nPos < m_text.size() && !IsSeparator(m_text[m_nPos]))
+        while (m_nPos < m_text.size() && !IsTemplateTokenSeparator(m_text[m_nPos]))
             ++m_nPos;
         return m_text.substr(nStart, m_nPos - nStart);
     }

@@ -17,11 +17,6 @@ namespace {
 constexpr int kDefaultKeys[] = {76, 71, 67, 62, 57, 52};
 constexpr int kSpareStringKey = 64;
 
-bool IsSeparator(char ch)
-{
-    return ch == ' ' || (ch >= '\t' && ch <= '\r');
-}
-
 // The text's whitespace-separated tokens, one at a time.
 class CTokenReader {
 public:
@@ -29,12 +24,12 @@ public:
 
     std::optional<std::string_view> Token()
     {
-        while (m_nPos < m_text.size() && IsSeparator(m_text[m_nPos]))
+        while (m_nPos < m_text.size() && IsTemplateTokenSeparator(m_text[m_nPos]))
             ++m_nPos;
         if (m_nPos == m_text.size())
             return std::nullopt;
         const size_t nStart = m_nPos;
-        while (m_nPos < m_text.size() && !IsSeparator(m_text[m_nPos]))
+        while (m_nPos < m_text.size() && !IsTemplateTokenSeparator(m_text[m_nPos]))
             ++m_nPos;
         return m_text.substr(nStart, m_nPos - nStart);
     }
@@ -57,6 +52,11 @@ private:
 };
 
 } // namespace
+
+bool IsTemplateTokenSeparator(char ch)
+{
+    return ch == ' ' || (ch >= '\t' && ch <= '\r');
+}
 
 void InitDefaultTabTuning(TabTuning& tuning)
 {

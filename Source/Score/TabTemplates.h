@@ -41,6 +41,9 @@ struct TabTemplateList {
     bool bDamaged = false;
 };
 
+// The whitespace between the template files' tokens: blanks, tabs, line
+// ends, vertical tabs and form feeds.
+bool IsTemplateTokenSeparator(char ch);
 // "_" to blank, and back.
 std::string TemplateDisplayName(const std::string& nameToken);
 std::string TemplateNameToken(const std::string& displayName);
