@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/VirtualKeyTable.h"
 #include "Mac/MacMFC/WinApi/WinGdi.h"
 #include "Mac/MacMFC/WinApi/WinUser.h"
+#include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "UI/Theme.h"
 
 #include <QListWidget>
