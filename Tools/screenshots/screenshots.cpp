@@ -26,6 +26,7 @@
 #include "Resources/ResourceIds.h"
 #include "Tonvia4.h"
 #include "UI/BlueTabBar.h"
+#include "UI/CustTabDlg.h"
 #include "UI/DialogPaste.h"
 #include "UI/AddEmptyPagesDlg.h"
 #include "UI/DialogDocumentPageSetup.h"
@@ -477,6 +478,60 @@ int SaveCheckedMessageBox()
     return nFailures + !bSeen;
 }
 
+// The custom tablature dialog on the default tuning, the template load
+// dialog choosing "Pedal Steel E9", the dialog on that tuning and the save
+// dialog with a name typed; the save and the dialog are cancelled.
+int SaveCustomTablatureDialogs()
+{
+    int nFailures = 0;
+    int nStep = 0;
+    const auto clickButton = [](QWidget* pDialog, QDialogButtonBox::StandardButton button) {
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(button)->click();
+    };
+    QTimer nestedTimer;
+    QObject::connect(&nestedTimer, &QTimer::timeout, [&] {
+        if (tv::TVQtDialog* pLoad = ModalDialogNamed("CLoadTemplateDlg"); pLoad != nullptr && nStep == 1) {
+            nStep = 2;
+            ChooseComboText(pLoad, "templateCombo", "Pedal Steel E9");
+            nFailures += !Save(pLoad, "template_load.png");
+            clickButton(pLoad, QDialogButtonBox::Ok);
+        } else if (tv::TVQtDialog* pSave = ModalDialogNamed("CSaveTemplateDlg"); pSave != nullptr && nStep == 3) {
+            nStep = 4;
+            if (auto* pName = pSave->findChild<QComboBox*>("newTemplateName"); pName != nullptr && pName->lineEdit())
+                pName->lineEdit()->setText("My pedal steel");
+            nFailures += !Save(pSave, "template_save.png");
+            clickButton(pSave, QDialogButtonBox::Cancel);
+        }
+    });
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        tv::TVQtDialog* pDialog = ModalDialogNamed("CCustTabDlg");
+        if (pDialog == nullptr)
+            return;
+        if (nStep == 0) {
+            nStep = 1;
+            nFailures += !Save(pDialog, "custom_tablature.png");
+            pDialog->findChild<QPushButton*>("loadTemplate")->click();   // the nested timer drives it
+        } else if (nStep == 2) {
+            nStep = 3;
+            nFailures += !Save(pDialog, "custom_tablature_pedal_steel.png");
+            pDialog->findChild<QPushButton*>("saveAsTemplate")->click();
+        } else if (nStep == 4) {
+            nStep = 5;
+            clickButton(pDialog, QDialogButtonBox::Cancel);
+        }
+    });
+    nestedTimer.start(100);
+    timer.start(100);
+    tv::CCustTabDlg dlg;
+    dlg.DoModal();
+    if (nStep != 5) {
+        std::printf("FAILED custom tablature dialog: stopped at step %d\n", nStep);
+        ++nFailures;
+    }
+    return nFailures;
+}
+
 // The new-score dialog's "Tempo...": the tempo dialog as it opens, then on
 // an eighth at 100; OK, then the new-score dialog is cancelled.
 int SaveTempoDialog()
@@ -743,6 +798,7 @@ int main(int argc, char* argv[])
     nFailures += SaveNewScoreDialogs(pFrame);
     nFailures += SaveSystemManager();
     nFailures += SaveTempoDialog();
+    nFailures += SaveCustomTablatureDialogs();
     nFailures += SaveStemPropertiesDialog();
     nFailures += SaveCheckedMessageBox();
     nFailures += SaveScoreStructure();
