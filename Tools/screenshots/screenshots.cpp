@@ -27,6 +27,8 @@
 #include "Tonvia4.h"
 #include "UI/BlueTabBar.h"
 #include "UI/CustTabDlg.h"
+#include "UI/DrumSetDlg.h"
+#include "UI/StaffPropDlg.h"
 #include "UI/DialogPaste.h"
 #include "UI/AddEmptyPagesDlg.h"
 #include "UI/DialogDocumentPageSetup.h"
@@ -532,6 +534,65 @@ int SaveCustomTablatureDialogs()
     return nFailures;
 }
 
+// The percussion map dialog on five lines, then with "Acou Snare" being
+// dragged to the staff's top line; the staff properties dialog as it opens
+// and with "Custom TAB" applied to a staff that was a guitar tablature.
+int SavePercussionAndStaffDialogs()
+{
+    int nFailures = 0;
+    int nStep = 0;
+    const auto clickButton = [](QWidget* pDialog, QDialogButtonBox::StandardButton button) {
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(button)->click();
+    };
+    const auto sendMouse = [](QWidget* pFrame, QEvent::Type type, QPoint point, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(point), pFrame->mapToGlobal(QPointF(point)), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(pFrame, &event);
+    };
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (tv::TVQtDialog* pMap = ModalDialogNamed("CDrumSetDlg"); pMap != nullptr && nStep == 0) {
+            nStep = 1;
+            nFailures += !Save(pMap, "percussion_map.png");
+            if (auto* pFrame = pMap->findChild<QWidget*>("drumStatic")) {
+                sendMouse(pFrame, QEvent::MouseButtonPress, QPoint(408, 334), Qt::LeftButton);
+                sendMouse(pFrame, QEvent::MouseMove, QPoint(250, 140), Qt::LeftButton);
+                nFailures += !Save(pMap, "percussion_map_dragging.png");
+                sendMouse(pFrame, QEvent::MouseButtonRelease, QPoint(250, 140), Qt::NoButton);
+                nFailures += !Save(pMap, "percussion_map_dropped.png");
+            }
+            clickButton(pMap, QDialogButtonBox::Cancel);
+        } else if (tv::TVQtDialog* pStaff = ModalDialogNamed("CStaffPropDlg"); pStaff != nullptr && nStep == 1) {
+            nStep = 2;
+            nFailures += !Save(pStaff, "staff_properties.png");
+            if (auto* pApply = pStaff->findChild<QCheckBox*>("check4"))
+                pApply->click();
+            if (auto* pTypes = pStaff->findChild<QComboBox*>("combo2")) {
+                pTypes->setCurrentIndex(tv::CStaffPropDlg::TYPE_CUSTOM_TAB);
+                Q_EMIT pTypes->activated(tv::CStaffPropDlg::TYPE_CUSTOM_TAB);
+            }
+            nFailures += !Save(pStaff, "staff_properties_custom_tab.png");
+            clickButton(pStaff, QDialogButtonBox::Cancel);
+        }
+    });
+    timer.start(100);
+    tv::CDrumSetDlg map;
+    map.m_nLines = 5;
+    map.DoModal();
+    tv::CStaffPropDlg staff;
+    staff.m_bLineSpacingAllowed = 1;
+    staff.m_nShowStaff = 1;
+    staff.m_nMeasures = 4;
+    staff.m_strStaffName = "Guitar";
+    staff.m_nStaffType = tv::CStaffPropDlg::TYPE_GUITAR_TAB;
+    staff.DoModal();
+    if (nStep != 2) {
+        std::printf("FAILED percussion map and staff dialogs: stopped at step %d\n", nStep);
+        ++nFailures;
+    }
+    return nFailures;
+}
+
 // The new-score dialog's "Tempo...": the tempo dialog as it opens, then on
 // an eighth at 100; OK, then the new-score dialog is cancelled.
 int SaveTempoDialog()
@@ -799,6 +860,7 @@ int main(int argc, char* argv[])
     nFailures += SaveSystemManager();
     nFailures += SaveTempoDialog();
     nFailures += SaveCustomTablatureDialogs();
+    nFailures += SavePercussionAndStaffDialogs();
     nFailures += SaveStemPropertiesDialog();
     nFailures += SaveCheckedMessageBox();
     nFailures += SaveScoreStructure();
