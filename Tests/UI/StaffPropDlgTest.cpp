@@ -283,6 +283,33 @@ TEST(StaffPropDialog, TwoLinePercussionOpensTheMapDialogWithTwoLines)
     EXPECT_EQ(dlg.m_bDrumMapChanged, 1);
 }
 
+TEST(StaffPropDialog, CustomTabSetupHandsTheTuningBackOnlyOnOk)
+{
+    apptest::PreparedApp();
+    for (const bool bOk : {false, true}) {
+        SCOPED_TRACE(bOk);
+        CStaffPropDlg dlg;
+        PrepareStaffPropDlg(dlg);
+        dlg.m_bApplyStaffType = 1;
+        dlg.m_nStaffType = CStaffPropDlg::TYPE_CUSTOM_TAB;
+        const int nResult = RunModalDialog(dlg, "CStaffPropDlg", [&](TVQtDialog* pDialog) {
+            ModalDriver tuning([&](TVQtDialog* pTab) {
+                if (pTab->objectName() != "CCustTabDlg")
+                    return false;
+                pTab->findChild<TVQtSpinBox*>("numStringsUpdown")->setValue(4);
+                pTab->findChild<QComboBox*>("cmbString1")->setCurrentIndex(127 - 74);
+                PressStaffPropButton(pTab, bOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+                return true;
+            });
+            pDialog->findChild<QPushButton*>("button5")->click();
+            PressStaffPropButton(pDialog, QDialogButtonBox::Ok);
+        });
+        ASSERT_EQ(nResult, IDOK);
+        EXPECT_EQ(dlg.m_tuning.nStrings, bOk ? 4 : 6);
+        EXPECT_EQ(dlg.m_tuning.keys[0], bOk ? 74 : 76);
+    }
+}
+
 TEST(StaffPropDialog, OpenSpacingEndsWithItsOwnResult)
 {
     apptest::PreparedApp();
