@@ -150,7 +150,6 @@ QWidget* BuildGuchFretsPage(CGuchEditDlg* pDlg, QWidget* pParent)
     pMouse->setObjectName("pixmapClearString");
     pMouse->setPixmap(QPixmap(":/icons/MOUSE.PNG"));
     pGrid->addWidget(pMouse, 5, 0);
-    pGrid->addWidget(new QLabel(GuchEditText("Right click clears a string"), pPage), 5, 1);
     pGrid->setRowStretch(6, 1);
     return pPage;
 }
