@@ -501,5 +501,32 @@ TEST(GuchAdvancedDialog, ACancelledFileDialogLeavesItOpen)
     EXPECT_EQ(files.Requests()[1].mode, FileDialogRequest::Mode::Open);
 }
 
+TEST(GuchAdvancedDialog, AFailedExportIsReportedAndLeavesItOpen)
+{
+    apptest::PreparedApp();
+    QTemporaryDir folder;
+    CGuchLibrary library;
+    CGuitarChordChunk record;
+    record.Data() = ChordData(1, "", {0x11});
+    library.AddChord(record);
+    const QString strPath = folder.filePath("missing/folder/out.gcl");
+    apptest::ScriptedMessageBoxes boxes;
+    apptest::ScriptedFileDialogs files([&strPath](const FileDialogRequest&) {
+        FileDialogAnswer answer;
+        answer.files << strPath;
+        return answer;
+    });
+    CGuchAdvancedDlg dlg(&library);
+    const int nResult = RunModalDialog(dlg, "CGuchAdvancedDlg", [&](TVQtDialog* pDialog) {
+        pDialog->findChild<QPushButton*>("btnExport")->click();
+        EXPECT_TRUE(pDialog->isVisible());
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Close)->click();
+    });
+    EXPECT_EQ(nResult, CGuchAdvancedDlg::RESULT_NONE);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_TRUE(boxes.Texts()[0].contains("out.gcl"));
+    EXPECT_FALSE(QFile::exists(strPath));
+}
+
 } // namespace
 } // namespace tv
