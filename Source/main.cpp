@@ -25,6 +25,7 @@
 #include "Tonvia4Doc.h"
 #include "UI/AddEmptyPagesDlg.h"
 #include "UI/FormatScoreDlg.h"
+#include "UI/GuchMainDlg.h"
 #include "UI/ScoreSystemDlg.h"
 #include "UI/DialogDocumentPageSetup.h"
 #include "UI/DialogPaste.h"
@@ -55,6 +56,8 @@ int main(int argc, char* argv[])
     tv::SetHeaderDialogRunner(&tv::CFirstPageDlg::Run);
     tv::SetNewPartDialogRunner(&tv::CNewRirDlg::RunNewPart);
     tv::SetTempoMarkDialogRunner(&tv::CTempoDlg::RunForMark);
+    tv::SetGuitarChordDialogRunner(&tv::CGuchMainDlg::RunForChord);
+    tv::SetGuitarChordDialogFactory(&tv::CGuchLibraryChooser::Make);
     tv::SetPasteOptionsDialogRunner(&tv::CDialogPaste::Run);
     tv::SetTemporaryMidiWriter(&tv::CTonvia4Doc::WriteAudioExportMidi);
     tv::SetResolutionCorrectedNotice([] {

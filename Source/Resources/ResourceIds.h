@@ -882,4 +882,16 @@ constexpr int ID_AUTO_SPACING = 63505;
 constexpr int ID_AUTO_BEAMING = 63506;
 constexpr int ID_PALETTE_LAST = 16579;   // the palette commands' range ends here, one past the tools
 
+// The chord dialogs: the editor's titles, its question for a label the
+// library has ("%1": the label) and its button texts, the display choice
+// that follows the document, and the pictures of the editor's six tool
+// buttons (string, mute and barre markers, Clear, Copy, Paste).
+constexpr UINT IDS_ADD_GUITAR_CHORDS = 102;
+constexpr UINT IDS_CHANGE_GUITAR_CHORD_CAPTION = 103;
+constexpr UINT IDS_GUCH_LABEL_EXISTS = 104;
+constexpr UINT IDS_GUCH_ADD = 24726;
+constexpr UINT IDS_GUCH_DONE = 24727;
+constexpr UINT IDS_FROM_GLOBAL_PROPERTIES = 55016;
+constexpr int ID_GUCH_STRING_MARKER = 647959;   // 647959 .. 647964 in button order
+
 } // namespace tv

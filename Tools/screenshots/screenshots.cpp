@@ -34,6 +34,8 @@
 #include "UI/DialogDocumentPageSetup.h"
 #include "UI/FirstPageDlg.h"
 #include "UI/FormatScoreDlg.h"
+#include "UI/GuchEditDlg.h"
+#include "UI/GuchMainDlg.h"
 #include "UI/NewRirDlg.h"
 #include "UI/PageTemplateSettings.h"
 #include "UI/MainFrame.h"
@@ -65,6 +67,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTimer>
 #include <QDir>
 #include <QMouseEvent>
@@ -702,6 +705,82 @@ int SaveStemPropertiesDialog()
 
 } // namespace
 
+// Sends a mouse event of the left button to the widget at the point.
+void SendLeftMouse(QWidget* pWidget, QEvent::Type type, QPoint point)
+{
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(point), QPointF(pWidget->mapToGlobal(point)), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(pWidget, &event);
+}
+
+// The chord dialogs over a new chord symbol: "Guitar Chord" as it opens,
+// the chord editor from "Add..." on its label page and with a barre dragged
+// from the second to the fifth string on the second fret, then "Done"; the
+// library management from "File...", then closed; then cancelled.
+int SaveChordDialogs()
+{
+    int nFailures = 0;
+    int nStep = 0;
+    QTimer editorTimer;
+    QObject::connect(&editorTimer, &QTimer::timeout, [&] {
+        tv::TVQtDialog* pDialog = ModalDialogNamed("CGuchEditDlg");
+        auto* pEditor = pDialog != nullptr ? dynamic_cast<tv::CGuchEditDlg*>(pDialog->GetOwner()) : nullptr;
+        if (pEditor == nullptr || nStep != 1)
+            return;
+        nStep = 2;
+        nFailures += !Save(pDialog, "chord_editor.png");
+        pDialog->findChild<QTabWidget*>("tabWidget")->setCurrentIndex(1);
+        pDialog->findChild<QToolButton*>("toolBtnBarreMarker")->click();
+        auto* pMatrix = pDialog->findChild<QWidget*>("matrix");
+        pMatrix->grab();   // painted now: the diagram learns where its strings are
+        const tv::CGuchCtrl& diagram = pEditor->GetDiagram();
+        const int y = (diagram.GetRowY(1) + diagram.GetRowY(2)) / 2;
+        SendLeftMouse(pMatrix, QEvent::MouseButtonPress, QPoint(diagram.GetStringX(1), y));
+        SendLeftMouse(pMatrix, QEvent::MouseMove, QPoint(diagram.GetStringX(4), y));
+        SendLeftMouse(pMatrix, QEvent::MouseButtonRelease, QPoint(diagram.GetStringX(4), y));
+        nFailures += !Save(pDialog, "chord_editor_barre.png");
+        nStep = 3;
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    QTimer advancedTimer;
+    QObject::connect(&advancedTimer, &QTimer::timeout, [&] {
+        tv::TVQtDialog* pDialog = ModalDialogNamed("CGuchAdvancedDlg");
+        if (pDialog == nullptr || nStep != 4)
+            return;
+        nStep = 5;
+        nFailures += !Save(pDialog, "chord_library_management.png");
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Close)->click();
+    });
+    QTimer mainTimer;
+    QObject::connect(&mainTimer, &QTimer::timeout, [&] {
+        tv::TVQtDialog* pDialog = ModalDialogNamed("CGuchMainDlg");
+        if (pDialog == nullptr || nStep != 0)
+            return;
+        nStep = 1;
+        nFailures += !Save(pDialog, "guitar_chord.png");
+        pDialog->findChild<QPushButton*>("btnAdd")->click();   // the editor's timer drives it
+        if (nStep == 3) {
+            nStep = 4;
+            pDialog->findChild<QPushButton*>("btnFile")->click();   // so does the management's
+        }
+        if (nStep == 5) {
+            nStep = 6;
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+        }
+    });
+    mainTimer.start(100);
+    editorTimer.start(100);
+    advancedTimer.start(100);
+    tv::GuitarChordState chord;
+    tv::CGuchMainDlg::RunForChord(chord, nullptr);
+    if (nStep != 6) {
+        std::printf("FAILED chord dialogs: stopped at step %d\n", nStep);
+        ++nFailures;
+    }
+    return nFailures;
+}
+
 // Score Structure over the open documents: the editor with voices shown
 // and hidden, and "Item Properties" of the first part; then cancelled.
 int SaveScoreStructure()
@@ -864,6 +943,7 @@ int main(int argc, char* argv[])
     nFailures += SaveStemPropertiesDialog();
     nFailures += SaveCheckedMessageBox();
     nFailures += SaveScoreStructure();
+    nFailures += SaveChordDialogs();
     nFailures += SavePasteOptionsDialog(app.GetScoreClipboard());
     app.CloseAllDocuments(TRUE);
     return nFailures == 0 ? 0 : 1;
