@@ -9,7 +9,6 @@
 #include "Mac/MacMFC/WinApi/WinGdi.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Mac/MacMFC/WinApi/WinUser.h"
-#include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "UI/Theme.h"
 
 #include <QListWidget>
