@@ -40,6 +40,7 @@
 #include "../Mac/MacMFC/ModalDriver.h"
 #include "../Score/ScoreTestModel.h"
 #include "../TestData.h"
+#include "ScoreToolDocument.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -92,36 +93,6 @@ private:
     ModalDriver m_driver;
 };
 
-// A score document with an undo history and no MIDI model.
-class SystemManagerDocument : public CScoreDocument, public COperationDocument {
-public:
-    SystemManagerDocument()
-    {
-        m_properties.CreateVisibleSet(false);
-        m_properties.CreateInternalSet(false);
-        CZuzReader reader(CString(TV_TEST_DATA "/zuz/many_pages.zuz"), nullptr);
-        bLoaded = reader.LoadFile() && score.LoadZuz(this, reader);
-    }
-
-    IPropertiesOwner& GetDocumentProperties() override { return m_properties; }
-    CObjectIdCounter& GetObjectIdCounter() override { return m_counter; }
-    COperationManager* GetOperationManager() override { return &manager; }
-    BOOL SetBusy(BOOL) override { return FALSE; }
-    CScorePathRoot* GetScorePathRoot() override { return &score; }
-    CMidiPathRoot* GetMidiPathRoot() override { return nullptr; }
-    void SetModifiedFlag(BOOL) override {}
-    void OnAutosaveEdit() override {}
-
-    bool bLoaded = false;
-    CScore score;
-    COperationHistory history{this};
-    COperationManager manager{this, &history, &m_counter};
-
-private:
-    IPropertiesOwner m_properties;
-    CObjectIdCounter m_counter{100};
-};
-
 // Two parts of three staves, 13 lines of 4 systems each, the first part
 // with an ossia below its first staff; notes in voices 1 and 2 of every
 // staff's measure in every fifth system.
@@ -133,7 +104,7 @@ protected:
         SetSettingInt(CScorePrevNextDialog::PROPERTY_STEP_RULE, 0);
         GetSettings()->SetVisibleBool(CScoreSystemDlg::PROPERTY_WARN_DATA_LOSS, true);
         GetSettings()->SetVisibleBool(CScoreSystemDlg::PROPERTY_ADD_PART_NOTICE, false);
-        m_pDocument = std::make_unique<SystemManagerDocument>();
+        m_pDocument = std::make_unique<ScoreToolDocument>();
         EXPECT_TRUE(m_pDocument->bLoaded);
         CScore& score = Score();
         const CSystemTemplateList templates;
@@ -231,7 +202,7 @@ protected:
         return shown;
     }
 
-    std::unique_ptr<SystemManagerDocument> m_pDocument;
+    std::unique_ptr<ScoreToolDocument> m_pDocument;
     std::unique_ptr<CScoreContext> m_pContext;
 };
 
