@@ -879,4 +879,14 @@ constexpr int ID_AUTO_SPACING = 63505;
 constexpr int ID_AUTO_BEAMING = 63506;
 constexpr int ID_PALETTE_LAST = 16579;   // the palette commands' range ends here, one past the tools
 
+// Re-link parts, Spacing and Bracketing: their commands, steps and
+// messages.
+constexpr UINT ID_PART_LINKING = 32939;
+constexpr UINT ID_STAFF_SPACING = 35025;
+constexpr UINT IDS_RELINK_PARTS = 44102;
+constexpr UINT IDS_CHANGE_SPACING = 44114;
+constexpr UINT IDS_RELINK_CHECK_MORE = 78;     // "%1": staves still to check
+constexpr UINT IDS_RELINK_UNCHECK_MORE = 79;   // "%1": staves to uncheck
+constexpr UINT IDS_GROUPING_ERROR_AT = 118;    // "%1" staff number, "%2" its name
+
 } // namespace tv
