@@ -45,6 +45,12 @@
 #include "UI/ScrStrucModel.h"
 #include "UI/ToolBtn.h"
 #include "UI/ToolSearchWidget.h"
+#include "Score/Pagging/ScoreContext.h"
+#include "Score/StaffGroupingSnapshot.h"
+#include "Score/View/Tonvia4View.h"
+#include "UI/BracketDlg.h"
+#include "UI/RelinkDlg.h"
+#include "UI/ScoreSpacingDlg.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -57,6 +63,8 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QLabel>
+#include <algorithm>
 #include <QListWidget>
 #include <QCursor>
 #include <QPushButton>
@@ -453,6 +461,62 @@ int SaveSystemManager()
     return nFailures;
 }
 
+// Part Linking and Staff Spacing through the Edit menu's commands, Spacing
+// with a cell editor open as well; Bracketing on the active score's part
+// with its first two staves selected.
+int SaveScoreToolDialogs(tv::CTonvia4App& app)
+{
+    int nFailures = 0;
+    const auto cancel = [](tv::TVQtDialog* pDialog) {
+        auto* pCancel = pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel);
+        pCancel->click();
+        if (pDialog->isVisible())
+            pCancel->click();
+    };
+    nFailures += !DriveDialogOf(tv::ID_PART_LINKING, "CRelinkDlg", [&](tv::TVQtDialog* pDialog) {
+        nFailures += !Save(pDialog, "relink_parts.png");
+        cancel(pDialog);
+        return true;
+    });
+    nFailures += !DriveDialogOf(tv::ID_STAFF_SPACING, "CScoreSpacingDlg", [&](tv::TVQtDialog* pDialog) {
+        nFailures += !Save(pDialog, "spacing.png");
+        auto* pList = pDialog->findChild<QListWidget*>("listWidget");
+        auto* pHeading = pDialog->findChild<QLabel*>("labelBottomDistance");
+        if (pList != nullptr && pList->count() > 0 && pHeading != nullptr) {
+            pList->setCurrentRow(0);
+            ClickListCell(pList, 0, pList->viewport()->mapFromGlobal(pHeading->mapToGlobal(QPoint(8, 0))).x());
+            nFailures += !Save(pDialog, "spacing_cell_editor.png");
+        }
+        cancel(pDialog);
+        return true;
+    });
+    auto* pView = dynamic_cast<tv::CTonvia4View*>(app.GetActiveView());
+    tv::CScoreContext* pContext = pView != nullptr ? pView->GetContext() : nullptr;
+    if (pContext == nullptr || pContext->GetCurrentPart() == nullptr) {
+        std::printf("FAILED bracketing: no score open\n");
+        return nFailures + 1;
+    }
+    tv::CStaffGroupingSnapshot groups(pContext->GetCurrentPart());
+    bool bDone = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        tv::TVQtDialog* pDialog = ModalDialogNamed("CBracketDlg");
+        if (pDialog == nullptr || bDone)
+            return;
+        bDone = true;
+        auto* pList = pDialog->findChild<QListWidget*>("listWidget");
+        for (int i = 0; i < std::min(2, pList->count()); ++i)
+            pList->item(i)->setSelected(true);
+        nFailures += !Save(pDialog, "bracketing.png");
+        cancel(pDialog);
+    });
+    timer.start(100);
+    tv::CBracketDlg::Run(groups);
+    timer.stop();
+    nFailures += !bDone;
+    return nFailures;
+}
+
 // The checked message box as the MIDI save asks about articulations, with
 // the second button as the default.
 int SaveCheckedMessageBox()
@@ -663,6 +727,8 @@ int main(int argc, char* argv[])
     tv::SetHeaderDialogRunner(&tv::CFirstPageDlg::Run);
     tv::SetFormatScoreDialogRunner(&tv::CFormatScoreDlg::Run);
     tv::SetSystemManagerDialogRunner(&tv::CScoreSystemDlg::Run);
+    tv::SetRelinkDialogRunner(&tv::CRelinkDlg::Run);
+    tv::SetSpacingDialogRunner(&tv::CScoreSpacingDlg::Run);
     tv::SetNewPartDialogRunner(&tv::CNewRirDlg::RunNewPart);
     tv::SetPasteOptionsDialogRunner(&tv::CDialogPaste::Run);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
@@ -742,6 +808,7 @@ int main(int argc, char* argv[])
         nFailures += SavePageSetup(pFrame);
     nFailures += SaveNewScoreDialogs(pFrame);
     nFailures += SaveSystemManager();
+    nFailures += SaveScoreToolDialogs(app);
     nFailures += SaveTempoDialog();
     nFailures += SaveStemPropertiesDialog();
     nFailures += SaveCheckedMessageBox();
