@@ -29,7 +29,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -255,8 +254,7 @@ TVQtDialog* BuildSpacingDlgForm(CScoreSpacingDlg* pDlg)
 // Until the heading row has its layout.
 std::array<int, 6> CScoreSpacingDlg::s_tabStops = {40, 240, 320, 470, 620, 770};
 
-CScoreSpacingDlg::CScoreSpacingDlg(CWnd* pParent)
-    : CScorePrevNextDialog(IDD, pParent), m_pSelf(std::make_shared<CScoreSpacingDlg*>(this))
+CScoreSpacingDlg::CScoreSpacingDlg(CWnd* pParent) : CScorePrevNextDialog(IDD, pParent)
 {
     RegisterDialogFactory(this, [this] { return BuildSpacingDlgForm(this); });
 }
@@ -265,7 +263,6 @@ CScoreSpacingDlg::~CScoreSpacingDlg()
 {
     // A run ended without OK or Cancel keeps what it recorded.
     EndSpacingStep();
-    m_pSelf.reset();
 }
 
 int CScoreSpacingDlg::Run(CScoreContext& context)
@@ -310,24 +307,7 @@ BOOL CScoreSpacingDlg::OnInitDialog()
     m_bWriting = false;
     if (m_hWnd == nullptr)
         return TRUE;
-    // A press on a row reaches the dialog once the list has taken it.
-    if (QListWidget* pList = ScrollListWidget(m_list.m_hWnd)) {
-        auto* pFilter = new LambdaEventFilter(pList->viewport());
-        pFilter->AddHandler(QEvent::MouseButtonPress, [pWeak = std::weak_ptr<CScoreSpacingDlg*>(m_pSelf),
-                                                       pViewport = QPointer<QWidget>(pList->viewport())](
-                                                          QObject*, QEvent* pEvent) {
-            const QPoint point = static_cast<QMouseEvent*>(pEvent)->position().toPoint();
-            PostTask([pWeak, pViewport, point] {
-                auto pSelf = pWeak.lock();
-                if (pSelf == nullptr || pViewport == nullptr || (*pSelf)->m_hWnd == nullptr)
-                    return;
-                const QPoint inDialog = pViewport->mapTo((*pSelf)->m_hWnd, point);
-                (*pSelf)->OnLButtonDown(0, CPoint(inDialog.x(), inDialog.y()));
-            });
-            return false;
-        });
-        pList->viewport()->installEventFilter(pFilter);
-    }
+    ForwardListPresses(m_list);
     FilterQtEvents({QEvent::MouseButtonPress});
     m_list.EnableItemDelegate();
     m_list.ResetContent();

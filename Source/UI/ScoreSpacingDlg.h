@@ -12,7 +12,6 @@
 #include "UI/ScrollListBox.h"
 
 #include <array>
-#include <memory>
 
 namespace tv {
 
@@ -125,7 +124,6 @@ private:
     bool m_bStepOpen = false;
     // Set while the dialog writes its own edits.
     bool m_bWriting = false;
-    std::shared_ptr<CScoreSpacingDlg*> m_pSelf;
 };
 
 } // namespace tv

@@ -24,6 +24,7 @@
 
 #include "../App/AppTestSupport.h"
 #include "../Mac/MacMFC/ModalDriver.h"
+#include "ListCellClick.h"
 #include "ScoreToolDocument.h"
 
 #include <QAbstractButton>
@@ -117,20 +118,6 @@ protected:
     {
         pForm->findChild<QDialogButtonBox*>("buttonBox")->button(button)->click();
     }
-    // A click on the cell of the row and column, the cursor put there.
-    static void ClickCell(TVQtDialog* pForm, CScoreSpacingDlg& dlg, int nRow, int nColumn)
-    {
-        QListWidget* pList = List(pForm);
-        dlg.UpdateTabStops();
-        std::vector<int> stops(static_cast<size_t>(dlg.m_list.GetTabStopCount()));
-        dlg.m_list.GetTabStops(static_cast<int>(stops.size()), stops.data());
-        const QRect row = pList->visualItemRect(pList->item(nRow));
-        const int nLeft = nColumn == 0 ? 0 : stops[static_cast<size_t>(nColumn - 1)];
-        const QPoint point(nLeft + 3, row.center().y());
-        QCursor::setPos(pList->viewport()->mapToGlobal(point));
-        QTest::mouseClick(pList->viewport(), Qt::LeftButton, {}, point);
-        QCoreApplication::processEvents();
-    }
     static QString Column(TVQtDialog* pForm, int nRow, int nColumn)
     {
         return List(pForm)->item(nRow)->text().section('\t', nColumn, nColumn);
@@ -172,7 +159,7 @@ TEST_F(SpacingDlgTest, EachLineLeftIsOneStepAndCancelUndoesOnlyTheLastLine)
     CScoreSpacingDlg dlg;
     SpacingState afterFirst;
     Run(dlg, [&](TVQtDialog* pForm) {
-        ClickCell(pForm, dlg, 1, CScoreSpacingDlg::COLUMN_BOTTOM_DISTANCE);
+        ClickListCell(pForm, dlg, 1, CScoreSpacingDlg::COLUMN_BOTTOM_DISTANCE);
         QLineEdit* pBottom = Edit(pForm, "lineEditBottomDistance");
         ASSERT_TRUE(pBottom->isVisible());
         EXPECT_EQ(dlg.m_nEditedRow, 1);
@@ -216,7 +203,7 @@ TEST_F(SpacingDlgTest, CopyCarriesDistancesAndSpacingButNeverTheTopOffset)
         const SpacingState before = State();
         CScoreSpacingDlg dlg;
         Run(dlg, [&](TVQtDialog* pForm) {
-            ClickCell(pForm, dlg, 0, CScoreSpacingDlg::COLUMN_TOP_DISTANCE);
+            ClickListCell(pForm, dlg, 0, CScoreSpacingDlg::COLUMN_TOP_DISTANCE);
             Edit(pForm, "lineEditTopDistance")->setText("30");
             Edit(pForm, "lineEditSpacing")->setText("40");
             Edit(pForm, "lineEditTopOffset")->setText("5");
@@ -250,7 +237,7 @@ TEST_F(SpacingDlgTest, OkWithAnOpenEditorOnlyClosesIt)
     CScoreSpacingDlg dlg;
     bool bOpenAfterFirstOk = true;
     const int nResult = Run(dlg, [&](TVQtDialog* pForm) {
-        ClickCell(pForm, dlg, 2, CScoreSpacingDlg::COLUMN_LINE_DISTANCE);
+        ClickListCell(pForm, dlg, 2, CScoreSpacingDlg::COLUMN_LINE_DISTANCE);
         ASSERT_TRUE(dlg.IsCellEditorOpen());
         Finish(pForm, QDialogButtonBox::Ok);
         bOpenAfterFirstOk = dlg.IsCellEditorOpen() != FALSE;

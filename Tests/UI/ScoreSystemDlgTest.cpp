@@ -40,6 +40,7 @@
 #include "../Mac/MacMFC/ModalDriver.h"
 #include "../Score/ScoreTestModel.h"
 #include "../TestData.h"
+#include "ListCellClick.h"
 #include "ScoreToolDocument.h"
 
 #include <QAbstractButton>
@@ -168,20 +169,6 @@ protected:
     static void Finish(TVQtDialog* pForm, QDialogButtonBox::StandardButton button)
     {
         pForm->findChild<QDialogButtonBox*>("buttonBox")->button(button)->click();
-    }
-    // A click on the cell of the row and column, the cursor put there.
-    static void ClickCell(TVQtDialog* pForm, CScoreSystemDlg& dlg, int nRow, int nColumn)
-    {
-        QListWidget* pList = List(pForm);
-        dlg.UpdateTabStops();
-        std::vector<int> stops(static_cast<size_t>(dlg.m_list.GetTabStopCount()));
-        dlg.m_list.GetTabStops(static_cast<int>(stops.size()), stops.data());
-        const QRect row = pList->visualItemRect(pList->item(nRow));
-        const int nLeft = nColumn == 0 ? 0 : stops[static_cast<size_t>(nColumn - 1)];
-        const QPoint point(nLeft + 3, row.center().y());
-        QCursor::setPos(pList->viewport()->mapToGlobal(point));
-        QTest::mouseClick(pList->viewport(), Qt::LeftButton, {}, point);
-        QCoreApplication::processEvents();
     }
     // Every part written out, for comparisons before and after undo.
     std::vector<BYTE> Snapshot() const
@@ -440,7 +427,7 @@ TEST_F(SystemManagerTest, PartNamesTypedIntoTheCell)
     CScoreSystemDlg dlg;
     Run(dlg, [&](TVQtDialog* pForm, CScoreSystemDlg& d) {
         const auto typeName = [&](int nRow, const QString& strName) {
-            ClickCell(pForm, d, nRow, CScoreSystemDlg::COLUMN_NAME);
+            ClickListCell(pForm, d, nRow, CScoreSystemDlg::COLUMN_NAME);
             auto* pEditor = pForm->findChild<QComboBox*>("popupComboBoxPartName");
             ASSERT_TRUE(pEditor->isVisible());
             pEditor->setEditText(strName);
@@ -507,7 +494,7 @@ TEST_F(SystemManagerTest, OkWithAnOpenEditorOnlyCommits)
     SetSystemManagerAddPartRequest(TRUE);
     CScoreSystemDlg dlg;
     const int nResult = Run(dlg, [&](TVQtDialog* pForm, CScoreSystemDlg& d) {
-        ClickCell(pForm, d, 0, CScoreSystemDlg::COLUMN_ABBREVIATION);
+        ClickListCell(pForm, d, 0, CScoreSystemDlg::COLUMN_ABBREVIATION);
         auto* pEditor = pForm->findChild<QLineEdit*>("popupLineEditAbbr");
         ASSERT_TRUE(pEditor->isVisible());
         pEditor->setText("Abc");

@@ -463,7 +463,8 @@ int SaveSystemManager()
 
 // Part Linking and Staff Spacing through the Edit menu's commands, Spacing
 // with a cell editor open as well; Bracketing on the active score's part
-// with its first two staves selected.
+// with its first two staves selected, then with the brace of the second and
+// third cleared.
 int SaveScoreToolDialogs(tv::CTonvia4App& app)
 {
     int nFailures = 0;
@@ -508,6 +509,13 @@ int SaveScoreToolDialogs(tv::CTonvia4App& app)
         for (int i = 0; i < std::min(2, pList->count()); ++i)
             pList->item(i)->setSelected(true);
         nFailures += !Save(pDialog, "bracketing.png");
+        // The grand staff of the second and third staves cleared.
+        pList->clearSelection();
+        for (int i = 1; i < std::min(3, pList->count()); ++i)
+            pList->item(i)->setSelected(true);
+        if (auto* pClear = pDialog->findChild<QPushButton*>("btnGrandStaffClear"))
+            pClear->click();
+        nFailures += !Save(pDialog, "bracketing_brace_cleared.png");
         cancel(pDialog);
     });
     timer.start(100);
