@@ -36,6 +36,9 @@
 #include "UI/TempoDlg.h"
 #include "UI/ThemeComboBoxStyle.h"
 #include "UI/WindowStyle.h"
+#include "UI/BracketDlg.h"
+#include "UI/RelinkDlg.h"
+#include "UI/ScoreSpacingDlg.h"
 
 #include <QCoreApplication>
 
@@ -53,6 +56,9 @@ int main(int argc, char* argv[])
     tv::SetAddEmptyPagesDialogRunner(&tv::CAddEmptyPagesDlg::Run);
     tv::SetFormatScoreDialogRunner(&tv::CFormatScoreDlg::Run);
     tv::SetSystemManagerDialogRunner(&tv::CScoreSystemDlg::Run);
+    tv::SetRelinkDialogRunner(&tv::CRelinkDlg::Run);
+    tv::SetSpacingDialogRunner(&tv::CScoreSpacingDlg::Run);
+    tv::SetBracketDialogRunner(&tv::CBracketDlg::Run);
     tv::SetHeaderDialogRunner(&tv::CFirstPageDlg::Run);
     tv::SetNewPartDialogRunner(&tv::CNewRirDlg::RunNewPart);
     tv::SetTempoMarkDialogRunner(&tv::CTempoDlg::RunForMark);

@@ -894,4 +894,14 @@ constexpr UINT IDS_GUCH_DONE = 24727;
 constexpr UINT IDS_FROM_GLOBAL_PROPERTIES = 55016;
 constexpr int ID_GUCH_STRING_MARKER = 647959;   // 647959 .. 647964 in button order
 
+// Re-link parts, Spacing and Bracketing: their commands, steps and
+// messages.
+constexpr UINT ID_PART_LINKING = 32939;
+constexpr UINT ID_STAFF_SPACING = 35025;
+constexpr UINT IDS_RELINK_PARTS = 44102;
+constexpr UINT IDS_CHANGE_SPACING = 44114;
+constexpr UINT IDS_RELINK_CHECK_MORE = 78;     // "%1": staves still to check
+constexpr UINT IDS_RELINK_UNCHECK_MORE = 79;   // "%1": staves to uncheck
+constexpr UINT IDS_GROUPING_ERROR_AT = 118;    // "%1" staff number, "%2" its name
+
 } // namespace tv

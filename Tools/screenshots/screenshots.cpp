@@ -50,6 +50,12 @@
 #include "UI/ScrStrucModel.h"
 #include "UI/ToolBtn.h"
 #include "UI/ToolSearchWidget.h"
+#include "Score/Pagging/ScoreContext.h"
+#include "Score/StaffGroupingSnapshot.h"
+#include "Score/View/Tonvia4View.h"
+#include "UI/BracketDlg.h"
+#include "UI/RelinkDlg.h"
+#include "UI/ScoreSpacingDlg.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -62,6 +68,8 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QLabel>
+#include <algorithm>
 #include <QListWidget>
 #include <QCursor>
 #include <QPushButton>
@@ -456,6 +464,70 @@ int SaveSystemManager()
     // Active: the abbreviation's cell; Super: the name's.
     drive(tv::ID_SYSTEM_MANAGER, "system_manager", 150);
     drive(tv::ID_INSERT_STAFF, "system_manager_add_part", 60);
+    return nFailures;
+}
+
+// Part Linking and Staff Spacing through the Edit menu's commands, Spacing
+// with a cell editor open as well; Bracketing on the active score's part
+// with its first two staves selected, then with the brace of the second and
+// third cleared.
+int SaveScoreToolDialogs(tv::CTonvia4App& app)
+{
+    int nFailures = 0;
+    const auto cancel = [](tv::TVQtDialog* pDialog) {
+        auto* pCancel = pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel);
+        pCancel->click();
+        if (pDialog->isVisible())
+            pCancel->click();
+    };
+    nFailures += !DriveDialogOf(tv::ID_PART_LINKING, "CRelinkDlg", [&](tv::TVQtDialog* pDialog) {
+        nFailures += !Save(pDialog, "relink_parts.png");
+        cancel(pDialog);
+        return true;
+    });
+    nFailures += !DriveDialogOf(tv::ID_STAFF_SPACING, "CScoreSpacingDlg", [&](tv::TVQtDialog* pDialog) {
+        nFailures += !Save(pDialog, "spacing.png");
+        auto* pList = pDialog->findChild<QListWidget*>("listWidget");
+        auto* pHeading = pDialog->findChild<QLabel*>("labelBottomDistance");
+        if (pList != nullptr && pList->count() > 0 && pHeading != nullptr) {
+            pList->setCurrentRow(0);
+            ClickListCell(pList, 0, pList->viewport()->mapFromGlobal(pHeading->mapToGlobal(QPoint(8, 0))).x());
+            nFailures += !Save(pDialog, "spacing_cell_editor.png");
+        }
+        cancel(pDialog);
+        return true;
+    });
+    auto* pView = dynamic_cast<tv::CTonvia4View*>(app.GetActiveView());
+    tv::CScoreContext* pContext = pView != nullptr ? pView->GetContext() : nullptr;
+    if (pContext == nullptr || pContext->GetCurrentPart() == nullptr) {
+        std::printf("FAILED bracketing: no score open\n");
+        return nFailures + 1;
+    }
+    tv::CStaffGroupingSnapshot groups(pContext->GetCurrentPart());
+    bool bDone = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        tv::TVQtDialog* pDialog = ModalDialogNamed("CBracketDlg");
+        if (pDialog == nullptr || bDone)
+            return;
+        bDone = true;
+        auto* pList = pDialog->findChild<QListWidget*>("listWidget");
+        for (int i = 0; i < std::min(2, pList->count()); ++i)
+            pList->item(i)->setSelected(true);
+        nFailures += !Save(pDialog, "bracketing.png");
+        // The grand staff of the second and third staves cleared.
+        pList->clearSelection();
+        for (int i = 1; i < std::min(3, pList->count()); ++i)
+            pList->item(i)->setSelected(true);
+        if (auto* pClear = pDialog->findChild<QPushButton*>("btnGrandStaffClear"))
+            pClear->click();
+        nFailures += !Save(pDialog, "bracketing_brace_cleared.png");
+        cancel(pDialog);
+    });
+    timer.start(100);
+    tv::CBracketDlg::Run(groups);
+    timer.stop();
+    nFailures += !bDone;
     return nFailures;
 }
 
@@ -858,6 +930,8 @@ int main(int argc, char* argv[])
     tv::SetHeaderDialogRunner(&tv::CFirstPageDlg::Run);
     tv::SetFormatScoreDialogRunner(&tv::CFormatScoreDlg::Run);
     tv::SetSystemManagerDialogRunner(&tv::CScoreSystemDlg::Run);
+    tv::SetRelinkDialogRunner(&tv::CRelinkDlg::Run);
+    tv::SetSpacingDialogRunner(&tv::CScoreSpacingDlg::Run);
     tv::SetNewPartDialogRunner(&tv::CNewRirDlg::RunNewPart);
     tv::SetPasteOptionsDialogRunner(&tv::CDialogPaste::Run);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
@@ -937,6 +1011,7 @@ int main(int argc, char* argv[])
         nFailures += SavePageSetup(pFrame);
     nFailures += SaveNewScoreDialogs(pFrame);
     nFailures += SaveSystemManager();
+    nFailures += SaveScoreToolDialogs(app);
     nFailures += SaveTempoDialog();
     nFailures += SaveCustomTablatureDialogs();
     nFailures += SavePercussionAndStaffDialogs();
