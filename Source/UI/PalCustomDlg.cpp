@@ -8,6 +8,7 @@
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,6 +90,12 @@ TVQtDialog* BuildPalCustomForm(CPalCustomDlg* pDlg, UINT nIDTemplate)
         else
             QObject::connect(pSpin, &QSpinBox::valueChanged, pDlg, [pDlg](int) { pDlg->OnSpinChanged(); });
     }
+    if (pDlg->m_bAsking) {
+        auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, pDialog.get());
+        pButtons->setObjectName("buttonBox");
+        pDialog->setButtonBox(pButtons);
+        pGrid->addWidget(pButtons, pGrid->rowCount(), 0, 1, pGrid->columnCount());
+    }
     return pDialog.release();
 }
 
@@ -122,7 +129,8 @@ CPalCustomDlg::CPalCustomDlg(UINT nIDTemplate, CWnd* pParent, int nSpinCount, in
 BOOL CPalCustomDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_hWnd->setWindowFlag(Qt::Tool, true);
+    if (!m_bAsking)
+        m_hWnd->setWindowFlag(Qt::Tool, true);
     m_spinFirst.SetRange(1, m_nMaximum);
     m_spinFirst.SetBuddy(GetDlgItem(IDC_FIRST_EDIT));
     if (m_nSpinCount > 1) {
@@ -148,13 +156,24 @@ void CPalCustomDlg::ShowDialog(bool bShow)
 void CPalCustomDlg::OnSpinChanged()
 {
     UpdateData(TRUE);
-    if (!IsRestoringTools())
+    if (!m_bAsking && !IsRestoringTools())
         StoreCustomValues();
 }
 
 CPalCustomRestDlg::CPalCustomRestDlg(CWnd* pParent) : CPalCustomDlg(IDD, pParent, 1, 127) {}
 
 CPalCustomRestDlg::~CPalCustomRestDlg() = default;
+
+int CPalCustomRestDlg::AskCount(int& nCount)
+{
+    CPalCustomRestDlg dlg(nullptr);
+    dlg.m_bAsking = true;
+    dlg.m_nMeasureCount = nCount;
+    const int nResult = dlg.DoModal();
+    if (nResult == IDOK)
+        nCount = dlg.m_nMeasureCount;
+    return nResult;
+}
 
 void CPalCustomRestDlg::StoreCustomValues()
 {
