@@ -35,14 +35,7 @@
 #include "UI/TempoDlg.h"
 #include "UI/ThemeComboBoxStyle.h"
 #include "UI/WindowStyle.h"
-#include "Score/Pagging/PropertyDialogHooks.h"
-#include "UI/AltEndRepDlg.h"
-#include "UI/ArpeggioPropDlg.h"
-#include "UI/BarlinePropertiesDlg.h"
-#include "UI/KeySignaturePropertiesDlg.h"
-#include "UI/PalCustomDlg.h"
-#include "UI/TrillPropDlg.h"
-#include "UI/TupletPropertiesDlg.h"
+#include "UI/SymbolDialogRunners.h"
 
 #include <QCoreApplication>
 
@@ -64,14 +57,7 @@ int main(int argc, char* argv[])
     tv::SetNewPartDialogRunner(&tv::CNewRirDlg::RunNewPart);
     tv::SetTempoMarkDialogRunner(&tv::CTempoDlg::RunForMark);
     tv::SetPasteOptionsDialogRunner(&tv::CDialogPaste::Run);
-    tv::SetTupletDialogRunner(&tv::CTupletPropertiesDlg::Run);
-    tv::SetEndingDialogRunner(&tv::CAltEndRepDlg::Run);
-    tv::SetArpeggioDialogRunner(&tv::CArpeggioPropDlg::Run);
-    tv::SetBarlineDialogRunner(&tv::CBarlinePropertiesDlg::Run);
-    tv::SetKeySignatureDialogRunner(&tv::CKeySignaturePropertiesDlg::Run);
-    tv::SetTimeSignatureDialogRunner(&tv::CTimeSignaturePropertiesDlg::Run);
-    tv::SetTrillDialogRunner(&tv::CTrillPropDlg::Run);
-    tv::SetMultiRestCountDialogRunner(&tv::CPalCustomRestDlg::AskCount);
+    tv::InstallSymbolDialogRunners();
     tv::SetTemporaryMidiWriter(&tv::CTonvia4Doc::WriteAudioExportMidi);
     tv::SetResolutionCorrectedNotice([] {
         if (tv::CTonvia4App* pApp = tv::CTonvia4App::GetTonvia4App())

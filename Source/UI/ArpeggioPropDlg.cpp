@@ -7,6 +7,7 @@
 #include "Score/ArpeggioChunk.h"
 #include "Score/Pagging/PropertyDialogHooks.h"
 #include "Settings/PropertiesOwner.h"
+#include "UI/DialogItem.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -44,14 +45,6 @@ QLabel* ArpeggioScaleLabel(QWidget* pParent, const char* pszName, const char* ps
     return pLabel;
 }
 
-template <typename Widget>
-Widget* ArpeggioItem(Widget* pWidget, const char* pszName, int nId, uint32_t nKind)
-{
-    pWidget->setObjectName(pszName);
-    RegisterDialogItem(pWidget, nId, nKind);
-    return pWidget;
-}
-
 TVQtDialog* BuildArpeggioPropForm(CArpeggioPropDlg* pDlg)
 {
     auto pDialog = std::make_unique<TVQtDialog>(GetDialogParentWidget(pDlg->m_pParentWnd), pDlg);
@@ -62,7 +55,7 @@ TVQtDialog* BuildArpeggioPropForm(CArpeggioPropDlg* pDlg)
     pGrid->setObjectName("gridLayout");
 
     auto* pSlider =
-        ArpeggioItem(new QSlider(Qt::Horizontal, pForm), "slider1", ArpeggioDlg::IDC_SLIDER, CONTROL_KIND_SLIDER);
+        NamedDialogItem(new QSlider(Qt::Horizontal, pForm), "slider1", ArpeggioDlg::IDC_SLIDER, CONTROL_KIND_SLIDER);
     pSlider->setRange(0, ArpeggioDlg::LAST_POSITION);
     pSlider->setPageStep(1);
     pSlider->setTickPosition(QSlider::TicksBelow);
@@ -76,19 +69,19 @@ TVQtDialog* BuildArpeggioPropForm(CArpeggioPropDlg* pDlg)
     pScale->addWidget(ArpeggioScaleLabel(pForm, "static1", "Full duration\narpeggio"), 0, Qt::AlignRight);
     pGrid->addLayout(pScale, 1, 0, 1, 2);
 
-    auto* pDefault = ArpeggioItem(new QPushButton(ArpeggioText("Back to default"), pForm), "btnDefault",
-                                  ArpeggioDlg::IDC_BACK_TO_DEFAULT, CONTROL_KIND_BUTTON);
+    auto* pDefault = NamedDialogItem(new QPushButton(ArpeggioText("Back to default"), pForm), "btnDefault",
+                                     ArpeggioDlg::IDC_BACK_TO_DEFAULT, CONTROL_KIND_BUTTON);
     pDefault->setAutoDefault(false);
     QObject::connect(pDefault, &QPushButton::clicked, pForm, [pDlg] { pDlg->OnBackToDefault(); });
     pGrid->addWidget(pDefault, 2, 1);
-    pGrid->addWidget(ArpeggioItem(new QCheckBox(ArpeggioText("Apply these settings to all arpeggios"), pForm),
-                                  "check1", ArpeggioDlg::IDC_APPLY_TO_ALL, CONTROL_KIND_CHECK_BOX),
-                     3, 0, 1, 2);
-    pGrid->addWidget(ArpeggioItem(new QCheckBox(ArpeggioText("Apply these settings for all future files?"), pForm),
-                                  "applyToLib", ArpeggioDlg::IDC_APPLY_TO_FUTURE_FILES, CONTROL_KIND_CHECK_BOX),
-                     4, 0);
-    auto* pReset = ArpeggioItem(new QPushButton(ArpeggioText("Reset Defaults"), pForm), "btnResetDefaults",
-                                ArpeggioDlg::IDC_RESET_DEFAULTS, CONTROL_KIND_BUTTON);
+    auto* pAll = new QCheckBox(ArpeggioText("Apply these settings to all arpeggios"), pForm);
+    NamedDialogItem(pAll, "check1", ArpeggioDlg::IDC_APPLY_TO_ALL, CONTROL_KIND_CHECK_BOX);
+    pGrid->addWidget(pAll, 3, 0, 1, 2);
+    auto* pFuture = new QCheckBox(ArpeggioText("Apply these settings for all future files?"), pForm);
+    NamedDialogItem(pFuture, "applyToLib", ArpeggioDlg::IDC_APPLY_TO_FUTURE_FILES, CONTROL_KIND_CHECK_BOX);
+    pGrid->addWidget(pFuture, 4, 0);
+    auto* pReset = NamedDialogItem(new QPushButton(ArpeggioText("Reset Defaults"), pForm), "btnResetDefaults",
+                                   ArpeggioDlg::IDC_RESET_DEFAULTS, CONTROL_KIND_BUTTON);
     pReset->setAutoDefault(false);
     QObject::connect(pReset, &QPushButton::clicked, pForm, [pDlg] { pDlg->OnResetDefaults(); });
     pGrid->addWidget(pReset, 4, 1);

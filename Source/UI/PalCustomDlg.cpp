@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -60,7 +61,9 @@ const tagPalCustomForm& PalCustomForm(UINT nIDTemplate)
     return forms[nIDTemplate - CPalCustomRestDlg::IDD];
 }
 
-TVQtDialog* BuildPalCustomForm(CPalCustomDlg* pDlg, UINT nIDTemplate)
+// The spin boxes hold 1 to nMaximum from the start, so that the first
+// exchange already shows a value as the ranged box will.
+TVQtDialog* BuildPalCustomForm(CPalCustomDlg* pDlg, UINT nIDTemplate, int nMaximum)
 {
     const tagPalCustomForm& form = PalCustomForm(nIDTemplate);
     auto pDialog = std::make_unique<TVQtDialog>(GetDialogParentWidget(pDlg->m_pParentWnd), pDlg);
@@ -80,6 +83,7 @@ TVQtDialog* BuildPalCustomForm(CPalCustomDlg* pDlg, UINT nIDTemplate)
         }
         auto* pSpin = new TVQtSpinBox(pDialog.get());
         pSpin->setObjectName(cell.pszObjectName);
+        pSpin->setRange(1, nMaximum);
         RegisterDialogItem(pSpin, cell.nSpinId, CONTROL_KIND_SPIN);
         RegisterDialogItem(pSpin->GetLineEdit(), cell.nEditId, CONTROL_KIND_EDIT);
         pGrid->addWidget(pSpin, cell.nRow, cell.nColumn);
@@ -123,7 +127,8 @@ CPalCustomDlg::CPalCustomDlg(UINT nIDTemplate, CWnd* pParent, int nSpinCount, in
     , m_nSpinCount(nSpinCount)
     , m_nMaximum(nMaximum)
 {
-    RegisterDialogFactory(this, [this, nIDTemplate] { return BuildPalCustomForm(this, nIDTemplate); });
+    RegisterDialogFactory(this,
+                          [this, nIDTemplate, nMaximum] { return BuildPalCustomForm(this, nIDTemplate, nMaximum); });
 }
 
 BOOL CPalCustomDlg::OnInitDialog()
@@ -168,7 +173,8 @@ int CPalCustomRestDlg::AskCount(int& nCount)
 {
     CPalCustomRestDlg dlg(nullptr);
     dlg.m_bAsking = true;
-    dlg.m_nMeasureCount = nCount;
+    // A count the spin box cannot hold shows, and answers, clamped.
+    dlg.m_nMeasureCount = std::clamp(nCount, 1, dlg.m_nMaximum);
     const int nResult = dlg.DoModal();
     if (nResult == IDOK)
         nCount = dlg.m_nMeasureCount;

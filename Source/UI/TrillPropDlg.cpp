@@ -8,6 +8,7 @@
 #include "Score/Pagging/PropertyDialogHooks.h"
 #include "Score/TrillChunk.h"
 #include "Settings/PropertiesOwner.h"
+#include "UI/DialogItem.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -91,14 +92,6 @@ QGroupBox* BuildTrillExamples(QWidget* pForm)
     return pGroup;
 }
 
-template <typename Widget>
-Widget* TrillItem(Widget* pWidget, const char* pszName, int nId, uint32_t nKind)
-{
-    pWidget->setObjectName(pszName);
-    RegisterDialogItem(pWidget, nId, nKind);
-    return pWidget;
-}
-
 TVQtDialog* BuildTrillPropForm(CTrillPropDlg* pDlg)
 {
     auto pDialog = std::make_unique<TVQtDialog>(GetDialogParentWidget(pDlg->m_pParentWnd), pDlg);
@@ -118,7 +111,8 @@ TVQtDialog* BuildTrillPropForm(CTrillPropDlg* pDlg)
     QObject::connect(pSpin, &QSpinBox::valueChanged, pForm, [pDlg](int nValue) { pDlg->OnSpinChanged(nValue); });
     pGrid->addWidget(pSpin, 0, 2);
 
-    auto* pSlider = TrillItem(new QSlider(Qt::Horizontal, pForm), "slider1", TrillDlg::IDC_SLIDER, CONTROL_KIND_SLIDER);
+    auto* pSlider =
+        NamedDialogItem(new QSlider(Qt::Horizontal, pForm), "slider1", TrillDlg::IDC_SLIDER, CONTROL_KIND_SLIDER);
     pSlider->setRange(TrillDlg::MIN_LEVEL, TrillDlg::MAX_LEVEL);
     pSlider->setPageStep(1);
     pSlider->setTickPosition(QSlider::TicksBelow);
@@ -127,19 +121,19 @@ TVQtDialog* BuildTrillPropForm(CTrillPropDlg* pDlg)
     pGrid->addLayout(BuildTrillScale(pForm), 2, 0, 1, 3);
     pGrid->addWidget(BuildTrillExamples(pForm), 3, 0, 1, 3);
 
-    auto* pDefault = TrillItem(new QPushButton(TrillText("Back to default"), pForm), "btnDefault",
-                               TrillDlg::IDC_BACK_TO_DEFAULT, CONTROL_KIND_BUTTON);
+    auto* pDefault = NamedDialogItem(new QPushButton(TrillText("Back to default"), pForm), "btnDefault",
+                                     TrillDlg::IDC_BACK_TO_DEFAULT, CONTROL_KIND_BUTTON);
     pDefault->setAutoDefault(false);
     QObject::connect(pDefault, &QPushButton::clicked, pForm, [pDlg] { pDlg->OnBackToDefault(); });
     pGrid->addWidget(pDefault, 4, 1);
-    pGrid->addWidget(TrillItem(new QCheckBox(TrillText("Apply this settings to all trills"), pForm), "check2",
-                               TrillDlg::IDC_APPLY_TO_ALL, CONTROL_KIND_CHECK_BOX),
-                     5, 0, 1, 3);
-    pGrid->addWidget(TrillItem(new QCheckBox(TrillText("Apply these settings for all future files?"), pForm),
-                               "applyToLib", TrillDlg::IDC_APPLY_TO_FUTURE_FILES, CONTROL_KIND_CHECK_BOX),
-                     6, 0, 1, 2);
-    auto* pReset = TrillItem(new QPushButton(TrillText("Reset Defaults"), pForm), "btnResetDefaults",
-                             TrillDlg::IDC_RESET_DEFAULTS, CONTROL_KIND_BUTTON);
+    auto* pAll = new QCheckBox(TrillText("Apply this settings to all trills"), pForm);
+    NamedDialogItem(pAll, "check2", TrillDlg::IDC_APPLY_TO_ALL, CONTROL_KIND_CHECK_BOX);
+    pGrid->addWidget(pAll, 5, 0, 1, 3);
+    auto* pFuture = new QCheckBox(TrillText("Apply these settings for all future files?"), pForm);
+    NamedDialogItem(pFuture, "applyToLib", TrillDlg::IDC_APPLY_TO_FUTURE_FILES, CONTROL_KIND_CHECK_BOX);
+    pGrid->addWidget(pFuture, 6, 0, 1, 2);
+    auto* pReset = NamedDialogItem(new QPushButton(TrillText("Reset Defaults"), pForm), "btnResetDefaults",
+                                   TrillDlg::IDC_RESET_DEFAULTS, CONTROL_KIND_BUTTON);
     pReset->setAutoDefault(false);
     QObject::connect(pReset, &QPushButton::clicked, pForm, [pDlg] { pDlg->OnResetDefaults(); });
     pGrid->addWidget(pReset, 6, 2);

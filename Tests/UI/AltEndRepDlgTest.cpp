@@ -1,4 +1,3 @@
-#include "Score/Pagging/InsertDialogHooks.h"
 #include "UI/AltEndRepDlg.h"
 
 #include "SymbolDialogTestSupport.h"
@@ -46,25 +45,14 @@ TEST(AltEndRepDialog, EachBoxExchangesItsOwnBitOfTheMask)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dwGiven << (c.bOk ? " OK" : " Cancel"));
         DWORD dwEndings = c.dwGiven;
-        bool bRan = false;
-        ModalDriver driver([&](TVQtDialog* pDialog) {
-            if (pDialog->objectName() != "CAltEndRepDlg")
-                return false;
-            bRan = true;
-            EXPECT_EQ(pDialog->windowTitle(), "Repeats");
-            EXPECT_EQ(TickedEndings(pDialog), c.shown);
-            for (int n : c.clicked)
-                FormWidget<QCheckBox>(pDialog, QString("checkBox%1").arg(n).toUtf8().constData())->click();
-            ClickFormButton(pDialog, c.bOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
-            return true;
-        });
-        ModalFailSafe failSafe;
-        apptest::PreparedApp();
-        SetEndingDialogRunner(&CAltEndRepDlg::Run);
-        const int nResult = RunEndingDialog(dwEndings);
-        SetEndingDialogRunner({});
-        EXPECT_TRUE(bRan);
-        EXPECT_FALSE(failSafe.Fired());
+        const int nResult =
+            DriveSymbolDialog("CAltEndRepDlg", [&] { return CAltEndRepDlg::Run(dwEndings); }, [&](TVQtDialog* pDialog) {
+                EXPECT_EQ(pDialog->windowTitle(), "Repeats");
+                EXPECT_EQ(TickedEndings(pDialog), c.shown);
+                for (int n : c.clicked)
+                    FormWidget<QCheckBox>(pDialog, QString("checkBox%1").arg(n).toUtf8().constData())->click();
+                ClickFormButton(pDialog, c.bOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+            });
         EXPECT_EQ(nResult, c.bOk ? IDOK : IDCANCEL);
         EXPECT_EQ(dwEndings, c.dwAnswer);
     }

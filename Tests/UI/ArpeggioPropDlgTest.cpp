@@ -71,41 +71,31 @@ TEST(ArpeggioPropDialog, SliderButtonsAndChoicesAsTheUserUsesThem)
         SymbolDialogSettings settings(c.bSetting ? std::vector<std::pair<UINT, int>>{{ARPEGGIO_TEST_SETTING, c.nStored}}
                                                  : std::vector<std::pair<UINT, int>>{});
         tagArpeggioDialog arpeggio{c.nGiven};
-        bool bRan = false;
-        ModalDriver driver([&](TVQtDialog* pDialog) {
-            if (pDialog->objectName() != "CArpeggioPropDlg")
-                return false;
-            bRan = true;
-            EXPECT_EQ(pDialog->windowTitle(), "Arpeggio properties");
-            auto* pSlider = FormWidget<QSlider>(pDialog, "slider1");
-            EXPECT_EQ(pSlider->minimum(), 0);
-            EXPECT_EQ(pSlider->maximum(), 4);
-            EXPECT_EQ(pSlider->value(), c.nShown);
-            if (c.step == stepTickAll || c.step == stepResetThenBack)
-                FormWidget<QCheckBox>(pDialog, "check1")->click();
-            if (c.step == stepReset || c.step == stepResetThenBack)
-                FormWidget<QPushButton>(pDialog, "btnResetDefaults")->click();
-            if (c.step == stepBack || c.step == stepResetThenBack)
-                FormWidget<QPushButton>(pDialog, "btnDefault")->click();
-            if (c.step == stepSliderRight)
-                pSlider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-            if (c.step == stepTickFuture)
-                FormWidget<QCheckBox>(pDialog, "applyToLib")->click();
-            EXPECT_EQ(pSlider->value(), c.nAfter);
-            // Back to default keeps the ticked box.
-            if (c.step == stepResetThenBack) {
-                EXPECT_TRUE(FormWidget<QCheckBox>(pDialog, "check1")->isChecked());
-                FormWidget<QCheckBox>(pDialog, "check1")->click();
-            }
-            ClickFormButton(pDialog, c.bOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
-            return true;
-        });
-        ModalFailSafe failSafe;
-        SetArpeggioDialogRunner(&CArpeggioPropDlg::Run);
-        const int nResult = RunArpeggioDialog(arpeggio);
-        SetArpeggioDialogRunner({});
-        EXPECT_TRUE(bRan);
-        EXPECT_FALSE(failSafe.Fired());
+        const int nResult = DriveSymbolDialog(
+            "CArpeggioPropDlg", [&] { return CArpeggioPropDlg::Run(arpeggio); }, [&](TVQtDialog* pDialog) {
+                EXPECT_EQ(pDialog->windowTitle(), "Arpeggio properties");
+                auto* pSlider = FormWidget<QSlider>(pDialog, "slider1");
+                EXPECT_EQ(pSlider->minimum(), 0);
+                EXPECT_EQ(pSlider->maximum(), 4);
+                EXPECT_EQ(pSlider->value(), c.nShown);
+                if (c.step == stepTickAll || c.step == stepResetThenBack)
+                    FormWidget<QCheckBox>(pDialog, "check1")->click();
+                if (c.step == stepReset || c.step == stepResetThenBack)
+                    FormWidget<QPushButton>(pDialog, "btnResetDefaults")->click();
+                if (c.step == stepBack || c.step == stepResetThenBack)
+                    FormWidget<QPushButton>(pDialog, "btnDefault")->click();
+                if (c.step == stepSliderRight)
+                    pSlider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+                if (c.step == stepTickFuture)
+                    FormWidget<QCheckBox>(pDialog, "applyToLib")->click();
+                EXPECT_EQ(pSlider->value(), c.nAfter);
+                // Back to default keeps the ticked box.
+                if (c.step == stepResetThenBack) {
+                    EXPECT_TRUE(FormWidget<QCheckBox>(pDialog, "check1")->isChecked());
+                    FormWidget<QCheckBox>(pDialog, "check1")->click();
+                }
+                ClickFormButton(pDialog, c.bOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+            });
         EXPECT_EQ(nResult, c.bOk ? IDOK : IDCANCEL);
         EXPECT_EQ(arpeggio.nValue, c.bOk ? c.nAnswer : c.nGiven);
         EXPECT_EQ(arpeggio.bApplyToAll, c.bAll);

@@ -49,50 +49,39 @@ TEST(BarlinePropertiesDialog, OffersWhatTheBarlineAllowsAndAnswersTheChoices)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
         tagBarlineDialog barline = c.given;
-        bool bRan = false;
-        ModalDriver driver([&](TVQtDialog* pDialog) {
-            if (pDialog->objectName() != "CBarlinePropertiesDlg")
-                return false;
-            bRan = true;
-            EXPECT_EQ(pDialog->windowTitle(), "Measure Properties");
-            auto* pPlayback = FormWidget<QComboBox>(pDialog, "combo1");
-            auto* pPageLayout = FormWidget<QComboBox>(pDialog, "combo6");
-            auto* pRepeat = FormWidget<QComboBox>(pDialog, "combo2");
-            auto* pInvisible = FormWidget<QCheckBox>(pDialog, "check1");
-            auto* pSplit = FormWidget<QCheckBox>(pDialog, "check2");
-            EXPECT_EQ(pSplit->isEnabled(), c.bSplitEnabled);
-            EXPECT_EQ(pRepeat->isEnabled(), c.bRepeatEnabled);
-            EXPECT_EQ(FormWidget<QLabel>(pDialog, "static1")->isEnabled(), c.bRepeatEnabled);
-            EXPECT_EQ(pPlayback->isEnabled(), c.bPlaybackEnabled);
-            EXPECT_EQ(FormWidget<QLabel>(pDialog, "static2")->isEnabled(), c.bPlaybackEnabled);
-            EXPECT_EQ(FormWidget<QLabel>(pDialog, "static3")->isEnabled(), c.bPlaybackEnabled);
-            EXPECT_TRUE(pPageLayout->isEnabled());
-            EXPECT_EQ(pPlayback->currentIndex(), c.given.nPlayback);
-            EXPECT_EQ(pPageLayout->currentIndex(), c.given.nPageLayout);
-            EXPECT_EQ(pRepeat->currentText(), c.strRepeatShown);
-            EXPECT_EQ(pRepeat->count(), 7);
-            EXPECT_EQ(pInvisible->isChecked(), c.given.bInvisible);
-            EXPECT_EQ(pSplit->isChecked(), c.given.bSplit);
-            if (c.nPickPlayback >= 0)
-                pPlayback->setCurrentIndex(c.nPickPlayback);
-            if (c.nPickPageLayout >= 0)
-                pPageLayout->setCurrentIndex(c.nPickPageLayout);
-            if (c.nPickRepeat >= 0)
-                pRepeat->setCurrentIndex(c.nPickRepeat);
-            if (c.bClickInvisible)
-                pInvisible->click();
-            if (c.bClickSplit)
-                pSplit->click();
-            ClickFormButton(pDialog, c.bOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
-            return true;
-        });
-        ModalFailSafe failSafe;
-        apptest::PreparedApp();
-        SetBarlineDialogRunner(&CBarlinePropertiesDlg::Run);
-        const int nResult = RunBarlineDialog(barline);
-        SetBarlineDialogRunner({});
-        EXPECT_TRUE(bRan);
-        EXPECT_FALSE(failSafe.Fired());
+        const int nResult = DriveSymbolDialog(
+            "CBarlinePropertiesDlg", [&] { return CBarlinePropertiesDlg::Run(barline); }, [&](TVQtDialog* pDialog) {
+                EXPECT_EQ(pDialog->windowTitle(), "Measure Properties");
+                auto* pPlayback = FormWidget<QComboBox>(pDialog, "combo1");
+                auto* pPageLayout = FormWidget<QComboBox>(pDialog, "combo6");
+                auto* pRepeat = FormWidget<QComboBox>(pDialog, "combo2");
+                auto* pInvisible = FormWidget<QCheckBox>(pDialog, "check1");
+                auto* pSplit = FormWidget<QCheckBox>(pDialog, "check2");
+                EXPECT_EQ(pSplit->isEnabled(), c.bSplitEnabled);
+                EXPECT_EQ(pRepeat->isEnabled(), c.bRepeatEnabled);
+                EXPECT_EQ(FormWidget<QLabel>(pDialog, "static1")->isEnabled(), c.bRepeatEnabled);
+                EXPECT_EQ(pPlayback->isEnabled(), c.bPlaybackEnabled);
+                EXPECT_EQ(FormWidget<QLabel>(pDialog, "static2")->isEnabled(), c.bPlaybackEnabled);
+                EXPECT_EQ(FormWidget<QLabel>(pDialog, "static3")->isEnabled(), c.bPlaybackEnabled);
+                EXPECT_TRUE(pPageLayout->isEnabled());
+                EXPECT_EQ(pPlayback->currentIndex(), c.given.nPlayback);
+                EXPECT_EQ(pPageLayout->currentIndex(), c.given.nPageLayout);
+                EXPECT_EQ(pRepeat->currentText(), c.strRepeatShown);
+                EXPECT_EQ(pRepeat->count(), 7);
+                EXPECT_EQ(pInvisible->isChecked(), c.given.bInvisible);
+                EXPECT_EQ(pSplit->isChecked(), c.given.bSplit);
+                if (c.nPickPlayback >= 0)
+                    pPlayback->setCurrentIndex(c.nPickPlayback);
+                if (c.nPickPageLayout >= 0)
+                    pPageLayout->setCurrentIndex(c.nPickPageLayout);
+                if (c.nPickRepeat >= 0)
+                    pRepeat->setCurrentIndex(c.nPickRepeat);
+                if (c.bClickInvisible)
+                    pInvisible->click();
+                if (c.bClickSplit)
+                    pSplit->click();
+                ClickFormButton(pDialog, c.bOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+            });
         EXPECT_EQ(nResult, c.bOk ? IDOK : IDCANCEL);
         EXPECT_EQ(barline.nPlayback, c.answer.nPlayback);
         EXPECT_EQ(barline.nPageLayout, c.answer.nPageLayout);

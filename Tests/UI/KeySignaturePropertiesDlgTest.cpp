@@ -43,11 +43,8 @@ TEST(KeySignaturePropertiesDialog, ListsFifteenKeysAndAnswersTheIndexChosen)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
         tagKeySignatureDialog key = c.given;
-        bool bRan = false;
-        ModalDriver driver([&](TVQtDialog* pDialog) {
-            if (pDialog->objectName() != "CKeySignaturePropertiesDlg")
-                return false;
-            bRan = true;
+        const auto open = [&] { return CKeySignaturePropertiesDlg::Run(key); };
+        const int nResult = DriveSymbolDialog("CKeySignaturePropertiesDlg", open, [&](TVQtDialog* pDialog) {
             EXPECT_EQ(pDialog->windowTitle(), "Key Signature properties");
             auto* pCombo = FormWidget<QComboBox>(pDialog, "combo1");
             auto* pCheck = FormWidget<QCheckBox>(pDialog, "check1");
@@ -62,15 +59,7 @@ TEST(KeySignaturePropertiesDialog, ListsFifteenKeysAndAnswersTheIndexChosen)
             if (c.bClickCheck)
                 pCheck->click();
             ClickFormButton(pDialog, c.bOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
-            return true;
         });
-        ModalFailSafe failSafe;
-        apptest::PreparedApp();
-        SetKeySignatureDialogRunner(&CKeySignaturePropertiesDlg::Run);
-        const int nResult = RunKeySignatureDialog(key);
-        SetKeySignatureDialogRunner({});
-        EXPECT_TRUE(bRan);
-        EXPECT_FALSE(failSafe.Fired());
         EXPECT_EQ(nResult, c.bOk ? IDOK : IDCANCEL);
         EXPECT_EQ(key.nIndex, c.answer.nIndex);
         EXPECT_EQ(key.bChecked, c.answer.bChecked);
@@ -80,7 +69,7 @@ TEST(KeySignaturePropertiesDialog, ListsFifteenKeysAndAnswersTheIndexChosen)
 TEST(TimeSignaturePropertiesDialog, ReadsTheTypedOrChosenSignature)
 {
     struct Case {
-        const char* pszText;   // typed over the shown text; null types nothing
+        const char* pszText;   // put over the shown text; null changes nothing
         int nBeats, nBeatType;
         QString strShown;
         QString strPicked;     // chosen from the list instead; empty: none
@@ -112,33 +101,21 @@ TEST(TimeSignaturePropertiesDialog, ReadsTheTypedOrChosenSignature)
         SCOPED_TRACE(testing::Message() << (c.pszText != nullptr ? c.pszText : "(none)") << " over " << c.nBeats << "/"
                                         << c.nBeatType);
         tagTimeSignatureDialog meter{c.nBeats, c.nBeatType, false};
-        bool bRan = false;
-        ModalDriver driver([&](TVQtDialog* pDialog) {
-            if (pDialog->objectName() != "CTimeSignaturePropertiesDlg")
-                return false;
-            bRan = true;
+        const auto open = [&] { return CTimeSignaturePropertiesDlg::Run(meter); };
+        const int nResult = DriveSymbolDialog("CTimeSignaturePropertiesDlg", open, [&](TVQtDialog* pDialog) {
             EXPECT_EQ(pDialog->windowTitle(), "Time Signature properties");
             auto* pCombo = FormWidget<QComboBox>(pDialog, "combo1");
             EXPECT_TRUE(pCombo->isEditable());
             EXPECT_EQ(SignatureItems(pCombo), QStringList({"12/8", "2/2", "2/4", "3/4", "3/8", "4/4", "4/8", "6/4",
                                                            "6/8", "8/8", "9/8", "C", "C|"}));
             EXPECT_EQ(pCombo->currentText(), c.strShown);
-            if (c.pszText != nullptr) {
-                pCombo->lineEdit()->clear();
-                QTest::keyClicks(pCombo->lineEdit(), c.pszText);
-            }
+            // Set, not typed: the list's completion would make "4" "4/4".
+            if (c.pszText != nullptr)
+                pCombo->setEditText(c.pszText);
             if (!c.strPicked.isEmpty())
                 pCombo->setCurrentIndex(pCombo->findText(c.strPicked));
             ClickFormButton(pDialog, QDialogButtonBox::Ok);
-            return true;
         });
-        ModalFailSafe failSafe;
-        apptest::PreparedApp();
-        SetTimeSignatureDialogRunner(&CTimeSignaturePropertiesDlg::Run);
-        const int nResult = RunTimeSignatureDialog(meter);
-        SetTimeSignatureDialogRunner({});
-        EXPECT_TRUE(bRan);
-        EXPECT_FALSE(failSafe.Fired());
         EXPECT_EQ(nResult, IDOK);
         EXPECT_EQ(meter.nNumerator, c.nAnswerBeats);
         EXPECT_EQ(meter.nDenominator, c.nAnswerBeatType);
@@ -158,11 +135,8 @@ TEST(TimeSignaturePropertiesDialog, CourtesyBoxAndCancel)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bGiven << c.bClick << c.bOk);
         tagTimeSignatureDialog meter{3, 4, c.bGiven};
-        bool bRan = false;
-        ModalDriver driver([&](TVQtDialog* pDialog) {
-            if (pDialog->objectName() != "CTimeSignaturePropertiesDlg")
-                return false;
-            bRan = true;
+        const auto open = [&] { return CTimeSignaturePropertiesDlg::Run(meter); };
+        const int nResult = DriveSymbolDialog("CTimeSignaturePropertiesDlg", open, [&](TVQtDialog* pDialog) {
             auto* pCheck = FormWidget<QCheckBox>(pDialog, "check1");
             EXPECT_EQ(pCheck->text(), "Don't show signature change at the end of system.");
             EXPECT_EQ(pCheck->isChecked(), c.bGiven);
@@ -172,15 +146,7 @@ TEST(TimeSignaturePropertiesDialog, CourtesyBoxAndCancel)
             pCombo->lineEdit()->clear();
             QTest::keyClicks(pCombo->lineEdit(), "6/8");
             ClickFormButton(pDialog, c.bOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
-            return true;
         });
-        ModalFailSafe failSafe;
-        apptest::PreparedApp();
-        SetTimeSignatureDialogRunner(&CTimeSignaturePropertiesDlg::Run);
-        const int nResult = RunTimeSignatureDialog(meter);
-        SetTimeSignatureDialogRunner({});
-        EXPECT_TRUE(bRan);
-        EXPECT_FALSE(failSafe.Fired());
         EXPECT_EQ(nResult, c.bOk ? IDOK : IDCANCEL);
         EXPECT_EQ(meter.bChecked, c.bAnswer);
         EXPECT_EQ(meter.nNumerator, c.bOk ? 6 : 3);

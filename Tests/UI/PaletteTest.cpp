@@ -2,6 +2,7 @@
 #include "Mac/MacMFC/Controls/SpinBox.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/GDI/Cursor.h"
+#include "Mac/MacMFC/QtDialog.h"
 #include "Mac/MacMFC/WinApi/CursorFunctions.h"
 #include "Score/ToolPaletteState.h"
 #include "UI/BlueTabBar.h"
@@ -182,14 +183,15 @@ TEST(PalCustomDlg, TheRestCountIsAskedWithoutTouchingThePalette)
         int nAnswer;
     };
     const Case cases[] = {
-        {12, "20", true, 20}, {12, "20", false, 12}, {12, "200", true, 20}, {300, nullptr, true, 127}};
+        {12, "20", true, 20}, {12, "20", false, 12}, {12, "200", true, 20}, {120, nullptr, true, 120},
+        {300, nullptr, true, 127}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nGiven << " " << (c.pszTyped != nullptr ? c.pszTyped : "-"));
         int nCount = c.nGiven;
         bool bRan = false;
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* pDialog = qobject_cast<TVQtDialog*>(QApplication::activeModalWidget());
+            auto* pDialog = dynamic_cast<TVQtDialog*>(QApplication::activeModalWidget());
             if (pDialog == nullptr || pDialog->objectName() != "CPalCustomRestDlg" || bRan)
                 return;
             bRan = true;

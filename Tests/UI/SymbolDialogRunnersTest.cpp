@@ -1,7 +1,12 @@
 #include "Score/Pagging/InsertDialogHooks.h"
 #include "Score/Pagging/PropertyDialogHooks.h"
+#include "UI/SymbolDialogRunners.h"
+
+#include "SymbolDialogTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tv {
 namespace {
@@ -19,7 +24,7 @@ TEST(SymbolDialogRunners, AnswerCancelWhenUninstalled)
     SetTrillDialogRunner({});
     SetMultiRestCountDialogRunner({});
 
-    tagTupletDialog tuplet{5, 4};
+    tagTupletDialog tuplet{5, 4, "3"};
     EXPECT_EQ(RunTupletDialog(tuplet), IDCANCEL);
     EXPECT_EQ(tuplet.nActual, 5);
     DWORD dwEndings = 5;
@@ -43,6 +48,57 @@ TEST(SymbolDialogRunners, AnswerCancelWhenUninstalled)
     EXPECT_EQ(trill.nLevel, 12);
     int nCount = 9;
     EXPECT_EQ(RunMultiRestCountDialog(nCount), IDCANCEL);
+    EXPECT_EQ(nCount, 9);
+}
+
+// Installed, each runner opens its own dialog; Cancel changes nothing.
+TEST(SymbolDialogRunners, InstalledEachOpensItsDialog)
+{
+    tagTupletDialog tuplet{5, 4, "3"};
+    DWORD dwEndings = 5;
+    tagArpeggioDialog arpeggio{50};
+    tagBarlineDialog barline;
+    tagKeySignatureDialog key{4, true};
+    tagTimeSignatureDialog meter{5, 4, false};
+    tagTrillDialog trill{12};
+    int nCount = 9;
+    struct Case {
+        const char* pszDialog;
+        std::function<int()> open;
+    };
+    const Case cases[] = {
+        {"CTupletPropertiesDlg", [&] { return RunTupletDialog(tuplet); }},
+        {"CAltEndRepDlg", [&] { return RunEndingDialog(dwEndings); }},
+        {"CArpeggioPropDlg", [&] { return RunArpeggioDialog(arpeggio); }},
+        {"CBarlinePropertiesDlg", [&] { return RunBarlineDialog(barline); }},
+        {"CKeySignaturePropertiesDlg", [&] { return RunKeySignatureDialog(key); }},
+        {"CTimeSignaturePropertiesDlg", [&] { return RunTimeSignatureDialog(meter); }},
+        {"CTrillPropDlg", [&] { return RunTrillDialog(trill); }},
+        {"CPalCustomRestDlg", [&] { return RunMultiRestCountDialog(nCount); }},
+    };
+    apptest::PreparedApp();
+    InstallSymbolDialogRunners();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszDialog);
+        const int nResult = symboltest::DriveSymbolDialog(c.pszDialog, c.open, [](TVQtDialog* pDialog) {
+            symboltest::ClickFormButton(pDialog, QDialogButtonBox::Cancel);
+        });
+        EXPECT_EQ(nResult, IDCANCEL);
+    }
+    SetTupletDialogRunner({});
+    SetEndingDialogRunner({});
+    SetArpeggioDialogRunner({});
+    SetBarlineDialogRunner({});
+    SetKeySignatureDialogRunner({});
+    SetTimeSignatureDialogRunner({});
+    SetTrillDialogRunner({});
+    SetMultiRestCountDialogRunner({});
+    EXPECT_EQ(tuplet.nActual, 5);
+    EXPECT_EQ(dwEndings, 5u);
+    EXPECT_EQ(arpeggio.nValue, 50);
+    EXPECT_EQ(key.nIndex, 4);
+    EXPECT_EQ(meter.nNumerator, 5);
+    EXPECT_EQ(trill.nLevel, 12);
     EXPECT_EQ(nCount, 9);
 }
 

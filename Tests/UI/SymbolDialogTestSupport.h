@@ -50,6 +50,29 @@ inline int RunSymbolDialog(CDialog& dlg, const char* pszObjectName, const std::f
     return RunModalDialog(dlg, pszObjectName, step);
 }
 
+// Calls the opener while the framework dialog of that object name runs:
+// the step works on its shown form and ends it. Expects the step to have
+// run and no fail-safe to have ended the dialog; answers the opener's
+// result.
+inline int DriveSymbolDialog(const char* pszObjectName, const std::function<int()>& open,
+                             const std::function<void(TVQtDialog*)>& step)
+{
+    apptest::PreparedApp();
+    bool bRan = false;
+    ModalDriver driver([&](TVQtDialog* pDialog) {
+        if (pDialog->objectName() != pszObjectName)
+            return false;
+        bRan = true;
+        step(pDialog);
+        return true;
+    });
+    ModalFailSafe failSafe;
+    const int nResult = open();
+    EXPECT_TRUE(bRan) << pszObjectName;
+    EXPECT_FALSE(failSafe.Fired()) << pszObjectName;
+    return nResult;
+}
+
 // Settings of their own for the scope, holding the given int settings (none
 // given: none held, as where they are missing).
 class SymbolDialogSettings {

@@ -65,55 +65,45 @@ TEST(TrillPropDialog, LevelSliderSpinBoxExamplesAndTheStoredDefault)
         SCOPED_TRACE(c.pszName);
         SymbolDialogSettings settings({{TRILL_TEST_SETTING, c.nStored}});
         tagTrillDialog trill{c.nGiven};
-        bool bRan = false;
-        ModalDriver driver([&](TVQtDialog* pDialog) {
-            if (pDialog->objectName() != "CTrillPropDlg")
-                return false;
-            bRan = true;
-            EXPECT_EQ(pDialog->windowTitle(), "Trill Properties");
-            auto* pSlider = FormWidget<QSlider>(pDialog, "slider1");
-            auto* pSpin = FormWidget<TVQtSpinBox>(pDialog, "spinBox");
-            EXPECT_EQ(pSlider->minimum(), 1);
-            EXPECT_EQ(pSlider->maximum(), 32);
-            EXPECT_EQ(pSpin->minimum(), 1);
-            EXPECT_EQ(pSpin->maximum(), 32);
-            EXPECT_EQ(pSlider->value(), c.nGiven);
-            EXPECT_EQ(pSpin->value(), c.nGiven);
-            EXPECT_EQ(TrillExamplesShown(pDialog), c.shown);
-            switch (c.step) {
-            case stepType:
-                TypeIntoSpinBox(pSpin, c.pszTyped);
-                break;
-            case stepSliderRight:
-                pSlider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-                break;
-            case stepBack:
-                FormWidget<QPushButton>(pDialog, "btnDefault")->click();
-                break;
-            case stepReset:
-                FormWidget<QPushButton>(pDialog, "btnResetDefaults")->click();
-                break;
-            case stepFuture:
-                FormWidget<QCheckBox>(pDialog, "applyToLib")->click();
-                break;
-            case stepAll:
-                FormWidget<QCheckBox>(pDialog, "check2")->click();
-                break;
-            case stepNone:
-                break;
-            }
-            EXPECT_EQ(pSlider->value(), c.nLevelAfter);
-            EXPECT_EQ(pSpin->value(), c.nLevelAfter);
-            EXPECT_EQ(TrillExamplesShown(pDialog), c.after);
-            ClickFormButton(pDialog, c.bOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
-            return true;
-        });
-        ModalFailSafe failSafe;
-        SetTrillDialogRunner(&CTrillPropDlg::Run);
-        const int nResult = RunTrillDialog(trill);
-        SetTrillDialogRunner({});
-        EXPECT_TRUE(bRan);
-        EXPECT_FALSE(failSafe.Fired());
+        const int nResult = DriveSymbolDialog(
+            "CTrillPropDlg", [&] { return CTrillPropDlg::Run(trill); }, [&](TVQtDialog* pDialog) {
+                EXPECT_EQ(pDialog->windowTitle(), "Trill Properties");
+                auto* pSlider = FormWidget<QSlider>(pDialog, "slider1");
+                auto* pSpin = FormWidget<TVQtSpinBox>(pDialog, "spinBox");
+                EXPECT_EQ(pSlider->minimum(), 1);
+                EXPECT_EQ(pSlider->maximum(), 32);
+                EXPECT_EQ(pSpin->minimum(), 1);
+                EXPECT_EQ(pSpin->maximum(), 32);
+                EXPECT_EQ(pSlider->value(), c.nGiven);
+                EXPECT_EQ(pSpin->value(), c.nGiven);
+                EXPECT_EQ(TrillExamplesShown(pDialog), c.shown);
+                switch (c.step) {
+                case stepType:
+                    TypeIntoSpinBox(pSpin, c.pszTyped);
+                    break;
+                case stepSliderRight:
+                    pSlider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+                    break;
+                case stepBack:
+                    FormWidget<QPushButton>(pDialog, "btnDefault")->click();
+                    break;
+                case stepReset:
+                    FormWidget<QPushButton>(pDialog, "btnResetDefaults")->click();
+                    break;
+                case stepFuture:
+                    FormWidget<QCheckBox>(pDialog, "applyToLib")->click();
+                    break;
+                case stepAll:
+                    FormWidget<QCheckBox>(pDialog, "check2")->click();
+                    break;
+                case stepNone:
+                    break;
+                }
+                EXPECT_EQ(pSlider->value(), c.nLevelAfter);
+                EXPECT_EQ(pSpin->value(), c.nLevelAfter);
+                EXPECT_EQ(TrillExamplesShown(pDialog), c.after);
+                ClickFormButton(pDialog, c.bOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+            });
         EXPECT_EQ(nResult, c.bOk ? IDOK : IDCANCEL);
         EXPECT_EQ(trill.nLevel, c.nAnswer);
         EXPECT_EQ(trill.bApplyToAll, c.bAll);

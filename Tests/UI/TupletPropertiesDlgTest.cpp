@@ -98,24 +98,14 @@ TEST(TupletPropertiesDialog, RunnerAnswersIntoTheRecordOnlyOnOk)
         SCOPED_TRACE(bOk ? "OK" : "Cancel");
         apptest::PreparedApp();
         tagTupletDialog tuplet{3, 2, "3:2", true, false};
-        bool bRan = false;
-        ModalDriver driver([&](TVQtDialog* pDialog) {
-            if (pDialog->objectName() != "CTupletPropertiesDlg")
-                return false;
-            bRan = true;
-            TypeIntoSpinBox(FormWidget<TVQtSpinBox>(pDialog, "spin1"), "5");
-            FormWidget<QCheckBox>(pDialog, "check1")->click();
-            FormWidget<QCheckBox>(pDialog, "check2")->click();
-            FormWidget<QComboBox>(pDialog, "combo1")->setCurrentIndex(1);
-            ClickFormButton(pDialog, bOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
-            return true;
-        });
-        ModalFailSafe failSafe;
-        SetTupletDialogRunner(&CTupletPropertiesDlg::Run);
-        const int nResult = RunTupletDialog(tuplet);
-        SetTupletDialogRunner({});
-        EXPECT_TRUE(bRan);
-        EXPECT_FALSE(failSafe.Fired());
+        const int nResult = DriveSymbolDialog(
+            "CTupletPropertiesDlg", [&] { return CTupletPropertiesDlg::Run(tuplet); }, [&](TVQtDialog* pDialog) {
+                TypeIntoSpinBox(FormWidget<TVQtSpinBox>(pDialog, "spin1"), "5");
+                FormWidget<QCheckBox>(pDialog, "check1")->click();
+                FormWidget<QCheckBox>(pDialog, "check2")->click();
+                FormWidget<QComboBox>(pDialog, "combo1")->setCurrentIndex(1);
+                ClickFormButton(pDialog, bOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+            });
         EXPECT_EQ(nResult, bOk ? IDOK : IDCANCEL);
         EXPECT_EQ(tuplet.nActual, bOk ? 5 : 3);
         EXPECT_EQ(tuplet.bShowSecond, !bOk);

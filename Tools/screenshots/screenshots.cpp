@@ -50,6 +50,7 @@
 #include "UI/ArpeggioPropDlg.h"
 #include "UI/BarlinePropertiesDlg.h"
 #include "UI/KeySignaturePropertiesDlg.h"
+#include "UI/SymbolDialogRunners.h"
 #include "UI/TrillPropDlg.h"
 #include "UI/TupletPropertiesDlg.h"
 
@@ -727,14 +728,7 @@ int main(int argc, char* argv[])
     tv::SetSystemManagerDialogRunner(&tv::CScoreSystemDlg::Run);
     tv::SetNewPartDialogRunner(&tv::CNewRirDlg::RunNewPart);
     tv::SetPasteOptionsDialogRunner(&tv::CDialogPaste::Run);
-    tv::SetTupletDialogRunner(&tv::CTupletPropertiesDlg::Run);
-    tv::SetEndingDialogRunner(&tv::CAltEndRepDlg::Run);
-    tv::SetArpeggioDialogRunner(&tv::CArpeggioPropDlg::Run);
-    tv::SetBarlineDialogRunner(&tv::CBarlinePropertiesDlg::Run);
-    tv::SetKeySignatureDialogRunner(&tv::CKeySignaturePropertiesDlg::Run);
-    tv::SetTimeSignatureDialogRunner(&tv::CTimeSignaturePropertiesDlg::Run);
-    tv::SetTrillDialogRunner(&tv::CTrillPropDlg::Run);
-    tv::SetMultiRestCountDialogRunner(&tv::CPalCustomRestDlg::AskCount);
+    tv::InstallSymbolDialogRunners();
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
     QCoreApplication::setOrganizationName("Halvorn");
     QCoreApplication::setApplicationName("Tonvia 64");
