@@ -56,6 +56,10 @@ TEST(TrillPropDialog, LevelSliderSpinBoxExamplesAndTheStoredDefault)
          8},
         {"back to default from 72", 72, 3, {12, 6, 4, 2, 2}, stepBack, nullptr, true, 8, {32, 16, 8, 4, 2}, 8, false,
          72},
+        // Low 6 bits 40 and 0: the nearest level the slider holds.
+        {"back to default from 104", 104, 3, {12, 6, 4, 2, 2}, stepBack, nullptr, true, 32, {128, 64, 32, 16, 8}, 32,
+         false, 104},
+        {"back to default from 64", 64, 3, {12, 6, 4, 2, 2}, stepBack, nullptr, true, 1, {4, 2, 2, 2, 2}, 1, false, 64},
         {"reset, then cancel", 20, 3, {12, 6, 4, 2, 2}, stepReset, nullptr, false, 3, {12, 6, 4, 2, 2}, 3, false, 8},
         {"kept for future files", 8, 12, {48, 24, 12, 6, 4}, stepFuture, nullptr, true, 12, {48, 24, 12, 6, 4}, 12,
          false, 12},
