@@ -2,6 +2,7 @@
 
 #include "Mac/MacMFC/DataExchange.h"
 #include "Mac/MacMFC/QtDialog.h"
+#include "Mac/MacMFC/SignalBlocker.h"
 #include "Mac/MacMFC/WinApi/ControlID.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Score/Pagging/PropertyDialogHooks.h"
@@ -148,6 +149,12 @@ BOOL CTimeSignaturePropertiesDlg::OnInitDialog()
     else
         m_strText = m_nBeats == CUT_TIME_BEATS ? "C|" : "C";
     UpdateData(FALSE);
+    // A signature of the list is also its selected item.
+    auto* pCombo = qobject_cast<QComboBox*>(tv::GetDlgItem(m_hWnd, IDC_SIGNATURE));
+    if (const int nItem = pCombo != nullptr ? pCombo->findText(m_strText.ToQString()) : -1; nItem >= 0) {
+        const TVQtSignalBlocker blocker({pCombo});
+        pCombo->setCurrentIndex(nItem);
+    }
     return TRUE;
 }
 

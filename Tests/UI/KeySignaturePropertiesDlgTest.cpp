@@ -109,6 +109,7 @@ TEST(TimeSignaturePropertiesDialog, ReadsTheTypedOrChosenSignature)
             EXPECT_EQ(SignatureItems(pCombo), QStringList({"12/8", "2/2", "2/4", "3/4", "3/8", "4/4", "4/8", "6/4",
                                                            "6/8", "8/8", "9/8", "C", "C|"}));
             EXPECT_EQ(pCombo->currentText(), c.strShown);
+            EXPECT_EQ(pCombo->itemText(pCombo->currentIndex()) == c.strShown, pCombo->findText(c.strShown) >= 0);
             // Set, not typed: the list's completion would make "4" "4/4".
             if (c.pszText != nullptr)
                 pCombo->setEditText(c.pszText);

@@ -11,9 +11,8 @@
 namespace tv {
 namespace {
 
-// Without a runner installed each symbol dialog answers Cancel and leaves
-// the record as the opener filled it.
-TEST(SymbolDialogRunners, AnswerCancelWhenUninstalled)
+// The start state: no symbol dialog runner installed.
+void UninstallSymbolDialogRunners()
 {
     SetTupletDialogRunner({});
     SetEndingDialogRunner({});
@@ -23,6 +22,13 @@ TEST(SymbolDialogRunners, AnswerCancelWhenUninstalled)
     SetTimeSignatureDialogRunner({});
     SetTrillDialogRunner({});
     SetMultiRestCountDialogRunner({});
+}
+
+// Without a runner installed each symbol dialog answers Cancel and leaves
+// the record as the opener filled it.
+TEST(SymbolDialogRunners, AnswerCancelWhenUninstalled)
+{
+    UninstallSymbolDialogRunners();
 
     tagTupletDialog tuplet{5, 4, "3"};
     EXPECT_EQ(RunTupletDialog(tuplet), IDCANCEL);
@@ -85,14 +91,7 @@ TEST(SymbolDialogRunners, InstalledEachOpensItsDialog)
         });
         EXPECT_EQ(nResult, IDCANCEL);
     }
-    SetTupletDialogRunner({});
-    SetEndingDialogRunner({});
-    SetArpeggioDialogRunner({});
-    SetBarlineDialogRunner({});
-    SetKeySignatureDialogRunner({});
-    SetTimeSignatureDialogRunner({});
-    SetTrillDialogRunner({});
-    SetMultiRestCountDialogRunner({});
+    UninstallSymbolDialogRunners();
     EXPECT_EQ(tuplet.nActual, 5);
     EXPECT_EQ(dwEndings, 5u);
     EXPECT_EQ(arpeggio.nValue, 50);
