@@ -39,6 +39,7 @@
 #include "UI/BracketDlg.h"
 #include "UI/RelinkDlg.h"
 #include "UI/ScoreSpacingDlg.h"
+#include "UI/SymbolDialogRunners.h"
 
 #include <QCoreApplication>
 
@@ -65,6 +66,7 @@ int main(int argc, char* argv[])
     tv::SetGuitarChordDialogRunner(&tv::CGuchMainDlg::RunForChord);
     tv::SetGuitarChordDialogFactory(&tv::CGuchLibraryChooser::Make);
     tv::SetPasteOptionsDialogRunner(&tv::CDialogPaste::Run);
+    tv::InstallSymbolDialogRunners();
     tv::SetTemporaryMidiWriter(&tv::CTonvia4Doc::WriteAudioExportMidi);
     tv::SetResolutionCorrectedNotice([] {
         if (tv::CTonvia4App* pApp = tv::CTonvia4App::GetTonvia4App())

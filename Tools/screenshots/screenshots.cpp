@@ -56,6 +56,14 @@
 #include "UI/BracketDlg.h"
 #include "UI/RelinkDlg.h"
 #include "UI/ScoreSpacingDlg.h"
+#include "Score/Pagging/PropertyDialogHooks.h"
+#include "UI/AltEndRepDlg.h"
+#include "UI/ArpeggioPropDlg.h"
+#include "UI/BarlinePropertiesDlg.h"
+#include "UI/KeySignaturePropertiesDlg.h"
+#include "UI/SymbolDialogRunners.h"
+#include "UI/TrillPropDlg.h"
+#include "UI/TupletPropertiesDlg.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -775,6 +783,61 @@ int SaveStemPropertiesDialog()
     return nFailures;
 }
 
+// A symbol property dialog as its runner opens it over the record given;
+// saved, then cancelled.
+int SaveSymbolDialog(const char* pszDialog, const char* pszFile, const std::function<int()>& run)
+{
+    int nFailures = 0;
+    bool bSeen = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        tv::TVQtDialog* pDialog = ModalDialogNamed(pszDialog);
+        if (pDialog == nullptr || bSeen)
+            return;
+        bSeen = true;
+        nFailures += !Save(pDialog, pszFile);
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    timer.start(100);
+    run();
+    timer.stop();
+    if (!bSeen)
+        std::printf("FAILED %s did not run\n", pszDialog);
+    return nFailures + !bSeen;
+}
+
+// The property dialogs of a 3:2 tuplet printed "3", a barline with endings
+// 1 and 3, an arpeggio over half the chord, a forward repeat played three
+// times, three flats, 6/8 and a trill at level 8.
+int SaveSymbolPropertyDialogs()
+{
+    int nFailures = 0;
+    tv::tagTupletDialog tuplet{3, 2, "3", false, false};
+    nFailures += SaveSymbolDialog("CTupletPropertiesDlg", "tuplet_properties.png",
+                                  [&] { return tv::CTupletPropertiesDlg::Run(tuplet); });
+    tv::DWORD dwEndings = 5;
+    nFailures += SaveSymbolDialog("CAltEndRepDlg", "repeat_endings.png",
+                                  [&] { return tv::CAltEndRepDlg::Run(dwEndings); });
+    tv::tagArpeggioDialog arpeggio{64};
+    nFailures += SaveSymbolDialog("CArpeggioPropDlg", "arpeggio_properties.png",
+                                  [&] { return tv::CArpeggioPropDlg::Run(arpeggio); });
+    tv::tagBarlineDialog barline;
+    barline.bRepeatAllowed = true;
+    barline.nRepeatIndex = 1;
+    nFailures += SaveSymbolDialog("CBarlinePropertiesDlg", "barline_properties.png",
+                                  [&] { return tv::CBarlinePropertiesDlg::Run(barline); });
+    tv::tagKeySignatureDialog key{4, false};
+    nFailures += SaveSymbolDialog("CKeySignaturePropertiesDlg", "key_signature_properties.png",
+                                  [&] { return tv::CKeySignaturePropertiesDlg::Run(key); });
+    tv::tagTimeSignatureDialog meter{6, 8, false};
+    nFailures += SaveSymbolDialog("CTimeSignaturePropertiesDlg", "time_signature_properties.png",
+                                  [&] { return tv::CTimeSignaturePropertiesDlg::Run(meter); });
+    tv::tagTrillDialog trill{8};
+    nFailures += SaveSymbolDialog("CTrillPropDlg", "trill_properties.png",
+                                  [&] { return tv::CTrillPropDlg::Run(trill); });
+    return nFailures;
+}
+
 } // namespace
 
 // Sends a mouse event of the left button to the widget at the point.
@@ -934,6 +997,7 @@ int main(int argc, char* argv[])
     tv::SetSpacingDialogRunner(&tv::CScoreSpacingDlg::Run);
     tv::SetNewPartDialogRunner(&tv::CNewRirDlg::RunNewPart);
     tv::SetPasteOptionsDialogRunner(&tv::CDialogPaste::Run);
+    tv::InstallSymbolDialogRunners();
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
     QCoreApplication::setOrganizationName("Halvorn");
     QCoreApplication::setApplicationName("Tonvia 64");
@@ -1020,6 +1084,7 @@ int main(int argc, char* argv[])
     nFailures += SaveScoreStructure();
     nFailures += SaveChordDialogs();
     nFailures += SavePasteOptionsDialog(app.GetScoreClipboard());
+    nFailures += SaveSymbolPropertyDialogs();
     app.CloseAllDocuments(TRUE);
     return nFailures == 0 ? 0 : 1;
 }
