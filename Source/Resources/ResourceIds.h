@@ -878,5 +878,9 @@ constexpr int ID_MODE_HAND = 33207;
 constexpr int ID_AUTO_SPACING = 63505;
 constexpr int ID_AUTO_BEAMING = 63506;
 constexpr int ID_PALETTE_LAST = 16579;   // the palette commands' range ends here, one past the tools
+// The settings dialog: the document's preferences command, the page that
+// is built but never listed, and the texts of the pages' forms.
+constexpr UINT ID_DOCUMENT_PREFERENCES = 35024;
+constexpr UINT IDS_PAGE_ZUZ_PDF = 50049;
 
 } // namespace tv
