@@ -238,6 +238,14 @@ LOGFONT PropertiesHeaderFont()
     return font;
 }
 
+// The list's current row: a click makes the row current before it selects
+// it, so the selection would still name the page before.
+int CurrentPageRow(const CListBox* pList)
+{
+    const auto* pWidget = pList != nullptr ? qobject_cast<const QListWidget*>(pList->m_hWnd) : nullptr;
+    return pWidget != nullptr ? pWidget->currentRow() : -1;
+}
+
 constexpr COLORREF PROPERTIES_HEADER_BACKGROUND = 0x800000;
 constexpr COLORREF PROPERTIES_HEADER_TEXT = 0xFFFFFF;
 constexpr int PROPERTIES_HEADER_TEXT_INDENT = 9;
@@ -263,7 +271,7 @@ void CPropertiesManagerCtrl::OnDraw(CDC* pDC)
     CBrush black(COLORREF{0});
     pDC->FrameRect(&rect, &black);
     CString strText;
-    const int nRow = m_pPageList != nullptr ? m_pPageList->GetCurSel() : -1;
+    const int nRow = CurrentPageRow(m_pPageList);
     if (nRow >= 0)
         m_pPageList->GetText(nRow, strText);
     if (CFont* pFont = GetFont())
@@ -433,7 +441,7 @@ void CDialogPropertiesManager::OnPageSelected()
 {
     if (m_pPageList == nullptr || m_hWnd == nullptr)
         return;
-    const int nRow = m_pPageList->GetCurSel();
+    const int nRow = CurrentPageRow(m_pPageList);
     CString strText;
     if (nRow >= 0)
         m_pPageList->GetText(nRow, strText);

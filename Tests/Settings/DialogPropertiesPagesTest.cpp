@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -241,6 +243,12 @@ TEST_F(PropertiesDialogPages, ListsTheDeclaredFactoryPagesAndBindsNothingOfTheOt
         EXPECT_EQ(pList->currentRow(), 0);
         auto* pHeader = PagesTestWidget<QLabel>(pDialog, CDialogPropertiesManager::IDC_PAGE_HEADER);
         EXPECT_EQ(pHeader->text(), "User Interface");
+        // A click on a name shows its page under it.
+        auto* pStack = pDialog->findChild<QStackedWidget*>("stackedWidget");
+        const QRect rowRect = pList->visualItemRect(pList->item(1));
+        QTest::mouseClick(pList->viewport(), Qt::LeftButton, {}, rowRect.center());
+        EXPECT_EQ(pHeader->text(), "Units & zoom");
+        EXPECT_EQ(pStack->currentIndex(), 1);
         // The unlisted page's control is not among the dialog's.
         EXPECT_EQ(tv::GetDlgItem(pDialog, PAGES_TEST_UNLISTED_CHECK), nullptr);
         auto* pButtons = pDialog->buttonBox();
