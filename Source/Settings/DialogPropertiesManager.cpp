@@ -86,9 +86,10 @@ CString FirstText(const CPropertyControlDesc& desc)
 }
 
 // The widget of one declared control on its page; a radio button joins the
-// item's group, so that the buttons of one property exclude each other.
-void PlaceControl(QWidget* pPage, const CPropertyItem& item, const CPropertyControlDesc& desc,
-                  QButtonGroup*& pRadioGroup)
+// item's group, so that the buttons of one property exclude each other, and
+// a button runs the dialog's command of its property.
+void PlaceControl(CDialogPropertiesManager* pDlg, QWidget* pPage, const CPropertyItem& item,
+                  const CPropertyControlDesc& desc, QButtonGroup*& pRadioGroup)
 {
     const UINT nId = desc.nControlId;
     switch (desc.nKind) {
@@ -98,9 +99,13 @@ void PlaceControl(QWidget* pPage, const CPropertyItem& item, const CPropertyCont
         else
             PlaceLabel(pPage, desc.rect, nId, FirstText(desc));
         break;
-    case PROPERTY_CONTROL_BUTTON:
-        PlaceWidget<QPushButton>(pPage, desc.rect, nId)->setText(FirstText(desc).ToQString());
+    case PROPERTY_CONTROL_BUTTON: {
+        auto* pButton = PlaceWidget<QPushButton>(pPage, desc.rect, nId);
+        pButton->setText(FirstText(desc).ToQString());
+        if (IsBoundId(nId))
+            QObject::connect(pButton, &QPushButton::clicked, pPage, [pDlg, nId] { pDlg->OnControlCommand(nId); });
         break;
+    }
     case PROPERTY_CONTROL_CHECK_BOX:
         PlaceWidget<QCheckBox>(pPage, desc.rect, nId)->setText(FirstText(desc).ToQString());
         break;
@@ -137,7 +142,7 @@ void PlaceControl(QWidget* pPage, const CPropertyItem& item, const CPropertyCont
 }
 
 // A page's groups as group boxes, with the controls of their items.
-QWidget* BuildPage(const CPropertyPageNode& node)
+QWidget* BuildPage(CDialogPropertiesManager* pDlg, const CPropertyPageNode& node)
 {
     auto* pPage = new QWidget;
     for (const auto& [nKey, pGroup] : node.GetGroups()) {
@@ -150,7 +155,7 @@ QWidget* BuildPage(const CPropertyPageNode& node)
         for (const auto& [nId, pItem] : pGroup->GetItems()) {
             QButtonGroup* pRadioGroup = nullptr;
             for (const CPropertyControlDesc& desc : pItem->GetControlDescs())
-                PlaceControl(pPage, *pItem, desc, pRadioGroup);
+                PlaceControl(pDlg, pPage, *pItem, desc, pRadioGroup);
         }
     }
     // Controls sit at their declared places: the page is as large as they
@@ -197,7 +202,7 @@ TVQtDialog* BuildPropertiesForm(CDialogPropertiesManager* pDlg)
         std::map<UINT, QWidget*> pages;
         for (const auto& [nKey, pNode] : pDlg->m_pSet->GetPages()) {
             QWidget* pPage = pDlg->GetPage(pNode->GetNameId());
-            pages.emplace(pNode->GetNameId(), pPage != nullptr ? pPage : BuildPage(*pNode));
+            pages.emplace(pNode->GetNameId(), pPage != nullptr ? pPage : BuildPage(pDlg, *pNode));
         }
         pDlg->m_pSet->BuildPageList(pList, pStack, pages);
     }
