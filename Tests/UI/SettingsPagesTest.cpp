@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -75,17 +76,31 @@ QString SettingsPagesShown(QWidget* pWidget)
 }
 
 // The program's real declarations and the page forms start-up registers;
-// the program's values go back to their defaults afterwards.
+// the stored settings, and so the program's values, are as before
+// afterwards.
 class SettingsPages : public ::testing::Test {
 protected:
-    SettingsPages() : app(apptest::PreparedApp()) { RegisterSettingsPages(); }
+    SettingsPages() : app(apptest::PreparedApp())
+    {
+        QSettings store(SETTINGS_PAGES_ORGANISATION, SETTINGS_PAGES_APPLICATION);
+        store.beginGroup("Settings");
+        for (const QString& strKey : store.childKeys())
+            m_stored.insert(strKey, store.value(strKey));
+        RegisterSettingsPages();
+    }
     ~SettingsPages() override
     {
         CPropertyPageFactory::Clear();
-        CPropertySet* pSet = app.GetVisibleSet();
-        pSet->ResetAllWorkingToDefault();
-        pSet->ExchangeAll(true);
-        pSet->SaveAll();
+        {
+            QSettings store(SETTINGS_PAGES_ORGANISATION, SETTINGS_PAGES_APPLICATION);
+            store.remove("Settings");
+            store.beginGroup("Settings");
+            for (auto it = m_stored.cbegin(); it != m_stored.cend(); ++it)
+                store.setValue(it.key(), it.value());
+            store.endGroup();
+            store.sync();
+        }
+        app.GetVisibleSet()->LoadAll(false);
     }
 
     // Runs the owner's dialog; the step acts on the shown dialog and ends it.
@@ -105,6 +120,11 @@ protected:
     }
 
     CTonvia4App& app;
+
+private:
+    static constexpr const char* SETTINGS_PAGES_ORGANISATION = "Halvorn";
+    static constexpr const char* SETTINGS_PAGES_APPLICATION = "Tonvia 64";
+    QVariantMap m_stored;
 };
 
 QStringList SettingsPagesListed(TVQtDialog* pDialog)
