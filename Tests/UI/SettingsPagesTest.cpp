@@ -404,6 +404,15 @@ TEST_F(SettingsPages, DocumentPreferencesRenumberTheOpenScoresBars)
     EXPECT_FALSE(failSafe.Fired());
     EXPECT_EQ(pDocument->GetVisibleInt(PROPERTY_FIRST_BAR_NUMBER), nStart + 4);
     EXPECT_EQ(pFirst->GetBarNumber(), nBefore + 4);
+
+    // A commit of the program's preferences brings the active score up to
+    // its document's values too.
+    ASSERT_NE(app.GetActiveView(), nullptr);
+    ASSERT_EQ(app.GetActiveView()->GetDocument(), pDocument);
+    pDocument->SetVisibleInt(PROPERTY_FIRST_BAR_NUMBER, nStart + 2);
+    EXPECT_EQ(pFirst->GetBarNumber(), nBefore + 4);
+    Run(app, 0, [](TVQtDialog* pDialog) { SettingsPagesPress(pDialog, QDialogButtonBox::Ok); });
+    EXPECT_EQ(pFirst->GetBarNumber(), nBefore + 2);
     pDocument->SetModifiedFlag(FALSE);
     apptest::CloseAllDocuments();
 }
