@@ -35,6 +35,7 @@
 #include "Recognition/ocr/OcrWordDictionary.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
+#include "Tonvia4PropertiesCommit.h"
 #include "Tonvia4Doc.h"
 #include "TonviaMultiDocTemplate.h"
 #include "UI/ChildFrame.h"
@@ -117,6 +118,8 @@ CTonvia4App::CTonvia4App(int& argc, char** argv)
         if (CTonvia4App* pApp = GetTonvia4App())
             pApp->RefreshMidiConsole();
     });
+    m_pPropertiesCommit = std::make_unique<CTonvia4PropertiesCommit>(*this);
+    SetPropertiesCommitHook(m_pPropertiesCommit.get());
 }
 
 CTonvia4App::~CTonvia4App()
@@ -127,6 +130,8 @@ CTonvia4App::~CTonvia4App()
         SetCurrentTheme(nullptr);
     if (tv::GetScoreClipboard() == m_pScoreClipboard.get())
         SetScoreClipboard(nullptr);
+    if (GetPropertiesCommitHook() == m_pPropertiesCommit.get())
+        SetPropertiesCommitHook(nullptr);
     if (g_pApp == this) {
         g_pApp = nullptr;
         SetMidiLinksRebuilder(nullptr);

@@ -33,6 +33,7 @@ class CMainFrame;
 class CMidiClipboard;
 class CMultiExtDocTemplate;
 class CScoreClipboard;
+class CTonvia4PropertiesCommit;
 class OcrDictionarySet;
 class OcrWordDictionary;
 class TVQtActionManager;
@@ -368,6 +369,8 @@ private:
     // Installed for the score library (SetScoreClipboard) while it lives.
     std::unique_ptr<CScoreClipboard> m_pScoreClipboard;
     std::unique_ptr<OcrDictionarySet> m_pOcrDictionaries;
+    // Installed for the settings dialog (SetPropertiesCommitHook) while it lives.
+    std::unique_ptr<CTonvia4PropertiesCommit> m_pPropertiesCommit;
     std::recursive_mutex m_crossThreadLock;
     std::vector<std::string> m_pendingFiles;
     std::vector<CString> m_handedOverFiles;

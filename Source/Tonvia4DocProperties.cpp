@@ -58,13 +58,13 @@ void CTonvia4Doc::RegisterProperties()
         grid.Choice(8194, 0, IDS_CHORD_SYMBOL_APPEARANCE,
                     {IDS_CHORD_NAME_AND_FRETBOARD, IDS_FRETBOARD_ONLY, IDS_CHORD_NAME_ONLY, IDS_NO_SYMBOL});
         grid.Check(8196, true, IDS_LONG_TONALITY_NAMES);
-        grid.Spin(8203, 100, IDS_GUITAR_CHORDS_SCALE, 10, 500);
+        grid.SpinField(8203, 100, IDS_GUITAR_CHORDS_SCALE, 10, 500);
         grid.Group(IDS_CHORD_NAME, 5);
         grid.Font(8197, kTimesNewRoman, IDS_FONT_NAME);
         grid.Colour(8193, 0, IDS_COLOR);
         grid.Check(8200, false, IDS_FONT_BOLD);
         grid.Check(8198, false, IDS_FONT_ITALIC);
-        grid.Spin(8201, 100, IDS_SIZE_PERCENT, 10, 300);
+        grid.SpinField(8201, 100, IDS_SIZE_PERCENT, 10, 300);
     }
     {
         CPropertyGrid grid(*this, IDS_PAGE_PLAYBACK, false);

@@ -165,7 +165,7 @@ void DeclareUnitsPage(IPropertiesOwner& owner)
     grid.Group(IDS_DISPLAY_UNITS, 1);
     grid.Choice(PROPERTY_PAGE_UNITS, 0, IDS_PAGE_UNITS_LABEL, {IDS_PAGE_UNIT_INCHES, IDS_PAGE_UNIT_CM});
     grid.Group(IDS_ZOOM_CALIBRATION, 4);
-    grid.DoubleSpin(CScrollZoomView::PROPERTY_ZOOM_CALIBRATION, 4.3, IDS_ZOOM_CALIBRATION_HELP, 3, 0.0, 100.0);
+    grid.DoubleField(CScrollZoomView::PROPERTY_ZOOM_CALIBRATION, 4.3, IDS_ZOOM_CALIBRATION_HELP, 3, 0.0, 100.0);
 }
 
 void DeclareTabulaturePage(IPropertiesOwner& owner)
@@ -283,20 +283,9 @@ void DeclareAutosavePage(IPropertiesOwner& owner)
 {
     CPropertyGrid grid(owner, IDS_PAGE_AUTOSAVE, true);
     grid.Group(IDS_SAVE_RULE, 4);
-    // The two number fields stand beside the first two choices.
-    const int nTop = grid.GetRowTop();
     grid.Radio(PROPERTY_AUTOSAVE_RULE, 0, {IDS_SAVE_EVERY, IDS_SAVE_EVERY, IDS_SAVE_WHAT_IS_FIRST, IDS_SAVE_NEVER});
-    const UINT fields[][3] = {{PROPERTY_AUTOSAVE_MINUTES, 5, IDS_SAVE_MINUTES},
-                              {PROPERTY_AUTOSAVE_EDITS, 30, IDS_SAVE_ACTIONS}};
-    for (size_t i = 0; i < std::size(fields); ++i) {
-        const int nRowTop = nTop + static_cast<int>(i) * CPropertyGrid::ROW_HEIGHT;
-        owner.DeclareInt(fields[i][0], true, static_cast<int>(fields[i][1]));
-        owner.AddSpin(CRect(CPropertyGrid::CONTROL_LEFT, nRowTop, CPropertyGrid::CONTROL_LEFT + 80, nRowTop + 20), 1,
-                      1, 100);
-        owner.AddLabel(fields[i][2],
-                       CRect(CPropertyGrid::CONTROL_LEFT + 90, nRowTop, CPropertyGrid::CONTROL_LEFT + 190, nRowTop + 20),
-                       0, 0, 0);
-    }
+    grid.SpinField(PROPERTY_AUTOSAVE_MINUTES, 5, IDS_SAVE_MINUTES, 1, 100);
+    grid.SpinField(PROPERTY_AUTOSAVE_EDITS, 30, IDS_SAVE_ACTIONS, 1, 100);
 }
 
 void DeclareNotificationsPage(IPropertiesOwner& owner)
@@ -348,12 +337,12 @@ void DeclareDynamicsPage(IPropertiesOwner& owner)
     CPropertyGrid grid(owner, IDS_TEXT_KIND_DYNAMICS, true);
     grid.Group(IDS_TEXT_KIND_DYNAMICS, DYNAMICS_CODES + 4);
     for (int nCode = 0; nCode < DYNAMICS_CODES; ++nCode)
-        grid.Slider(PROPERTY_FIRST_DYNAMICS_VELOCITY + static_cast<UINT>(nCode), GetDynamicsVelocity(nCode),
-                    CString(), 10, 200);
+        grid.Spin(PROPERTY_FIRST_DYNAMICS_VELOCITY + static_cast<UINT>(nCode), GetDynamicsVelocity(nCode), 0, 10,
+                  200);
     // Start and end of a crescendo, end and start of a decrescendo, in %.
     for (const auto& [nId, nDefault] : {std::pair{1028u, 70}, std::pair{1029u, 130}, std::pair{1023u, 70},
                                         std::pair{1024u, 130}})
-        grid.Slider(nId, nDefault, CString(), 10, 200);
+        grid.Spin(nId, nDefault, 0, 10, 200);
 }
 
 } // namespace

@@ -881,6 +881,10 @@ constexpr int ID_MODE_HAND = 33207;
 constexpr int ID_AUTO_SPACING = 63505;
 constexpr int ID_AUTO_BEAMING = 63506;
 constexpr int ID_PALETTE_LAST = 16579;   // the palette commands' range ends here, one past the tools
+// The settings dialog: the document's preferences command, the page that
+// is built but never listed, and the texts of the pages' forms.
+constexpr UINT ID_DOCUMENT_PREFERENCES = 35024;
+constexpr UINT IDS_PAGE_ZUZ_PDF = 50049;
 
 // The chord dialogs: the editor's titles, its question for a label the
 // library has ("%1": the label) and its button texts, the display choice

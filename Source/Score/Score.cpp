@@ -40,6 +40,7 @@
 #include "Score/SystemTemplateList.h"
 #include "Score/TextChunk.h"
 #include "Score/TimeSignatureChunk.h"
+#include "Score/VerticalEventChunk.h"
 #include "Score/ZuzObjectReader.h"
 #include "Settings/PropertiesOwner.h"
 #include "Undo/OperationDocument.h"
@@ -844,6 +845,36 @@ void CScore::RenumberBars()
     for (const auto& pPart : m_parts) {
         if (CSystemManager* pManager = pPart->GetSystemManager())
             pManager->RenumberBars();
+    }
+}
+
+void CScore::ApplyTimeSignatureLock()
+{
+    for (const auto& pPart : m_parts) {
+        const CSystemManager* pManager = pPart->GetSystemManager();
+        for (int i = 0; pManager != nullptr && i < pManager->GetSystemCount(); ++i) {
+            if (CSystem* pSystem = pManager->GetSystem(i))
+                pSystem->UpdateMidiMeterLock();
+        }
+    }
+}
+
+void CScore::RefreshVerticalEvents()
+{
+    for (const auto& pPart : m_parts) {
+        const CSystemManager* pManager = pPart->GetSystemManager();
+        for (int i = 0; pManager != nullptr && i < pManager->GetSystemCount(); ++i) {
+            const CSystem* pSystem = pManager->GetSystem(i);
+            for (int nSlot = 0; pSystem != nullptr && nSlot < pSystem->GetMeasureCount(); ++nSlot) {
+                const CMeasure* pMeasure = pSystem->GetMeasure(nSlot);
+                if (pMeasure == nullptr)
+                    continue;
+                for (CMeasureChunk* pChunk : pMeasure->GetChunkSnapshot()) {
+                    if (auto* pEvent = TagCast<CVerticalEventChunk>(pChunk))
+                        pEvent->RefreshVoices();
+                }
+            }
+        }
     }
 }
 

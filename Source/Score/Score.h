@@ -305,6 +305,11 @@ public:
     // Every part's system manager refreshes its staves (RefreshStaves).
     void RefreshStaves();
     void RenumberBars();
+    // Every system's MIDI bar measures by its meter or by the system as the
+    // document's time-signature setting and the system's lock say.
+    void ApplyTimeSignatureLock();
+    // Every vertical event of every measure refreshes its voices.
+    void RefreshVerticalEvents();
     // Every slur of every part takes the extend duration and switch, every
     // trill the permutation level, in one step ("Slur properties", "Trill
     // properties").

@@ -84,24 +84,28 @@ void CPropertyGrid::Spin(UINT nId, int nDefault, UINT nLabelId, int nMin, int nM
     NextRow();
 }
 
-void CPropertyGrid::DoubleSpin(UINT nId, double dDefault, UINT nTextId, int nTextRows, double dMin, double dMax)
+void CPropertyGrid::SpinField(UINT nId, int nDefault, UINT nLabelId, int nMin, int nMax)
+{
+    m_owner.DeclareInt(nId, m_bLoad, nDefault);
+    if (nLabelId != 0)
+        m_owner.AddLabel(nLabelId, LabelRect(), 0, 0, 0);
+    m_owner.AddEdit(ControlRect(CONTROL_LEFT, 80), 1, PROPERTY_EDIT_WITH_SPIN, nMin, nMax, nullptr, 0);
+    NextRow();
+}
+
+void CPropertyGrid::DoubleField(UINT nId, double dDefault, UINT nTextId, int nTextRows, double dMin, double dMax)
 {
     m_owner.DeclareDouble(nId, m_bLoad, dDefault);
     const CRect textRect(LABEL_LEFT, m_nRowTop, RIGHT - 20, m_nRowTop + nTextRows * ROW_HEIGHT - 6);
     m_owner.AddLabel(nTextId, textRect, 0, 0, 0);
     m_nRowTop += nTextRows * ROW_HEIGHT;
-    m_owner.AddDoubleSpin(ControlRect(LABEL_LEFT, 100), 1, dMin, dMax);
+    m_owner.AddEdit(ControlRect(LABEL_LEFT, 100), 1, 0, static_cast<int>(dMin), static_cast<int>(dMax), nullptr, 0);
     NextRow();
 }
 
 void CPropertyGrid::Percent(UINT nId, int nDefault, UINT nLabelId, int nMin, int nMax)
 {
     IntSlider(nId, nDefault, LoadStringResource(nLabelId), nMin, nMax, "%d%%");
-}
-
-void CPropertyGrid::Slider(UINT nId, int nDefault, const CString& strLabel, int nMin, int nMax)
-{
-    IntSlider(nId, nDefault, strLabel, nMin, nMax, "%d");
 }
 
 void CPropertyGrid::IntSlider(UINT nId, int nDefault, const CString& strLabel, int nMin, int nMax,

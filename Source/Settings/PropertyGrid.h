@@ -56,12 +56,14 @@ public:
     // A number field with limits; the label stands on the left, the unit
     // (0: none) on the right.
     void Spin(UINT nId, int nDefault, UINT nLabelId, int nMin, int nMax, UINT nUnitId = 0);
-    // A number field for a double under a text of nTextRows rows.
-    void DoubleSpin(UINT nId, double dDefault, UINT nTextId, int nTextRows, double dMin, double dMax);
+    // A number typed in a spin box and exchanged as the text of the line
+    // edit it steps: the edit takes the id, the spin box the id + 1.
+    void SpinField(UINT nId, int nDefault, UINT nLabelId, int nMin, int nMax);
+    // A text field for a double under a text of nTextRows rows.
+    void DoubleField(UINT nId, double dDefault, UINT nTextId, int nTextRows, double dMin, double dMax);
     // A range whose value shows beside it as a percentage.
     void Percent(UINT nId, int nDefault, UINT nLabelId, int nMin, int nMax);
-    // A plain range; the value shows beside it. An empty label shows none.
-    void Slider(UINT nId, int nDefault, const CString& strLabel, int nMin, int nMax);
+    // A plain range. An empty label shows none.
     void Slider(UINT nId, double dDefault, const CString& strLabel, int nMin, int nMax);
     // The value is the chosen family's name.
     void Font(UINT nId, const char* lpszDefault, UINT nLabelId);

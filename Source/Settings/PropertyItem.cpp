@@ -12,6 +12,7 @@
 #include "Mac/MacMFC/WinApp.h"
 #include "Settings/DialogPropertiesManager.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -189,6 +190,13 @@ int CPropertyItem::GetRadioIndex() const
         ++nPosition;
     }
     return nPosition;
+}
+
+int CPropertyItem::GetRadioCount() const
+{
+    return static_cast<int>(std::count_if(m_boundControls.begin(), m_boundControls.end(), [](const CWnd* pControl) {
+        return pControl->m_nKindTag == CONTROL_KIND_RADIO;
+    }));
 }
 
 void CPropertyItem::OfferSecondaryControls(CDialogPropertiesManager* pDialog) const

@@ -125,6 +125,8 @@ public:
     // The position of the first checked bound radio button; the number of
     // radio buttons when none is checked.
     int GetRadioIndex() const;
+    // The number of bound radio buttons.
+    int GetRadioCount() const;
     // Hands every descriptor of a secondary control to the dialog.
     void OfferSecondaryControls(CDialogPropertiesManager* pDialog) const;
 

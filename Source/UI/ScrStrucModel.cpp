@@ -1,5 +1,6 @@
 #include "UI/ScrStrucModel.h"
 
+#include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/ProgressInterface.h"

@@ -2,6 +2,7 @@
 
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Mac/MacMFC/GDI/GdiObject.h"
 #include "Mac/MacMFC/SignalBlocker.h"
 #include "Mac/MacMFC/TaskEvent.h"

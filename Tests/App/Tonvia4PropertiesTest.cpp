@@ -304,16 +304,16 @@ TEST(Tonvia4Properties, ControlsFollowTheirKindOfSetting)
         {83, {PROPERTY_CONTROL_CHECK_BOX}},
         {8372, {PROPERTY_CONTROL_COMBO}},
         {50, {L, PROPERTY_CONTROL_COMBO}},
-        {49, {L, PROPERTY_CONTROL_SPIN_DOUBLE}},
+        {49, {L, PROPERTY_CONTROL_EDIT}},
         {70, {L, PROPERTY_CONTROL_SPIN}},
         {1552, {L, PROPERTY_CONTROL_BUTTON, L}},   // label, "Change", swatch
         {8385, {L}},                               // swatch only
         {1449, {PROPERTY_CONTROL_RADIO, PROPERTY_CONTROL_RADIO}},
         {112, {PROPERTY_CONTROL_RADIO, PROPERTY_CONTROL_RADIO, PROPERTY_CONTROL_RADIO, PROPERTY_CONTROL_RADIO}},
-        {116, {PROPERTY_CONTROL_SPIN, L}},
+        {116, {L, PROPERTY_CONTROL_EDIT}},   // "mins", the field its spin box steps
         {217, {PROPERTY_CONTROL_BUTTON}},
         {539, {}},
-        {1031, {PROPERTY_CONTROL_SLIDER}},
+        {1031, {PROPERTY_CONTROL_SPIN}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(kinds(c.nId), c.kinds) << c.nId;
@@ -321,8 +321,13 @@ TEST(Tonvia4Properties, ControlsFollowTheirKindOfSetting)
 
     const CPropertyItem* pZoom = FindSetting(app, 49);
     ASSERT_NE(pZoom, nullptr);
-    EXPECT_EQ(pZoom->GetControlDescs()[1].dMin, 0.0);
-    EXPECT_EQ(pZoom->GetControlDescs()[1].dMax, 100.0);
+    EXPECT_EQ(pZoom->GetControlDescs()[1].nMin, 0);
+    EXPECT_EQ(pZoom->GetControlDescs()[1].nMax, 100);
+    const CPropertyItem* pMinutes = FindSetting(app, 116);
+    ASSERT_NE(pMinutes, nullptr);
+    EXPECT_EQ(pMinutes->GetControlDescs()[1].nOption, PROPERTY_EDIT_WITH_SPIN);
+    EXPECT_EQ(pMinutes->GetControlDescs()[1].nMin, 1);
+    EXPECT_EQ(pMinutes->GetControlDescs()[1].nMax, 100);
     const CPropertyItem* pVelocity = FindSetting(app, 1040);
     ASSERT_NE(pVelocity, nullptr);
     EXPECT_EQ(pVelocity->GetControlDescs()[0].nMin, 10);

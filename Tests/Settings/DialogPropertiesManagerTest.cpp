@@ -6,7 +6,9 @@
 #include "Settings/PropertiesOwner.h"
 #include "SettingsTestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -164,6 +167,31 @@ TEST_F(PropertiesDialog, OkCommitsAndSavesCancelKeepsTheCurrentValues)
         Press(pDialog, QDialogButtonBox::Cancel);
     });
     EXPECT_TRUE(owner.GetVisibleSet()->FindItem(8372)->GetBoundControls().empty());
+}
+
+TEST_F(PropertiesDialog, AButtonOfALaidOutPageRunsItsPropertysCommand)
+{
+    owner.DeclareDword(97, false, 0x000000);
+    owner.AddButton(0, CRect(20, 90, 100, 110), 1);
+    owner.AddLabel(CString(), CRect(110, 90, 150, 110), 2, 0, 0);
+    int nChoosers = 0;
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [&nChoosers] {
+        if (auto* pChooser = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+            ++nChoosers;
+            pChooser->setCurrentColor(QColor(0, 128, 255));
+            pChooser->accept();
+        }
+    });
+    chooser.start(5);
+    Run(50005, [](TVQtDialog* pDialog) {
+        DialogWidget<QPushButton>(pDialog, 97)->click();
+        auto* pSwatch = DialogWidget<TVQtStaticColor>(pDialog, 97 + PROPERTY_SECONDARY_CONTROL);
+        EXPECT_EQ(pSwatch->palette().color(QPalette::Window), QColor(0, 128, 255));
+        Press(pDialog, QDialogButtonBox::Ok);
+    });
+    EXPECT_EQ(nChoosers, 1);
+    EXPECT_EQ(owner.GetVisibleDword(97), 0xFF8000u);
 }
 
 TEST_F(PropertiesDialog, NothingRunsWithoutAVisibleSet)

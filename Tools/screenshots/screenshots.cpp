@@ -25,6 +25,7 @@
 #include "Mac/MacMFC/View.h"
 #include "Resources/ResourceIds.h"
 #include "Tonvia4.h"
+#include "Tonvia4Doc.h"
 #include "UI/BlueTabBar.h"
 #include "UI/CustTabDlg.h"
 #include "UI/DrumSetDlg.h"
@@ -48,6 +49,7 @@
 #include "UI/ScoreFrame.h"
 #include "UI/ScrStrucDlg.h"
 #include "UI/ScrStrucModel.h"
+#include "UI/SettingsPages.h"
 #include "UI/ToolBtn.h"
 #include "UI/ToolSearchWidget.h"
 #include "Score/Pagging/ScoreContext.h"
@@ -969,6 +971,44 @@ int SaveScoreStructure()
     return nFailures;
 }
 
+namespace {
+
+// The settings dialog of the owner on each named page, then cancelled.
+int SaveSettingsPages(tv::IPropertiesOwner& owner, int nMode, const std::vector<std::pair<QString, QString>>& pages)
+{
+    int nFailures = 0;
+    bool bDone = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        tv::TVQtDialog* pDialog = ModalDialogNamed("CPropertiesManagerDlg");
+        if (pDialog == nullptr || bDone)
+            return;
+        bDone = true;
+        auto* pList = pDialog->findChild<QListWidget*>("listWidget");
+        for (const auto& [strPage, strFile] : pages) {
+            const QList<QListWidgetItem*> items = pList->findItems(strPage, Qt::MatchExactly);
+            if (items.isEmpty()) {
+                std::printf("FAILED settings page %s is not listed\n", strPage.toUtf8().constData());
+                ++nFailures;
+                continue;
+            }
+            pList->setCurrentItem(items.front());
+            Settle();
+            nFailures += !Save(pDialog, strFile);
+        }
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    timer.start(100);
+    owner.RunPropertiesDialog(nullptr, nMode, -1);
+    if (!bDone) {
+        std::printf("FAILED settings dialog did not run\n");
+        ++nFailures;
+    }
+    return nFailures;
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     if (argc < 2) {
@@ -987,6 +1027,7 @@ int main(int argc, char* argv[])
     static tv::CToolkitPageDecoder pageDecoder;
     tv::SetPageImageDecoder(&pageDecoder);
     tv::InstallStatusBarWidgetMakers();
+    tv::RegisterSettingsPages();
     tv::SetShowFrameStatusBarHook(&tv::ShowFrameStatusBar);
     tv::SetPageSetupDialogRunner(&tv::CDialogDocumentPageSetup::Run);
     tv::SetAddEmptyPagesDialogRunner(&tv::CAddEmptyPagesDlg::Run);
@@ -1085,6 +1126,18 @@ int main(int argc, char* argv[])
     nFailures += SaveChordDialogs();
     nFailures += SavePasteOptionsDialog(app.GetScoreClipboard());
     nFailures += SaveSymbolPropertyDialogs();
+    nFailures += SaveSettingsPages(app, 0,
+                                   {{"Units & zoom", "settings_units_and_zoom.png"},
+                                    {"Color settings", "settings_color.png"},
+                                    {"Karaoke settings", "settings_karaoke.png"},
+                                    {"Autosave", "settings_autosave.png"},
+                                    {"Dynamics", "settings_dynamics.png"}});
+    if (auto* pDocument = dynamic_cast<tv::IPropertiesOwner*>(app.GetActiveView() != nullptr
+                                                                  ? app.GetActiveView()->GetDocument()
+                                                                  : nullptr))
+        nFailures += SaveSettingsPages(*pDocument, 1,
+                                       {{"Text symbols", "settings_document_first_page.png"},
+                                        {"Chord symbols", "settings_chord_symbols.png"}});
     app.CloseAllDocuments(TRUE);
     return nFailures == 0 ? 0 : 1;
 }

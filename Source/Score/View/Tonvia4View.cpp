@@ -796,6 +796,9 @@ void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
         kTargetView, static_cast<int>(ID_SCORE_HEADER), [](CTonvia4View* pView) { pView->OnScoreHeader(); },
         enableWithContext);
     manager.RegisterCommand<CTonvia4View>(
+        kTargetView, static_cast<int>(ID_DOCUMENT_PREFERENCES),
+        [](CTonvia4View* pView) { pView->OnDocumentPreferences(); }, enableWithContext);
+    manager.RegisterCommand<CTonvia4View>(
         kTargetView, static_cast<int>(ID_SAVE_AS_MP3), [](CTonvia4View* pView) { pView->OnSaveAsMp3(); },
         [](CTonvia4View*, CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); });
     RegisterPrintCommands(manager);
@@ -892,6 +895,20 @@ void CTonvia4View::OnFormatScore()
 void CTonvia4View::OnScoreHeader()
 {
     RunLayoutCommand([](CScoreContext& context) { context.EditHeader(); });
+}
+
+void CTonvia4View::OnDocumentPreferences()
+{
+    CScoreViewDocument* pDocument = GetViewDocument();
+    CScore* pScore = pDocument != nullptr ? pDocument->GetScore() : nullptr;
+    IPropertiesOwner* pProperties = pScore != nullptr ? pScore->GetDocumentProperties() : nullptr;
+    if (pProperties == nullptr)
+        return;
+    pProperties->RunPropertiesDialog(this, 1, -1);
+    if (m_pContext)
+        m_pContext->RefreshAfterEdit();
+    pScore->RenumberBars();
+    UpdateAllViews();
 }
 
 void CTonvia4View::OnInsertPart(BOOL bAfter)

@@ -94,6 +94,10 @@ public:
     // Score Header (32888): the editing context's header command; every
     // view lays the score out again.
     void OnScoreHeader();
+    // Document Preferences (35024): the settings dialog on the document's
+    // properties; whatever its result, the context lays out again, the bars
+    // are numbered anew and every view follows.
+    void OnDocumentPreferences();
     // Insert part above (32828) or below (32829) the current one.
     void OnInsertPart(BOOL bAfter);
     // System Manager (32819) and Insert staff (32917, in its "Add Part"
