@@ -18,6 +18,7 @@
 #include "Score/Pagging/EditDialogHooks.h"
 #include "Score/Pagging/InsertDialogHooks.h"
 #include "Score/Pagging/PageSetupDialogHook.h"
+#include "Score/Pagging/PropertyDialogHooks.h"
 #include "Score/Pagging/ScoreClipboard.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/View/ScrollZoomView.h"
@@ -32,6 +33,7 @@
 #include "UI/MainFrame.h"
 #include "UI/NewRirDlg.h"
 #include "UI/SliderStyle.h"
+#include "UI/StemPropDlg.h"
 #include "UI/TempoDlg.h"
 #include "UI/ThemeComboBoxStyle.h"
 #include "UI/WindowStyle.h"
@@ -55,6 +57,7 @@ int main(int argc, char* argv[])
     tv::SetHeaderDialogRunner(&tv::CFirstPageDlg::Run);
     tv::SetNewPartDialogRunner(&tv::CNewRirDlg::RunNewPart);
     tv::SetTempoMarkDialogRunner(&tv::CTempoDlg::RunForMark);
+    tv::SetStemPropertiesDialogRunner(&tv::CStemPropDlg::RunForSymbol);
     tv::SetPasteOptionsDialogRunner(&tv::CDialogPaste::Run);
     tv::SetTemporaryMidiWriter(&tv::CTonvia4Doc::WriteAudioExportMidi);
     tv::SetResolutionCorrectedNotice([] {

@@ -859,6 +859,13 @@ void CScore::SetTrillValue(COperationManager* pRecorder, int nLevel)
                    [&](CSystemManager& manager) { manager.SetTrillValue(pRecorder, nLevel); });
 }
 
+void CScore::SetDurationParamOnAll(COperationManager* pRecorder, int nParam, int nValue, BOOL bStemsOnly)
+{
+    ForEachManager(nullptr, 0, [&](CSystemManager& manager) {
+        manager.SetDurationParamOnAll(pRecorder, nParam, nValue, bStemsOnly);
+    });
+}
+
 void CScore::ForEachManager(COperationManager* pRecorder, UINT nStepId,
                             const std::function<void(CSystemManager&)>& apply)
 {

@@ -620,6 +620,10 @@ public:
     // score.
     void EditSlurProperties();
     void EditTempoWordProperties();
+    // The note or rest dialog of the current object: head type, half beam,
+    // duration and dots, articulation strengths and ornament accidentals,
+    // in one "Properties" step.
+    void EditStemProperties();
     // After a tuplet of nNotes in the time of nNormal was put over a group
     // of the voice whose content signature is given: with the document's
     // auto-tuplet property on, asks whether the groups of that signature
