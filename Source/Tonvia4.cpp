@@ -467,7 +467,7 @@ void CTonvia4App::RefreshMidiConsole()
 {
     const CView* pView = GetActiveView();
     if (auto* pDocument = pView != nullptr ? dynamic_cast<CTonvia4Doc*>(pView->GetDocument()) : nullptr)
-        SetMiniConsoleMidi(pDocument->GetMidi());
+        SetMiniConsoleMidi(pDocument->GetLinkedMidi());
 }
 
 CMainFrame* CTonvia4App::GetMainFrame() const

@@ -44,6 +44,7 @@
 #include "UI/ScrStrucModel.h"
 #include "Undo/OperationManager.h"
 
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QLocale>
 
@@ -405,7 +406,8 @@ BOOL CTonvia4Doc::OpenZuz(LPCSTR lpszPathName)
         pApp->SetString(PROPERTY_LAST_FILE, lpszPathName);
     if ((pApp == nullptr || !pApp->HasFlag(APP_FLAG_NO_IMAGE_ASSOCIATION)) && !HasAllPageImages())
         AskForMissingPageImages();
-    CreateMidiFromScore();
+    // A large score is drawn first; its model is built after the paint.
+    CreateMidiFromScore(true);
     if (pApp != nullptr) {
         pApp->SetModeForView(VIEW_KIND_SCORE, false);
         pApp->SetString(PROPERTY_LAST_SCORE_FOLDER, PathGetDirectory(lpszPathName, TRUE));
@@ -500,11 +502,31 @@ void CTonvia4Doc::CreateScore()
     m_pOperationManager = std::make_unique<COperationManager>(this, &m_history, &m_counter);
 }
 
-void CTonvia4Doc::CreateMidiFromScore()
+void CTonvia4Doc::CreateMidiFromScore(bool bBuildLater)
 {
     m_pMidi = std::make_unique<CMidi>();
+    if (bBuildLater) {
+        m_pMidi->SyncWithScoreLater(m_pScore.get());
+        return;
+    }
     m_pMidi->SyncWithScore(m_pScore.get());
     UpdatePlaybackStyles();
+}
+
+CMidi* CTonvia4Doc::GetMidi()
+{
+    if (m_pMidi != nullptr)
+        m_pMidi->EnsureBuilt();
+    return m_pMidi.get();
+}
+
+void CTonvia4Doc::OnMidiModelBuilt(CMidi* pMidi)
+{
+    if (pMidi != m_pMidi.get())
+        return;
+    UpdatePlaybackStyles();
+    if (GetMiniConsoleMidi() == pMidi)
+        SetMiniConsoleMidi(pMidi);
 }
 
 BOOL CTonvia4Doc::InitFromPart(CTonvia4Doc* pSource, CPart* pPart)
@@ -576,7 +598,7 @@ void CTonvia4Doc::RegisterCommands(TVQtActionManager& manager)
     manager.RegisterCommand<CTonvia4Doc>(
         kTargetDocument, static_cast<int>(ID_SAVE_AS_MUSICXML), [](CTonvia4Doc* pDoc) { pDoc->OnFileSaveAsMusicXml(); },
         [](CTonvia4Doc* pDoc, CCmdUI* pCmdUI) { pCmdUI->Enable(pDoc->HasOwnScore()); });
-    const auto enableWithMidi = [](CTonvia4Doc* pDoc, CCmdUI* pCmdUI) { pCmdUI->Enable(pDoc->GetMidi() != nullptr); };
+    const auto enableWithMidi = [](CTonvia4Doc* pDoc, CCmdUI* pCmdUI) { pCmdUI->Enable(pDoc->HasMidi()); };
     manager.RegisterCommand<CTonvia4Doc>(
         kTargetDocument, static_cast<int>(ID_DOCUMENT_PLAY_PAUSE), [](CTonvia4Doc* pDoc) { pDoc->PlayPause(); },
         enableWithMidi);
@@ -607,7 +629,7 @@ void CTonvia4Doc::CreatePlaybackShortcuts(CWnd* pMainWnd)
 
 void CTonvia4Doc::PlayPause()
 {
-    if (m_pMidi == nullptr)
+    if (GetMidi() == nullptr)
         return;
     if (m_pMidi->IsPlaying())
         m_pMidi->Pause();
@@ -623,7 +645,7 @@ void CTonvia4Doc::Stop()
 
 void CTonvia4Doc::Rewind()
 {
-    if (m_pMidi == nullptr)
+    if (GetMidi() == nullptr)
         return;
     const BOOL bWasPlaying = m_pMidi->IsPlaying();
     m_pMidi->Stop();
@@ -741,7 +763,7 @@ void CTonvia4Doc::AskArticulationChoice(bool bSilent)
 
 BOOL CTonvia4Doc::SaveMidi(const CString& strPath, int nFormat, bool bSilent)
 {
-    if (!m_pMidi)
+    if (GetMidi() == nullptr)
         return ReportUnavailable("A MIDI file of this document");
     // Until the score is converted into the MIDI model, the model of a score
     // is empty: a file of it would hold none of the music.
@@ -930,6 +952,19 @@ void CTonvia4Doc::OnViewPainted()
         return;
     m_bFirstPaintPending = false;
     LOG(INFO) << "first paint " << ElapsedMilliseconds(m_openStart) << " ms: " << m_strPathName.GetString();
+    if (m_pMidi == nullptr || !m_pMidi->IsBuildPending())
+        return;
+    // The build runs once the paint is on screen.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [pHandle = GetWeakHandle()] {
+            if (const std::shared_ptr<CTonvia4Doc> pDocument = pHandle.lock()) {
+                const auto start = std::chrono::steady_clock::now();
+                pDocument->GetMidi();
+                LOG(INFO) << "MIDI model built after the first paint in " << ElapsedMilliseconds(start) << " ms";
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 BOOL CTonvia4Doc::HasOwnScore() const
@@ -977,7 +1012,7 @@ CScorePathRoot* CTonvia4Doc::GetScorePathRoot()
 
 CMidiPathRoot* CTonvia4Doc::GetMidiPathRoot()
 {
-    return m_pMidi.get();
+    return GetMidi();
 }
 
 void CTonvia4Doc::SetModifiedFlag(BOOL bModified)

@@ -193,7 +193,14 @@ public:
     void OnViewPainted() override;
 
     CScore* GetScore() const override { return m_pScore.get(); }
-    CMidi* GetMidi() override { return m_pMidi.get(); }
+    // The MIDI model, built first when an open left its build for later.
+    CMidi* GetMidi() override;
+    CMidi* GetLinkedMidi() override { return m_pMidi.get(); }
+    // Whether the document has a MIDI model, built or still to build.
+    bool HasMidi() const { return m_pMidi != nullptr; }
+    // An open leaves the build for after the first paint; then the styles
+    // are applied and the console follows the built model.
+    void OnMidiModelBuilt(CMidi* pMidi) override;
     void UpdateAllDocumentViews(int nHint, CObject* pHint) override { UpdateAllViews(nullptr, nHint, pHint); }
     COperationManager* GetOperationManager() override { return m_pOperationManager.get(); }
     COperationManager* GetOperationManager() const override { return m_pOperationManager.get(); }
@@ -228,6 +235,7 @@ public:
     void SetModifiedFlag(BOOL bModified = TRUE) override;
     void SetModifiedByHistory(BOOL bModified) override;
     void OnAutosaveEdit() override;
+    void OnStepBeginning() override { GetMidi(); }
 
 private:
     // The branches of OnNewDocument.
@@ -262,7 +270,9 @@ private:
     // A new empty score of this document with its operation manager.
     void CreateScore();
     // A MIDI model of this document that mirrors the score.
-    void CreateMidiFromScore();
+    // bBuildLater links the model and leaves its build to the first paint
+    // or the first use that needs it.
+    void CreateMidiFromScore(bool bBuildLater = false);
     // The view given, else the first score view with an editing context.
     CTonvia4View* FindEditingView(CTonvia4View* pView) const;
     // The first score view measures the score's texts and has the parts

@@ -89,7 +89,8 @@ void CTonvia4Doc::RegisterProperties()
 
 void CTonvia4Doc::UpdatePlaybackStyles()
 {
-    if (m_pMidi == nullptr)
+    // A model still to build takes the styles once built.
+    if (m_pMidi == nullptr || m_pMidi->IsBuildPending())
         return;
     const CMidiStylesGroup& styles = m_pMidi->GetStyles();
     // The styles groups hold a style by count; the last release deletes it.

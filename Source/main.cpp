@@ -18,7 +18,6 @@
 #include "Score/Pagging/EditDialogHooks.h"
 #include "Score/Pagging/InsertDialogHooks.h"
 #include "Score/Pagging/PageSetupDialogHook.h"
-#include "Score/Pagging/PropertyDialogHooks.h"
 #include "Score/Pagging/ScoreClipboard.h"
 #include "Score/ScoreObjectFactory.h"
 #include "Score/View/ScrollZoomView.h"
@@ -26,6 +25,7 @@
 #include "Tonvia4Doc.h"
 #include "UI/AddEmptyPagesDlg.h"
 #include "UI/FormatScoreDlg.h"
+#include "UI/GuchMainDlg.h"
 #include "UI/ScoreSystemDlg.h"
 #include "UI/DialogDocumentPageSetup.h"
 #include "UI/DialogPaste.h"
@@ -33,10 +33,13 @@
 #include "UI/MainFrame.h"
 #include "UI/NewRirDlg.h"
 #include "UI/SliderStyle.h"
-#include "UI/StemPropDlg.h"
 #include "UI/TempoDlg.h"
 #include "UI/ThemeComboBoxStyle.h"
 #include "UI/WindowStyle.h"
+#include "UI/BracketDlg.h"
+#include "UI/RelinkDlg.h"
+#include "UI/ScoreSpacingDlg.h"
+#include "UI/SymbolDialogRunners.h"
 
 #include <QCoreApplication>
 
@@ -54,11 +57,16 @@ int main(int argc, char* argv[])
     tv::SetAddEmptyPagesDialogRunner(&tv::CAddEmptyPagesDlg::Run);
     tv::SetFormatScoreDialogRunner(&tv::CFormatScoreDlg::Run);
     tv::SetSystemManagerDialogRunner(&tv::CScoreSystemDlg::Run);
+    tv::SetRelinkDialogRunner(&tv::CRelinkDlg::Run);
+    tv::SetSpacingDialogRunner(&tv::CScoreSpacingDlg::Run);
+    tv::SetBracketDialogRunner(&tv::CBracketDlg::Run);
     tv::SetHeaderDialogRunner(&tv::CFirstPageDlg::Run);
     tv::SetNewPartDialogRunner(&tv::CNewRirDlg::RunNewPart);
     tv::SetTempoMarkDialogRunner(&tv::CTempoDlg::RunForMark);
-    tv::SetStemPropertiesDialogRunner(&tv::CStemPropDlg::RunForSymbol);
+    tv::SetGuitarChordDialogRunner(&tv::CGuchMainDlg::RunForChord);
+    tv::SetGuitarChordDialogFactory(&tv::CGuchLibraryChooser::Make);
     tv::SetPasteOptionsDialogRunner(&tv::CDialogPaste::Run);
+    tv::InstallSymbolDialogRunners();
     tv::SetTemporaryMidiWriter(&tv::CTonvia4Doc::WriteAudioExportMidi);
     tv::SetResolutionCorrectedNotice([] {
         if (tv::CTonvia4App* pApp = tv::CTonvia4App::GetTonvia4App())

@@ -8,6 +8,8 @@
 // keeps the least of its runs (--runs=N, 10 by default). Reported per kind:
 //   start_ms  the start-up of playback, which opens the enabled slots;
 //   drawn_ms  the open to the view drawn;
+//   built_ms  the open to the score's MIDI model built, which the open
+//             leaves until the view has been drawn;
 //   ready_ms  the open to the end of the SoundFont loads (with the slot).
 // At the end a line gives the difference of the two drawn_ms.
 
@@ -20,6 +22,7 @@
 #include "Score/Pagging/MusicFont.h"
 #include "Tonvia4Doc.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -48,8 +51,8 @@ double MsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// One start and first open in this process: prints the start, drawn and
-// ready times and whether slot A has a device.
+// One start and first open in this process: prints the start, drawn, built
+// and ready times and whether slot A has a device.
 int RunOpenChild(bool bSoundFont)
 {
     CTonvia4App& app = apptest::PreparedApp();
@@ -70,9 +73,14 @@ int RunOpenChild(bool bSoundFont)
     if (pView == nullptr || pView->m_hWnd->grab().isNull())
         return 1;
     const double dDrawn = MsSince(start);
+    QCoreApplication::processEvents();
+    if (pDocument->GetMidi() == nullptr)
+        return 1;
+    const double dBuilt = MsSince(start);
     CSoundFontLoader::Instance().WaitUntilIdle(120000);
     const double dReady = MsSince(start);
-    std::printf("%.1f %.1f %.1f %d\n", dStart, dDrawn, dReady, GetNativeSoundsDevice(0) != nullptr ? 1 : 0);
+    std::printf("%.1f %.1f %.1f %.1f %d\n", dStart, dDrawn, dBuilt, dReady,
+                GetNativeSoundsDevice(0) != nullptr ? 1 : 0);
     pDocument->OnCloseDocument();
     ExitMidiPlayback();
     ShutdownNativeSoundsDevices();
@@ -87,6 +95,7 @@ void BM_OpenToDrawn(benchmark::State& state, bool bSoundFont)
                                 + "' 2>/dev/null";
     double dStart = 0;
     double dDrawn = 0;
+    double dBuilt = 0;
     double dReady = 0;
     int nRuns = 0;
     for (auto _ : state) {
@@ -94,24 +103,27 @@ void BM_OpenToDrawn(benchmark::State& state, bool bSoundFont)
             FILE* pChild = popen(command.c_str(), "r");
             double dChildStart = 0;
             double dChildDrawn = 0;
+            double dChildBuilt = 0;
             double dChildReady = 0;
             int nSlotOpen = 0;
             const bool bRead = pChild != nullptr
-                               && std::fscanf(pChild, "%lf %lf %lf %d", &dChildStart, &dChildDrawn, &dChildReady,
-                                              &nSlotOpen)
-                                      == 4;
+                               && std::fscanf(pChild, "%lf %lf %lf %lf %d", &dChildStart, &dChildDrawn, &dChildBuilt,
+                                              &dChildReady, &nSlotOpen)
+                                      == 5;
             if (pChild == nullptr || pclose(pChild) != 0 || !bRead || nSlotOpen != (bSoundFont ? 1 : 0)) {
                 state.SkipWithError("a run did not open the score as asked");
                 return;
             }
             dStart = nRuns == 0 ? dChildStart : std::min(dStart, dChildStart);
             dDrawn = nRuns == 0 ? dChildDrawn : std::min(dDrawn, dChildDrawn);
+            dBuilt = nRuns == 0 ? dChildBuilt : std::min(dBuilt, dChildBuilt);
             dReady = nRuns == 0 ? dChildReady : std::min(dReady, dChildReady);
             ++nRuns;
         }
     }
     state.counters["start_ms"] = dStart;
     state.counters["drawn_ms"] = dDrawn;
+    state.counters["built_ms"] = dBuilt;
     state.counters["ready_ms"] = dReady;
     g_drawnMs[bSoundFont] = dDrawn;
 }

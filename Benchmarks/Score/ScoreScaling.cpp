@@ -10,7 +10,8 @@
 // held and freed the score once.
 // A second table times the Standard MIDI File of the scores of 10 to 200
 // pages: writing the MIDI model that opening the score builds, and reading
-// that file into a document of its own, with the same growth exponent.
+// that file into a document of its own, with the same growth exponent; the
+// read also by its processor time and its page faults.
 
 #include "../PeakMemory.h"
 #include "IO/ZuzReader.h"
@@ -46,6 +47,9 @@
 #include "Settings/PropertiesOwner.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <time.h>
 
 #include <QImage>
 #include <QPainter>
@@ -378,7 +382,26 @@ struct MidiFileRow {
     long nBytes = 0;
     int nBars = 0;
     double dWrite = 0, dRead = 0;
+    // The read's processor time: on a loaded machine the wall time also
+    // holds the waits for a processor, which no code change moves.
+    double dReadCpu = 0;
+    // Minor page faults of a read: the pages it takes fresh from the kernel.
+    double dReadFaults = 0;
 };
+
+long MinorPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+double ThreadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 std::map<int, std::map<int, MidiFileRow>>& MidiFileResults()
 {
@@ -415,6 +438,8 @@ void BM_MidiFileScaling(benchmark::State& state, ScalingKind kind, int nPages)
         row.nBytes = writer.GetBuffer().GetLength();
 
         auto pRead = std::make_unique<midi_test::MidiOnlyDocument>();
+        const long nFaults = MinorPageFaults();
+        const double dCpuStart = ThreadCpuMilliseconds();
         start = std::chrono::steady_clock::now();
         CMidiFileReader fileReader(strPath);
         if (!fileReader.Read(pRead->midi)) {
@@ -422,6 +447,8 @@ void BM_MidiFileScaling(benchmark::State& state, ScalingKind kind, int nPages)
             return;
         }
         KeepLeast(row.dRead, MillisecondsSince(start), nRuns);
+        KeepLeast(row.dReadCpu, ThreadCpuMilliseconds() - dCpuStart, nRuns);
+        KeepLeast(row.dReadFaults, static_cast<double>(MinorPageFaults() - nFaults), nRuns);
         row.nBars = pRead->midi.GetPartCount() > 0 ? pRead->midi.GetPart(0)->GetBarCount() : 0;
         ++nRuns;
     }
@@ -431,6 +458,8 @@ void BM_MidiFileScaling(benchmark::State& state, ScalingKind kind, int nPages)
     state.counters["file_KB"] = static_cast<double>(row.nBytes) / 1024.0;
     state.counters["write_ms"] = row.dWrite;
     state.counters["read_ms"] = row.dRead;
+    state.counters["read_cpu_ms"] = row.dReadCpu;
+    state.counters["read_faults"] = row.dReadFaults;
     MidiFileResults()[static_cast<int>(kind)][nPages] = row;
 }
 
@@ -469,19 +498,24 @@ void PrintScalingTable()
 void PrintMidiFileTable()
 {
     for (const auto& [nKind, rows] : MidiFileResults()) {
-        std::printf("\n%s, Standard MIDI File\n%6s %9s %6s %9s %9s\n", ScalingKindName(static_cast<ScalingKind>(nKind)),
-                    "pages", "file KB", "bars", "write ms", "read ms");
+        std::printf("\n%s, Standard MIDI File\n%6s %9s %6s %9s %9s %12s %12s\n",
+                    ScalingKindName(static_cast<ScalingKind>(nKind)), "pages", "file KB", "bars", "write ms", "read ms",
+                    "read cpu ms", "read faults");
         for (const auto& [nRequested, row] : rows)
-            std::printf("%6d %9.1f %6d %9.1f %9.1f\n", row.nPages, static_cast<double>(row.nBytes) / 1024.0, row.nBars,
-                        row.dWrite, row.dRead);
+            std::printf("%6d %9.1f %6d %9.1f %9.1f %12.1f %12.0f\n", row.nPages,
+                        static_cast<double>(row.nBytes) / 1024.0, row.nBars, row.dWrite, row.dRead, row.dReadCpu,
+                        row.dReadFaults);
         const auto small = rows.find(50);
         const auto large = rows.find(200);
         if (small == rows.end() || large == rows.end())
             continue;
         const MidiFileRow& a = small->second;
         const MidiFileRow& b = large->second;
-        std::printf("%6s %9s %6s %9.2f %9.2f\n", "exp", "", "", GrowthExponent(a.dWrite, b.dWrite, a.nPages, b.nPages),
-                    GrowthExponent(a.dRead, b.dRead, a.nPages, b.nPages));
+        std::printf("%6s %9s %6s %9.2f %9.2f %12.2f %12.2f\n", "exp", "", "",
+                    GrowthExponent(a.dWrite, b.dWrite, a.nPages, b.nPages),
+                    GrowthExponent(a.dRead, b.dRead, a.nPages, b.nPages),
+                    GrowthExponent(a.dReadCpu, b.dReadCpu, a.nPages, b.nPages),
+                    GrowthExponent(a.dReadFaults, b.dReadFaults, a.nPages, b.nPages));
     }
 }
 

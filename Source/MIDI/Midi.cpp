@@ -56,6 +56,13 @@ void CMidi::AttachDocument(CScoreDocument* pDocument)
 
 void CMidi::SyncWithScore(CScore* pScore)
 {
+    SyncWithScoreLater(pScore);
+    if (m_bBuildPending)
+        RebuildFromScore();
+}
+
+void CMidi::SyncWithScoreLater(CScore* pScore)
+{
     StopPlayback();
     if (pScore != nullptr && GetSyncPartner() == pScore)
         return;
@@ -64,11 +71,22 @@ void CMidi::SyncWithScore(CScore* pScore)
         return;
     AttachDocument(pScore->GetDocument());
     pScore->AttachMidi(this, FALSE);
+    m_bBuildPending = TRUE;
+}
+
+void CMidi::EnsureBuilt()
+{
+    if (!m_bBuildPending)
+        return;
     RebuildFromScore();
+    if (m_pDocument != nullptr)
+        m_pDocument->OnMidiModelBuilt(this);
 }
 
 BOOL CMidi::RebuildFromScore()
 {
+    // The build reaches the score's GetMidi, which must not start it again.
+    m_bBuildPending = FALSE;
     CScore* pScore = GetScore();
     if (pScore == nullptr)
         return FALSE;

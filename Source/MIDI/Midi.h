@@ -75,6 +75,15 @@ public:
     // its voices play on stays. FALSE without a score and as the whole
     // build answers.
     BOOL RebuildFromScore();
+    // Links the score as SyncWithScore does but leaves the build to the
+    // first EnsureBuilt, so that a large score is drawn before its model is
+    // made. Whoever reads or changes the model's parts builds it first.
+    void SyncWithScoreLater(CScore* pScore);
+    BOOL IsBuildPending() const { return m_bBuildPending; }
+    // Builds a model left for later, then tells the document, which sets
+    // up what the open would have (CScoreDocument::OnMidiModelBuilt).
+    // No-op for a built model.
+    void EnsureBuilt();
     CScore* GetScore() const;
     // The document's next object id; 0 without a document.
     int NextObjectId();
@@ -254,6 +263,7 @@ private:
 
     CScoreDocument* m_pDocument = nullptr;
     BOOL m_bFixedChannels = FALSE;
+    BOOL m_bBuildPending = FALSE;
     int m_nDivision = DEFAULT_DIVISION;
     int m_nSmfFormat = 1;
     // Before the parts, which hold events that use the instruments.

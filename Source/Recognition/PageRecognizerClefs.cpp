@@ -457,13 +457,39 @@ void CPageRecognizer::FindCClefCandidates(int nMode, int nStaff, const TShortRec
     const int m = ClefBaseThreshold(a);
     // The bars of a C clef cross the whole band.
     const int bandHeight = band.bottom - band.top;
-    WalkClefRuns(pCounts, W, m, a, bandHeight - bandHeight / 16, [&](int s, int e) {
+    const int nBarCount = bandHeight - bandHeight / 16;
+    const auto judgeWindow = [&](int s, int e) {
         const double before = judge.bestScore;
         TShortRect box;
         judge.Judge(s, e, &box);
         if (judge.bestScore > before)
             nBestCode = codeOf(box);
-    });
+    };
+    WalkClefRuns(pCounts, W, m, a, nBarCount, judgeWindow);
+    // Curves drawn in thin strokes cross the band too lightly to make a run
+    // of their own: at a staff's start, after a thick and a thin bar at most
+    // a / 8 apart, a window also takes all the ink that follows, up to the
+    // first column of staff lines alone (the gap between the bars shows
+    // their ink).
+    int barStart = -1;
+    int barEnd = -1;
+    for (int x = 0; nMode == CLEF_MODE_CLASSIFY && x < W; ++x) {
+        if (pCounts[x] < nBarCount)
+            continue;
+        const int start = x;
+        while (x + 1 < W && pCounts[x + 1] >= nBarCount)
+            ++x;
+        if (barEnd >= 0 && start - barEnd > 1 && 8 * (start - barEnd - 1) <= a) {
+            const int nLineInk = *std::min_element(pCounts + barEnd + 1, pCounts + start);
+            int end = x;
+            while (end + 1 < W && end + 1 - barStart < a && pCounts[end + 1] > nLineInk + 1)
+                ++end;
+            if (4 * (end - barStart) >= a)
+                judgeWindow(barStart, end);
+        }
+        barStart = start;
+        barEnd = x;
+    }
     judge.Finish();
     if (pBest != nullptr && judge.bestScore > -1.0)
         *pBest = judge.best;

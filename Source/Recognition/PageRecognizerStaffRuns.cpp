@@ -241,6 +241,12 @@ int CPageRecognizer::ClassifyRunOnStaff(int r, int J, int m, TBarlineEntry& entr
         runs.TraceVerticalLine(traced, s / 2, topEnd, bottomEnd);
         if (bottomEnd.y - topEnd.y < 4 * s - (s >> 1))
             return reject();
+        // Without bridging half a space it still reaches both outer lines:
+        // the stem of a note on the top line, half a space short of the
+        // bottom line, is bridged to it by the trace above.
+        runs.TraceVerticalLine(traced, std::max(s / 4, 2), topEnd, bottomEnd);
+        if (topEnd.y > Y0 + s / 4 || bottomEnd.y < Yn - s / 4)
+            return reject();
     }
 
     // 6.-7. At the staff's start.

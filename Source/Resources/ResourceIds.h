@@ -237,6 +237,9 @@ constexpr UINT IDS_OPEN_CONVERTED_PAGES = 63069;        // asked after a PDF is 
 constexpr UINT IDS_DO_NOT_SHOW_OPTION_AGAIN = 63070;
 constexpr UINT IDS_OPEN_IN_IMAGE_EDITOR = 63071;
 constexpr UINT IDS_IMAGE_EDITOR_REMINDER = 63072;
+constexpr UINT IDS_TEMPLATE_FILE_DAMAGED = 63073;   // asked before a template file that could not be read whole is rewritten
+constexpr UINT IDS_TEMPLATE_FILE_NOT_WRITTEN = 63074;
+constexpr UINT IDS_HIDE_STAFF_QUESTION = 52037;   // asked before a staff is hidden
 constexpr UINT AFX_IDP_FAILED_TO_OPEN_DOC = 61697;
 constexpr UINT AFX_IDP_FAILED_TO_SAVE_DOC = 61698;
 constexpr UINT AFX_IDP_ASK_TO_SAVE = 61699;
@@ -878,5 +881,27 @@ constexpr int ID_MODE_HAND = 33207;
 constexpr int ID_AUTO_SPACING = 63505;
 constexpr int ID_AUTO_BEAMING = 63506;
 constexpr int ID_PALETTE_LAST = 16579;   // the palette commands' range ends here, one past the tools
+
+// The chord dialogs: the editor's titles, its question for a label the
+// library has ("%1": the label) and its button texts, the display choice
+// that follows the document, and the pictures of the editor's six tool
+// buttons (string, mute and barre markers, Clear, Copy, Paste).
+constexpr UINT IDS_ADD_GUITAR_CHORDS = 102;
+constexpr UINT IDS_CHANGE_GUITAR_CHORD_CAPTION = 103;
+constexpr UINT IDS_GUCH_LABEL_EXISTS = 104;
+constexpr UINT IDS_GUCH_ADD = 24726;
+constexpr UINT IDS_GUCH_DONE = 24727;
+constexpr UINT IDS_FROM_GLOBAL_PROPERTIES = 55016;
+constexpr int ID_GUCH_STRING_MARKER = 647959;   // 647959 .. 647964 in button order
+
+// Re-link parts, Spacing and Bracketing: their commands, steps and
+// messages.
+constexpr UINT ID_PART_LINKING = 32939;
+constexpr UINT ID_STAFF_SPACING = 35025;
+constexpr UINT IDS_RELINK_PARTS = 44102;
+constexpr UINT IDS_CHANGE_SPACING = 44114;
+constexpr UINT IDS_RELINK_CHECK_MORE = 78;     // "%1": staves still to check
+constexpr UINT IDS_RELINK_UNCHECK_MORE = 79;   // "%1": staves to uncheck
+constexpr UINT IDS_GROUPING_ERROR_AT = 118;    // "%1" staff number, "%2" its name
 
 } // namespace tv

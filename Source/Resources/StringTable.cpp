@@ -2397,6 +2397,9 @@ constexpr StringResource kStringTable[] = {
     {63071, QT_TRANSLATE_NOOP("QObject", "Open in Image Editor")},
     {63072, QT_TRANSLATE_NOOP("QObject", "REMINDER: You can always open and edit images before Recognition by "
                                          "going to FILE > OPEN and selecting 'Image files'.")},
+    {63073, QT_TRANSLATE_NOOP("QObject", "The template file \"%s\" holds templates that could not be read. Saving "
+                                         "rewrites the file and loses them.\n\nSave anyway?")},
+    {63074, QT_TRANSLATE_NOOP("QObject", "The template file \"%s\" could not be written.")},
     {63075, QT_TRANSLATE_NOOP("QObject", "")},
     {63076, QT_TRANSLATE_NOOP("QObject", "")},
     // Tempo, auto spacing and beaming, window descriptors, view modes, task window.

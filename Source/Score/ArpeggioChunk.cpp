@@ -29,7 +29,6 @@ namespace tv {
 
 namespace {
 
-constexpr UINT SETTING_ARPEGGIO_SPREAD = 1062;
 constexpr size_t EVENT_ID_LIST = 0;
 constexpr size_t LINK_ID_LIST = 2;
 constexpr size_t PREVIOUS_ENTRY = 0;
@@ -46,9 +45,9 @@ int ReadSpreadSetting()
 {
     const IPropertiesOwner* pSettings = GetSettings();
     if (pSettings == nullptr || pSettings->GetVisibleSet() == nullptr
-        || pSettings->GetVisibleSet()->FindItem(SETTING_ARPEGGIO_SPREAD) == nullptr)
+        || pSettings->GetVisibleSet()->FindItem(CArpeggioChunk::SETTING_SPREAD) == nullptr)
         return CArpeggioChunk::DEFAULT_SPREAD;
-    return static_cast<int>(pSettings->GetVisibleDword(SETTING_ARPEGGIO_SPREAD) & 0xFF);
+    return static_cast<int>(pSettings->GetVisibleDword(CArpeggioChunk::SETTING_SPREAD) & 0xFF);
 }
 
 // The chain from pFrom following one link reaches pTarget.

@@ -28,6 +28,8 @@ public:
     // The spread of a new arpeggio without settings, and the one a deleted
     // arpeggio records (in 1/128 of the chord's time).
     static constexpr int DEFAULT_SPREAD = 32;
+    // Application setting: the spread of new arpeggios.
+    static constexpr UINT SETTING_SPREAD = 1062;
 
     // No neighbours, no event, the new range, the spread of the settings.
     CArpeggioChunk(int nId, int nKind);

@@ -8,7 +8,7 @@
 #include "Score/ScoreObject.h"
 
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 namespace tv {
 
@@ -21,6 +21,8 @@ public:
 
     // Appends the object at the end of the stream order and holds it.
     void Append(std::unique_ptr<CScoreObject> pObject);
+    // Room for nCount more appends.
+    void Reserve(size_t nCount) { m_held.reserve(m_held.size() + nCount); }
     // Every object of the load in stream order, held or adopted: identities
     // for the steps after linking.
     const CScoreObjectList& GetObjects() const { return m_order; }
@@ -39,7 +41,8 @@ public:
         m_order.remove_if([this, &keep](const CScoreObject* pObject) {
             if (keep(pObject))
                 return false;
-            m_held.erase(pObject);
+            if (Held* pHeld = FindHeld(pObject))
+                pHeld->pOwned.reset();
             return true;
         });
     }
@@ -47,10 +50,23 @@ public:
     void SortByTypeOrder();
 
 private:
+    // An object of the load by its address; the owner is empty once taken
+    // or dropped.
+    struct Held {
+        const CScoreObject* pKey;
+        std::unique_ptr<CScoreObject> pOwned;
+    };
+
     std::unique_ptr<CScoreObject> TakeObject(CScoreObject* pObject);
+    // The entry of the object; null when it was never appended.
+    Held* FindHeld(const CScoreObject* pObject);
 
     CScoreObjectList m_order;
-    std::unordered_map<const CScoreObject*, std::unique_ptr<CScoreObject>> m_held;
+    // One vector rather than a node per object: a large score's load makes
+    // hundreds of thousands. Sorted by address before the first search
+    // after an append.
+    std::vector<Held> m_held;
+    bool m_bHeldSorted = true;
 };
 
 } // namespace tv

@@ -1061,11 +1061,11 @@ BOOL CScore::AttachMidi(CMidi* pMidi, BOOL bLink)
         return FALSE;
     if (bLink) {
         // The document links itself and calls back without the flag.
-        if (GetMidi() != pMidi)
+        if (GetLinkedMidi() != pMidi)
             pMidi->SyncWithScore(this);
         return TRUE;
     }
-    if (GetMidi() != pMidi)
+    if (GetLinkedMidi() != pMidi)
         return FALSE;
     for (int nDevice = 0; nDevice < DEVICE_VOLUME_COUNT; ++nDevice) {
         pMidi->SetPortVolumeLeft(static_cast<int>(GetDeviceVolumeLeft(nDevice)), nDevice);
@@ -1075,6 +1075,14 @@ BOOL CScore::AttachMidi(CMidi* pMidi, BOOL bLink)
 }
 
 CMidi* CScore::GetMidi() const
+{
+    CMidi* pMidi = GetLinkedMidi();
+    if (pMidi != nullptr)
+        pMidi->EnsureBuilt();
+    return pMidi;
+}
+
+CMidi* CScore::GetLinkedMidi() const
 {
     CMidiSyncObject* pPartner = GetSyncPartner();
     return pPartner != nullptr ? pPartner->AsMidi() : nullptr;

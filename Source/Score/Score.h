@@ -89,8 +89,13 @@ public:
     // nothing changed. A null document with bLink breaks the link on both
     // sides.
     BOOL AttachMidi(CMidi* pMidi, BOOL bLink);
-    // The linked MIDI document; null without one, also once it has gone.
+    // The linked MIDI document, built first when its build was left for
+    // later; null without one, also once it has gone.
     CMidi* GetMidi() const;
+    // The linked MIDI document as it is, perhaps not built yet: for the
+    // questions an unbuilt model answers (is it playing), asked while
+    // drawing, which must not build it.
+    CMidi* GetLinkedMidi() const;
     // Every part is linked with its MIDI part again (the unlinked one of its
     // id, else a new one converted from the part), and every part's system
     // manager re-links its systems, staves and measures. After an undo or

@@ -27,6 +27,11 @@ public:
     // undo or MIDI views keeps the answers below.
     virtual COperationManager* GetOperationManager() { return nullptr; }
     virtual CMidi* GetMidi() { return nullptr; }
+    // The MIDI document as it is, perhaps with its build still to come: for
+    // following it (the console) without building it.
+    virtual CMidi* GetLinkedMidi() { return GetMidi(); }
+    // A MIDI model left for later has just been built from the score.
+    virtual void OnMidiModelBuilt(CMidi* /*pMidi*/) {}
     // Tells the MIDI views of a structure change (hint numbers 4 to 9, 19).
     virtual void UpdateMidiViews(CView* /*pSender*/, int /*nHint*/, CMidiHint* /*pHint*/) {}
     // Tells every view of the document (playback: hint 0 refresh, 1 a note

@@ -40,6 +40,49 @@ void FitGroupingFamily(const CStaff::GroupFamily& family, bool bFirstFamily, boo
     }
 }
 
+// One family's field of an entry against the walk's inside flag: whether
+// it misfits; when correcting, the entry (or the one above) is mended.
+bool CheckGroupingField(const CStaff::GroupFamily& family, bool bCorrect, bool& bInside, int& nFlags,
+                        int* pAbove)
+{
+    const int nField = nFlags & (family.nMember | family.nStart | family.nEnd);
+    const auto closeAbove = [&] {
+        if (bCorrect && pAbove != nullptr)
+            *pAbove |= family.nEnd;
+    };
+    if (nField == family.nMember) {
+        if (bInside)
+            return false;
+        if (bCorrect)
+            nFlags |= family.nStart;
+        bInside = true;
+        return true;
+    }
+    if (nField == (family.nMember | family.nStart)) {
+        if (!bInside) {
+            bInside = true;
+            return false;
+        }
+        closeAbove();
+        return true;
+    }
+    if (nField == (family.nMember | family.nEnd)) {
+        if (bInside) {
+            bInside = false;
+            return false;
+        }
+        // Given its start the entry is a group of its own, closed here.
+        if (bCorrect)
+            nFlags |= family.nStart;
+        return true;
+    }
+    if (!bInside)
+        return false;
+    closeAbove();
+    bInside = false;
+    return true;
+}
+
 } // namespace
 
 CStaffGroupingSnapshot::CStaffGroupingSnapshot(CPart* pPart) : m_pPart(pPart)
@@ -59,6 +102,42 @@ CStaff* CStaffGroupingSnapshot::GetStaff(int nIndex) const
 int CStaffGroupingSnapshot::GetFlags(int nIndex) const
 {
     return nIndex >= 0 && nIndex < GetCount() ? m_entries[static_cast<size_t>(nIndex)].nFlags : 0;
+}
+
+void CStaffGroupingSnapshot::SetFlags(int nIndex, int nFlags)
+{
+    if (nIndex >= 0 && nIndex < GetCount())
+        m_entries[static_cast<size_t>(nIndex)].nFlags = nFlags;
+}
+
+int CStaffGroupingSnapshot::CheckGroups(BOOL bCorrect)
+{
+    const CStaff::GroupFamily& bracket = CStaff::GROUP_FAMILIES[1];
+    const CStaff::GroupFamily& brace = CStaff::GROUP_FAMILIES[2];
+    const bool bMend = bCorrect != FALSE;
+    bool bInBracket = false;
+    bool bInBrace = false;
+    for (int i = 0; i < GetCount(); ++i) {
+        int& nFlags = m_entries[static_cast<size_t>(i)].nFlags;
+        int* pAbove = i > 0 ? &m_entries[static_cast<size_t>(i - 1)].nFlags : nullptr;
+        bool bMisfit = CheckGroupingField(bracket, bMend, bInBracket, nFlags, pAbove);
+        // A brace member that a bracket starts (ends) here starts (ends)
+        // its brace here too.
+        if ((nFlags & (brace.nMember | brace.nStart | bracket.nStart)) == (brace.nMember | bracket.nStart)) {
+            bMisfit = true;
+            if (bMend)
+                nFlags |= brace.nStart;
+        }
+        if ((nFlags & (brace.nMember | brace.nEnd | bracket.nEnd)) == (brace.nMember | bracket.nEnd)) {
+            bMisfit = true;
+            if (bMend)
+                nFlags |= brace.nEnd;
+        }
+        bMisfit = CheckGroupingField(brace, bMend, bInBrace, nFlags, pAbove) || bMisfit;
+        if (bMisfit && !bMend)
+            return i;
+    }
+    return -1;
 }
 
 CString CStaffGroupingSnapshot::GetStaffName(int nIndex) const

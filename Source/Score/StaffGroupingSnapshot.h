@@ -23,6 +23,8 @@ public:
     // Null (0) out of range.
     CStaff* GetStaff(int nIndex) const;
     int GetFlags(int nIndex) const;
+    // Nothing out of range.
+    void SetFlags(int nIndex, int nFlags);
     // The name of the entry's staff; empty out of range.
     CString GetStaffName(int nIndex) const;
 
@@ -31,6 +33,12 @@ public:
     // closes one when the entry below is no member or opens a group. Bits
     // are only added.
     void Normalize();
+    // Walks the entries top to bottom through the bracket and brace
+    // families (and the brace ends that must align with bracket ends of the
+    // same staff). Checking only: the index of the first entry where the
+    // groups do not fit together, -1 when they all do. Correcting: every
+    // misfit is mended (a missing start or end bit added) and -1 answered.
+    int CheckGroups(BOOL bCorrect);
     // An entry for the staff with its present flags at the index (clamped);
     // with a reference staff its flags are fitted, family by family, to the
     // neighbour above when the reference stands above the new staff, else

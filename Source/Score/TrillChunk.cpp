@@ -25,13 +25,12 @@ namespace {
 // Files from these versions on store the accidental, and voice and height.
 constexpr WORD ZUZ_VERSION_TRILL_ACCIDENTAL = 520;
 constexpr WORD ZUZ_VERSION_TRILL_VOICE = 529;
-// Application setting: the permutation level of new trills.
-constexpr UINT SETTING_TRILL_PERMUTATION_LEVEL = 1030;
 constexpr int TRILL_HIT_MARGIN = 256;
 
 int ReadPermutationLevelSetting()
 {
-    return GetInternalSettingIntOr(SETTING_TRILL_PERMUTATION_LEVEL, CTrillChunkData::DEFAULT_PERMUTATION_LEVEL);
+    return GetInternalSettingIntOr(CTrillChunkData::SETTING_PERMUTATION_LEVEL,
+                                   CTrillChunkData::DEFAULT_PERMUTATION_LEVEL);
 }
 
 } // namespace

@@ -24,6 +24,8 @@ public:
     // only the low 6 bits of a level are used.
     static constexpr int DEFAULT_PERMUTATION_LEVEL = 8;
     static constexpr int PERMUTATION_LEVEL_MASK = 0x3F;
+    // Application setting: the permutation level of new trills.
+    static constexpr UINT SETTING_PERMUTATION_LEVEL = 1030;
 
     // Voice 0, no accidental, the default height, the level of the
     // settings; a MIDI partner.

@@ -140,6 +140,7 @@ BOOL ReadZuzObjects(CLoadedObjects& objects, CZuzReader& reader)
         if (pObject)
             read.push_back(std::move(pObject));
     }
+    objects.Reserve(read.size());
     for (std::unique_ptr<CScoreObject>& pObject : read)
         objects.Append(std::move(pObject));
     return TRUE;

@@ -350,7 +350,7 @@ void CTVMiniConsole::Follow(CMidi* pMidi)
 
 void CTVMiniConsole::OnDocumentHint(CScoreDocument* pDocument, int nHint)
 {
-    CMidi* pMidi = pDocument != nullptr ? pDocument->GetMidi() : nullptr;
+    CMidi* pMidi = pDocument != nullptr ? pDocument->GetLinkedMidi() : nullptr;
     if (nHint != HINT_PLAY_STATE || pMidi == nullptr || pMidi != m_pMidi)
         return;
     if (pMidi->HasPlayController())

@@ -8,10 +8,12 @@
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -59,7 +61,9 @@ const tagPalCustomForm& PalCustomForm(UINT nIDTemplate)
     return forms[nIDTemplate - CPalCustomRestDlg::IDD];
 }
 
-TVQtDialog* BuildPalCustomForm(CPalCustomDlg* pDlg, UINT nIDTemplate)
+// The spin boxes hold 1 to nMaximum from the start, so that the first
+// exchange already shows a value as the ranged box will.
+TVQtDialog* BuildPalCustomForm(CPalCustomDlg* pDlg, UINT nIDTemplate, int nMaximum)
 {
     const tagPalCustomForm& form = PalCustomForm(nIDTemplate);
     auto pDialog = std::make_unique<TVQtDialog>(GetDialogParentWidget(pDlg->m_pParentWnd), pDlg);
@@ -79,6 +83,7 @@ TVQtDialog* BuildPalCustomForm(CPalCustomDlg* pDlg, UINT nIDTemplate)
         }
         auto* pSpin = new TVQtSpinBox(pDialog.get());
         pSpin->setObjectName(cell.pszObjectName);
+        pSpin->setRange(1, nMaximum);
         RegisterDialogItem(pSpin, cell.nSpinId, CONTROL_KIND_SPIN);
         RegisterDialogItem(pSpin->GetLineEdit(), cell.nEditId, CONTROL_KIND_EDIT);
         pGrid->addWidget(pSpin, cell.nRow, cell.nColumn);
@@ -88,6 +93,12 @@ TVQtDialog* BuildPalCustomForm(CPalCustomDlg* pDlg, UINT nIDTemplate)
                              [pTimeSignature](int nValue) { pTimeSignature->OnDenominatorChanged(nValue); });
         else
             QObject::connect(pSpin, &QSpinBox::valueChanged, pDlg, [pDlg](int) { pDlg->OnSpinChanged(); });
+    }
+    if (pDlg->m_bAsking) {
+        auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, pDialog.get());
+        pButtons->setObjectName("buttonBox");
+        pDialog->setButtonBox(pButtons);
+        pGrid->addWidget(pButtons, pGrid->rowCount(), 0, 1, pGrid->columnCount());
     }
     return pDialog.release();
 }
@@ -116,13 +127,15 @@ CPalCustomDlg::CPalCustomDlg(UINT nIDTemplate, CWnd* pParent, int nSpinCount, in
     , m_nSpinCount(nSpinCount)
     , m_nMaximum(nMaximum)
 {
-    RegisterDialogFactory(this, [this, nIDTemplate] { return BuildPalCustomForm(this, nIDTemplate); });
+    RegisterDialogFactory(this,
+                          [this, nIDTemplate, nMaximum] { return BuildPalCustomForm(this, nIDTemplate, nMaximum); });
 }
 
 BOOL CPalCustomDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_hWnd->setWindowFlag(Qt::Tool, true);
+    if (!m_bAsking)
+        m_hWnd->setWindowFlag(Qt::Tool, true);
     m_spinFirst.SetRange(1, m_nMaximum);
     m_spinFirst.SetBuddy(GetDlgItem(IDC_FIRST_EDIT));
     if (m_nSpinCount > 1) {
@@ -148,13 +161,25 @@ void CPalCustomDlg::ShowDialog(bool bShow)
 void CPalCustomDlg::OnSpinChanged()
 {
     UpdateData(TRUE);
-    if (!IsRestoringTools())
+    if (!m_bAsking && !IsRestoringTools())
         StoreCustomValues();
 }
 
 CPalCustomRestDlg::CPalCustomRestDlg(CWnd* pParent) : CPalCustomDlg(IDD, pParent, 1, 127) {}
 
 CPalCustomRestDlg::~CPalCustomRestDlg() = default;
+
+int CPalCustomRestDlg::AskCount(int& nCount)
+{
+    CPalCustomRestDlg dlg(nullptr);
+    dlg.m_bAsking = true;
+    // A count the spin box cannot hold shows, and answers, clamped.
+    dlg.m_nMeasureCount = std::clamp(nCount, 1, dlg.m_nMaximum);
+    const int nResult = dlg.DoModal();
+    if (nResult == IDOK)
+        nCount = dlg.m_nMeasureCount;
+    return nResult;
+}
 
 void CPalCustomRestDlg::StoreCustomValues()
 {

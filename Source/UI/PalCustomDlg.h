@@ -32,6 +32,9 @@ public:
 
     CSpinButtonCtrl m_spinFirst;
     CSpinButtonCtrl m_spinSecond;
+    // Run modally as a question: with OK and Cancel, a plain window, and
+    // the palette's custom values left alone.
+    bool m_bAsking = false;
 
 protected:
     CPalCustomDlg(UINT nIDTemplate, CWnd* pParent, int nSpinCount, int nMaximum);
@@ -45,6 +48,10 @@ public:
     static constexpr UINT IDD = 146;
     explicit CPalCustomRestDlg(CWnd* pParent);
     ~CPalCustomRestDlg() override;
+
+    // Asks for a multiple-measure rest's count, starting at nCount; on OK it
+    // holds the answer, within the spin box's range.
+    static int AskCount(int& nCount);
 
     void StoreCustomValues() override;
     void LoadCustomValues() override;

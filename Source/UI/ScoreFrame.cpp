@@ -127,7 +127,7 @@ void CScoreFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
     auto* pScoreDocument = dynamic_cast<CScoreDocument*>(pDocument);
     if (pScoreDocument == nullptr || pDocument == ActiveDocumentOf(pWndOther))
         return;
-    SetMiniConsoleMidi(pScoreDocument->GetMidi());
+    SetMiniConsoleMidi(pScoreDocument->GetLinkedMidi());
 }
 
 BOOL CScoreFrame::DestroyWindow()

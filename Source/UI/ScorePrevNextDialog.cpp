@@ -3,6 +3,8 @@
 #include "Mac/MacMFC/Controls/CheckedMessageBox.h"
 #include "Mac/MacMFC/Controls/ListBox.h"
 #include "Mac/MacMFC/DataExchange.h"
+#include "Mac/MacMFC/LambdaEventFilter.h"
+#include "Mac/MacMFC/TaskEvent.h"
 #include "Mac/MacMFC/WinApi/ControlID.h"
 #include "Mac/MacMFC/WinApi/SystemServices.h"
 #include "Mac/MacMFC/WinApi/WinUser.h"
@@ -15,6 +17,7 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include <algorithm>
@@ -111,6 +114,28 @@ void CScorePrevNextDialog::DoDataExchange(CDataExchange* pDX)
     CScoreDialog::DoDataExchange(pDX);
     for (int i = 0; i < 6; ++i)
         DDX_Control(pDX, IDC_PREV_PART + i, m_stepButtons[static_cast<size_t>(i)]);
+}
+
+void CScorePrevNextDialog::ForwardListPresses(CListBox& list)
+{
+    QListWidget* pList = ScrollListWidget(list.m_hWnd);
+    if (pList == nullptr || m_hWnd == nullptr)
+        return;
+    auto* pFilter = new LambdaEventFilter(pList->viewport());
+    pFilter->AddHandler(QEvent::MouseButtonPress, [this, pDialog = QPointer<QWidget>(m_hWnd),
+                                                   pViewport = QPointer<QWidget>(pList->viewport())](
+                                                      QObject*, QEvent* pEvent) {
+        const QPoint point = static_cast<QMouseEvent*>(pEvent)->position().toPoint();
+        // The window goes no later than the dialog object.
+        PostTask([this, pDialog, pViewport, point] {
+            if (pDialog == nullptr || pViewport == nullptr || m_hWnd != pDialog)
+                return;
+            const QPoint inDialog = pViewport->mapTo(pDialog, point);
+            OnLButtonDown(0, CPoint(inDialog.x(), inDialog.y()));
+        });
+        return false;
+    });
+    pList->viewport()->installEventFilter(pFilter);
 }
 
 BOOL CScorePrevNextDialog::OnCommand(WPARAM wParam, LPARAM lParam)

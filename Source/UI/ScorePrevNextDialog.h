@@ -113,6 +113,10 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    // A press on the list's rows reaches OnLButtonDown, in the dialog's
+    // coordinates, once the list has taken it (and made the row current);
+    // nothing once the dialog's window is gone.
+    void ForwardListPresses(CListBox& list);
     // Commands 1029 to 1034 run their steps.
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 

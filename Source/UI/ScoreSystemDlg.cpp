@@ -348,22 +348,8 @@ BOOL CScoreSystemDlg::OnInitDialog()
     m_list.EnableItemDelegate();
     // A press on a row opens the editor of the cell under the cursor once
     // the list has taken the press; a new current row sets the buttons.
+    ForwardListPresses(m_list);
     if (QListWidget* pList = ScrollListWidget(m_list.m_hWnd)) {
-        auto* pFilter = new LambdaEventFilter(pList->viewport());
-        pFilter->AddHandler(QEvent::MouseButtonPress, [pWeak = std::weak_ptr<CScoreSystemDlg*>(m_pSelf),
-                                                       pViewport = QPointer<QWidget>(pList->viewport())](
-                                                          QObject*, QEvent* pEvent) {
-            const QPoint point = static_cast<QMouseEvent*>(pEvent)->position().toPoint();
-            PostTask([pWeak, pViewport, point] {
-                auto pSelf = pWeak.lock();
-                if (pSelf == nullptr || pViewport == nullptr || (*pSelf)->m_hWnd == nullptr)
-                    return;
-                const QPoint inDialog = pViewport->mapTo((*pSelf)->m_hWnd, point);
-                (*pSelf)->OnLButtonDown(0, CPoint(inDialog.x(), inDialog.y()));
-            });
-            return false;
-        });
-        pList->viewport()->installEventFilter(pFilter);
         QObject::connect(pList, &QListWidget::currentRowChanged, this, [this](int) {
             if (m_bReady != 0) {
                 UpdateStaffButtons();

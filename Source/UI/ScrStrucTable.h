@@ -9,6 +9,7 @@
 
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Mac/MacMFC/WinApi/WinUser.h"
 
 #include <array>
 #include <vector>

@@ -7,6 +7,7 @@
 #include "Mac/MacMFC/TaskEvent.h"
 #include "Mac/MacMFC/VirtualKeyTable.h"
 #include "Mac/MacMFC/WinApi/WinGdi.h"
+#include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Mac/MacMFC/WinApi/WinUser.h"
 #include "UI/Theme.h"
 

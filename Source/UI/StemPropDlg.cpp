@@ -13,6 +13,7 @@
 #include "Score/StemChunk.h"
 #include "Score/Pagging/PropertyDialogHooks.h"
 #include "Settings/PropertiesOwner.h"
+#include "UI/DialogItem.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -109,17 +110,9 @@ void EnableItems(HWND hDlg, std::initializer_list<int> ids, bool bEnable)
     }
 }
 
-template <typename Widget>
-Widget* StemPropItem(Widget* pWidget, const char* pszName, int nId, uint32_t nKind)
-{
-    pWidget->setObjectName(pszName);
-    RegisterDialogItem(pWidget, nId, nKind);
-    return pWidget;
-}
-
 QComboBox* StemPropCombo(QWidget* pParent, const char* pszName, int nId, std::initializer_list<const char*> items)
 {
-    auto* pCombo = StemPropItem(new QComboBox(pParent), pszName, nId, CONTROL_KIND_COMBO);
+    auto* pCombo = NamedDialogItem(new QComboBox(pParent), pszName, nId, CONTROL_KIND_COMBO);
     for (const char* pszItem : items)
         pCombo->addItem(StemPropText(pszItem));
     return pCombo;
@@ -127,12 +120,12 @@ QComboBox* StemPropCombo(QWidget* pParent, const char* pszName, int nId, std::in
 
 QLabel* StemPropLabel(QWidget* pParent, const char* pszName, int nId, const char* pszText)
 {
-    return StemPropItem(new QLabel(StemPropText(pszText), pParent), pszName, nId, CONTROL_KIND_STATIC);
+    return NamedDialogItem(new QLabel(StemPropText(pszText), pParent), pszName, nId, CONTROL_KIND_STATIC);
 }
 
 QCheckBox* StemPropCheck(QWidget* pParent, const char* pszName, int nId, const char* pszText)
 {
-    return StemPropItem(new QCheckBox(StemPropText(pszText), pParent), pszName, nId, CONTROL_KIND_CHECK_BOX);
+    return NamedDialogItem(new QCheckBox(StemPropText(pszText), pParent), pszName, nId, CONTROL_KIND_CHECK_BOX);
 }
 
 // The panel the current articulation page shows; it moves from page to
@@ -147,8 +140,8 @@ QWidget* BuildPageContent(CStemPropDlg* pDlg, QWidget* pParent)
     QLabel* pInfo = StemPropLabel(pPanel, "infotext", CStemPropDlg::IDC_INFO, "Static");
     pInfo->setWordWrap(true);
     pGrid->addWidget(pInfo, 0, 0, 1, 3);
-    auto* pSlider = StemPropItem(new QSlider(Qt::Horizontal, pPanel), "slider1", CStemPropDlg::IDC_SLIDER,
-                                 CONTROL_KIND_SLIDER);
+    auto* pSlider = NamedDialogItem(new QSlider(Qt::Horizontal, pPanel), "slider1", CStemPropDlg::IDC_SLIDER,
+                                    CONTROL_KIND_SLIDER);
     QObject::connect(pSlider, &QSlider::valueChanged, pPanel, [pDlg] { pDlg->OnSliderMoved(); });
     pGrid->addWidget(pSlider, 1, 0);
     auto* pSpin = new TVQtSpinBox(pPanel);
@@ -162,12 +155,12 @@ QWidget* BuildPageContent(CStemPropDlg* pDlg, QWidget* pParent)
     QObject::connect(pDontUse, &QCheckBox::clicked, pPanel, [pDlg] { pDlg->OnDontUse(); });
     pGrid->addWidget(pDontUse, 2, 0, 1, 3);
     pGrid->addWidget(StemPropCheck(pPanel, "applytoall", CStemPropDlg::IDC_APPLY_TO_ALL, "Apply to all"), 3, 0, 1, 3);
-    auto* pReset = StemPropItem(new QPushButton(StemPropText("Reset defaults"), pPanel), "btnResetDefaults",
-                                CStemPropDlg::IDC_RESET_DEFAULTS, CONTROL_KIND_BUTTON);
+    auto* pReset = NamedDialogItem(new QPushButton(StemPropText("Reset defaults"), pPanel), "btnResetDefaults",
+                                   CStemPropDlg::IDC_RESET_DEFAULTS, CONTROL_KIND_BUTTON);
     QObject::connect(pReset, &QPushButton::clicked, pPanel, [pDlg] { pDlg->OnResetDefaults(); });
     pGrid->addWidget(pReset, 4, 0);
-    auto* pBack = StemPropItem(new QPushButton(StemPropText("Back to default"), pPanel), "btnBackToDefault",
-                               CStemPropDlg::IDC_BACK_TO_DEFAULT, CONTROL_KIND_BUTTON);
+    auto* pBack = NamedDialogItem(new QPushButton(StemPropText("Back to default"), pPanel), "btnBackToDefault",
+                                  CStemPropDlg::IDC_BACK_TO_DEFAULT, CONTROL_KIND_BUTTON);
     QObject::connect(pBack, &QPushButton::clicked, pPanel, [pDlg] { pDlg->OnBackToDefault(); });
     pGrid->addWidget(pBack, 4, 1, 1, 2);
     pGrid->addWidget(StemPropCheck(pPanel, "applytoall2", CStemPropDlg::IDC_STORE_AS_DEFAULT,
@@ -197,8 +190,8 @@ TVQtDialog* BuildStemPropForm(CStemPropDlg* pDlg)
     pGrid->addWidget(StemPropCombo(pForm, "combo6", CStemPropDlg::IDC_HALF_BEAM, {"Left beam", "Right beam"}), 3, 0, 1,
                      2);
 
-    auto* pHead = StemPropItem(new QGroupBox(StemPropText("Note head type:"), pForm), "static1",
-                               CStemPropDlg::IDC_HEAD_GROUP, CONTROL_KIND_GROUP_BOX);
+    auto* pHead = NamedDialogItem(new QGroupBox(StemPropText("Note head type:"), pForm), "static1",
+                                  CStemPropDlg::IDC_HEAD_GROUP, CONTROL_KIND_GROUP_BOX);
     auto* pHeadLayout = new QVBoxLayout(pHead);
     pHeadLayout->setObjectName("verticalLayout");
     pHeadLayout->addWidget(StemPropCombo(pHead, "combo1", CStemPropDlg::IDC_HEAD_TYPE,
@@ -209,8 +202,8 @@ TVQtDialog* BuildStemPropForm(CStemPropDlg* pDlg)
     pHeadLayout->addWidget(StemPropCheck(pHead, "check2", CStemPropDlg::IDC_APPLY_TO_SELECTED, "Apply to selected notes"));
     pGrid->addWidget(pHead, 4, 0, 1, 2);
 
-    auto* pOrnament = StemPropItem(new QGroupBox(StemPropText("Static"), pForm), "staticMordent",
-                                   CStemPropDlg::IDC_ORNAMENT_GROUP, CONTROL_KIND_GROUP_BOX);
+    auto* pOrnament = NamedDialogItem(new QGroupBox(StemPropText("Static"), pForm), "staticMordent",
+                                      CStemPropDlg::IDC_ORNAMENT_GROUP, CONTROL_KIND_GROUP_BOX);
     auto* pOrnamentGrid = new QGridLayout(pOrnament);
     pOrnamentGrid->setObjectName("gridLayout");
     const std::initializer_list<const char*> accidentals = {"None", "Sharp", "Flat", "Natural"};
@@ -221,7 +214,7 @@ TVQtDialog* BuildStemPropForm(CStemPropDlg* pDlg)
                              1);
     pGrid->addWidget(pOrnament, 5, 0, 1, 2);
 
-    auto* pTabs = StemPropItem(new QTabWidget(pForm), "tabWidget", CStemPropDlg::IDC_PAGES, CONTROL_KIND_TABS);
+    auto* pTabs = NamedDialogItem(new QTabWidget(pForm), "tabWidget", CStemPropDlg::IDC_PAGES, CONTROL_KIND_TABS);
     QObject::connect(pTabs, &QTabWidget::currentChanged, pForm, [pDlg] { pDlg->OnPageChanged(); });
     pGrid->addWidget(pTabs, 0, 2, 6, 1);
     BuildPageContent(pDlg, pForm)->hide();

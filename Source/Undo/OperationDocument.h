@@ -25,6 +25,9 @@ public:
     virtual void SetModifiedByHistory(BOOL bModified) { SetModifiedFlag(bModified); }
     // Counts one edit on the document's autosave record.
     virtual void OnAutosaveEdit() = 0;
+    // A step begins: a document whose MIDI model is still to be built
+    // builds it now, so that the step changes a whole model.
+    virtual void OnStepBeginning() {}
 };
 
 } // namespace tv

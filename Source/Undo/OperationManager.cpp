@@ -34,6 +34,8 @@ COperationManager::~COperationManager() = default;
 
 void COperationManager::BeginOperation(UINT nNameId)
 {
+    if (m_nNesting == 0 && m_pDocument != nullptr)
+        m_pDocument->OnStepBeginning();
     if (++m_nNesting == 1)
         m_pStep = std::make_unique<CMultiOperation>(nNameId);
 }

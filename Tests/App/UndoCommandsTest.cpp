@@ -110,6 +110,9 @@ protected:
             dynamic_cast<CTonvia4Doc*>(apptest::PreparedApp().OpenDocumentFile(strPath.toUtf8().constData()));
         EXPECT_NE(pDocument, nullptr);
         QCoreApplication::processEvents();
+        // The MIDI model, which the event loop builds after the first paint.
+        if (pDocument != nullptr)
+            pDocument->GetMidi();
         return pDocument;
     }
     CTonvia4View* View() const

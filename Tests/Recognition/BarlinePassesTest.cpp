@@ -711,20 +711,14 @@ struct TLinkedGeneratedPage {
 // The systems of one staff: each holds its barlines, its measures are the
 // facts', and the manager has the kind of every barline the walk merged or
 // passed, right to left (a single barline closing the system is left for
-// the hand-over). On the 200- and 300-dpi single-staff pages the stem of a
+// the hand-over). The single-staff pages' second system holds the stem of a
 // half note from the top line to half a space above the bottom line, its
-// hollow head barely beside it, passes every test of a lone staff's run:
-// their second system has one measure too many.
+// hollow head barely beside it: a stem, not a barline.
 TEST(BarlineGeneratedPages, OneStaffSystemsHaveTheBarlinesAndMeasuresOfTheFacts)
 {
-    struct Case {
-        const char* name;
-        int nStemSystem;   // the system with the half-note stem, -1 none
-    };
-    for (const Case& c : {Case{"beam-150", -1}, Case{"beam-200", -1}, Case{"beam-300", -1},
-                          Case{"single-staff-150", -1}, Case{"single-staff-200", 1}, Case{"single-staff-300", 1}}) {
-        SCOPED_TRACE(c.name);
-        TLinkedGeneratedPage linked{QString::fromLatin1(c.name)};
+    for (const char* name : {"beam-150", "beam-200", "beam-300", "single-staff-150", "single-staff-200", "single-staff-300"}) {
+        SCOPED_TRACE(name);
+        TLinkedGeneratedPage linked{QString::fromLatin1(name)};
         ASSERT_TRUE(linked.bLinked);
         const QJsonArray systems = linked.page.facts[QStringLiteral("systems")].toArray();
         const CPageScoreBuilder& builder = *linked.worker.m_pBuilder;
@@ -733,8 +727,7 @@ TEST(BarlineGeneratedPages, OneStaffSystemsHaveTheBarlinesAndMeasuresOfTheFacts)
             SCOPED_TRACE(l);
             const QJsonObject system = systems[l].toObject();
             const int i = builder.GetLineList()->GetLine(l)->staves[0].nPageIndex;
-            const int nExtra = l == c.nStemSystem ? 1 : 0;
-            EXPECT_EQ(linked.MeasuresOf(i), system[QStringLiteral("measures")].toInt() + nExtra)
+            EXPECT_EQ(linked.MeasuresOf(i), system[QStringLiteral("measures")].toInt())
                 << DescribeEntries(BarlineEntriesOf(linked.recognizer, i));
             std::vector<int> expected;
             const QJsonArray barlines = system[QStringLiteral("barlines")].toArray();
@@ -743,8 +736,6 @@ TEST(BarlineGeneratedPages, OneStaffSystemsHaveTheBarlinesAndMeasuresOfTheFacts)
                 if (b + 1 < barlines.size() || barline != QStringLiteral("|"))
                     expected.push_back(FactsBarlineKind(barline));
             }
-            if (nExtra != 0)
-                expected.insert(expected.end() - 1, 1);
             EXPECT_EQ(linked.ReportedKinds(l), expected);
         }
     }

@@ -136,6 +136,28 @@ TEST(ClefPages, TheStaffStartClefsOfTheClefPagesAreFound)
     EXPECT_EQ(nRight, 18);
 }
 
+// A duo engraved by another engraver, clean and scanned: its C clef draws
+// the curves after the bars in thin strokes, which cross the staff's middle
+// too lightly to make a run of the window search. Every line opens with the
+// alto clef over the bass clef.
+TEST(ClefPages, ACClefOfThinCurvesOpensEveryLineOfAnotherEngraversDuo)
+{
+    for (const char* variant : {"clean", "scanned"}) {
+        SCOPED_TRACE(variant);
+        ClefPage page(QStringLiteral("pages/verovio/duo-1-01-verovio-%1-300").arg(QLatin1String(variant)));
+        const QJsonArray staves = page.Facts()[QStringLiteral("staves")].toArray();
+        ASSERT_EQ(page.Table().staffCount(), page.Facts()[QStringLiteral("systems")].toArray().size() * staves.size());
+        for (int i = 0; i < page.Table().staffCount(); ++i) {
+            SelectWalkStaff(page.Table(), i);
+            TShortRect box{};
+            const int code = page.recognizer.ScoreStaffStartSymbol(box, page.work, page.Table().records[i], i);
+            const std::string clef = staves[i % staves.size()].toObject()[QStringLiteral("clef")].toString().toStdString();
+            EXPECT_EQ(code, ClefCodeOfName(clef)) << "staff " << i;
+            EXPECT_GE(box.left, page.Table().records[i].leftX()) << "staff " << i;
+        }
+    }
+}
+
 // The search over everything right of the start clef: every entry it
 // makes is the staff's clef change, at its place, the percussion staff
 // gets none, and no change is missed. A bass clef change passes the

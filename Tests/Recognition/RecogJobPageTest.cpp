@@ -126,6 +126,35 @@ TEST(RecogJobPage, GeneratedPiecesBecomeScoresWithTheirStavesAndSystems)
     }
 }
 
+// A duo of another engraver, alto clef over bass: the alto clef's thin
+// curves once left it unread, so every alto line was read in no clef with
+// the clef taken for a whole note, and half the page's notes were wrong.
+TEST(RecogJobPage, AnotherEngraversAltoDuoReadsItsClefsAndNotes)
+{
+    const QString base = QStringLiteral("pages/verovio/duo-1-01-verovio-clean-300");
+    const test::TPageTruth truth = test::ReadPageTruth(TestDataPath(base + QStringLiteral(".json")));
+    ASSERT_TRUE(truth.bValid);
+    page_test::SettingsScope settings;
+    settings.SetInternalInt(SETTING_PART_LINKING, 1);
+    settings.SetInternalBool(SETTING_RECOGNIZE_OSSIAS, false);
+    scoretest::FirstBarDocument document(1);
+    CScore target;
+    target.SetDocument(&document);
+    test::CapturedMessageBoxes boxes;
+    ASSERT_EQ(RunPageJob(target, TestDataPath(base + QStringLiteral(".tif")).toStdString(), nullptr), 1);
+
+    const std::map<std::string, test::TPageContent> pages = test::SummarizeRecognizedPages(target);
+    ASSERT_EQ(pages.size(), 1u);
+    const test::TPageContent& found = pages.begin()->second;
+    ASSERT_EQ(found.staves.size(), truth.content.staves.size());
+    for (size_t s = 0; s < found.staves.size(); ++s) {
+        EXPECT_EQ(found.staves[s].nClef, truth.content.staves[s].nClef) << "staff " << s;
+        EXPECT_EQ(found.staves[s].nFifths, truth.content.staves[s].nFifths) << "staff " << s;
+    }
+    const test::TPageAgreement a = test::ComparePage(truth.content, found);
+    EXPECT_GT(test::PageF1(a.nMatched, a.nTruth, a.nFound), 0.95);
+}
+
 // Pages without ties whose notes repeat a pitch side by side (an up-bow and
 // a down-bow c'', chords sharing c'): the recognised score ties none.
 TEST(RecogJobPage, RepeatedNotesOfAPageWithoutTiesStayUntied)

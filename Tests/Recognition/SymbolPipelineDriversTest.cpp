@@ -284,13 +284,7 @@ TEST(SymbolPipelineDrivers, EngravedStaffLinesHaveAStrokeForEachStemmedChord)
                 const auto found = chords.find({system, staff});
                 const int nChords = found != chords.end() ? found->second : 0;
                 nAllChords += nChords;
-                // The staff-level barline pass reads the stem of the last half
-                // note of the stems snippet, which reaches to half a space
-                // above the bottom line with its hollow head barely beside
-                // it, as a barline, so that stem starts a measure instead.
-                const bool bHalfNoteStemAsBarline = std::string(name) == "snippets/snippet-stems-300";
-                EXPECT_GE(tall[k], nChords - (bHalfNoteStemAsBarline ? 1 : 0))
-                    << "system " << system << " staff " << staff;
+                EXPECT_GE(tall[k], nChords) << "system " << system << " staff " << staff;
             }
         EXPECT_GT(nAllChords, 4);
     }

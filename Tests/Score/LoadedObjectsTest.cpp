@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace tv {
 namespace {
@@ -38,6 +39,55 @@ TEST(LoadedObjects, AnObjectIsTakenOnceAndKeepsItsPlaceInTheStreamOrder)
     load.KeepOnly([pFirst](const CScoreObject* pObject) { return pObject == pFirst; });
     EXPECT_EQ(load.GetObjects(), CScoreObjectList{pFirst});
     EXPECT_EQ(pTaken->GetObjectId(), 2);
+}
+
+// Objects appended in no order of their addresses, as a large load appends
+// them: each is found, taken once, and what stays is dropped or freed.
+TEST(LoadedObjects, ManyObjectsInAnyAddressOrderAreTakenOnceAndTheRestDropped)
+{
+    constexpr int nCount = 300;
+    std::vector<std::unique_ptr<CMeasure>> made;
+    for (int i = 0; i < nCount; ++i)
+        made.push_back(std::make_unique<CMeasure>(i + 1));
+    CLoadedObjects load;
+    CScoreObjectList order;
+    // Every third from the end first, then the rest backwards.
+    std::vector<CMeasure*> appended;
+    for (int i = nCount - 1; i >= 0; i -= 3)
+        appended.push_back(made[static_cast<size_t>(i)].get());
+    for (int i = nCount - 1; i >= 0; --i) {
+        if ((nCount - 1 - i) % 3 != 0)
+            appended.push_back(made[static_cast<size_t>(i)].get());
+    }
+    for (CMeasure* pMeasure : appended) {
+        order.push_back(pMeasure);
+        for (auto& pMade : made) {
+            if (pMade.get() == pMeasure)
+                load.Append(std::move(pMade));
+        }
+    }
+    ASSERT_EQ(load.GetObjects(), order);
+
+    std::vector<std::unique_ptr<CMeasure>> taken;
+    for (size_t i = 0; i < appended.size(); i += 2) {
+        taken.push_back(load.Take(appended[i]));
+        ASSERT_EQ(taken.back().get(), appended[i]);
+        EXPECT_EQ(load.Take(appended[i]), nullptr) << "taken twice";
+    }
+    // Of those left in the load, the odd ids go; the taken ones stay with
+    // their owner.
+    std::vector<CMeasure*> kept;
+    for (size_t i = 1; i < appended.size(); i += 2) {
+        if (appended[i]->GetObjectId() % 2 == 0)
+            kept.push_back(appended[i]);
+    }
+    load.KeepOnly([](const CScoreObject* pObject) { return pObject->GetObjectId() % 2 == 0; });
+    for (const CScoreObject* pObject : load.GetObjects())
+        EXPECT_EQ(pObject->GetObjectId() % 2, 0);
+    for (CMeasure* pKept : kept)
+        EXPECT_EQ(load.Take(pKept).get(), pKept);
+    for (const auto& pTaken : taken)
+        EXPECT_GT(pTaken->GetObjectId(), 0);
 }
 
 // A measure in a staff slot, governed by a key signature, none of them

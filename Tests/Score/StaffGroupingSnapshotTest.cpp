@@ -71,6 +71,44 @@ TEST(StaffGroupingSnapshot, NormalizeOpensAndClosesEveryGroupByAddingBits)
     }
 }
 
+// The check names the first staff whose bracket or brace field does not
+// fit the groups above it (or whose brace does not start or end with its
+// bracket); the correcting walk mends every misfit by adding bits.
+TEST(StaffGroupingSnapshot, CheckGroupsFindsTheFirstMisfitAndCorrectionMendsThem)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> flags;
+        int nFirstMisfit;
+        std::vector<int> corrected;
+    };
+    const Case cases[] = {
+        {"consistent groups", {0x337, 0x117, 0x557, 0x007}, -1, {0x337, 0x117, 0x557, 0x007}},
+        {"singles of every family", {0x777, 0x777}, -1, {0x777, 0x777}},
+        {"a member without a start", {0x007, 0x017, 0x057}, 1, {0x007, 0x037, 0x057}},
+        {"a start inside an open group", {0x037, 0x037, 0x057}, 1, {0x077, 0x037, 0x057}},
+        {"an end without a start", {0x007, 0x057}, 1, {0x007, 0x077}},
+        {"a group left by a non-member", {0x037, 0x017, 0x007}, 2, {0x037, 0x057, 0x007}},
+        {"a single inside a group", {0x037, 0x077, 0x057}, 1, {0x077, 0x077, 0x077}},
+        // A member+end mended into a single closes its group: the next
+        // member opens a new one.
+        {"an end, then a lone run", {0x057, 0x017, 0x057}, 0, {0x077, 0x037, 0x057}},
+        {"a brace member under a bracket start", {0x137, 0x557}, 0, {0x337, 0x557}},
+        {"a brace member under a bracket end", {0x337, 0x157}, 1, {0x337, 0x557}},
+        {"brace field alone", {0x307, 0x007}, 1, {0x707, 0x007}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto pGrid = GroupingGrid(c.flags);
+        CStaffGroupingSnapshot snapshot(&pGrid->part);
+        EXPECT_EQ(snapshot.CheckGroups(FALSE), c.nFirstMisfit);
+        EXPECT_EQ(SnapshotFlags(snapshot), c.flags) << "checking changes nothing";
+        EXPECT_EQ(snapshot.CheckGroups(TRUE), -1);
+        EXPECT_EQ(SnapshotFlags(snapshot), c.corrected);
+        EXPECT_EQ(snapshot.CheckGroups(FALSE), -1) << "corrected groups pass the check";
+    }
+}
+
 TEST(StaffGroupingSnapshot, AnInsertedStaffFitsItsNeighbourOnTheReferenceSide)
 {
     struct Case {

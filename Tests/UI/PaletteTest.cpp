@@ -2,6 +2,7 @@
 #include "Mac/MacMFC/Controls/SpinBox.h"
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/GDI/Cursor.h"
+#include "Mac/MacMFC/QtDialog.h"
 #include "Mac/MacMFC/WinApi/CursorFunctions.h"
 #include "Score/ToolPaletteState.h"
 #include "UI/BlueTabBar.h"
@@ -25,6 +26,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace tv {
 namespace {
@@ -164,6 +167,52 @@ TEST(PalCustomDlg, TheMainWindowsDialogsShowWhileTheirToolIsSelected)
     tools.SelectTool(TOOL_MULTIPLE_MEASURE_REST);
     tools.SelectTool(TOOL_MULTIPLE_MEASURE_REST);
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, false})) << "picked again, the tool closes its own";
+}
+
+// The count of a multiple-measure rest's bar, asked modally: OK and Cancel,
+// the spin box's range, and the palette's own count left alone.
+TEST(PalCustomDlg, TheRestCountIsAskedWithoutTouchingThePalette)
+{
+    apptest::PreparedApp();
+    const PaletteStateScope scope;
+    PaletteCustomValues().restMeasureCount = 3;
+    struct Case {
+        int nGiven;
+        const char* pszTyped;
+        bool bOk;
+        int nAnswer;
+    };
+    const Case cases[] = {
+        {12, "20", true, 20}, {12, "20", false, 12}, {12, "200", true, 20}, {120, nullptr, true, 120},
+        {300, nullptr, true, 127}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nGiven << " " << (c.pszTyped != nullptr ? c.pszTyped : "-"));
+        int nCount = c.nGiven;
+        bool bRan = false;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* pDialog = dynamic_cast<TVQtDialog*>(QApplication::activeModalWidget());
+            if (pDialog == nullptr || pDialog->objectName() != "CPalCustomRestDlg" || bRan)
+                return;
+            bRan = true;
+            EXPECT_FALSE(pDialog->windowFlags().testFlag(Qt::Tool));
+            auto* pSpin = pDialog->findChild<TVQtSpinBox*>("scrollBar1");
+            EXPECT_EQ(pSpin->value(), std::min(c.nGiven, 127));
+            if (c.pszTyped != nullptr) {
+                pSpin->selectAll();
+                QTest::keyClicks(pSpin, c.pszTyped);
+            }
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")
+                ->button(c.bOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
+                ->click();
+        });
+        timer.start(5);
+        const int nResult = CPalCustomRestDlg::AskCount(nCount);
+        EXPECT_TRUE(bRan);
+        EXPECT_EQ(nResult, c.bOk ? IDOK : IDCANCEL);
+        EXPECT_EQ(nCount, c.nAnswer);
+        EXPECT_EQ(PaletteCustomValues().restMeasureCount, 3);
+    }
 }
 
 TEST(PaletteSelector, PagesHoldTheirToolsInTheirGrid)

@@ -40,6 +40,8 @@
 #include "../Mac/MacMFC/ModalDriver.h"
 #include "../Score/ScoreTestModel.h"
 #include "../TestData.h"
+#include "ListCellClick.h"
+#include "ScoreToolDocument.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -92,36 +94,6 @@ private:
     ModalDriver m_driver;
 };
 
-// A score document with an undo history and no MIDI model.
-class SystemManagerDocument : public CScoreDocument, public COperationDocument {
-public:
-    SystemManagerDocument()
-    {
-        m_properties.CreateVisibleSet(false);
-        m_properties.CreateInternalSet(false);
-        CZuzReader reader(CString(TV_TEST_DATA "/zuz/many_pages.zuz"), nullptr);
-        bLoaded = reader.LoadFile() && score.LoadZuz(this, reader);
-    }
-
-    IPropertiesOwner& GetDocumentProperties() override { return m_properties; }
-    CObjectIdCounter& GetObjectIdCounter() override { return m_counter; }
-    COperationManager* GetOperationManager() override { return &manager; }
-    BOOL SetBusy(BOOL) override { return FALSE; }
-    CScorePathRoot* GetScorePathRoot() override { return &score; }
-    CMidiPathRoot* GetMidiPathRoot() override { return nullptr; }
-    void SetModifiedFlag(BOOL) override {}
-    void OnAutosaveEdit() override {}
-
-    bool bLoaded = false;
-    CScore score;
-    COperationHistory history{this};
-    COperationManager manager{this, &history, &m_counter};
-
-private:
-    IPropertiesOwner m_properties;
-    CObjectIdCounter m_counter{100};
-};
-
 // Two parts of three staves, 13 lines of 4 systems each, the first part
 // with an ossia below its first staff; notes in voices 1 and 2 of every
 // staff's measure in every fifth system.
@@ -133,7 +105,7 @@ protected:
         SetSettingInt(CScorePrevNextDialog::PROPERTY_STEP_RULE, 0);
         GetSettings()->SetVisibleBool(CScoreSystemDlg::PROPERTY_WARN_DATA_LOSS, true);
         GetSettings()->SetVisibleBool(CScoreSystemDlg::PROPERTY_ADD_PART_NOTICE, false);
-        m_pDocument = std::make_unique<SystemManagerDocument>();
+        m_pDocument = std::make_unique<ScoreToolDocument>();
         EXPECT_TRUE(m_pDocument->bLoaded);
         CScore& score = Score();
         const CSystemTemplateList templates;
@@ -198,20 +170,6 @@ protected:
     {
         pForm->findChild<QDialogButtonBox*>("buttonBox")->button(button)->click();
     }
-    // A click on the cell of the row and column, the cursor put there.
-    static void ClickCell(TVQtDialog* pForm, CScoreSystemDlg& dlg, int nRow, int nColumn)
-    {
-        QListWidget* pList = List(pForm);
-        dlg.UpdateTabStops();
-        std::vector<int> stops(static_cast<size_t>(dlg.m_list.GetTabStopCount()));
-        dlg.m_list.GetTabStops(static_cast<int>(stops.size()), stops.data());
-        const QRect row = pList->visualItemRect(pList->item(nRow));
-        const int nLeft = nColumn == 0 ? 0 : stops[static_cast<size_t>(nColumn - 1)];
-        const QPoint point(nLeft + 3, row.center().y());
-        QCursor::setPos(pList->viewport()->mapToGlobal(point));
-        QTest::mouseClick(pList->viewport(), Qt::LeftButton, {}, point);
-        QCoreApplication::processEvents();
-    }
     // Every part written out, for comparisons before and after undo.
     std::vector<BYTE> Snapshot() const
     {
@@ -231,7 +189,7 @@ protected:
         return shown;
     }
 
-    std::unique_ptr<SystemManagerDocument> m_pDocument;
+    std::unique_ptr<ScoreToolDocument> m_pDocument;
     std::unique_ptr<CScoreContext> m_pContext;
 };
 
@@ -469,7 +427,7 @@ TEST_F(SystemManagerTest, PartNamesTypedIntoTheCell)
     CScoreSystemDlg dlg;
     Run(dlg, [&](TVQtDialog* pForm, CScoreSystemDlg& d) {
         const auto typeName = [&](int nRow, const QString& strName) {
-            ClickCell(pForm, d, nRow, CScoreSystemDlg::COLUMN_NAME);
+            ClickListCell(pForm, d, nRow, CScoreSystemDlg::COLUMN_NAME);
             auto* pEditor = pForm->findChild<QComboBox*>("popupComboBoxPartName");
             ASSERT_TRUE(pEditor->isVisible());
             pEditor->setEditText(strName);
@@ -536,7 +494,7 @@ TEST_F(SystemManagerTest, OkWithAnOpenEditorOnlyCommits)
     SetSystemManagerAddPartRequest(TRUE);
     CScoreSystemDlg dlg;
     const int nResult = Run(dlg, [&](TVQtDialog* pForm, CScoreSystemDlg& d) {
-        ClickCell(pForm, d, 0, CScoreSystemDlg::COLUMN_ABBREVIATION);
+        ClickListCell(pForm, d, 0, CScoreSystemDlg::COLUMN_ABBREVIATION);
         auto* pEditor = pForm->findChild<QLineEdit*>("popupLineEditAbbr");
         ASSERT_TRUE(pEditor->isVisible());
         pEditor->setText("Abc");

@@ -940,9 +940,10 @@ def render_png(svg_text, dest, width=None, height=None):
     os.unlink(name)
 
 
-def qrc(files):
+def qrc(files, aliases=None):
     lines = ['<!DOCTYPE RCC>', '<RCC version="1.0">', '<qresource prefix="/">']
     lines += ["    <file>%s</file>" % f.replace("&", "&amp;") for f in sorted(files)]
+    lines += ['    <file alias="%s">%s</file>' % (alias, f) for alias, f in sorted((aliases or {}).items())]
     lines += ["</qresource>", "</RCC>", ""]
     return "\n".join(lines)
 
@@ -1024,6 +1025,33 @@ def visibility_lines(resources):
     return files
 
 
+# The chord library management dialog's four pictures, which no table names:
+# export (an arrow out of a tray), import (an arrow into it), reset to the
+# built-in library and clear.
+LIBRARY_PICTURES = {
+    "GuchAExp": "M6 18V27H26V18M16 4V20M10 10L16 4L22 10",
+    "GuchAImp": "M6 18V27H26V18M16 4V20M10 14L16 20L22 14",
+    "GuchARes": "M16 5A11 11 0 1 1 5 16M5 6V16H15",
+    "GuchAClr": "M6 6H26V26H6ZM11 11L21 21M21 11L11 21",
+}
+# Files served under a second name: the chord editor's form names the mouse
+# picture at the top of the icons.
+ALIASES = {"icons/MOUSE.PNG": "icons/guch/MOUSE.PNG"}
+
+
+def library_pictures(resources):
+    """The management dialog's pictures, 32 x 32 PNG: the dialog loads them by path."""
+    files = []
+    fill, stroke = INK["color"]
+    for stem, d in LIBRARY_PICTURES.items():
+        rel = "icons/%s.png" % stem
+        body = ('<path d="%s" fill="none" stroke="%s" stroke-width="2.4" stroke-linecap="round" '
+                'stroke-linejoin="round"/>\n' % (d, fill))
+        render_png(svg(32, 32, body), os.path.join(resources, rel))
+        files.append(rel)
+    return files
+
+
 def logo_svg(out, size):
     """The program's logo: a white treble clef on a blue rounded square."""
     polys, _ = out.music(0x6F)
@@ -1065,14 +1093,15 @@ def main():
             render_png(picture, dest)
         else:
             write(dest, picture)
-    logo_files = logos(out, resources) + expand_arrows(resources) + visibility_lines(resources)
+    logo_files = (logos(out, resources) + expand_arrows(resources) + visibility_lines(resources)
+                  + library_pictures(resources))
     bits = {}
     for path in sorted(set(cursors.values())):
         rel = path[2:]
         name = os.path.basename(rel)[:-4]
         bits[rel] = cursor_bits(out, name)
         write(os.path.join(resources, rel), cursor_file(*bits[rel]))
-    write(os.path.join(resources, "Icons.qrc"), qrc(icon_files | set(logo_files)))
+    write(os.path.join(resources, "Icons.qrc"), qrc(icon_files | set(logo_files), ALIASES))
     write(os.path.join(resources, "Cursors.qrc"), qrc(bits))
     contact_sheet(icon_files, bits, resources, sheet)
     print("%d icon files, %d cursor files" % (len(icon_files), len(bits)))

@@ -26,11 +26,16 @@
 #include "Resources/ResourceIds.h"
 #include "Tonvia4.h"
 #include "UI/BlueTabBar.h"
+#include "UI/CustTabDlg.h"
+#include "UI/DrumSetDlg.h"
+#include "UI/StaffPropDlg.h"
 #include "UI/DialogPaste.h"
 #include "UI/AddEmptyPagesDlg.h"
 #include "UI/DialogDocumentPageSetup.h"
 #include "UI/FirstPageDlg.h"
 #include "UI/FormatScoreDlg.h"
+#include "UI/GuchEditDlg.h"
+#include "UI/GuchMainDlg.h"
 #include "UI/NewRirDlg.h"
 #include "UI/PageTemplateSettings.h"
 #include "UI/MainFrame.h"
@@ -45,6 +50,20 @@
 #include "UI/ScrStrucModel.h"
 #include "UI/ToolBtn.h"
 #include "UI/ToolSearchWidget.h"
+#include "Score/Pagging/ScoreContext.h"
+#include "Score/StaffGroupingSnapshot.h"
+#include "Score/View/Tonvia4View.h"
+#include "UI/BracketDlg.h"
+#include "UI/RelinkDlg.h"
+#include "UI/ScoreSpacingDlg.h"
+#include "Score/Pagging/PropertyDialogHooks.h"
+#include "UI/AltEndRepDlg.h"
+#include "UI/ArpeggioPropDlg.h"
+#include "UI/BarlinePropertiesDlg.h"
+#include "UI/KeySignaturePropertiesDlg.h"
+#include "UI/SymbolDialogRunners.h"
+#include "UI/TrillPropDlg.h"
+#include "UI/TupletPropertiesDlg.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -57,11 +76,14 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QLabel>
+#include <algorithm>
 #include <QListWidget>
 #include <QCursor>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTimer>
 #include <QDir>
 #include <QMouseEvent>
@@ -453,6 +475,70 @@ int SaveSystemManager()
     return nFailures;
 }
 
+// Part Linking and Staff Spacing through the Edit menu's commands, Spacing
+// with a cell editor open as well; Bracketing on the active score's part
+// with its first two staves selected, then with the brace of the second and
+// third cleared.
+int SaveScoreToolDialogs(tv::CTonvia4App& app)
+{
+    int nFailures = 0;
+    const auto cancel = [](tv::TVQtDialog* pDialog) {
+        auto* pCancel = pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel);
+        pCancel->click();
+        if (pDialog->isVisible())
+            pCancel->click();
+    };
+    nFailures += !DriveDialogOf(tv::ID_PART_LINKING, "CRelinkDlg", [&](tv::TVQtDialog* pDialog) {
+        nFailures += !Save(pDialog, "relink_parts.png");
+        cancel(pDialog);
+        return true;
+    });
+    nFailures += !DriveDialogOf(tv::ID_STAFF_SPACING, "CScoreSpacingDlg", [&](tv::TVQtDialog* pDialog) {
+        nFailures += !Save(pDialog, "spacing.png");
+        auto* pList = pDialog->findChild<QListWidget*>("listWidget");
+        auto* pHeading = pDialog->findChild<QLabel*>("labelBottomDistance");
+        if (pList != nullptr && pList->count() > 0 && pHeading != nullptr) {
+            pList->setCurrentRow(0);
+            ClickListCell(pList, 0, pList->viewport()->mapFromGlobal(pHeading->mapToGlobal(QPoint(8, 0))).x());
+            nFailures += !Save(pDialog, "spacing_cell_editor.png");
+        }
+        cancel(pDialog);
+        return true;
+    });
+    auto* pView = dynamic_cast<tv::CTonvia4View*>(app.GetActiveView());
+    tv::CScoreContext* pContext = pView != nullptr ? pView->GetContext() : nullptr;
+    if (pContext == nullptr || pContext->GetCurrentPart() == nullptr) {
+        std::printf("FAILED bracketing: no score open\n");
+        return nFailures + 1;
+    }
+    tv::CStaffGroupingSnapshot groups(pContext->GetCurrentPart());
+    bool bDone = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        tv::TVQtDialog* pDialog = ModalDialogNamed("CBracketDlg");
+        if (pDialog == nullptr || bDone)
+            return;
+        bDone = true;
+        auto* pList = pDialog->findChild<QListWidget*>("listWidget");
+        for (int i = 0; i < std::min(2, pList->count()); ++i)
+            pList->item(i)->setSelected(true);
+        nFailures += !Save(pDialog, "bracketing.png");
+        // The grand staff of the second and third staves cleared.
+        pList->clearSelection();
+        for (int i = 1; i < std::min(3, pList->count()); ++i)
+            pList->item(i)->setSelected(true);
+        if (auto* pClear = pDialog->findChild<QPushButton*>("btnGrandStaffClear"))
+            pClear->click();
+        nFailures += !Save(pDialog, "bracketing_brace_cleared.png");
+        cancel(pDialog);
+    });
+    timer.start(100);
+    tv::CBracketDlg::Run(groups);
+    timer.stop();
+    nFailures += !bDone;
+    return nFailures;
+}
+
 // The checked message box as the MIDI save asks about articulations, with
 // the second button as the default.
 int SaveCheckedMessageBox()
@@ -475,6 +561,119 @@ int SaveCheckedMessageBox()
                                tv::MB_ICONQUESTION, 0, 2);
     timer.stop();
     return nFailures + !bSeen;
+}
+
+// The custom tablature dialog on the default tuning, the template load
+// dialog choosing "Pedal Steel E9", the dialog on that tuning and the save
+// dialog with a name typed; the save and the dialog are cancelled.
+int SaveCustomTablatureDialogs()
+{
+    int nFailures = 0;
+    int nStep = 0;
+    const auto clickButton = [](QWidget* pDialog, QDialogButtonBox::StandardButton button) {
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(button)->click();
+    };
+    QTimer nestedTimer;
+    QObject::connect(&nestedTimer, &QTimer::timeout, [&] {
+        if (tv::TVQtDialog* pLoad = ModalDialogNamed("CLoadTemplateDlg"); pLoad != nullptr && nStep == 1) {
+            nStep = 2;
+            ChooseComboText(pLoad, "templateCombo", "Pedal Steel E9");
+            nFailures += !Save(pLoad, "template_load.png");
+            clickButton(pLoad, QDialogButtonBox::Ok);
+        } else if (tv::TVQtDialog* pSave = ModalDialogNamed("CSaveTemplateDlg"); pSave != nullptr && nStep == 3) {
+            nStep = 4;
+            if (auto* pName = pSave->findChild<QComboBox*>("newTemplateName"); pName != nullptr && pName->lineEdit())
+                pName->lineEdit()->setText("My pedal steel");
+            nFailures += !Save(pSave, "template_save.png");
+            clickButton(pSave, QDialogButtonBox::Cancel);
+        }
+    });
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        tv::TVQtDialog* pDialog = ModalDialogNamed("CCustTabDlg");
+        if (pDialog == nullptr)
+            return;
+        if (nStep == 0) {
+            nStep = 1;
+            nFailures += !Save(pDialog, "custom_tablature.png");
+            pDialog->findChild<QPushButton*>("loadTemplate")->click();   // the nested timer drives it
+        } else if (nStep == 2) {
+            nStep = 3;
+            nFailures += !Save(pDialog, "custom_tablature_pedal_steel.png");
+            pDialog->findChild<QPushButton*>("saveAsTemplate")->click();
+        } else if (nStep == 4) {
+            nStep = 5;
+            clickButton(pDialog, QDialogButtonBox::Cancel);
+        }
+    });
+    nestedTimer.start(100);
+    timer.start(100);
+    tv::CCustTabDlg dlg;
+    dlg.DoModal();
+    if (nStep != 5) {
+        std::printf("FAILED custom tablature dialog: stopped at step %d\n", nStep);
+        ++nFailures;
+    }
+    return nFailures;
+}
+
+// The percussion map dialog on five lines, then with "Acou Snare" being
+// dragged to the staff's top line; the staff properties dialog as it opens
+// and with "Custom TAB" applied to a staff that was a guitar tablature.
+int SavePercussionAndStaffDialogs()
+{
+    int nFailures = 0;
+    int nStep = 0;
+    const auto clickButton = [](QWidget* pDialog, QDialogButtonBox::StandardButton button) {
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(button)->click();
+    };
+    const auto sendMouse = [](QWidget* pFrame, QEvent::Type type, QPoint point, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(point), pFrame->mapToGlobal(QPointF(point)), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(pFrame, &event);
+    };
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (tv::TVQtDialog* pMap = ModalDialogNamed("CDrumSetDlg"); pMap != nullptr && nStep == 0) {
+            nStep = 1;
+            nFailures += !Save(pMap, "percussion_map.png");
+            if (auto* pFrame = pMap->findChild<QWidget*>("drumStatic")) {
+                sendMouse(pFrame, QEvent::MouseButtonPress, QPoint(408, 334), Qt::LeftButton);
+                sendMouse(pFrame, QEvent::MouseMove, QPoint(250, 140), Qt::LeftButton);
+                nFailures += !Save(pMap, "percussion_map_dragging.png");
+                sendMouse(pFrame, QEvent::MouseButtonRelease, QPoint(250, 140), Qt::NoButton);
+                nFailures += !Save(pMap, "percussion_map_dropped.png");
+            }
+            clickButton(pMap, QDialogButtonBox::Cancel);
+        } else if (tv::TVQtDialog* pStaff = ModalDialogNamed("CStaffPropDlg"); pStaff != nullptr && nStep == 1) {
+            nStep = 2;
+            nFailures += !Save(pStaff, "staff_properties.png");
+            if (auto* pApply = pStaff->findChild<QCheckBox*>("check4"))
+                pApply->click();
+            if (auto* pTypes = pStaff->findChild<QComboBox*>("combo2")) {
+                pTypes->setCurrentIndex(tv::CStaffPropDlg::TYPE_CUSTOM_TAB);
+                Q_EMIT pTypes->activated(tv::CStaffPropDlg::TYPE_CUSTOM_TAB);
+            }
+            nFailures += !Save(pStaff, "staff_properties_custom_tab.png");
+            clickButton(pStaff, QDialogButtonBox::Cancel);
+        }
+    });
+    timer.start(100);
+    tv::CDrumSetDlg map;
+    map.m_nLines = 5;
+    map.DoModal();
+    tv::CStaffPropDlg staff;
+    staff.m_bLineSpacingAllowed = 1;
+    staff.m_nShowStaff = 1;
+    staff.m_nMeasures = 4;
+    staff.m_strStaffName = "Guitar";
+    staff.m_nStaffType = tv::CStaffPropDlg::TYPE_GUITAR_TAB;
+    staff.DoModal();
+    if (nStep != 2) {
+        std::printf("FAILED percussion map and staff dialogs: stopped at step %d\n", nStep);
+        ++nFailures;
+    }
+    return nFailures;
 }
 
 // The new-score dialog's "Tempo...": the tempo dialog as it opens, then on
@@ -584,7 +783,138 @@ int SaveStemPropertiesDialog()
     return nFailures;
 }
 
+// A symbol property dialog as its runner opens it over the record given;
+// saved, then cancelled.
+int SaveSymbolDialog(const char* pszDialog, const char* pszFile, const std::function<int()>& run)
+{
+    int nFailures = 0;
+    bool bSeen = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        tv::TVQtDialog* pDialog = ModalDialogNamed(pszDialog);
+        if (pDialog == nullptr || bSeen)
+            return;
+        bSeen = true;
+        nFailures += !Save(pDialog, pszFile);
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    timer.start(100);
+    run();
+    timer.stop();
+    if (!bSeen)
+        std::printf("FAILED %s did not run\n", pszDialog);
+    return nFailures + !bSeen;
+}
+
+// The property dialogs of a 3:2 tuplet printed "3", a barline with endings
+// 1 and 3, an arpeggio over half the chord, a forward repeat played three
+// times, three flats, 6/8 and a trill at level 8.
+int SaveSymbolPropertyDialogs()
+{
+    int nFailures = 0;
+    tv::tagTupletDialog tuplet{3, 2, "3", false, false};
+    nFailures += SaveSymbolDialog("CTupletPropertiesDlg", "tuplet_properties.png",
+                                  [&] { return tv::CTupletPropertiesDlg::Run(tuplet); });
+    tv::DWORD dwEndings = 5;
+    nFailures += SaveSymbolDialog("CAltEndRepDlg", "repeat_endings.png",
+                                  [&] { return tv::CAltEndRepDlg::Run(dwEndings); });
+    tv::tagArpeggioDialog arpeggio{64};
+    nFailures += SaveSymbolDialog("CArpeggioPropDlg", "arpeggio_properties.png",
+                                  [&] { return tv::CArpeggioPropDlg::Run(arpeggio); });
+    tv::tagBarlineDialog barline;
+    barline.bRepeatAllowed = true;
+    barline.nRepeatIndex = 1;
+    nFailures += SaveSymbolDialog("CBarlinePropertiesDlg", "barline_properties.png",
+                                  [&] { return tv::CBarlinePropertiesDlg::Run(barline); });
+    tv::tagKeySignatureDialog key{4, false};
+    nFailures += SaveSymbolDialog("CKeySignaturePropertiesDlg", "key_signature_properties.png",
+                                  [&] { return tv::CKeySignaturePropertiesDlg::Run(key); });
+    tv::tagTimeSignatureDialog meter{6, 8, false};
+    nFailures += SaveSymbolDialog("CTimeSignaturePropertiesDlg", "time_signature_properties.png",
+                                  [&] { return tv::CTimeSignaturePropertiesDlg::Run(meter); });
+    tv::tagTrillDialog trill{8};
+    nFailures += SaveSymbolDialog("CTrillPropDlg", "trill_properties.png",
+                                  [&] { return tv::CTrillPropDlg::Run(trill); });
+    return nFailures;
+}
+
 } // namespace
+
+// Sends a mouse event of the left button to the widget at the point.
+void SendLeftMouse(QWidget* pWidget, QEvent::Type type, QPoint point)
+{
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(point), QPointF(pWidget->mapToGlobal(point)), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(pWidget, &event);
+}
+
+// The chord dialogs over a new chord symbol: "Guitar Chord" as it opens,
+// the chord editor from "Add..." on its label page and with a barre dragged
+// from the second to the fifth string on the second fret, then "Done"; the
+// library management from "File...", then closed; then cancelled.
+int SaveChordDialogs()
+{
+    int nFailures = 0;
+    int nStep = 0;
+    QTimer editorTimer;
+    QObject::connect(&editorTimer, &QTimer::timeout, [&] {
+        tv::TVQtDialog* pDialog = ModalDialogNamed("CGuchEditDlg");
+        auto* pEditor = pDialog != nullptr ? dynamic_cast<tv::CGuchEditDlg*>(pDialog->GetOwner()) : nullptr;
+        if (pEditor == nullptr || nStep != 1)
+            return;
+        nStep = 2;
+        nFailures += !Save(pDialog, "chord_editor.png");
+        pDialog->findChild<QTabWidget*>("tabWidget")->setCurrentIndex(1);
+        pDialog->findChild<QToolButton*>("toolBtnBarreMarker")->click();
+        auto* pMatrix = pDialog->findChild<QWidget*>("matrix");
+        pMatrix->grab();   // painted now: the diagram learns where its strings are
+        const tv::CGuchCtrl& diagram = pEditor->GetDiagram();
+        const int y = (diagram.GetRowY(1) + diagram.GetRowY(2)) / 2;
+        SendLeftMouse(pMatrix, QEvent::MouseButtonPress, QPoint(diagram.GetStringX(1), y));
+        SendLeftMouse(pMatrix, QEvent::MouseMove, QPoint(diagram.GetStringX(4), y));
+        SendLeftMouse(pMatrix, QEvent::MouseButtonRelease, QPoint(diagram.GetStringX(4), y));
+        nFailures += !Save(pDialog, "chord_editor_barre.png");
+        nStep = 3;
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    QTimer advancedTimer;
+    QObject::connect(&advancedTimer, &QTimer::timeout, [&] {
+        tv::TVQtDialog* pDialog = ModalDialogNamed("CGuchAdvancedDlg");
+        if (pDialog == nullptr || nStep != 4)
+            return;
+        nStep = 5;
+        nFailures += !Save(pDialog, "chord_library_management.png");
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Close)->click();
+    });
+    QTimer mainTimer;
+    QObject::connect(&mainTimer, &QTimer::timeout, [&] {
+        tv::TVQtDialog* pDialog = ModalDialogNamed("CGuchMainDlg");
+        if (pDialog == nullptr || nStep != 0)
+            return;
+        nStep = 1;
+        nFailures += !Save(pDialog, "guitar_chord.png");
+        pDialog->findChild<QPushButton*>("btnAdd")->click();   // the editor's timer drives it
+        if (nStep == 3) {
+            nStep = 4;
+            pDialog->findChild<QPushButton*>("btnFile")->click();   // so does the management's
+        }
+        if (nStep == 5) {
+            nStep = 6;
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+        }
+    });
+    mainTimer.start(100);
+    editorTimer.start(100);
+    advancedTimer.start(100);
+    tv::GuitarChordState chord;
+    tv::CGuchMainDlg::RunForChord(chord, nullptr);
+    if (nStep != 6) {
+        std::printf("FAILED chord dialogs: stopped at step %d\n", nStep);
+        ++nFailures;
+    }
+    return nFailures;
+}
 
 // Score Structure over the open documents: the editor with voices shown
 // and hidden, and "Item Properties" of the first part; then cancelled.
@@ -663,8 +993,11 @@ int main(int argc, char* argv[])
     tv::SetHeaderDialogRunner(&tv::CFirstPageDlg::Run);
     tv::SetFormatScoreDialogRunner(&tv::CFormatScoreDlg::Run);
     tv::SetSystemManagerDialogRunner(&tv::CScoreSystemDlg::Run);
+    tv::SetRelinkDialogRunner(&tv::CRelinkDlg::Run);
+    tv::SetSpacingDialogRunner(&tv::CScoreSpacingDlg::Run);
     tv::SetNewPartDialogRunner(&tv::CNewRirDlg::RunNewPart);
     tv::SetPasteOptionsDialogRunner(&tv::CDialogPaste::Run);
+    tv::InstallSymbolDialogRunners();
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
     QCoreApplication::setOrganizationName("Halvorn");
     QCoreApplication::setApplicationName("Tonvia 64");
@@ -742,11 +1075,16 @@ int main(int argc, char* argv[])
         nFailures += SavePageSetup(pFrame);
     nFailures += SaveNewScoreDialogs(pFrame);
     nFailures += SaveSystemManager();
+    nFailures += SaveScoreToolDialogs(app);
     nFailures += SaveTempoDialog();
+    nFailures += SaveCustomTablatureDialogs();
+    nFailures += SavePercussionAndStaffDialogs();
     nFailures += SaveStemPropertiesDialog();
     nFailures += SaveCheckedMessageBox();
     nFailures += SaveScoreStructure();
+    nFailures += SaveChordDialogs();
     nFailures += SavePasteOptionsDialog(app.GetScoreClipboard());
+    nFailures += SaveSymbolPropertyDialogs();
     app.CloseAllDocuments(TRUE);
     return nFailures == 0 ? 0 : 1;
 }

@@ -131,4 +131,59 @@ BOOL TakeSystemManagerAddPartRequest()
     return bAddPart;
 }
 
+namespace {
+
+ScoreToolDialogRunner& RelinkRunner()
+{
+    static ScoreToolDialogRunner runner;
+    return runner;
+}
+
+ScoreToolDialogRunner& SpacingRunner()
+{
+    static ScoreToolDialogRunner runner;
+    return runner;
+}
+
+BracketDialogRunner& BracketRunner()
+{
+    static BracketDialogRunner runner;
+    return runner;
+}
+
+} // namespace
+
+void SetRelinkDialogRunner(ScoreToolDialogRunner runner)
+{
+    RelinkRunner() = std::move(runner);
+}
+
+int RunRelinkDialog(CScoreContext& context)
+{
+    const ScoreToolDialogRunner& runner = RelinkRunner();
+    return runner ? runner(context) : IDCANCEL;
+}
+
+void SetSpacingDialogRunner(ScoreToolDialogRunner runner)
+{
+    SpacingRunner() = std::move(runner);
+}
+
+int RunSpacingDialog(CScoreContext& context)
+{
+    const ScoreToolDialogRunner& runner = SpacingRunner();
+    return runner ? runner(context) : IDCANCEL;
+}
+
+void SetBracketDialogRunner(BracketDialogRunner runner)
+{
+    BracketRunner() = std::move(runner);
+}
+
+int RunBracketDialog(CStaffGroupingSnapshot& list)
+{
+    const BracketDialogRunner& runner = BracketRunner();
+    return runner ? runner(list) : IDCANCEL;
+}
+
 } // namespace tv

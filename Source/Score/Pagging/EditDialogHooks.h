@@ -17,6 +17,7 @@ namespace tv {
 class COperationManager;
 class CScore;
 class CScoreContext;
+class CStaffGroupingSnapshot;
 
 // Add empty pages: runs over the preset systems and measures per system;
 // on OK they hold the answer.
@@ -103,5 +104,21 @@ int RunSystemManagerDialog(CScoreContext& context, const std::function<CScore*()
 // Part" mode; taking it clears it.
 void SetSystemManagerAddPartRequest(BOOL bAddPart);
 BOOL TakeSystemManagerAddPartRequest();
+
+// Re-link parts and Spacing: run on the view's editing context and record
+// their own steps.
+using ScoreToolDialogRunner = std::function<int(CScoreContext& context)>;
+
+void SetRelinkDialogRunner(ScoreToolDialogRunner runner);
+int RunRelinkDialog(CScoreContext& context);
+void SetSpacingDialogRunner(ScoreToolDialogRunner runner);
+int RunSpacingDialog(CScoreContext& context);
+
+// Bracketing: runs over the grouping of the current part's staves; on OK
+// the list holds the answer for its opener to apply.
+using BracketDialogRunner = std::function<int(CStaffGroupingSnapshot& list)>;
+
+void SetBracketDialogRunner(BracketDialogRunner runner);
+int RunBracketDialog(CStaffGroupingSnapshot& list);
 
 } // namespace tv

@@ -90,10 +90,10 @@ void SetGuitarChordDialogRunner(GuitarChordDialogRunner runner)
     GuitarChordRunner() = std::move(runner);
 }
 
-int RunGuitarChordDialog(GuitarChordState& chord)
+int RunGuitarChordDialog(GuitarChordState& chord, IPropertiesOwner* pDocument)
 {
     const GuitarChordDialogRunner& runner = GuitarChordRunner();
-    return runner ? runner(chord) : IDCANCEL;
+    return runner ? runner(chord, pDocument) : IDCANCEL;
 }
 
 void SetExpressionDialogRunner(ExpressionDialogRunner runner)

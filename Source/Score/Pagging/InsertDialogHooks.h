@@ -13,6 +13,8 @@
 
 namespace tv {
 
+class IPropertiesOwner;
+
 // A metronome mark: beat unit as a duration code (3 half, 4 quarter, 5
 // eighth), its dots and beats per minute.
 using TempoMarkDialogRunner = std::function<int(tagTempoMarkValues& values)>;
@@ -24,11 +26,11 @@ using EndingDialogRunner = std::function<int(DWORD& dwEndings)>;
 void SetEndingDialogRunner(EndingDialogRunner runner);
 int RunEndingDialog(DWORD& dwEndings);
 
-// The chord editor over a chord (the one last picked up); on OK it holds
-// the answer.
-using GuitarChordDialogRunner = std::function<int(GuitarChordState& chord)>;
+// The chord dialog over a chord in the document's settings (a chord
+// without a root starts from the one last used); on OK it holds the answer.
+using GuitarChordDialogRunner = std::function<int(GuitarChordState& chord, IPropertiesOwner* pDocument)>;
 void SetGuitarChordDialogRunner(GuitarChordDialogRunner runner);
-int RunGuitarChordDialog(GuitarChordState& chord);
+int RunGuitarChordDialog(GuitarChordState& chord, IPropertiesOwner* pDocument);
 
 // The expression text; on OK it holds the answer.
 using ExpressionDialogRunner = std::function<int(CString& strText)>;

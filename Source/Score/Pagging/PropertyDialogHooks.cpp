@@ -39,6 +39,24 @@ StemPropertiesDialogRunner& StemPropertiesDialogHook()
     return runner;
 }
 
+ArpeggioDialogRunner& ArpeggioDialogHook()
+{
+    static ArpeggioDialogRunner runner;
+    return runner;
+}
+
+BarlineDialogRunner& BarlineDialogHook()
+{
+    static BarlineDialogRunner runner;
+    return runner;
+}
+
+TrillDialogRunner& TrillDialogHook()
+{
+    static TrillDialogRunner runner;
+    return runner;
+}
+
 MultiRestCountDialogRunner& MultiRestCountDialogHook()
 {
     static MultiRestCountDialogRunner runner;
@@ -107,6 +125,36 @@ void SetStemPropertiesDialogRunner(StemPropertiesDialogRunner runner)
 int RunStemPropertiesDialog(tagStemPropertiesDialog& stem)
 {
     return StemPropertiesDialogHook() ? StemPropertiesDialogHook()(stem) : IDCANCEL;
+}
+
+void SetArpeggioDialogRunner(ArpeggioDialogRunner runner)
+{
+    ArpeggioDialogHook() = std::move(runner);
+}
+
+int RunArpeggioDialog(tagArpeggioDialog& arpeggio)
+{
+    return ArpeggioDialogHook() ? ArpeggioDialogHook()(arpeggio) : IDCANCEL;
+}
+
+void SetBarlineDialogRunner(BarlineDialogRunner runner)
+{
+    BarlineDialogHook() = std::move(runner);
+}
+
+int RunBarlineDialog(tagBarlineDialog& barline)
+{
+    return BarlineDialogHook() ? BarlineDialogHook()(barline) : IDCANCEL;
+}
+
+void SetTrillDialogRunner(TrillDialogRunner runner)
+{
+    TrillDialogHook() = std::move(runner);
+}
+
+int RunTrillDialog(tagTrillDialog& trill)
+{
+    return TrillDialogHook() ? TrillDialogHook()(trill) : IDCANCEL;
 }
 
 void SetMultiRestCountDialogRunner(MultiRestCountDialogRunner runner)

@@ -113,6 +113,45 @@ using StemPropertiesDialogRunner = std::function<int(tagStemPropertiesDialog& st
 void SetStemPropertiesDialogRunner(StemPropertiesDialogRunner runner);
 int RunStemPropertiesDialog(tagStemPropertiesDialog& stem);
 
+// Arpeggio: its spread in 128ths of the chord (0: not played); the answer
+// asks for every arpeggio of the score and for the default of new ones.
+struct tagArpeggioDialog {
+    int nValue = 0;
+    bool bApplyToAll = false;
+    bool bApplyToFutureFiles = false;
+};
+using ArpeggioDialogRunner = std::function<int(tagArpeggioDialog& arpeggio)>;
+void SetArpeggioDialogRunner(ArpeggioDialogRunner runner);
+int RunArpeggioDialog(tagArpeggioDialog& arpeggio);
+
+// Barline: what the measure properties show of a barline and the bar to
+// its right, and which of its parts are offered. Indices: playback 0 the
+// time signature's length, 1 as written; page layout the break mode 0 to
+// 2; repeat the count - 2.
+struct tagBarlineDialog {
+    int nPlayback = 0;
+    int nPageLayout = 0;
+    bool bInvisible = false;
+    bool bSplit = false;
+    bool bSplitAllowed = true;
+    bool bRepeatAllowed = false;
+    bool bPlaybackAllowed = true;
+    int nRepeatIndex = 0;
+};
+using BarlineDialogRunner = std::function<int(tagBarlineDialog& barline)>;
+void SetBarlineDialogRunner(BarlineDialogRunner runner);
+int RunBarlineDialog(tagBarlineDialog& barline);
+
+// Trill: its permutation level, 1 to 32; the answer asks for every trill
+// of the score. The dialog stores the default of new trills itself.
+struct tagTrillDialog {
+    int nLevel = 8;
+    bool bApplyToAll = false;
+};
+using TrillDialogRunner = std::function<int(tagTrillDialog& trill)>;
+void SetTrillDialogRunner(TrillDialogRunner runner);
+int RunTrillDialog(tagTrillDialog& trill);
+
 // The multi-measure rest's count.
 using MultiRestCountDialogRunner = std::function<int(int& nCount)>;
 void SetMultiRestCountDialogRunner(MultiRestCountDialogRunner runner);

@@ -121,7 +121,7 @@ BOOL CScoreContext::IsRowActive(const CLayoutStaffRow* pRow) const
         const_cast<CScoreContext*>(this)->EnsureSynced();
         return pRow != nullptr && pRow->GetLine() == GetCurrentLine();
     }
-    const CMidi* pMidi = m_pScore->GetMidi();
+    const CMidi* pMidi = m_pScore->GetLinkedMidi();
     if (!tools.HasMode(CToolPaletteState::MODE_HAND | CToolPaletteState::MODE_ZOOM)
         && (pMidi == nullptr || !pMidi->IsPlaying()) && pRow != GetCurrentRow())
         return FALSE;

@@ -271,7 +271,9 @@ void CScoreContext::InsertGuitarChord(int x, BOOL bHidden)
             CMeasureChunk::SetHidden(pChord, pRecorder, TRUE);
         pChord->ChangeChord(pRecorder, chord);
         return true;
-    }, COMMAND_NEEDS_ROW, [&chord] { return RunGuitarChordDialog(chord) == IDOK ? IDOK : IDCANCEL; });
+    }, COMMAND_NEEDS_ROW, [this, &chord] {
+        return RunGuitarChordDialog(chord, m_pScore->GetDocumentProperties()) == IDOK ? IDOK : IDCANCEL;
+    });
 }
 
 void CScoreContext::InsertExpression(int x, CChunk* pChunk)

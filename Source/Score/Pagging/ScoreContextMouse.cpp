@@ -133,7 +133,7 @@ BOOL CScoreContext::IsCtrl(UINT nFlags) const
 
 BOOL CScoreContext::IsPlaying() const
 {
-    const CMidi* pMidi = m_pScore->GetMidi();
+    const CMidi* pMidi = m_pScore->GetLinkedMidi();
     return pMidi != nullptr && pMidi->IsPlaying();
 }
 

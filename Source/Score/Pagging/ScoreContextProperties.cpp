@@ -10,6 +10,7 @@
 #include "Score/Chunk.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/ExpressionChunk.h"
+#include "Score/GuitarChordChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Layout/DisplayItem.h"
 #include "Score/Layout/LayoutStaffRow.h"
@@ -173,6 +174,10 @@ BOOL CScoreContext::EditObjectProperties(const tagClickRecord& point)
         }
         if (IsA<CNoteChunk>(pChunk) || IsA<CRestChunk>(pChunk)) {
             EditStemProperties();
+            return TRUE;
+        }
+        if (IsA<CGuitarChordChunk>(pChunk)) {
+            EditGuitarChord(pChunk, IsHiddenSymbolsMode() ? TRUE : FALSE, TRUE);
             return TRUE;
         }
         if (IsA<CExpressionChunk>(pChunk))
@@ -662,6 +667,20 @@ void CScoreContext::PickToolFromObject()
         ShowPaletteSelector();
 }
 
-void CScoreContext::EditGuitarChord(CChunk*, BOOL, BOOL) {}
+void CScoreContext::EditGuitarChord(CChunk* pChunk, BOOL bHidden, BOOL bFromChunk)
+{
+    auto* pChord = TagCast<CGuitarChordChunk>(pChunk);
+    if (pChord == nullptr)
+        return;
+    GuitarChordState chord = bFromChunk ? pChord->GetState() : GuitarChordState{};
+    RunCommand(IDS_INSERT_GUITAR_CHORD, [&](CCommandStep& step) {
+        COperationManager* pRecorder = step.GetManager();
+        CMeasureChunk::SetHidden(pChord, pRecorder, bHidden);
+        pChord->ChangeChord(pRecorder, chord);
+        return true;
+    }, 0, [this, &chord] {
+        return RunGuitarChordDialog(chord, m_pScore->GetDocumentProperties()) == IDOK ? IDOK : IDCANCEL;
+    });
+}
 
 } // namespace tv

@@ -811,6 +811,12 @@ void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
             kTargetView, static_cast<int>(nID), [bAddPart](CTonvia4View* pView) { pView->OnSystemManager(bAddPart); },
             enableWithContext);
     }
+    for (const auto& [nID, pfnRun] : {std::pair{ID_PART_LINKING, &RunRelinkDialog},
+                                      std::pair{ID_STAFF_SPACING, &RunSpacingDialog}}) {
+        manager.RegisterCommand<CTonvia4View>(
+            kTargetView, static_cast<int>(nID), [pfnRun](CTonvia4View* pView) { pView->OnScoreToolDialog(pfnRun); },
+            enableWithContext);
+    }
     const std::pair<UINT, void (CTonvia4View::*)()> historyCommands[] = {
         {ID_EDIT_UNDO, &CTonvia4View::OnEditUndo},
         {ID_EDIT_REDO, &CTonvia4View::OnEditRedo},
@@ -914,6 +920,21 @@ void CTonvia4View::OnSystemManager(BOOL bAddPart)
         pCopy->GetScore()->InvalidateLayout(nullptr);
         pCopyDocument->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
     }
+}
+
+void CTonvia4View::OnScoreToolDialog(int (*pfnRun)(CScoreContext& context))
+{
+    CScoreViewDocument* pViewDocument = GetViewDocument();
+    if (!m_pContext || pViewDocument == nullptr || pViewDocument->GetScore() == nullptr)
+        return;
+    InvalidateView();
+    pfnRun(*m_pContext);
+    // Relinks and merges move measures between staves: the MIDI model
+    // follows, as after undo.
+    pViewDocument->GetScore()->InvalidateLayout(nullptr);
+    pViewDocument->GetScore()->RebuildMidiLinks();
+    if (CDocument* pDocument = GetDocument())
+        pDocument->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
 }
 
 COperationHistory* CTonvia4View::GetHistory() const

@@ -100,6 +100,9 @@ public:
     // mode) on the view's context; then every view follows the score, and
     // "Apply to New" opens a document of the changed copy of the part.
     void OnSystemManager(BOOL bAddPart);
+    // Part Linking (32939) and Staff Spacing (35025): the dialog's runner on
+    // the view's context; then every view follows the score.
+    void OnScoreToolDialog(int (*pfnRun)(CScoreContext& context));
     // Paste (57637) and Paste Replace (57639): the score clipboard offers
     // its options again, and the view turns to the paste mode (nMode) in
     // which a click pastes. Nothing while the in-place text editor is open.

@@ -778,7 +778,7 @@ TEST_F(PaletteSymbolInsertionTest, AnOttavaOverSelectedStemsIsClampedAwayFromThe
 TEST_F(PaletteSymbolInsertionTest, AnsweredDialogsInsertAChordSymbolAndAnExpression)
 {
     ASSERT_TRUE(document.bLoaded);
-    SetGuitarChordDialogRunner([](GuitarChordState& chord) {
+    SetGuitarChordDialogRunner([](GuitarChordState& chord, IPropertiesOwner*) {
         chord.nDisplayOverride = 2;
         return IDOK;
     });
@@ -814,6 +814,52 @@ TEST_F(PaletteSymbolInsertionTest, AnsweredDialogsInsertAChordSymbolAndAnExpress
         }
         ExpectUndoRestores(before);
     }
+}
+
+TEST_F(PaletteSymbolInsertionTest, EditingAChordSymbolTakesTheDialogsChordInOneStep)
+{
+    ASSERT_TRUE(document.bLoaded);
+    SetGuitarChordDialogRunner([](GuitarChordState& chord, IPropertiesOwner*) {
+        chord.data.root = 3;
+        chord.nDisplayOverride = 2;
+        return IDOK;
+    });
+    UseTool(TOOL_GUITAR_CHORD);
+    const tagClickRecord click = ClickAt(0, 1, InsertionPlace::Middle, STAFF_STEP_BOTTOM_LINE + 10);
+    const std::set<int> ids = ChunkIds(Measure(0, 1));
+    context.InsertSignTools(click, TRUE);
+    auto* pChord = TagCast<CGuitarChordChunk>(NewChunk(Measure(0, 1), ids));
+    ASSERT_NE(pChord, nullptr);
+    const ZuzBytes before = scoretest::WrittenScore(document.score);
+    GuitarChordState seen;
+    IPropertiesOwner* pSeenDocument = nullptr;
+    SetGuitarChordDialogRunner([&](GuitarChordState& chord, IPropertiesOwner* pDocument) {
+        seen = chord;
+        pSeenDocument = pDocument;
+        chord.data.strings[0] = 0x12;
+        chord.nDisplayOverride = 3;
+        return IDOK;
+    });
+    const UINT nSteps = document.history.GetUndoCount();
+    context.EditGuitarChord(pChord, TRUE, TRUE);
+    ExpectOneStep(nSteps, IDS_INSERT_GUITAR_CHORD);
+    EXPECT_EQ(seen.data.root, 3);
+    EXPECT_EQ(seen.nDisplayOverride, 2);
+    EXPECT_EQ(pSeenDocument, document.score.GetDocumentProperties());
+    EXPECT_EQ(pChord->GetData().strings[0], 0x12);
+    EXPECT_EQ(pChord->GetDisplayOverride(), 3);
+    EXPECT_TRUE(pChord->IsHidden());
+    ExpectUndoRestores(before);
+
+    // Not from the chunk, the dialog starts without a chord; a cancel
+    // records nothing.
+    SetGuitarChordDialogRunner([&](GuitarChordState& chord, IPropertiesOwner*) {
+        seen = chord;
+        return IDCANCEL;
+    });
+    context.EditGuitarChord(pChord, FALSE, FALSE);
+    EXPECT_EQ(seen.data.root, 0);
+    EXPECT_EQ(document.history.GetUndoCount(), nSteps);
 }
 
 TEST_F(PaletteSymbolInsertionTest, AMultiMeasureRestTakesThePalettesCountAndHiddenModeTogglesASymbol)
