@@ -862,8 +862,13 @@ void CScore::SetTrillValue(COperationManager* pRecorder, int nLevel)
 void CScore::SetDurationParamOnAll(COperationManager* pRecorder, int nParam, int nValue, BOOL bStemsOnly)
 {
     ForEachManager(nullptr, 0, [&](CSystemManager& manager) {
-        manager.SetDurationParamOnAll(pRecorder, nParam, nValue, bStemsOnly);
+        manager.SetStemParam(pRecorder, nParam, nValue, TRUE, bStemsOnly ? FALSE : TRUE);
     });
+}
+
+void CScore::SetArpeggioValue(COperationManager* pRecorder, int nSpread)
+{
+    ForEachManager(nullptr, 0, [&](CSystemManager& manager) { manager.SetArpeggioProperty(pRecorder, nSpread); });
 }
 
 void CScore::ForEachManager(COperationManager* pRecorder, UINT nStepId,

@@ -310,6 +310,8 @@ public:
     // properties").
     void SetSlurValues(COperationManager* pRecorder, int nValue, BOOL bOn);
     void SetTrillValue(COperationManager* pRecorder, int nLevel);
+    // Every arpeggio of the score takes the spread, in the caller's step.
+    void SetArpeggioValue(COperationManager* pRecorder, int nSpread);
     // Every stem and rest of the score (with bStemsOnly every stem) takes
     // the duration parameter, in the caller's step.
     void SetDurationParamOnAll(COperationManager* pRecorder, int nParam, int nValue, BOOL bStemsOnly);

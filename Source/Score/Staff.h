@@ -554,9 +554,6 @@ public:
     void ApplyToSelectedChunks(COperationManager* pRecorder, int nParam, int nValue);
     // The heads matching the model head (every head without one), or every
     // head of the selected stems, take the head shape.
-    // Every stem and rest (with bStemsOnly every stem) takes the duration
-    // parameter.
-    void SetDurationParamOnAll(COperationManager* pRecorder, int nParam, int nValue, BOOL bStemsOnly);
     void SetNoteParam4Matching(COperationManager* pRecorder, const CNoteChunk* pModel, int nShape);
     void SetSelectedNotesParam4(COperationManager* pRecorder, int nShape);
     // Every stem repairs the ties its heads lost an end of, in the step

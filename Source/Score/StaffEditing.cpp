@@ -167,14 +167,6 @@ void CStaff::ApplyToSelectedChunks(COperationManager* pRecorder, int nParam, int
                        [&](CMeasure& measure) { measure.SetSelectedVoiceParams(pRecorder, nParam, nValue); });
 }
 
-void CStaff::SetDurationParamOnAll(COperationManager* pRecorder, int nParam, int nValue, BOOL bStemsOnly)
-{
-    for (CDurationChunk* pChunk = NextDurationChunk(nullptr); pChunk != nullptr; pChunk = NextDurationChunk(pChunk)) {
-        if (!bStemsOnly || IsA<CStemChunk>(pChunk))
-            pChunk->ChangeParam(pRecorder, nParam, nValue);
-    }
-}
-
 void CStaff::SetNoteParam4Matching(COperationManager* pRecorder, const CNoteChunk* pModel, int nShape)
 {
     RunOnStaffMeasures(pRecorder, 0, m_measures,

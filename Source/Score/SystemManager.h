@@ -271,7 +271,6 @@ public:
     // own).
     void SetSlurValues(COperationManager* pRecorder, int nValue, BOOL bOn);
     void SetTrillValue(COperationManager* pRecorder, int nLevel);
-    void SetDurationParamOnAll(COperationManager* pRecorder, int nParam, int nValue, BOOL bStemsOnly);
     // Every staff's spanners and symbols of the kind take the values, each
     // in a step of its own (CStaff's operations of the same names).
     void SetHairpinValues(COperationManager* pRecorder, int nBegin, int nEnd, int nKind);

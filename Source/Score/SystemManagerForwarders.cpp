@@ -216,12 +216,6 @@ void CSystemManager::SetTrillValue(COperationManager* pRecorder, int nLevel)
         pStaff->SetTrillValue(pRecorder, nLevel);
 }
 
-void CSystemManager::SetDurationParamOnAll(COperationManager* pRecorder, int nParam, int nValue, BOOL bStemsOnly)
-{
-    for (const auto& pStaff : m_staves)
-        pStaff->SetDurationParamOnAll(pRecorder, nParam, nValue, bStemsOnly);
-}
-
 void CSystemManager::SetHairpinValues(COperationManager* pRecorder, int nBegin, int nEnd, int nKind)
 {
     for (const auto& pStaff : m_staves)

@@ -27,6 +27,8 @@ namespace tv {
 
 class CDC;
 class CAccelerandoChunkData;
+class CArpeggioChunk;
+class CTrillChunkData;
 class CChunk;
 class CDynaSymbolChunk;
 class CRelativeDynamicChunkData;
@@ -921,6 +923,10 @@ private:
     // The count of the multi-measure rest of the clicked measure's system.
     void EditMultiRestCount(const tagClickRecord& point);
     void EditKeySignatureProperties(CKeySignatureChunk* pKey);
+    // The arpeggio's spread and the trill's level, on the symbol or on
+    // every one of the score.
+    void EditArpeggioProperties(CArpeggioChunk* pArpeggio);
+    void EditTrillProperties(CTrillChunkData* pTrill);
     void EditTimeSignatureProperties(CTimeSignatureChunk* pMeter);
     void EditTempoLineProperties(CAccelerandoChunkData* pLine);
     void EditDynamicsProperties(CDynaSymbolChunk* pMark);

@@ -6,6 +6,7 @@
 #include "Resources/AutoTupletQuestion.h"
 #include "Resources/ResourceIds.h"
 #include "Score/AccelerandoChunk.h"
+#include "Score/ArpeggioChunk.h"
 #include "Score/ArticulationDefaults.h"
 #include "Score/Chunk.h"
 #include "Score/DynaSymbolChunk.h"
@@ -33,6 +34,7 @@
 #include "Score/SystemManager.h"
 #include "Score/TempoSymbolChunk.h"
 #include "Score/TimeSignatureChunk.h"
+#include "Score/TrillChunk.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/TupletChunk.h"
 #include "Settings/PropertiesOwner.h"
@@ -172,6 +174,14 @@ BOOL CScoreContext::EditObjectProperties(const tagClickRecord& point)
             EditTempoMarkProperties(pMark);
             return TRUE;
         }
+        if (auto* pArpeggio = TagCast<CArpeggioChunk>(pChunk)) {
+            EditArpeggioProperties(pArpeggio);
+            return TRUE;
+        }
+        if (auto* pTrill = TagCast<CTrillChunk>(pChunk)) {
+            EditTrillProperties(TagCast<CTrillChunkData>(pTrill->GetSpanner()));
+            return TRUE;
+        }
         if (IsA<CNoteChunk>(pChunk) || IsA<CRestChunk>(pChunk)) {
             EditStemProperties();
             return TRUE;
@@ -219,6 +229,42 @@ void CScoreContext::EditSlurProperties()
         m_pScore->SetSlurValues(m_pManager, nValue, bOff ? FALSE : TRUE);
     else
         pSlur->SetExtendDuration(m_pManager, nValue, bOff ? FALSE : TRUE);
+    RefreshAfterEdit();
+}
+
+void CScoreContext::EditArpeggioProperties(CArpeggioChunk* pArpeggio)
+{
+    tagArpeggioDialog dialog;
+    dialog.nValue = pArpeggio->GetSpread();
+    if (RunArpeggioDialog(dialog) == IDCANCEL || m_pManager == nullptr)
+        return;
+    m_pManager->BeginOperation(IDS_ARPEGGIO_PROPERTIES);
+    if (dialog.bApplyToAll)
+        m_pScore->SetArpeggioValue(m_pManager, dialog.nValue);
+    else
+        pArpeggio->ChangeSpread(m_pManager, dialog.nValue);
+    if (dialog.bApplyToFutureFiles)
+        StoreSetting(CArpeggioChunk::SETTING_SPREAD, dialog.nValue);
+    m_pManager->EndOperation();
+    RefreshAfterEdit();
+}
+
+void CScoreContext::EditTrillProperties(CTrillChunkData* pTrill)
+{
+    if (pTrill == nullptr)
+        return;
+    tagTrillDialog dialog;
+    dialog.nLevel = pTrill->GetPermutationLevel();
+    if (RunTrillDialog(dialog) == IDCANCEL || m_pManager == nullptr)
+        return;
+    const int nLevel = dialog.nLevel & CTrillChunkData::PERMUTATION_LEVEL_MASK;
+    if (dialog.bApplyToAll) {
+        m_pScore->SetTrillValue(m_pManager, nLevel);
+    } else {
+        m_pManager->BeginOperation(IDS_TRILL_PROPERTIES);
+        pTrill->ChangePermutationLevel(m_pManager, nLevel);
+        m_pManager->EndOperation();
+    }
     RefreshAfterEdit();
 }
 

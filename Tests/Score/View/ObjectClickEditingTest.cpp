@@ -6,6 +6,7 @@
 #include "IO/ZuzReader.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Score/AccelerandoChunk.h"
+#include "Score/ArpeggioChunk.h"
 #include "Score/BarlineChunk.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/KeySignatureChunk.h"
@@ -14,6 +15,7 @@
 #include "Score/LongPedalChunk.h"
 #include "Score/SlurChunk.h"
 #include "Score/TempoSymbolChunk.h"
+#include "Score/TrillChunk.h"
 #include "Score/TupletChunk.h"
 #include "Score/Pagging/InsertDialogHooks.h"
 #include "Score/Pagging/PropertyDialogHooks.h"
@@ -124,6 +126,8 @@ public:
         SetTupletDialogRunner({});
         SetMultiRestCountDialogRunner({});
         SetStemPropertiesDialogRunner({});
+        SetArpeggioDialogRunner({});
+        SetTrillDialogRunner({});
         SetPaletteSelectorRunner({});
         SetCheckedQuestionRunner({});
     }
@@ -367,7 +371,7 @@ public:
         for (const auto& [nId, nValue] : {std::pair{1051u, 100}, std::pair{1052u, 50}, std::pair{1057u, 120},
                                           std::pair{1036u, 60}, std::pair{1027u, 25},
                                           std::pair{1064u, 30}, std::pair{1065u, 15}, std::pair{1066u, 50},
-                                          std::pair{1068u, 50}}) {
+                                          std::pair{1068u, 50}, std::pair{1062u, 32}}) {
             auto pItem = std::make_unique<CPropertyItem_int>(nId);
             pItem->Init(nValue, false);
             m_owner.GetInternalSet()->AddItem(std::move(pItem));
@@ -1319,6 +1323,71 @@ TEST_F(ObjectPropertiesTest, ARestsDialogHasNoHeadOrStemAndChangesItsValue)
     EXPECT_EQ(pRest->GetDots(), 2);
     EXPECT_EQ(LastStepName(), "Properties");
     ExpectUndoRestores(before);
+}
+
+// An arpeggio's spread and a trill's level go to the symbol or, with apply
+// to all, to every one of the score; the arpeggio's may become the
+// default of new ones.
+TEST_F(ObjectPropertiesTest, AnArpeggiosSpreadAndATrillsLevelGoToItOrToEveryOne)
+{
+    std::vector<CVerticalEventChunk*> first = EraseColumnsOf(*Measure(0, 0));
+    std::vector<CVerticalEventChunk*> second = EraseColumnsOf(*Measure(0, 1));
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    CArpeggioChunk* pArpeggio = Made([&] { return CArpeggioChunk::Insert(&document.manager, first.front(), 0); });
+    CArpeggioChunk* pOtherArpeggio = Made([&] { return CArpeggioChunk::Insert(&document.manager, second.front(), 0); });
+    auto* pTrill = TagCast<CTrillChunkData>(Made([this] {
+        return CreateSpannerWithMarkers(&document.manager, TAG_TRILL, Measure(0, 0), 4095, Measure(0, 0), 14337);
+    }));
+    auto* pOtherTrill = TagCast<CTrillChunkData>(Made([this] {
+        return CreateSpannerWithMarkers(&document.manager, TAG_TRILL, Measure(0, 1), 4095, Measure(0, 1), 22529);
+    }));
+    ASSERT_NE(pArpeggio, nullptr);
+    ASSERT_NE(pOtherArpeggio, nullptr);
+    ASSERT_NE(pTrill, nullptr);
+    ASSERT_NE(pOtherTrill, nullptr);
+    const int nSpread = pArpeggio->GetSpread();
+    const int nOtherSpread = pOtherArpeggio->GetSpread();
+    const int nLevel = pTrill->GetPermutationLevel();
+    const int nOtherLevel = pOtherTrill->GetPermutationLevel();
+    for (const bool bApplyToAll : {false, true}) {
+        SCOPED_TRACE(bApplyToAll ? "every one" : "this one");
+        ZuzBytes before = WrittenScore(document.score);
+        int nShown = -1;
+        SetArpeggioDialogRunner([&](tagArpeggioDialog& arpeggio) {
+            nShown = arpeggio.nValue;
+            arpeggio.nValue = 96;
+            arpeggio.bApplyToAll = bApplyToAll;
+            arpeggio.bApplyToFutureFiles = bApplyToAll;
+            return IDOK;
+        });
+        PickObject(0, *pArpeggio);
+        EXPECT_TRUE(context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE)));
+        EXPECT_EQ(nShown, nSpread);
+        EXPECT_EQ(pArpeggio->GetSpread(), 96);
+        EXPECT_EQ(pOtherArpeggio->GetSpread(), bApplyToAll ? 96 : nOtherSpread);
+        EXPECT_EQ(settings.Owner().GetInt(CArpeggioChunk::SETTING_SPREAD), bApplyToAll ? 96 : 32);
+        EXPECT_EQ(LastStepName(), "Arpeggio properties");
+        ExpectUndoRestores(before);
+
+        before = WrittenScore(document.score);
+        SetTrillDialogRunner([&](tagTrillDialog& trill) {
+            nShown = trill.nLevel;
+            trill.nLevel = 64 + 3;   // only the low 6 bits count
+            trill.bApplyToAll = bApplyToAll;
+            return IDOK;
+        });
+        const CChunk* pTrillView = FirstView(*pTrill);
+        ASSERT_NE(pTrillView, nullptr);
+        PickObject(0, *pTrillView);
+        EXPECT_TRUE(context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE)));
+        EXPECT_EQ(nShown, nLevel);
+        EXPECT_EQ(pTrill->GetPermutationLevel(), 3);
+        EXPECT_EQ(pOtherTrill->GetPermutationLevel(), bApplyToAll ? 3 : nOtherLevel);
+        EXPECT_EQ(LastStepName(), "Trill properties");
+        ExpectUndoRestores(before);
+        settings.Owner().SetInt(CArpeggioChunk::SETTING_SPREAD, 32);
+    }
 }
 
 } // namespace
