@@ -13,8 +13,14 @@ namespace tv {
 void CGroupCompanions::Update(const CMeasureChunk& owner, const Factory& make)
 {
     Prune(owner);
-    for (CMeasureChunk* pCompanion : m_companions)
+    for (CMeasureChunk* pCompanion : m_companions) {
+        if (pCompanion->GetPosition() == owner.GetPosition())
+            continue;
         pCompanion->SetPosition(owner.GetPosition());
+        // Its measure's list stays in position order.
+        if (CMeasure* pThere = pCompanion->GetMeasure())
+            pThere->SortChunks();
+    }
     CStaff* pOwn = owner.GetStaff();
     if (pOwn == nullptr)
         return;

@@ -890,6 +890,18 @@ void CScore::SetTrillValue(COperationManager* pRecorder, int nLevel)
                    [&](CSystemManager& manager) { manager.SetTrillValue(pRecorder, nLevel); });
 }
 
+void CScore::SetDurationParamOnAll(COperationManager* pRecorder, int nParam, int nValue, BOOL bStemsOnly)
+{
+    ForEachManager(nullptr, 0, [&](CSystemManager& manager) {
+        manager.SetStemParam(pRecorder, nParam, nValue, TRUE, bStemsOnly ? FALSE : TRUE);
+    });
+}
+
+void CScore::SetArpeggioValue(COperationManager* pRecorder, int nSpread)
+{
+    ForEachManager(nullptr, 0, [&](CSystemManager& manager) { manager.SetArpeggioProperty(pRecorder, nSpread); });
+}
+
 void CScore::ForEachManager(COperationManager* pRecorder, UINT nStepId,
                             const std::function<void(CSystemManager&)>& apply)
 {

@@ -315,6 +315,11 @@ public:
     // properties").
     void SetSlurValues(COperationManager* pRecorder, int nValue, BOOL bOn);
     void SetTrillValue(COperationManager* pRecorder, int nLevel);
+    // Every arpeggio of the score takes the spread, in the caller's step.
+    void SetArpeggioValue(COperationManager* pRecorder, int nSpread);
+    // Every stem and rest of the score (with bStemsOnly every stem) takes
+    // the duration parameter, in the caller's step.
+    void SetDurationParamOnAll(COperationManager* pRecorder, int nParam, int nValue, BOOL bStemsOnly);
     // The same over the spanners and symbols of one kind, each in one
     // step: "Dynamics properties" (levels of crescendo lines and hairpins),
     // "Accelerando/descelerando properties", "Dynamic symbol properties",

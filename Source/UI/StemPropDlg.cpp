@@ -11,6 +11,7 @@
 #include "Score/DurationChunk.h"
 #include "Score/NoteChunk.h"
 #include "Score/StemChunk.h"
+#include "Score/Pagging/PropertyDialogHooks.h"
 #include "Settings/PropertiesOwner.h"
 #include "UI/DialogItem.h"
 
@@ -513,6 +514,36 @@ void CStemPropDlg::OnResetDefaults()
     const tagArticulationKind& kind = ARTICULATION_KINDS[static_cast<size_t>(m_pages[static_cast<size_t>(m_nCurrentPage)].nKind)];
     if (IPropertiesOwner* pSettings = GetSettings())
         pSettings->SetInt(kind.nSetting, kind.nFactory);
+}
+
+int CStemPropDlg::RunForSymbol(tagStemPropertiesDialog& stem)
+{
+    static_assert(static_cast<int>(tagStemPropertiesDialog::KIND_COUNT) == KIND_COUNT);
+    CStemPropDlg dialog;
+    dialog.m_pNote = stem.pNote;
+    dialog.m_pStem = stem.pStem;
+    dialog.m_pDuration = stem.pDuration;
+    dialog.m_nHeadType = stem.nHeadType;
+    dialog.m_nHalfBeam = stem.nHalfBeam;
+    const int nResult = dialog.DoModal();
+    if (nResult != IDOK)
+        return nResult;
+    stem.nHeadType = dialog.m_nHeadType;
+    stem.nHalfBeam = dialog.m_nHalfBeam;
+    stem.nDuration = dialog.m_nDuration;
+    stem.nDots = dialog.m_nDots;
+    stem.bApplyToSimilar = dialog.m_bApplyToSimilar != 0;
+    stem.bApplyToSelected = dialog.m_bApplyToSelected != 0;
+    stem.nUpperAccidental = AccidentalCode(dialog.m_nUpperAccidental);
+    stem.nLowerAccidental = AccidentalCode(dialog.m_nLowerAccidental);
+    for (int nKind = 0; nKind < KIND_COUNT; ++nKind) {
+        tagStemPropertiesDialog::Articulation& article = stem.articulations[static_cast<size_t>(nKind)];
+        article.bPresent = dialog.m_articulationPresent[static_cast<size_t>(nKind)] != 0;
+        article.nByte = dialog.m_articulationBytes[static_cast<size_t>(nKind)];
+        article.bApplyToAll = dialog.GetArticulationFlag(nKind, flagApplyToAll) != 0;
+        article.bStoreAsDefault = dialog.GetArticulationFlag(nKind, flagStoreAsDefault) != 0;
+    }
+    return nResult;
 }
 
 void CStemPropDlg::OnOK()

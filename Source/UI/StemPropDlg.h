@@ -12,6 +12,7 @@
 
 namespace tv {
 
+struct tagStemPropertiesDialog;
 class CDurationChunk;
 class CNoteChunk;
 class CStemChunk;
@@ -66,6 +67,9 @@ public:
 
     // Null parent: the main window.
     explicit CStemPropDlg(CWnd* pParent = nullptr);
+    // The editing context's runner: the dialog over the record's symbol;
+    // on OK the record takes the answer.
+    static int RunForSymbol(tagStemPropertiesDialog& stem);
     ~CStemPropDlg() override;
 
     // Flag 0 (don't use), 1 (apply to all) or 2 (store as default) of the

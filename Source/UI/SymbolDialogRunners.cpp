@@ -7,6 +7,7 @@
 #include "UI/BarlinePropertiesDlg.h"
 #include "UI/KeySignaturePropertiesDlg.h"
 #include "UI/PalCustomDlg.h"
+#include "UI/StemPropDlg.h"
 #include "UI/TrillPropDlg.h"
 #include "UI/TupletPropertiesDlg.h"
 
@@ -22,6 +23,7 @@ void InstallSymbolDialogRunners()
     SetTimeSignatureDialogRunner(&CTimeSignaturePropertiesDlg::Run);
     SetTrillDialogRunner(&CTrillPropDlg::Run);
     SetMultiRestCountDialogRunner(&CPalCustomRestDlg::AskCount);
+    SetStemPropertiesDialogRunner(&CStemPropDlg::RunForSymbol);
 }
 
 } // namespace tv

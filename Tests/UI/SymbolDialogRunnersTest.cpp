@@ -22,6 +22,7 @@ void UninstallSymbolDialogRunners()
     SetTimeSignatureDialogRunner({});
     SetTrillDialogRunner({});
     SetMultiRestCountDialogRunner({});
+    SetStemPropertiesDialogRunner({});
 }
 
 // Without a runner installed each symbol dialog answers Cancel and leaves

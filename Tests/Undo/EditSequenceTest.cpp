@@ -681,5 +681,14 @@ TEST(EditSequence, ARefreshThatQueuesFurtherMeasuresReadsNoMovedQueue)
     });
 }
 
+// Removing a barline merges two bars' pedal companions: after undo and
+// redo they stand in position order.
+TEST(EditSequence, RemovingABarlineKeepsPedalCompanionsInPositionOrder)
+{
+    ExpectSequencesPass({
+        {"legacy_v273.zuz", {{"remove barline", 1820102615u}}},
+    });
+}
+
 } // namespace
 } // namespace tv

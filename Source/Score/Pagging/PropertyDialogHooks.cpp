@@ -33,6 +33,12 @@ TupletDialogRunner& TupletDialogHook()
     return runner;
 }
 
+StemPropertiesDialogRunner& StemPropertiesDialogHook()
+{
+    static StemPropertiesDialogRunner runner;
+    return runner;
+}
+
 ArpeggioDialogRunner& ArpeggioDialogHook()
 {
     static ArpeggioDialogRunner runner;
@@ -109,6 +115,16 @@ void SetTupletDialogRunner(TupletDialogRunner runner)
 int RunTupletDialog(tagTupletDialog& tuplet)
 {
     return TupletDialogHook() ? TupletDialogHook()(tuplet) : IDCANCEL;
+}
+
+void SetStemPropertiesDialogRunner(StemPropertiesDialogRunner runner)
+{
+    StemPropertiesDialogHook() = std::move(runner);
+}
+
+int RunStemPropertiesDialog(tagStemPropertiesDialog& stem)
+{
+    return StemPropertiesDialogHook() ? StemPropertiesDialogHook()(stem) : IDCANCEL;
 }
 
 void SetArpeggioDialogRunner(ArpeggioDialogRunner runner)

@@ -5,10 +5,16 @@
 // and, on OK, holds its answer there. An empty runner answers Cancel.
 
 #include "Mac/MacMFC/String.h"
+#include "Mac/MacMFC/WinApi/WinDef.h"
 
+#include <array>
 #include <functional>
 
 namespace tv {
+
+class CDurationChunk;
+class CNoteChunk;
+class CStemChunk;
 
 // The generic value dialog: one or two values in a range, a reset value,
 // the remembered values, an apply-to-all question and an optional text.
@@ -73,6 +79,39 @@ struct tagTupletDialog {
 using TupletDialogRunner = std::function<int(tagTupletDialog& tuplet)>;
 void SetTupletDialogRunner(TupletDialogRunner runner);
 int RunTupletDialog(tagTupletDialog& tuplet);
+
+// Note or rest properties. The caller gives the clicked head (null for a
+// rest and for a breve or whole note), its stem (null for a rest), the
+// stem or rest, the head type and the half-beam side (0 left, 1 right); on
+// OK the record holds the answer.
+struct tagStemPropertiesDialog {
+    // The articulation kinds, in the dialog's page order of its records.
+    enum Kind { kindStaccato = 0, kindTenuto = 1, kindFermata = 2, kindAccents = 3, KIND_COUNT = 4 };
+    struct Articulation {
+        bool bPresent = false;
+        // The stored form: the amount in bits 0 to 6, bit 7 "don't use".
+        BYTE nByte = 0;
+        bool bApplyToAll = false;
+        bool bStoreAsDefault = false;
+    };
+    CNoteChunk* pNote = nullptr;
+    CStemChunk* pStem = nullptr;
+    CDurationChunk* pDuration = nullptr;
+    int nHeadType = 0;
+    int nHalfBeam = 0;
+    // The answer: duration code - 1, dots, the head type's scope, the
+    // ornament accidental codes (0, 128 sharp, 32 flat, 8 natural).
+    int nDuration = 0;
+    int nDots = 0;
+    bool bApplyToSimilar = false;
+    bool bApplyToSelected = false;
+    int nUpperAccidental = 0;
+    int nLowerAccidental = 0;
+    std::array<Articulation, KIND_COUNT> articulations{};
+};
+using StemPropertiesDialogRunner = std::function<int(tagStemPropertiesDialog& stem)>;
+void SetStemPropertiesDialogRunner(StemPropertiesDialogRunner runner);
+int RunStemPropertiesDialog(tagStemPropertiesDialog& stem);
 
 // Arpeggio: its spread in 128ths of the chord (0: not played); the answer
 // asks for every arpeggio of the score and for the default of new ones.

@@ -27,6 +27,8 @@ namespace tv {
 
 class CDC;
 class CAccelerandoChunkData;
+class CArpeggioChunk;
+class CTrillChunkData;
 class CChunk;
 class CDynaSymbolChunk;
 class CRelativeDynamicChunkData;
@@ -620,6 +622,10 @@ public:
     // score.
     void EditSlurProperties();
     void EditTempoWordProperties();
+    // The note or rest dialog of the current object: head type, half beam,
+    // duration and dots, articulation strengths and ornament accidentals,
+    // in one "Properties" step.
+    void EditStemProperties();
     // After a tuplet of nNotes in the time of nNormal was put over a group
     // of the voice whose content signature is given: with the document's
     // auto-tuplet property on, asks whether the groups of that signature
@@ -917,6 +923,10 @@ private:
     // The count of the multi-measure rest of the clicked measure's system.
     void EditMultiRestCount(const tagClickRecord& point);
     void EditKeySignatureProperties(CKeySignatureChunk* pKey);
+    // The arpeggio's spread and the trill's level, on the symbol or on
+    // every one of the score.
+    void EditArpeggioProperties(CArpeggioChunk* pArpeggio);
+    void EditTrillProperties(CTrillChunkData* pTrill);
     void EditTimeSignatureProperties(CTimeSignatureChunk* pMeter);
     void EditTempoLineProperties(CAccelerandoChunkData* pLine);
     void EditDynamicsProperties(CDynaSymbolChunk* pMark);

@@ -6,6 +6,8 @@
 #include "Resources/AutoTupletQuestion.h"
 #include "Resources/ResourceIds.h"
 #include "Score/AccelerandoChunk.h"
+#include "Score/ArpeggioChunk.h"
+#include "Score/ArticulationDefaults.h"
 #include "Score/Chunk.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/ExpressionChunk.h"
@@ -18,16 +20,21 @@
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Pagging/InsertDialogHooks.h"
 #include "Score/Pagging/PropertyDialogHooks.h"
+#include "Score/NoteChunk.h"
 #include "Score/RelativeDynamicChunk.h"
+#include "Score/RestChunk.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/SlurChunk.h"
+#include "Score/Staff.h"
+#include "Score/StemChunk.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/System.h"
 #include "Score/TempoMarkChunk.h"
 #include "Score/SystemManager.h"
 #include "Score/TempoSymbolChunk.h"
 #include "Score/TimeSignatureChunk.h"
+#include "Score/TrillChunk.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/TupletChunk.h"
 #include "Settings/PropertiesOwner.h"
@@ -167,6 +174,18 @@ BOOL CScoreContext::EditObjectProperties(const tagClickRecord& point)
             EditTempoMarkProperties(pMark);
             return TRUE;
         }
+        if (auto* pArpeggio = TagCast<CArpeggioChunk>(pChunk)) {
+            EditArpeggioProperties(pArpeggio);
+            return TRUE;
+        }
+        if (auto* pTrill = TagCast<CTrillChunk>(pChunk)) {
+            EditTrillProperties(TagCast<CTrillChunkData>(pTrill->GetSpanner()));
+            return TRUE;
+        }
+        if (IsA<CNoteChunk>(pChunk) || IsA<CRestChunk>(pChunk)) {
+            EditStemProperties();
+            return TRUE;
+        }
         if (IsA<CGuitarChordChunk>(pChunk)) {
             EditGuitarChord(pChunk, IsHiddenSymbolsMode() ? TRUE : FALSE, TRUE);
             return TRUE;
@@ -210,6 +229,115 @@ void CScoreContext::EditSlurProperties()
         m_pScore->SetSlurValues(m_pManager, nValue, bOff ? FALSE : TRUE);
     else
         pSlur->SetExtendDuration(m_pManager, nValue, bOff ? FALSE : TRUE);
+    RefreshAfterEdit();
+}
+
+void CScoreContext::EditArpeggioProperties(CArpeggioChunk* pArpeggio)
+{
+    tagArpeggioDialog dialog;
+    dialog.nValue = pArpeggio->GetSpread();
+    if (RunArpeggioDialog(dialog) == IDCANCEL || m_pManager == nullptr)
+        return;
+    m_pManager->BeginOperation(IDS_ARPEGGIO_PROPERTIES);
+    if (dialog.bApplyToAll)
+        m_pScore->SetArpeggioValue(m_pManager, dialog.nValue);
+    else
+        pArpeggio->ChangeSpread(m_pManager, dialog.nValue);
+    if (dialog.bApplyToFutureFiles)
+        StoreSetting(CArpeggioChunk::SETTING_SPREAD, dialog.nValue);
+    m_pManager->EndOperation();
+    RefreshAfterEdit();
+}
+
+void CScoreContext::EditTrillProperties(CTrillChunkData* pTrill)
+{
+    if (pTrill == nullptr)
+        return;
+    tagTrillDialog dialog;
+    dialog.nLevel = pTrill->GetPermutationLevel();
+    if (RunTrillDialog(dialog) == IDCANCEL || m_pManager == nullptr)
+        return;
+    const int nLevel = dialog.nLevel & CTrillChunkData::PERMUTATION_LEVEL_MASK;
+    if (dialog.bApplyToAll) {
+        m_pScore->SetTrillValue(m_pManager, nLevel);
+    } else {
+        m_pManager->BeginOperation(IDS_TRILL_PROPERTIES);
+        pTrill->ChangePermutationLevel(m_pManager, nLevel);
+        m_pManager->EndOperation();
+    }
+    RefreshAfterEdit();
+}
+
+void CScoreContext::EditStemProperties()
+{
+    CDisplayItem* pItem = GetCurrentObject();
+    CChunk* pChunk = pItem != nullptr ? pItem->GetChunk() : nullptr;
+    tagStemPropertiesDialog dialog;
+    if (auto* pNote = TagCast<CNoteChunk>(pChunk)) {
+        dialog.pStem = TagCast<CStemChunk>(pNote->GetStem());
+        if (dialog.pStem == nullptr)
+            return;
+        dialog.pDuration = dialog.pStem;
+        // A breve's or whole note's head has no head type to choose.
+        if (dialog.pStem->GetNoteValue() >= CDurationChunk::NOTE_VALUE_HALF)
+            dialog.pNote = pNote;
+        dialog.nHeadType = pNote->GetHeadShape();
+        dialog.nHalfBeam = dialog.pStem->GetPartialBeamSide() != 0 ? 1 : 0;
+    } else if (auto* pRest = TagCast<CRestChunk>(pChunk)) {
+        dialog.pDuration = pRest;
+    } else {
+        return;
+    }
+    if (RunStemPropertiesDialog(dialog) == IDCANCEL || m_pManager == nullptr)
+        return;
+    CDurationChunk* pDuration = dialog.pDuration;
+    CStemChunk* pStem = dialog.pStem;
+    CMeasure* pMeasure = pDuration->GetMeasure();
+    m_pManager->BeginOperation(PROPERTIES_STEP);
+    if (CNoteChunk* pNote = dialog.pNote) {
+        CStaff* pStaff = pMeasure != nullptr ? pMeasure->GetStaff() : nullptr;
+        if (dialog.bApplyToSimilar && pStaff != nullptr)
+            pStaff->SetNoteParam4Matching(m_pManager, pNote, dialog.nHeadType);
+        else
+            pNote->SetHeadShape(m_pManager, dialog.nHeadType);
+        CSystemManager* pSystems = pMeasure != nullptr ? pMeasure->GetSystemManager() : nullptr;
+        if (dialog.bApplyToSelected && pSystems != nullptr)
+            pSystems->SetSelectedNotesParam4(m_pManager, dialog.nHeadType);
+    }
+    if (pStem != nullptr)
+        pStem->ChangeParam(m_pManager, CStemChunk::paramPartialBeamSide, dialog.nHalfBeam);
+    pDuration->ChangeParam(m_pManager, CDurationChunk::paramNoteValue, dialog.nDuration + 1);
+    pDuration->SetDots(m_pManager, dialog.nDots, FALSE);
+    RefreshEditedMeasure(pMeasure, TRUE);
+
+    // Each present articulation: its byte on this symbol or on every one of
+    // the score, and kept as the default of new symbols when asked.
+    const auto applyArticulation = [&](int nKind, int nParam, UINT nSetting, BOOL bStemsOnly) {
+        const tagStemPropertiesDialog::Articulation& article = dialog.articulations[static_cast<size_t>(nKind)];
+        if (!article.bPresent)
+            return;
+        if (article.bApplyToAll)
+            m_pScore->SetDurationParamOnAll(m_pManager, nParam, article.nByte, bStemsOnly);
+        else
+            pDuration->ChangeParam(m_pManager, nParam, article.nByte);
+        if (article.bStoreAsDefault)
+            StoreSetting(nSetting, article.nByte);
+    };
+    applyArticulation(tagStemPropertiesDialog::kindFermata, CDurationChunk::paramFermataTempo, SETTING_FERMATA_TEMPO,
+                      FALSE);
+    if (pStem != nullptr) {
+        applyArticulation(tagStemPropertiesDialog::kindAccents, CStemChunk::paramAccentStrength,
+                          SETTING_ACCENT_STRENGTH, TRUE);
+        applyArticulation(tagStemPropertiesDialog::kindStaccato, CStemChunk::paramStaccatoLength,
+                          SETTING_STACCATO_LENGTH, TRUE);
+        applyArticulation(tagStemPropertiesDialog::kindTenuto, CStemChunk::paramTenutoLengthening,
+                          SETTING_TENUTO_LENGTHENING, TRUE);
+        CStemChunk::Articulations block = pStem->GetArticulations();
+        block[CStemChunk::artFirstOrnamentAccidental] = static_cast<BYTE>(dialog.nUpperAccidental);
+        block[CStemChunk::artSecondOrnamentAccidental] = static_cast<BYTE>(dialog.nLowerAccidental);
+        pStem->ChangeArticulations(m_pManager, block);
+    }
+    m_pManager->EndOperation();
     RefreshAfterEdit();
 }
 

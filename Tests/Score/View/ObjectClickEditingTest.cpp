@@ -6,6 +6,7 @@
 #include "IO/ZuzReader.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Score/AccelerandoChunk.h"
+#include "Score/ArpeggioChunk.h"
 #include "Score/BarlineChunk.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/KeySignatureChunk.h"
@@ -14,6 +15,7 @@
 #include "Score/LongPedalChunk.h"
 #include "Score/SlurChunk.h"
 #include "Score/TempoSymbolChunk.h"
+#include "Score/TrillChunk.h"
 #include "Score/TupletChunk.h"
 #include "Score/Pagging/InsertDialogHooks.h"
 #include "Score/Pagging/PropertyDialogHooks.h"
@@ -24,6 +26,7 @@
 #include "Score/Layout/LayoutPage.h"
 #include "Score/Layout/LayoutStaffRow.h"
 #include "Score/Measure.h"
+#include "Score/NoteChunk.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/Pagging/EditingView.h"
 #include "Score/Pagging/PaintContext.h"
@@ -122,6 +125,9 @@ public:
         SetKeySignatureDialogRunner({});
         SetTupletDialogRunner({});
         SetMultiRestCountDialogRunner({});
+        SetStemPropertiesDialogRunner({});
+        SetArpeggioDialogRunner({});
+        SetTrillDialogRunner({});
         SetPaletteSelectorRunner({});
         SetCheckedQuestionRunner({});
     }
@@ -363,7 +369,9 @@ public:
         m_owner.CreateVisibleSet(false);
         m_owner.CreateInternalSet(false);
         for (const auto& [nId, nValue] : {std::pair{1051u, 100}, std::pair{1052u, 50}, std::pair{1057u, 120},
-                                          std::pair{1036u, 60}, std::pair{1027u, 25}}) {
+                                          std::pair{1036u, 60}, std::pair{1027u, 25},
+                                          std::pair{1064u, 30}, std::pair{1065u, 15}, std::pair{1066u, 50},
+                                          std::pair{1068u, 50}, std::pair{1062u, 32}}) {
             auto pItem = std::make_unique<CPropertyItem_int>(nId);
             pItem->Init(nValue, false);
             m_owner.GetInternalSet()->AddItem(std::move(pItem));
@@ -1170,6 +1178,215 @@ TEST_F(ObjectPropertiesTest, ASlursExtendDurationGoesToItOrToEverySlurAndIsRemem
         EXPECT_EQ(settings.Owner().GetInt(1027), 30 | 0x80);
         EXPECT_EQ(LastStepName(), "Slur properties");
         ExpectUndoRestores(before);
+    }
+}
+
+// Every stem and rest of the score, bar by bar.
+std::vector<CDurationChunk*> StemPropertiesVoices(const CScore& score)
+{
+    std::vector<CDurationChunk*> voices;
+    const CSystemManager& systems = *score.GetPart(0)->GetSystemManager();
+    for (int nSystem = 0; nSystem < systems.GetSystemCount(); ++nSystem) {
+        for (int nStaff = 0; nStaff < systems.GetStaffCount(); ++nStaff) {
+            for (CVerticalEventChunk* pColumn : EraseColumnsOf(*systems.GetSystem(nSystem)->GetMeasure(nStaff))) {
+                for (int nSlot = 0; nSlot < CDurationChunk::VOICE_SLOTS; ++nSlot) {
+                    if (CDurationChunk* pVoice = pColumn->GetVoiceChunk(nSlot))
+                        voices.push_back(pVoice);
+                }
+            }
+        }
+    }
+    return voices;
+}
+
+TEST_F(ObjectPropertiesTest, ANotesDialogChangesHeadValueDotsHalfBeamAndOrnamentsInOneStep)
+{
+    CStemChunk* pStem = FirstStem(0, 0);
+    ASSERT_NE(pStem, nullptr);
+    ASSERT_GE(pStem->GetNoteValue(), CDurationChunk::NOTE_VALUE_HALF);
+    CNoteChunk* pNote = pStem->GetFirstHead();
+    ASSERT_NE(pNote, nullptr);
+    const ZuzBytes before = WrittenScore(document.score);
+    tagStemPropertiesDialog shown;
+    SetStemPropertiesDialogRunner([&shown](tagStemPropertiesDialog& stem) {
+        shown = stem;
+        stem.nHeadType = 3;
+        stem.nHalfBeam = 1;
+        stem.nDuration = 4;   // an eighth
+        stem.nDots = 1;
+        stem.nUpperAccidental = 128;
+        stem.nLowerAccidental = 8;
+        return IDOK;
+    });
+    PickObject(0, *pNote);
+    EXPECT_TRUE(context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE)));
+    EXPECT_EQ(shown.pNote, pNote);
+    EXPECT_EQ(shown.pStem, pStem);
+    EXPECT_EQ(shown.pDuration, pStem);
+    EXPECT_EQ(shown.nHeadType, 0);
+    EXPECT_EQ(pNote->GetHeadShape(), 3);
+    EXPECT_EQ(pStem->GetPartialBeamSide(), 1);
+    EXPECT_EQ(pStem->GetNoteValue(), 5);
+    EXPECT_EQ(pStem->GetDots(), 1);
+    EXPECT_EQ(pStem->GetArticulations()[CStemChunk::artFirstOrnamentAccidental], 128);
+    EXPECT_EQ(pStem->GetArticulations()[CStemChunk::artSecondOrnamentAccidental], 8);
+    EXPECT_EQ(LastStepName(), "Properties");
+    ExpectUndoRestores(before);
+}
+
+// Articulation strengths go to the clicked symbol, or with apply to all to
+// every stem (staccato) or every stem and rest (fermata) of the score, and
+// become the default of new symbols when asked.
+TEST_F(ObjectPropertiesTest, AnArticulationStrengthGoesToItsSymbolOrToAllAndCanBecomeTheDefault)
+{
+    const struct {
+        const char* pszName;
+        int nKind;
+        int nParam;
+        UINT nSetting;
+        bool bApplyToAll;
+        bool bStore;
+    } cases[] = {
+        {"staccato, this stem", tagStemPropertiesDialog::kindStaccato, CStemChunk::paramStaccatoLength, 1068, false, false},
+        {"staccato, every stem, stored", tagStemPropertiesDialog::kindStaccato, CStemChunk::paramStaccatoLength, 1068,
+         true, true},
+        {"fermata, every stem and rest", tagStemPropertiesDialog::kindFermata, CDurationChunk::paramFermataTempo, 1066,
+         true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CStemChunk* pStem = FirstStem(0, 0);
+        ASSERT_NE(pStem, nullptr);
+        const ZuzBytes before = WrittenScore(document.score);
+        const BYTE nByte = 0x80 | 33;
+        SetStemPropertiesDialogRunner([&](tagStemPropertiesDialog& stem) {
+            stem.nDuration = pStem->GetNoteValue() - 1;
+            stem.nDots = pStem->GetDots();
+            auto& article = stem.articulations[static_cast<size_t>(c.nKind)];
+            article = {true, nByte, c.bApplyToAll, c.bStore};
+            return IDOK;
+        });
+        PickObject(0, *pStem->GetFirstHead());
+        EXPECT_TRUE(context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE)));
+        // The fermata's tempo is kept as a signed byte.
+        const auto byteOf = [&c](const CDurationChunk* pVoice) { return static_cast<BYTE>(pVoice->GetParam(c.nParam)); };
+        EXPECT_EQ(byteOf(pStem), nByte);
+        int nChanged = 0;
+        int nRests = 0;
+        for (CDurationChunk* pVoice : StemPropertiesVoices(document.score)) {
+            if (pVoice == pStem)
+                continue;
+            const bool bTakes =
+                c.bApplyToAll && (IsA<CStemChunk>(pVoice) || c.nKind == tagStemPropertiesDialog::kindFermata);
+            if (bTakes) {
+                EXPECT_EQ(byteOf(pVoice), nByte);
+            }
+            nChanged += byteOf(pVoice) == nByte ? 1 : 0;
+            nRests += IsA<CRestChunk>(pVoice) && byteOf(pVoice) == nByte ? 1 : 0;
+        }
+        EXPECT_EQ(nChanged > 0, c.bApplyToAll);
+        if (c.nKind == tagStemPropertiesDialog::kindStaccato) {
+            EXPECT_EQ(nRests, 0) << "rests have no staccato";
+        }
+        EXPECT_EQ(settings.Owner().GetInt(c.nSetting), c.bStore ? nByte : 50);
+        EXPECT_EQ(LastStepName(), "Properties");
+        ExpectUndoRestores(before);
+        settings.Owner().SetInt(c.nSetting, 50);
+    }
+}
+
+TEST_F(ObjectPropertiesTest, ARestsDialogHasNoHeadOrStemAndChangesItsValue)
+{
+    CRestChunk* pRest = nullptr;
+    for (CDurationChunk* pVoice : StemPropertiesVoices(document.score)) {
+        if ((pRest = TagCast<CRestChunk>(pVoice)) != nullptr && pVoice->GetMeasure()->GetStaff()
+            == Measure(0, 0)->GetStaff())
+            break;
+        pRest = nullptr;
+    }
+    ASSERT_NE(pRest, nullptr) << "the fixture has a rest on the first staff";
+    const int nStaff = 0;
+    const ZuzBytes before = WrittenScore(document.score);
+    tagStemPropertiesDialog shown;
+    SetStemPropertiesDialogRunner([&shown](tagStemPropertiesDialog& stem) {
+        shown = stem;
+        stem.nDuration = 5;   // a sixteenth
+        stem.nDots = 2;
+        return IDOK;
+    });
+    PickObject(nStaff, *pRest);
+    EXPECT_TRUE(context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE)));
+    EXPECT_EQ(shown.pNote, nullptr);
+    EXPECT_EQ(shown.pStem, nullptr);
+    EXPECT_EQ(shown.pDuration, pRest);
+    EXPECT_EQ(pRest->GetNoteValue(), 6);
+    EXPECT_EQ(pRest->GetDots(), 2);
+    EXPECT_EQ(LastStepName(), "Properties");
+    ExpectUndoRestores(before);
+}
+
+// An arpeggio's spread and a trill's level go to the symbol or, with apply
+// to all, to every one of the score; the arpeggio's may become the
+// default of new ones.
+TEST_F(ObjectPropertiesTest, AnArpeggiosSpreadAndATrillsLevelGoToItOrToEveryOne)
+{
+    std::vector<CVerticalEventChunk*> first = EraseColumnsOf(*Measure(0, 0));
+    std::vector<CVerticalEventChunk*> second = EraseColumnsOf(*Measure(0, 1));
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    CArpeggioChunk* pArpeggio = Made([&] { return CArpeggioChunk::Insert(&document.manager, first.front(), 0); });
+    CArpeggioChunk* pOtherArpeggio = Made([&] { return CArpeggioChunk::Insert(&document.manager, second.front(), 0); });
+    auto* pTrill = TagCast<CTrillChunkData>(Made([this] {
+        return CreateSpannerWithMarkers(&document.manager, TAG_TRILL, Measure(0, 0), 4095, Measure(0, 0), 14337);
+    }));
+    auto* pOtherTrill = TagCast<CTrillChunkData>(Made([this] {
+        return CreateSpannerWithMarkers(&document.manager, TAG_TRILL, Measure(0, 1), 4095, Measure(0, 1), 22529);
+    }));
+    ASSERT_NE(pArpeggio, nullptr);
+    ASSERT_NE(pOtherArpeggio, nullptr);
+    ASSERT_NE(pTrill, nullptr);
+    ASSERT_NE(pOtherTrill, nullptr);
+    const int nSpread = pArpeggio->GetSpread();
+    const int nOtherSpread = pOtherArpeggio->GetSpread();
+    const int nLevel = pTrill->GetPermutationLevel();
+    const int nOtherLevel = pOtherTrill->GetPermutationLevel();
+    for (const bool bApplyToAll : {false, true}) {
+        SCOPED_TRACE(bApplyToAll ? "every one" : "this one");
+        ZuzBytes before = WrittenScore(document.score);
+        int nShown = -1;
+        SetArpeggioDialogRunner([&](tagArpeggioDialog& arpeggio) {
+            nShown = arpeggio.nValue;
+            arpeggio.nValue = 96;
+            arpeggio.bApplyToAll = bApplyToAll;
+            arpeggio.bApplyToFutureFiles = bApplyToAll;
+            return IDOK;
+        });
+        PickObject(0, *pArpeggio);
+        EXPECT_TRUE(context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE)));
+        EXPECT_EQ(nShown, nSpread);
+        EXPECT_EQ(pArpeggio->GetSpread(), 96);
+        EXPECT_EQ(pOtherArpeggio->GetSpread(), bApplyToAll ? 96 : nOtherSpread);
+        EXPECT_EQ(settings.Owner().GetInt(CArpeggioChunk::SETTING_SPREAD), bApplyToAll ? 96 : 32);
+        EXPECT_EQ(LastStepName(), "Arpeggio properties");
+        ExpectUndoRestores(before);
+
+        before = WrittenScore(document.score);
+        SetTrillDialogRunner([&](tagTrillDialog& trill) {
+            nShown = trill.nLevel;
+            trill.nLevel = 64 + 3;   // only the low 6 bits count
+            trill.bApplyToAll = bApplyToAll;
+            return IDOK;
+        });
+        const CChunk* pTrillView = FirstView(*pTrill);
+        ASSERT_NE(pTrillView, nullptr);
+        PickObject(0, *pTrillView);
+        EXPECT_TRUE(context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE)));
+        EXPECT_EQ(nShown, nLevel);
+        EXPECT_EQ(pTrill->GetPermutationLevel(), 3);
+        EXPECT_EQ(pOtherTrill->GetPermutationLevel(), bApplyToAll ? 3 : nOtherLevel);
+        EXPECT_EQ(LastStepName(), "Trill properties");
+        ExpectUndoRestores(before);
+        settings.Owner().SetInt(CArpeggioChunk::SETTING_SPREAD, 32);
     }
 }
 
