@@ -32,6 +32,7 @@
 #include "UI/MainFrame.h"
 #include "UI/NewRirDlg.h"
 #include "UI/SliderStyle.h"
+#include "UI/StaffPropDlg.h"
 #include "UI/TempoDlg.h"
 #include "UI/ThemeComboBoxStyle.h"
 #include "UI/WindowStyle.h"
@@ -56,6 +57,7 @@ int main(int argc, char* argv[])
     tv::SetNewPartDialogRunner(&tv::CNewRirDlg::RunNewPart);
     tv::SetTempoMarkDialogRunner(&tv::CTempoDlg::RunForMark);
     tv::SetPasteOptionsDialogRunner(&tv::CDialogPaste::Run);
+    tv::SetStaffPropertiesDialogRunner(&tv::CStaffPropDlg::Run);
     tv::SetTemporaryMidiWriter(&tv::CTonvia4Doc::WriteAudioExportMidi);
     tv::SetResolutionCorrectedNotice([] {
         if (tv::CTonvia4App* pApp = tv::CTonvia4App::GetTonvia4App())

@@ -882,4 +882,13 @@ constexpr int ID_AUTO_SPACING = 63505;
 constexpr int ID_AUTO_BEAMING = 63506;
 constexpr int ID_PALETTE_LAST = 16579;   // the palette commands' range ends here, one past the tools
 
+// Staff properties: the undo step, the status text of its task, and the
+// score view's commands "Staff Properties", "TAB..." and "Line/Staff
+// Spacing...".
+constexpr UINT IDS_STAFF_PROPERTIES = 44151;
+constexpr UINT IDS_PROCESSING_PLEASE_WAIT = 268;
+constexpr UINT ID_STAFF_PROPERTIES = 35027;
+constexpr UINT ID_STAFF_TAB = 33225;
+constexpr UINT ID_LINE_STAFF_SPACING = 35025;
+
 } // namespace tv

@@ -781,6 +781,7 @@ int main(int argc, char* argv[])
     tv::SetSystemManagerDialogRunner(&tv::CScoreSystemDlg::Run);
     tv::SetNewPartDialogRunner(&tv::CNewRirDlg::RunNewPart);
     tv::SetPasteOptionsDialogRunner(&tv::CDialogPaste::Run);
+    tv::SetStaffPropertiesDialogRunner(&tv::CStaffPropDlg::Run);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
     QCoreApplication::setOrganizationName("Halvorn");
     QCoreApplication::setApplicationName("Tonvia 64");

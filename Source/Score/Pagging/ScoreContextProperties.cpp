@@ -11,7 +11,9 @@
 #include "Score/ExpressionChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Layout/DisplayItem.h"
+#include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutStaffRow.h"
+#include "Score/Layout/StaffSlot.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Pagging/PaintContext.h"
@@ -126,6 +128,12 @@ BOOL CScoreContext::EditObjectProperties(const tagClickRecord& point)
         return TRUE;
     EnsureSynced();
     CDisplayItem* pItem = GetCurrentObject();
+    if (pItem == nullptr && m_pCurrentLine != nullptr) {
+        if (const CStaffSlot* pSlot = m_pCurrentLine->FindSlotAt(point.ptPixel)) {
+            EditStaffProperties(*pSlot, FALSE);
+            return TRUE;
+        }
+    }
     CChunk* pChunk = pItem != nullptr ? pItem->GetChunk() : nullptr;
     const CToolPaletteState& tools = GetToolPaletteState();
     if (pChunk != nullptr
