@@ -294,6 +294,25 @@ TEST_F(StaffPropertiesCommandTest, NormalAskedOfANormalStaffKeepsItsClefs)
     EXPECT_EQ(Staff(1).GetMeasure(0)->GetStartClef()->GetKind(), nKind);
 }
 
+// A one-string tuning cannot make a tablature: the staff keeps its kind
+// and its line distance.
+TEST_F(StaffPropertiesCommandTest, AOneStringCustomTabLeavesTheStaffAsItWas)
+{
+    const int nDistance = Staff(0).GetMeasure(0)->GetParam(CMeasure::paramLayoutLength2);
+    ASSERT_NE(nDistance, 914);
+    Answer(IDOK, [](tagStaffPropertiesDialog& staff) {
+        staff.bApplyStaffType = true;
+        staff.bCustomTuning = true;
+        staff.nLines = -1;
+        staff.nKind = tagStaffPropertiesDialog::KIND_TABLATURE;
+        staff.tuning.nStrings = 1;
+        staff.tuning.keys[0] = 64;
+    });
+    Open(0, 0);
+    EXPECT_FALSE(Staff(0).IsTablature());
+    EXPECT_TRUE(AllParams(Staff(0), 0, LastSystem(), CMeasure::paramLayoutLength2, nDistance));
+}
+
 TEST_F(StaffPropertiesCommandTest, HidingByScopeRemovesTheRowFromItsLinesThatUndoRestores)
 {
     OneSystemALine();
