@@ -34,6 +34,7 @@
 #include "UI/NewRirDlg.h"
 #include "UI/SettingsPages.h"
 #include "UI/SliderStyle.h"
+#include "UI/StaffPropDlg.h"
 #include "UI/TempoDlg.h"
 #include "UI/ThemeComboBoxStyle.h"
 #include "UI/WindowStyle.h"
@@ -68,6 +69,7 @@ int main(int argc, char* argv[])
     tv::SetGuitarChordDialogFactory(&tv::CGuchLibraryChooser::Make);
     tv::SetPasteOptionsDialogRunner(&tv::CDialogPaste::Run);
     tv::InstallSymbolDialogRunners();
+    tv::SetStaffPropertiesDialogRunner(&tv::CStaffPropDlg::Run);
     tv::SetTemporaryMidiWriter(&tv::CTonvia4Doc::WriteAudioExportMidi);
     tv::SetResolutionCorrectedNotice([] {
         if (tv::CTonvia4App* pApp = tv::CTonvia4App::GetTonvia4App())

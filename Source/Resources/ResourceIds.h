@@ -909,4 +909,13 @@ constexpr UINT IDS_RELINK_CHECK_MORE = 78;     // "%1": staves still to check
 constexpr UINT IDS_RELINK_UNCHECK_MORE = 79;   // "%1": staves to uncheck
 constexpr UINT IDS_GROUPING_ERROR_AT = 118;    // "%1" staff number, "%2" its name
 
+// Staff properties: the undo step, the status text of its task, and the
+// score view's commands "Staff Properties", "TAB..." and "Line/Staff
+// Spacing...".
+constexpr UINT IDS_STAFF_PROPERTIES = 44151;
+constexpr UINT IDS_PROCESSING_PLEASE_WAIT = 268;
+constexpr UINT ID_STAFF_PROPERTIES = 35027;
+constexpr UINT ID_STAFF_TAB = 33225;
+constexpr UINT ID_LINE_STAFF_SPACING = 35025;
+
 } // namespace tv

@@ -162,6 +162,39 @@ CStaffPropDlg::CStaffPropDlg() : CDialog(IDD, nullptr)
 
 CStaffPropDlg::~CStaffPropDlg() = default;
 
+int CStaffPropDlg::Run(tagStaffPropertiesDialog& staff)
+{
+    CStaffPropDlg dlg;
+    dlg.m_strStaffName = staff.staffName;
+    dlg.m_drumMap = staff.drumMap;
+    dlg.m_tuning = staff.tuning;
+    dlg.m_bLineSpacingAllowed = staff.bLineSpacingAllowed ? 1 : 0;
+    dlg.m_nShowStaff = staff.bShowStaff ? 1 : 0;
+    dlg.m_nMeasures = staff.nMeasures;
+    dlg.m_bApplyStaffType = staff.bApplyStaffType ? 1 : 0;
+    if (staff.bCustomTuning)
+        dlg.m_nStaffType = TYPE_CUSTOM_TAB;
+    else
+        dlg.SelectStaffType(staff.nLines, staff.nTopStep, staff.nHiddenLines, staff.nKind);
+    const int nResult = dlg.DoModal();
+    if (nResult != IDOK)
+        return nResult;
+    staff.drumMap = dlg.m_drumMap;
+    staff.tuning = dlg.m_tuning;
+    dlg.GetStaffType(staff.nLines, staff.nTopStep, staff.nHiddenLines, staff.nKind);
+    staff.bCustomTuning = dlg.m_nStaffType == TYPE_CUSTOM_TAB;
+    staff.nMeasures = dlg.m_nMeasures;
+    staff.nApplyTo = dlg.m_nApplyTo;
+    staff.bVisibility = dlg.m_bVisibility != 0;
+    staff.bShowStaff = dlg.m_nShowStaff == 1;
+    staff.bApplyLineSpacing = dlg.m_bApplyLineSpacing != 0;
+    staff.bDrumMapChanged = dlg.m_bDrumMapChanged != 0;
+    staff.bApplyStaffType = dlg.m_bApplyStaffType != 0;
+    staff.bConvertFingerings = dlg.m_bConvertFingerings != 0;
+    staff.bSetMeasures = dlg.m_bSetMeasures != 0;
+    return nResult;
+}
+
 void CStaffPropDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);

@@ -6,6 +6,7 @@
 
 #include "Mac/MacMFC/Controls/SpinButtonCtrl.h"
 #include "Mac/MacMFC/Dialog.h"
+#include "Score/Pagging/PropertyDialogHooks.h"
 #include "Score/PercussionMap.h"
 #include "Score/TabTemplates.h"
 
@@ -60,6 +61,10 @@ public:
 
     CStaffPropDlg();
     ~CStaffPropDlg() override;
+
+    // The staff properties runner: the dialog shows the record and, on OK,
+    // writes its answer back.
+    static int Run(tagStaffPropertiesDialog& staff);
 
     BOOL OnInitDialog() override;
     // Hiding a staff asks first while the setting says so; No keeps the

@@ -320,5 +320,82 @@ TEST(StaffPropDialog, OpenSpacingEndsWithItsOwnResult)
     EXPECT_EQ(nResult, CStaffPropDlg::RESULT_OPEN_SPACING);
 }
 
+// The runner the editing context opens: the record fills the dialog and,
+// on OK only, takes its answer.
+TEST(StaffPropDialog, RunnerShowsTheRecordAndTakesTheAnswerOnlyOnOk)
+{
+    apptest::PreparedApp();
+    tagStaffPropertiesDialog staff;
+    staff.staffName = "Drums";
+    staff.bLineSpacingAllowed = true;
+    staff.bShowStaff = true;
+    staff.nLines = 3;
+    staff.nTopStep = 0x8002;
+    staff.nHiddenLines = 2;
+    staff.nKind = tagStaffPropertiesDialog::KIND_PERCUSSION;
+    for (const bool bOK : {false, true}) {
+        SCOPED_TRACE(bOK ? "OK" : "Cancel");
+        tagStaffPropertiesDialog answer = staff;
+        bool bShown = false;
+        ModalFailSafe failSafe;
+        ModalDriver driver([&](TVQtDialog* pDialog) {
+            bShown = true;
+            EXPECT_EQ(pDialog->findChild<QLabel*>("partname")->text(), "Drums");
+            EXPECT_EQ(pDialog->findChild<QComboBox*>("combo2")->currentText(), "2-line percussion");
+            EXPECT_TRUE(pDialog->findChild<QRadioButton*>("radio2")->isChecked());
+            pDialog->findChild<QCheckBox*>("check4")->click();
+            ChooseStaffPropItem(pDialog, "combo2", 3);
+            ChooseStaffPropItem(pDialog, "applyto", 3);
+            pDialog->findChild<QCheckBox*>("check3")->click();
+            PressStaffPropButton(pDialog, bOK ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+            return true;
+        });
+        const int nResult = CStaffPropDlg::Run(answer);
+        EXPECT_TRUE(bShown);
+        EXPECT_FALSE(failSafe.Fired());
+        ASSERT_EQ(nResult, bOK ? IDOK : IDCANCEL);
+        if (!bOK) {
+            EXPECT_EQ(answer.nKind, tagStaffPropertiesDialog::KIND_PERCUSSION) << "Cancel leaves the record";
+            EXPECT_FALSE(answer.bApplyStaffType);
+            continue;
+        }
+        EXPECT_TRUE(answer.bApplyStaffType);
+        EXPECT_EQ(answer.nLines, 4);
+        EXPECT_EQ(answer.nTopStep, 0x8001);
+        EXPECT_EQ(answer.nKind, tagStaffPropertiesDialog::KIND_TABLATURE);
+        EXPECT_FALSE(answer.bCustomTuning);
+        EXPECT_EQ(answer.nApplyTo, tagStaffPropertiesDialog::APPLY_TO_CURRENT_LINE);
+        EXPECT_TRUE(answer.bSetMeasures);
+        EXPECT_EQ(answer.nMeasures, 4);
+        EXPECT_TRUE(answer.bShowStaff);
+        EXPECT_FALSE(answer.bVisibility);
+    }
+}
+
+// A custom tuning opens on "Custom TAB" and comes back with OK.
+TEST(StaffPropDialog, RunnerKeepsACustomTuning)
+{
+    apptest::PreparedApp();
+    tagStaffPropertiesDialog staff;
+    staff.nKind = tagStaffPropertiesDialog::KIND_TABLATURE;
+    staff.bCustomTuning = true;
+    staff.tuning.nStrings = 3;
+    staff.tuning.keys[0] = 60;
+    staff.tuning.keys[1] = 55;
+    staff.tuning.keys[2] = 50;
+    ModalFailSafe failSafe;
+    ModalDriver driver([&](TVQtDialog* pDialog) {
+        EXPECT_EQ(pDialog->findChild<QComboBox*>("combo2")->currentText(), "Custom TAB");
+        PressStaffPropButton(pDialog, QDialogButtonBox::Ok);
+        return true;
+    });
+    ASSERT_EQ(CStaffPropDlg::Run(staff), IDOK);
+    EXPECT_FALSE(failSafe.Fired());
+    EXPECT_TRUE(staff.bCustomTuning);
+    EXPECT_EQ(staff.nLines, -1);
+    EXPECT_EQ(staff.tuning.nStrings, 3);
+    EXPECT_EQ(staff.tuning.keys[2], 50);
+}
+
 } // namespace
 } // namespace tv

@@ -1039,6 +1039,7 @@ int main(int argc, char* argv[])
     tv::SetNewPartDialogRunner(&tv::CNewRirDlg::RunNewPart);
     tv::SetPasteOptionsDialogRunner(&tv::CDialogPaste::Run);
     tv::InstallSymbolDialogRunners();
+    tv::SetStaffPropertiesDialogRunner(&tv::CStaffPropDlg::Run);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
     QCoreApplication::setOrganizationName("Halvorn");
     QCoreApplication::setApplicationName("Tonvia 64");

@@ -64,6 +64,9 @@ public:
     // The other pane of the window's splitter when it is an editing view
     // too; null when the view is alone.
     virtual IEditingView* GetPartnerEditingView() const = 0;
+    // The view runs one of its commands once the current one has ended; a
+    // view without commands ignores it.
+    virtual void PostViewCommand(UINT /*nID*/) {}
 
 protected:
     ~IEditingView() = default;

@@ -75,6 +75,12 @@ CheckedQuestionRunner& CheckedQuestionHook()
     return runner;
 }
 
+StaffPropertiesDialogRunner& StaffPropertiesDialogHook()
+{
+    static StaffPropertiesDialogRunner runner;
+    return runner;
+}
+
 } // namespace
 
 void SetValueDialogRunner(ValueDialogRunner runner)
@@ -192,6 +198,17 @@ int RunCheckedQuestion(const CString& caption, const CString& message, const CSt
     const int nResult = box.ShowMessage(caption, message, check, nType, bChecked ? 1 : 0);
     bChecked = box.m_nCheckState != 0;
     return nResult;
+}
+
+void SetStaffPropertiesDialogRunner(StaffPropertiesDialogRunner runner)
+{
+    StaffPropertiesDialogHook() = std::move(runner);
+}
+
+int RunStaffPropertiesDialog(tagStaffPropertiesDialog& staff)
+{
+    const StaffPropertiesDialogRunner& runner = StaffPropertiesDialogHook();
+    return runner ? runner(staff) : IDCANCEL;
 }
 
 } // namespace tv

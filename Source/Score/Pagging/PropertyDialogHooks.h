@@ -6,6 +6,8 @@
 
 #include "Mac/MacMFC/String.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/PercussionMap.h"
+#include "Score/TabTemplates.h"
 
 #include <array>
 #include <functional>
@@ -170,5 +172,45 @@ using CheckedQuestionRunner =
 void SetCheckedQuestionRunner(CheckedQuestionRunner runner);
 int RunCheckedQuestion(const CString& caption, const CString& message, const CString& check, UINT nType,
                        bool& bChecked);
+
+// Staff properties: what the dialog shows and, on OK, answers. The staff
+// type is given by its lines (-1: the custom tuning's), top-line step,
+// hidden-line mask and kind (0 normal, 1 percussion, 2 tablature);
+// bCustomTuning chooses "Custom TAB" with the tuning, highest string first.
+struct tagStaffPropertiesDialog {
+    static constexpr int KIND_NORMAL = 0;
+    static constexpr int KIND_PERCUSSION = 1;
+    static constexpr int KIND_TABLATURE = 2;
+    // "Apply to:": every staff of the part in all systems, the staff in all
+    // systems, from the clicked line's first system on, the clicked line.
+    static constexpr int APPLY_TO_ALL_STAVES = 0;
+    static constexpr int APPLY_TO_ENTIRE_PART = 1;
+    static constexpr int APPLY_TO_SYSTEM_ON = 2;
+    static constexpr int APPLY_TO_CURRENT_LINE = 3;
+
+    CString staffName;
+    PercussionMap drumMap;
+    TabTuning tuning;
+    int nLines = 5;
+    int nTopStep = 0x8000;
+    int nHiddenLines = 0;
+    int nKind = KIND_NORMAL;
+    bool bCustomTuning = false;
+    bool bLineSpacingAllowed = false;
+    bool bShowStaff = false;
+    int nMeasures = 4;
+    int nApplyTo = APPLY_TO_ENTIRE_PART;
+    bool bVisibility = false;
+    bool bApplyLineSpacing = false;
+    bool bDrumMapChanged = false;
+    bool bApplyStaffType = false;
+    bool bConvertFingerings = true;
+    bool bSetMeasures = false;
+};
+// IDOK, IDCANCEL or the "Open Line/Staff Spacing" answer.
+constexpr int STAFF_PROPERTIES_RESULT_OPEN_SPACING = 2014;
+using StaffPropertiesDialogRunner = std::function<int(tagStaffPropertiesDialog& staff)>;
+void SetStaffPropertiesDialogRunner(StaffPropertiesDialogRunner runner);
+int RunStaffPropertiesDialog(tagStaffPropertiesDialog& staff);
 
 } // namespace tv

@@ -50,6 +50,9 @@ class CPaintContext;
 class CPart;
 class CScore;
 class CScorePageList;
+class CStaff;
+struct CStaffSlot;
+struct tagStaffPropertiesDialog;
 class CTabulatureNoteChunk;
 class CTempoMarkChunk;
 class CTextEditor;
@@ -640,6 +643,27 @@ public:
     // a system's end asks first, and Cancel changes nothing.
     void DeleteBarline(CDisplayItem* pItem);
 
+    // ---- Staff properties (ScoreContextStaffProperties.cpp) ----
+
+    // The view's "Staff Properties" (bTabPage false) and "TAB..." (true)
+    // at a device point of the page plane: the page and row under it
+    // become current, and the staff properties open for the row's staff.
+    void EditStaffPropertiesAt(CPoint ptDevice, BOOL bTabPage);
+    // The staff properties dialog for the staff of the slot, filled from
+    // the staff and the measure of its row in the slot's line (the staff's
+    // first measure when the line hides it); with bTabPage it offers the
+    // 6-string guitar tablature. OK applies the answer in a progress task
+    // with the document busy; "Open Line/Staff Spacing" asks the view for
+    // that command. TRUE when the dialog ended with OK.
+    BOOL EditStaffProperties(const CStaffSlot& slot, BOOL bTabPage);
+    // The answer over the staves and systems its "Apply to:" covers, in
+    // the open step: line spacing, visibility, percussion map, staff type,
+    // then with the document's line-proportion property every line keeps
+    // its systems, then the measures per line. pRow is the staff's row in
+    // pLine, null when the line hides the staff.
+    void ApplyStaffProperties(const tagStaffPropertiesDialog& answer, CStaff* pStaff, CLayoutLine* pLine,
+                              CLayoutStaffRow* pRow, COperationManager* pManager, CProgressInterface* pProgress);
+
     // ---- In-place text editor and keys (ScoreContextText*.cpp) ----
 
     BOOL HasTextEditor() const;
@@ -761,6 +785,9 @@ private:
     // The dialog's checked groups into the score as one step.
     void ApplyFormat(const tagFormatScore& format, int nUnitsPerUnit, COperationManager* pManager,
                      CProgressInterface* pProgress);
+    // The task under a progress dialog with the status text (0: none),
+    // the document busy and the command actions not refreshed meanwhile.
+    void RunBusyTask(UINT nStatusText, const std::function<void(CProgressInterface*)>& task);
     // The dialog's page list into the score under a progress task.
     void ApplyPageSetup(const CScorePageList& pageList, BOOL bAllParts);
 

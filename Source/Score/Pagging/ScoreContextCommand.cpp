@@ -418,24 +418,33 @@ BOOL CScoreContext::FormatScore(BOOL bFit)
         RefreshAfterEdit();
         return FALSE;
     }
-    CScoreDocument* pDocument = m_pScore->GetDocument();
     return RunCommand(IDS_FORMAT_SCORE, [&](CCommandStep& step) {
-        const BOOL bWasBusy = pDocument != nullptr ? pDocument->SetBusy(TRUE) : FALSE;
-        TVQtActionManager* pActions = TVQtActionManager::FindInstance();
-        const BOOL bUpdates = pActions != nullptr ? pActions->m_bUpdatesEnabled : TRUE;
-        if (pActions != nullptr)
-            pActions->m_bUpdatesEnabled = FALSE;
-        CProgressInterface progress([&](CProgressInterface* pProgress) {
+        RunBusyTask(0, [&](CProgressInterface* pProgress) {
             ApplyFormat(format, nUnitsPerUnit, step.GetManager(), pProgress);
-            return true;
         });
-        progress.RunTask();
-        if (pActions != nullptr)
-            pActions->m_bUpdatesEnabled = bUpdates;
-        if (pDocument != nullptr)
-            pDocument->SetBusy(bWasBusy);
         return true;
     });
+}
+
+void CScoreContext::RunBusyTask(UINT nStatusText, const std::function<void(CProgressInterface*)>& task)
+{
+    CScoreDocument* pDocument = m_pScore->GetDocument();
+    const BOOL bWasBusy = pDocument != nullptr ? pDocument->SetBusy(TRUE) : FALSE;
+    TVQtActionManager* pActions = TVQtActionManager::FindInstance();
+    const BOOL bUpdates = pActions != nullptr ? pActions->m_bUpdatesEnabled : TRUE;
+    if (pActions != nullptr)
+        pActions->m_bUpdatesEnabled = FALSE;
+    CProgressInterface progress([&](CProgressInterface* pProgress) {
+        if (nStatusText != 0)
+            pProgress->SetStatusText(nStatusText);
+        task(pProgress);
+        return true;
+    });
+    progress.RunTask();
+    if (pActions != nullptr)
+        pActions->m_bUpdatesEnabled = bUpdates;
+    if (pDocument != nullptr)
+        pDocument->SetBusy(bWasBusy);
 }
 
 void CScoreContext::ApplyFormat(const tagFormatScore& format, int nUnitsPerUnit, COperationManager* pManager,

@@ -14,7 +14,9 @@
 #include "Score/GuitarChordChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/Layout/DisplayItem.h"
+#include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutStaffRow.h"
+#include "Score/Layout/StaffSlot.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
 #include "Score/Pagging/PaintContext.h"
@@ -134,6 +136,12 @@ BOOL CScoreContext::EditObjectProperties(const tagClickRecord& point)
         return TRUE;
     EnsureSynced();
     CDisplayItem* pItem = GetCurrentObject();
+    if (pItem == nullptr && m_pCurrentLine != nullptr) {
+        if (const CStaffSlot* pSlot = m_pCurrentLine->FindSlotAt(point.ptPixel)) {
+            EditStaffProperties(*pSlot, FALSE);
+            return TRUE;
+        }
+    }
     CChunk* pChunk = pItem != nullptr ? pItem->GetChunk() : nullptr;
     const CToolPaletteState& tools = GetToolPaletteState();
     if (pChunk != nullptr

@@ -820,6 +820,11 @@ void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
             kTargetView, static_cast<int>(nID), [pfnRun](CTonvia4View* pView) { pView->OnScoreToolDialog(pfnRun); },
             enableWithContext);
     }
+    for (const auto& [nID, bTabPage] : {std::pair{ID_STAFF_PROPERTIES, FALSE}, std::pair{ID_STAFF_TAB, TRUE}}) {
+        manager.RegisterCommand<CTonvia4View>(
+            kTargetView, static_cast<int>(nID),
+            [bTabPage](CTonvia4View* pView) { pView->OnStaffProperties(bTabPage); }, enableWithContext);
+    }
     const std::pair<UINT, void (CTonvia4View::*)()> historyCommands[] = {
         {ID_EDIT_UNDO, &CTonvia4View::OnEditUndo},
         {ID_EDIT_REDO, &CTonvia4View::OnEditRedo},
@@ -952,6 +957,19 @@ void CTonvia4View::OnScoreToolDialog(int (*pfnRun)(CScoreContext& context))
     pViewDocument->GetScore()->RebuildMidiLinks();
     if (CDocument* pDocument = GetDocument())
         pDocument->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
+}
+
+void CTonvia4View::OnStaffProperties(BOOL bTabPage)
+{
+    const CPoint ptPress = ToPagePoint(m_ptLastPress);
+    RunLayoutCommand(
+        [ptPress, bTabPage](CScoreContext& context) { context.EditStaffPropertiesAt(ptPress, bTabPage); });
+}
+
+void CTonvia4View::PostViewCommand(UINT nID)
+{
+    if (CWnd* pMain = AfxGetMainWnd())
+        pMain->PostMessage(WM_COMMAND, nID, 0);
 }
 
 COperationHistory* CTonvia4View::GetHistory() const

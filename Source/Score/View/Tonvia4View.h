@@ -107,6 +107,10 @@ public:
     // Part Linking (32939) and Staff Spacing (35025): the dialog's runner on
     // the view's context; then every view follows the score.
     void OnScoreToolDialog(int (*pfnRun)(CScoreContext& context));
+    // Staff Properties (35027) and TAB... (33225): the staff properties of
+    // the staff under the last press, TAB... offering the guitar
+    // tablature; then every view follows the score.
+    void OnStaffProperties(BOOL bTabPage);
     // Paste (57637) and Paste Replace (57639): the score clipboard offers
     // its options again, and the view turns to the paste mode (nMode) in
     // which a click pastes. Nothing while the in-place text editor is open.
@@ -228,6 +232,8 @@ public:
     void UpdateAllViews() override;
     BOOL IsInPrintPreview() const override { return m_pPreview != nullptr ? TRUE : FALSE; }
     IEditingView* GetPartnerEditingView() const override;
+    // Posted to the main window, which routes it to the active view.
+    void PostViewCommand(UINT nID) override;
     // The client area's overlay: transparent but for the editing marks;
     // null until the first editing DC.
     const QImage* GetEditingOverlay() const { return m_pOverlay.get(); }

@@ -36,6 +36,7 @@
 
 #include "../../TestData.h"
 #include "../ScoreFileBytes.h"
+#include "EditingTestDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -49,54 +50,8 @@ namespace {
 
 using scoretest::WrittenScore;
 
-// The two-staff, two-bar score of the fixtures, with an undo history.
-class NoteInsertDocument : public CScoreDocument, public COperationDocument {
-public:
-    NoteInsertDocument()
-    {
-        m_properties.CreateVisibleSet(false);
-        m_properties.CreateInternalSet(false);
-        CZuzReader reader(CString(TV_TEST_DATA "/zuz/score_v586.zuz"), nullptr);
-        bLoaded = reader.LoadFile() && score.LoadZuz(this, reader);
-        score.InvalidateLayout(nullptr);
-    }
-
-    IPropertiesOwner& GetDocumentProperties() override { return m_properties; }
-    CObjectIdCounter& GetObjectIdCounter() override { return m_counter; }
-    COperationManager* GetOperationManager() override { return &manager; }
-    BOOL SetBusy(BOOL) override { return FALSE; }
-    CScorePathRoot* GetScorePathRoot() override { return &score; }
-    CMidiPathRoot* GetMidiPathRoot() override { return nullptr; }
-    void SetModifiedFlag(BOOL) override {}
-    void OnAutosaveEdit() override {}
-
-    bool bLoaded = false;
-    CScore score;
-    COperationHistory history{this};
-    COperationManager manager{this, &history, &m_counter};
-
-private:
-    IPropertiesOwner m_properties;
-    CObjectIdCounter m_counter{1000};
-};
-
-// A view without a screen: the context only needs one to hit test.
-class NoteInsertView : public IEditingView {
-public:
-    CDC* GetEditingDC() override { return nullptr; }
-    void ReleaseEditingDC(CDC*) override {}
-    void ScrollToPoint(CPoint, int, BOOL) override {}
-    CPoint GetEditingScrollPosition() const override { return {}; }
-    CRect GetEditingClientRect() const override { return CRect(0, 0, 800, 600); }
-    void SetEditingTimer(UINT_PTR, UINT) override {}
-    void KillEditingTimer(UINT_PTR) override {}
-    void RepaintView() override {}
-    void RepaintRect(const CRect&) override {}
-    void UpdateAllViews() override {}
-    void UpdateRulers() override {}
-    BOOL IsInPrintPreview() const override { return FALSE; }
-    IEditingView* GetPartnerEditingView() const override { return nullptr; }
-};
+using NoteInsertDocument = viewtest::EditingTestDocument;
+using NoteInsertView = viewtest::EditingTestView;
 
 // The palette's tools and modes as the test found them.
 class NoteToolScope {

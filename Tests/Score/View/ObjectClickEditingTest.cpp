@@ -50,6 +50,7 @@
 
 #include "../../TestData.h"
 #include "../ScoreFileBytes.h"
+#include "EditingTestDocument.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -65,52 +66,8 @@ namespace {
 
 using scoretest::WrittenScore;
 
-class EraseDocument : public CScoreDocument, public COperationDocument {
-public:
-    EraseDocument()
-    {
-        m_properties.CreateVisibleSet(false);
-        m_properties.CreateInternalSet(false);
-        CZuzReader reader(CString(TV_TEST_DATA "/zuz/score_v586.zuz"), nullptr);
-        bLoaded = reader.LoadFile() && score.LoadZuz(this, reader);
-        score.InvalidateLayout(nullptr);
-    }
-
-    IPropertiesOwner& GetDocumentProperties() override { return m_properties; }
-    CObjectIdCounter& GetObjectIdCounter() override { return m_counter; }
-    COperationManager* GetOperationManager() override { return &manager; }
-    BOOL SetBusy(BOOL) override { return FALSE; }
-    CScorePathRoot* GetScorePathRoot() override { return &score; }
-    CMidiPathRoot* GetMidiPathRoot() override { return nullptr; }
-    void SetModifiedFlag(BOOL) override {}
-    void OnAutosaveEdit() override {}
-
-    bool bLoaded = false;
-    CScore score;
-    COperationHistory history{this};
-    COperationManager manager{this, &history, &m_counter};
-
-private:
-    IPropertiesOwner m_properties;
-    CObjectIdCounter m_counter{1000};
-};
-
-class EraseView : public IEditingView {
-public:
-    CDC* GetEditingDC() override { return nullptr; }
-    void ReleaseEditingDC(CDC*) override {}
-    void ScrollToPoint(CPoint, int, BOOL) override {}
-    CPoint GetEditingScrollPosition() const override { return {}; }
-    CRect GetEditingClientRect() const override { return CRect(0, 0, 800, 600); }
-    void SetEditingTimer(UINT_PTR, UINT) override {}
-    void KillEditingTimer(UINT_PTR) override {}
-    void RepaintView() override {}
-    void RepaintRect(const CRect&) override {}
-    void UpdateAllViews() override {}
-    void UpdateRulers() override {}
-    BOOL IsInPrintPreview() const override { return FALSE; }
-    IEditingView* GetPartnerEditingView() const override { return nullptr; }
-};
+using EraseDocument = viewtest::EditingTestDocument;
+using EraseView = viewtest::EditingTestView;
 
 // The palette as the test found it, and no message box hook.
 class EraseToolScope {

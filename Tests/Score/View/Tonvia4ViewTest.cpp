@@ -82,10 +82,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace tv {
 namespace {
@@ -137,7 +139,19 @@ protected:
         pView->OnInitialUpdate();
         pView->SetZoom(2.0);
     }
-    ~Tonvia4ViewTest() override { pView.reset(); }
+    // The palette goes back as it was: later tests read its recent tools.
+    ~Tonvia4ViewTest() override
+    {
+        pView.reset();
+        CToolPaletteState& tools = GetToolPaletteState();
+        tools.SetModeFlags(~DWORD{0}, m_dwPaletteModes);
+        tools.LoadRecentTools(m_paletteRecent);
+        ToolFlagTable() = m_paletteTools;
+    }
+
+    const DWORD m_dwPaletteModes = GetToolPaletteState().GetModeFlags();
+    const std::vector<BYTE> m_paletteRecent = GetToolPaletteState().GetRecentToolsBytes();
+    const std::array<BYTE, 179> m_paletteTools = ToolFlagTable();
 
     QImage Render()
     {
