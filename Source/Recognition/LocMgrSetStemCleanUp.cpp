@@ -32,6 +32,24 @@ bool IsPastPairReach(const CLocStem& R, const CLocStem& S, int H)
     return S.box.right < R.box.left - H;
 }
 
+// Whether the group's stem lies within the accidental of one of the other
+// group's heads, to nSlack pixels: a stroke of a natural or a sharp taken
+// for a stem, whose inside passed for a hollow head.
+bool IsStemInsideAccidentalOf(const CLocStem& group, const CLocStem& other, int nSlack)
+{
+    const CRect& stem = group.stemRect;
+    for (int i = 0; i < other.noteCount; ++i) {
+        const CLocNote& note = other.notes[i];
+        if (note.accidental == -1 || note.accBox.IsRectEmpty())
+            continue;
+        const CRect& sign = note.accBox;
+        if (stem.left >= sign.left - nSlack && stem.right <= sign.right + nSlack && stem.top >= sign.top - nSlack
+            && stem.bottom <= sign.bottom + nSlack)
+            return true;
+    }
+    return false;
+}
+
 // Whether the stroke is the spine of a wavy vertical line (an arpeggio
 // sign), whose waves swing up to half a line spacing to either side of it.
 bool IsWavyLineSpine(const CRunLengthImage& image, const TBox& stroke, int nSpacing)
@@ -113,12 +131,18 @@ void CLocMgrSet::ResolveOverlappingStems()
                         continue;
                     }
                     // Each test that fires names the group to go: the one
+                    // whose stem is a stroke of the other's accidental, the one
                     // that lost, the left one of an accidental's cut, the one
                     // without the flags.
                     int nWhich = 0;
                     bool bDecided = true;
                     bool bRGoes = false;
-                    if (R.ResolveSharedHeads(S, nWhich, data.params) == 1)
+                    const int nSlack = (H + 16) / 32;
+                    if (IsStemInsideAccidentalOf(R, S, nSlack))
+                        bRGoes = true;
+                    else if (IsStemInsideAccidentalOf(S, R, nSlack))
+                        bRGoes = false;
+                    else if (R.ResolveSharedHeads(S, nWhich, data.params) == 1)
                         bRGoes = nWhich == 1;
                     else if (R.TrimAtAccidentals(S, nWhich, data.params) == 1)
                         bRGoes = nWhich == 1;

@@ -295,6 +295,10 @@ TEST(NoteGroupSnippets, TheChordsOfTheSnippetsHaveTheirHeadsAccidentalsDotsAndFl
         // engraved, half notes, a half note over a quarter, then seconds
         // whose lower voice is moved so that both stems stand in one column.
         {"snippet-shared-stems-300", std::vector<int>(21, 0), {}},
+        // Naturals in E major right before beamed heads, stems up and down:
+        // a natural's strokes, with its inside or the heads beside it, once
+        // passed for half notes. A flagged sixteenth and a flagged eighth.
+        {"snippet-naturals-300", {0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}},
     };
     TChordScore total;
     for (const Snippet& snippet : snippets) {

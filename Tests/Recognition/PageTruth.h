@@ -454,10 +454,9 @@ inline std::map<std::string, TPageContent> SummarizeRecognizedPages(const CScore
                     const CClefChunk* pClef = pMeasure->GetStartClef();
                     staff.nClef = pClef != nullptr ? pClef->GetKind() : 0;
                     staff.nFifths = PageFifths(pMeasure->GetKeySignature());
-                    if (const CTimeSignatureChunk* pTime = pMeasure->GetTimeSignature()) {
-                        staff.nTimeNumerator = pTime->GetNumerator();
-                        staff.nTimeDenominator = pTime->GetDenominator();
-                    }
+                    // A common or cut time symbol counts as its meter, as the truth lists it.
+                    if (const CTimeSignatureChunk* pTime = pMeasure->GetTimeSignature())
+                        std::tie(staff.nTimeNumerator, staff.nTimeDenominator) = pTime->GetMeter();
                 }
                 AddMeasureSymbols(*pMeasure, nStaff, nMeasure, page, &slurs[strPage]);
                 AddMeasureWords(*pMeasure, page);

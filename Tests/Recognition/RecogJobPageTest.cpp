@@ -4,6 +4,7 @@
 
 #include "Recognition/RecogJob.h"
 
+#include "BuilderSymbolPage.h"
 #include "CapturedMessageBoxes.h"
 #include "PageTruth.h"
 #include "SeparatePieces.h"
@@ -355,6 +356,28 @@ TEST(RecogJobPage, ComparingAPageMatchesEachSymbolOncePerKey)
     const test::TPageAgreement none = test::ComparePage(truth, test::TPageContent{});
     EXPECT_EQ(none.nMatched + none.nPitchMatched + none.nRhythmMatched + none.nClefsRight + none.nStaffCountsRight, 0);
     EXPECT_DOUBLE_EQ(test::PageF1(none.nMatched, none.nTruth, none.nFound), 0.0);
+}
+
+// A time symbol recognised on a page is summarised as its meter, as the
+// truth files list it: common time 4/4, cut time 2/2, digits as read.
+TEST(RecogJobPage, ARecognisedTimeSymbolIsSummarisedAsItsMeter)
+{
+    struct Case {
+        int a, b;
+        int nNumerator, nDenominator;
+    };
+    for (const Case& c : {Case{0, 4, 4, 4}, Case{0, 2, 2, 2}, Case{6, 8, 6, 8}}) {
+        SCOPED_TRACE(std::to_string(c.a) + "/" + std::to_string(c.b));
+        test::BuilderSymbolPage page;
+        ASSERT_NE(page.Builder().AddTimeSignature(0, CRect(450, 600, 480, 680), c.a, c.b), nullptr);
+        page.Builder().FinishPage();
+        const std::map<std::string, test::TPageContent> pages = test::SummarizeRecognizedPages(page.Score());
+        ASSERT_EQ(pages.size(), 1u);
+        ASSERT_EQ(pages.begin()->second.staves.size(), 1u);
+        const test::TPageStaff& staff = pages.begin()->second.staves[0];
+        EXPECT_EQ(staff.nTimeNumerator, c.nNumerator);
+        EXPECT_EQ(staff.nTimeDenominator, c.nDenominator);
+    }
 }
 
 // Ties match by the head they leave and slurs by their first and last

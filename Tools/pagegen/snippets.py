@@ -96,6 +96,13 @@ SNIPPETS = {
         [('4', [('B', 2, -1)]), ('4', [('F', 3, 1)]), ('4', [('E', 3, 0)])],
         [('4.', [('D', 3, -1), ('F', 3, 0)]), ('8', [('C', 3, 1)]), ('4', [('G', 2, 0)])],
     ]),
+    'naturals': ('treble', 4, (4, 4), [
+        [('4.', [('A', 3, 0)]), ('8', []), ('16', [('F', 4, 1)]), ('16', []), ('16[', [('A', 4, 0)]),
+         ('16]', [('G', 4, 0)]), ('16[', [('D', 4, 1)]), ('16]', [('C', 4, 1)]), ('8', [('E', 4, 0)])],
+        [('8[', [('F', 4, 1)]), ('8]', [('F', 4, 0)]), ('16[', [('D', 5, 1)]), ('16]', [('D', 5, 0)]), ('8', []),
+         ('16[', [('B', 4, -1)]), ('16', [('C', 5, 0)]), ('16', [('B', 4, 0)]), ('16]', [('A', 4, 0)]),
+         ('4', [('G', 4, 0)])],
+    ]),
     'double-accidentals': ('treble', 0, (4, 4), [
         [('4', [('F', 4, 2)]), ('4', [('G', 4, 2)]), ('4', [('B', 4, -2)]), ('4', [('E', 5, -2)])],
         [('4', [('F', 4, 1), ('A', 4, 2)]), ('4', [('D', 5, 1), ('F', 5, 2)]), ('4', [('B', 4, -1), ('D', 5, -2)]),
@@ -166,7 +173,7 @@ GRAND_SNIPPETS = {
 }
 
 # Snippets kept to one line although one A6 line would not hold them.
-ONE_LINE = {'marks', 'trills-arpeggios'}
+ONE_LINE = {'marks', 'trills-arpeggios', 'naturals'}
 
 # Snippets whose trill marks and arpeggio lines the truth gives as boxes.
 MARK_BOXES = {'trills-arpeggios'}
@@ -274,7 +281,7 @@ def snippet(name, only_grobs=None):
         tokens.append('|')
         if m + 1 in BREAKS.get(name, ()):
             tokens.append('\\break')
-    key_text = {0: 'c \\major', -2: 'bes \\major'}[fifths]
+    key_text = {0: 'c \\major', -2: 'bes \\major', 4: 'e \\major'}[fifths]
     music = '\\clef %s \\key %s \\time %d/%d \\autoBeamOff \\accidentalStyle modern %s \\bar "|."' % (
         clef, key_text, num, den, ' '.join(tokens[:-1]))
     ly = '\n'.join([
