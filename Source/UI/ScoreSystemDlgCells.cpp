@@ -6,6 +6,7 @@
 #include "Mac/MacMFC/WinApi/WinUser.h"
 #include "Score/InstrumentTemplateSet.h"
 #include "Score/Score.h"
+#include "Score/Staff.h"
 
 #include <QComboBox>
 #include <QLineEdit>
