@@ -95,6 +95,8 @@ QTableWidget* AddSelectAutoDrumTable(QWidget* pForm, CSelectAutoDrumPtrn* pDlg)
     pHeader->setSectionResizeMode(3, QHeaderView::ResizeToContents);
     pHeader->setSectionsClickable(true);
     pHeader->setSortIndicatorShown(true);
+    // The library's own order is by beats: no column shows as sorted.
+    pHeader->setSortIndicator(-1, Qt::AscendingOrder);
     // A header click sorts by that column, a second click the other way.
     QObject::connect(pHeader, &QHeaderView::sectionClicked, pTable, [pTable, pHeader](int nColumn) {
         pTable->sortItems(nColumn, pHeader->sortIndicatorOrder());
