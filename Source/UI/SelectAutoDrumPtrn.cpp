@@ -455,12 +455,17 @@ void CSelectAutoDrumPtrn::OnSwapPrev()
         RefreshRanges(-1);
 }
 
-void CSelectAutoDrumPtrn::OnChangeBegin()
+CDrumData* CSelectAutoDrumPtrn::ReadBoundEdit()
 {
     if (!m_bInitialized || m_bWriting)
-        return;
+        return nullptr;
     UpdateData(TRUE);
-    CDrumData* pSelected = m_drumTrack.GetSelectedEntry();
+    return m_drumTrack.GetSelectedEntry();
+}
+
+void CSelectAutoDrumPtrn::OnChangeBegin()
+{
+    CDrumData* pSelected = ReadBoundEdit();
     if (pSelected == nullptr)
         return;
     const int nFirst = m_nBegin - 1;
@@ -485,10 +490,7 @@ void CSelectAutoDrumPtrn::OnChangeBegin()
 
 void CSelectAutoDrumPtrn::OnChangeEnd()
 {
-    if (!m_bInitialized || m_bWriting)
-        return;
-    UpdateData(TRUE);
-    CDrumData* pSelected = m_drumTrack.GetSelectedEntry();
+    CDrumData* pSelected = ReadBoundEdit();
     if (pSelected == nullptr)
         return;
     const int nOldLast = pSelected->GetLastMeasure();

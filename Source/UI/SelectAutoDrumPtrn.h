@@ -117,6 +117,9 @@ private:
     DrumPatternInfo* FindPattern(const CString& strName);
     // Writes the members into the controls without their handlers running.
     void WriteControls();
+    // A bound's edit by the user: the controls read, the selected entry;
+    // null while the dialog writes them itself or nothing is selected.
+    CDrumData* ReadBoundEdit();
 
     CScore* m_pScore;
     bool m_bInitialized = false;
