@@ -707,18 +707,12 @@ constexpr UINT IDS_URL_UPDATES_ENGLISH = 63075;
 constexpr UINT IDS_URL_UPDATES_GERMAN = 63076;
 
 // Drum patterns and the automatic drum track: the undo step, the track
-// choice "All", the pattern dialogs' messages.
+// choice "All", the generating dialog's messages.
 constexpr UINT IDS_CHANGE_DRUM_TRACK = 44156;
 constexpr UINT IDS_ALL_TRACKS = 61478;
 constexpr UINT IDS_DRUM_PATTERN_NO_NAME = 61467;
 constexpr UINT IDS_DRUM_PATTERN_OVERWRITE = 61468;
 constexpr UINT IDS_DRUM_PATTERN_NO_EVENTS = 61469;
-constexpr UINT IDS_DRUM_PATTERN_BAD_NAME = 64901;
-constexpr UINT IDS_DRUM_PATTERN_NOT_CLONED = 64902;      // "%s": the new name
-constexpr UINT IDS_DRUM_PATTERNS_UNREADABLE = 64903;     // "%s": the names, one a line
-constexpr UINT IDS_DRUM_PATTERN_DELETE = 64904;          // "%s": the name
-constexpr UINT IDS_DRUM_PATTERN_BUILT_IN_NAME = 64905;   // "%s": the name
-constexpr UINT IDS_DRUM_PATTERN_NOT_SAVED = 64906;       // "%s": the file
 
 // Palette tools.
 constexpr int TOOL_NOTE_BREVE = 16400;

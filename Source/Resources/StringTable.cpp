@@ -2538,14 +2538,6 @@ constexpr StringResource kStringTable[] = {
     {64752, "GeneralUser GS"},   // a SoundFont's name, never translated
     {64753, QT_TRANSLATE_NOOP("QObject", "Tempo rubato properties")},
     {64778, QT_TRANSLATE_NOOP("QObject", "MP3 Export")},
-    {64901, QT_TRANSLATE_NOOP("QObject", "A pattern name must not be empty or contain \"/\" or \"\\\".")},
-    {64902, QT_TRANSLATE_NOOP("QObject", "No pattern \"%s\" was made: only built-in patterns are copied, and never "
-                                         "over an existing pattern file.")},
-    {64903, QT_TRANSLATE_NOOP("QObject", "These drum pattern files could not be read and play as silence:\n%s")},
-    {64904, QT_TRANSLATE_NOOP("QObject", "Delete the drum pattern \"%s\"?")},
-    {64905, QT_TRANSLATE_NOOP("QObject", "\"%s\" is the name of a built-in pattern, which would always be played "
-                                         "in place of yours.\nPlease choose another name.")},
-    {64906, QT_TRANSLATE_NOOP("QObject", "The drum pattern could not be saved to \"%s\".")},
 };
 
 static_assert(std::ranges::adjacent_find(kStringTable, std::ranges::greater_equal(), &StringResource::nID)

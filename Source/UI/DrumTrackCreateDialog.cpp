@@ -20,6 +20,7 @@
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
 #include "Score/DrumData.h"
+#include "UI/SelectAutoDrumPtrn.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -263,7 +264,7 @@ void CDrumTrackCreateDialog::OnOK()
         return;
     }
     if (!IsDrumPatternFileName(m_strName)) {
-        AfxMessageBox(LoadStringResource(IDS_DRUM_PATTERN_BAD_NAME), MB_ICONSTOP);
+        AfxMessageBox(DrumPatternNameRule(), MB_ICONSTOP);
         return;
     }
     CDrumData existing;
@@ -271,9 +272,10 @@ void CDrumTrackCreateDialog::OnOK()
     // The built-in pattern of the name would always be loaded in place of
     // the new file.
     if (QFile::exists(existing.GetFilePath(false, DRUM_FOLDER_BUILT_IN).ToQString())) {
-        CString strText;
-        strText.Format(LoadFormatStringResource(IDS_DRUM_PATTERN_BUILT_IN_NAME), m_strName.GetString());
-        AfxMessageBox(strText, MB_ICONSTOP);
+        AfxMessageBox(CString(DrumTrackCreateText("\"%1\" is the name of a built-in pattern, which would always be "
+                                                  "played in place of yours.\nPlease choose another name.")
+                                  .arg(m_strName.ToQString())),
+                      MB_ICONSTOP);
         return;
     }
     if (existing.ExistsInStyleFolders() && AfxMessageBox(IDS_DRUM_PATTERN_OVERWRITE, MB_YESNO | MB_ICONQUESTION) != IDYES)
@@ -284,9 +286,9 @@ void CDrumTrackCreateDialog::OnOK()
         return;
     }
     if (!pattern.Save()) {
-        CString strText;
-        strText.Format(LoadFormatStringResource(IDS_DRUM_PATTERN_NOT_SAVED), pattern.GetStylePath(false, true).GetString());
-        AfxMessageBox(strText, MB_ICONSTOP);
+        AfxMessageBox(CString(DrumTrackCreateText("The drum pattern could not be saved to \"%1\".")
+                                  .arg(pattern.GetStylePath(false, true).ToQString())),
+                      MB_ICONSTOP);
         return;
     }
     EndDialog(IDOK);

@@ -8,8 +8,6 @@
 #include "Mac/MacMFC/WinApi/ControlID.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
-#include "Resources/ResourceIds.h"
-#include "Resources/StringTable.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 
@@ -24,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStringList>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -181,6 +180,11 @@ TVQtDialog* BuildSelectAutoDrumForm(CSelectAutoDrumPtrn* pDlg)
 
 } // namespace
 
+CString DrumPatternNameRule()
+{
+    return CString(SelectAutoDrumText("A pattern name must not be empty or contain \"/\" or \"\\\"."));
+}
+
 CSelectAutoDrumPtrn::CSelectAutoDrumPtrn(CScore* pScore, CWnd* pParent) : CDialog(IDD, pParent), m_pScore(pScore)
 {
     RegisterDialogFactory(this, [this] { return BuildSelectAutoDrumForm(this); });
@@ -212,12 +216,12 @@ BOOL CSelectAutoDrumPtrn::OnInitDialog()
     FillPartCombo();
     m_bInitialized = true;
     if (!unreadable.empty()) {
-        CString strNames;
+        QStringList names;
         for (const CString& strName : unreadable)
-            strNames += "\n" + strName;
-        CString strText;
-        strText.Format(LoadFormatStringResource(IDS_DRUM_PATTERNS_UNREADABLE), strNames.Mid(1).GetString());
-        AfxMessageBox(strText, MB_ICONWARNING);
+            names << strName.ToQString();
+        AfxMessageBox(CString(SelectAutoDrumText("These drum pattern files could not be read and play as silence:\n%1")
+                                  .arg(names.join('\n'))),
+                      MB_ICONWARNING);
     }
     return TRUE;
 }
@@ -517,7 +521,7 @@ void CSelectAutoDrumPtrn::OnClone()
     // The name becomes a file name in the user's folder; the conversion
     // stops at a NUL, which the length shows.
     if (!IsDrumPatternFileName(strName) || strName.GetLength() != strAnswer.toUtf8().size()) {
-        AfxMessageBox(LoadStringResource(IDS_DRUM_PATTERN_BAD_NAME), MB_ICONSTOP);
+        AfxMessageBox(DrumPatternNameRule(), MB_ICONSTOP);
         return;
     }
     const QString strUserFolder = GetDrumPatternFolder(DRUM_FOLDER_USER).ToQString();
@@ -528,9 +532,10 @@ void CSelectAutoDrumPtrn::OnClone()
     // QFile::copy never replaces a file.
     if (!builtIn.entryList({"*.tvd"}, QDir::Files).contains(strSourceFile)
         || !QFile::copy(builtIn.filePath(strSourceFile), strTarget)) {
-        CString strText;
-        strText.Format(LoadFormatStringResource(IDS_DRUM_PATTERN_NOT_CLONED), strName.GetString());
-        AfxMessageBox(strText, MB_ICONSTOP);
+        AfxMessageBox(CString(SelectAutoDrumText("No pattern \"%1\" was made: only built-in patterns are copied, and "
+                                                 "never over an existing pattern file.")
+                                  .arg(strAnswer)),
+                      MB_ICONSTOP);
         return;
     }
     // A copy of a resource is read-only, which would keep the user from
@@ -549,8 +554,7 @@ void CSelectAutoDrumPtrn::OnDeletePattern()
     const DrumPatternInfo* pInfo = strName.IsEmpty() ? nullptr : FindPattern(strName);
     if (pInfo == nullptr || pInfo->bBuiltIn)
         return;
-    CString strQuestion;
-    strQuestion.Format(LoadFormatStringResource(IDS_DRUM_PATTERN_DELETE), strName.GetString());
+    const CString strQuestion(SelectAutoDrumText("Delete the drum pattern \"%1\"?").arg(strName.ToQString()));
     if (AfxMessageBox(strQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     CDrumData pattern;

@@ -23,6 +23,10 @@ namespace tv {
 class CPart;
 class CScore;
 
+// The message for a pattern name that cannot be a file name; both pattern
+// dialogs refuse such names.
+CString DrumPatternNameRule();
+
 // One row of the pattern library.
 struct DrumPatternInfo {
     CString strName;
