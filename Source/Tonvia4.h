@@ -9,6 +9,7 @@
 #include "LanguageManager.h"
 #include "Mac/MacMFC/WinApp.h"
 #include "Resources/ResourceIds.h"
+#include "Score/DrumData.h"
 #include "Settings/PropertiesOwner.h"
 #include "UI/MainFrame.h"
 #include "UI/Theme.h"
@@ -149,6 +150,8 @@ public:
     // Posts one opening task per queued path, in arrival order.
     void ProcessPendingFiles();
     const std::vector<std::string>& GetPendingFiles() const { return m_pendingFiles; }
+    // The pattern the next new document with an automatic drum track plays.
+    CDrumData& GetPendingPattern() { return m_pendingPattern; }
     // A new document of the score template, made as the flags word asks.
     void OnFileNew();
     // File > New for the current score structure. The request bit is
@@ -373,6 +376,7 @@ private:
     std::unique_ptr<CTonvia4PropertiesCommit> m_pPropertiesCommit;
     std::recursive_mutex m_crossThreadLock;
     std::vector<std::string> m_pendingFiles;
+    CDrumData m_pendingPattern;
     std::vector<CString> m_handedOverFiles;
     // Cleared by ExitInstance, from when no posted task runs any more.
     std::atomic<bool> m_bRunningTasks{true};

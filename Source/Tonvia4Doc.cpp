@@ -7,7 +7,9 @@
 #include "MIDI/Midi.h"
 #include "MIDI/MidiFileReader.h"
 #include "MIDI/MidiFileWriter.h"
+#include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiTrackEvent.h"
 #include "Mac/MacMFC/ActionManager.h"
@@ -191,8 +193,7 @@ BOOL CTonvia4Doc::OnNewDocument()
         TakeStoredProperties();
         tools.SetModeFlags(CToolPaletteState::MODE_MASK, CToolPaletteState::MODE_AUTO_BEAMING);
     } else if (dwFlags & APP_FLAG_MIDI_DRUM_TRACK) {
-        pApp->ClearFlag(APP_FLAG_MIDI_DRUM_TRACK | APP_FLAG_DRUM_TEMPLATE);
-        return ReportUnavailable("The automatic drum track");
+        return CreateDrumPatternDocument();
     } else {
         CNewRirDlg dlg;
         if (dlg.DoModal() != IDOK)
@@ -313,6 +314,32 @@ BOOL CTonvia4Doc::CreateMidiDocument(bool /*bRecordView*/)
     }
     if (CTonvia4App* pApp = CTonvia4App::GetTonvia4App())
         pApp->ClearFlag(APP_FLAG_NEW_MIDI | APP_FLAG_MIDI_RECORD_VIEW);
+    return TRUE;
+}
+
+BOOL CTonvia4Doc::CreateDrumPatternDocument()
+{
+    CTonvia4App* pApp = CTonvia4App::GetTonvia4App();
+    pApp->SetFlag(APP_FLAG_NEW_MIDI);
+    CreateMidiDocument(false);
+    pApp->ClearFlag(APP_FLAG_NEW_MIDI | APP_FLAG_MIDI_DRUM_TRACK | APP_FLAG_DRUM_TEMPLATE);
+    CMidiPart* pPart = m_pMidi != nullptr && m_pMidi->GetPartCount() > 0 ? m_pMidi->GetPart(0) : nullptr;
+    if (pPart == nullptr)
+        return FALSE;
+    m_pendingPattern = pApp->GetPendingPattern();
+    while (pPart->GetBarCount() < m_pendingPattern.GetMeasures())
+        pPart->AppendBar(TRUE);
+    for (CMidiSystem* pBar = pPart->GetFirstSystem(); pBar != nullptr; pBar = pBar->GetNext())
+        pBar->SetTimeSignature(m_pendingPattern.GetBeats(), 4, 120, 8);
+    // The hits go to the track the document's notes go to: rendering empties
+    // the measure first, and the first track's measures hold the meters.
+    CMidiTrack* pTrack = pPart->GetTrack(pPart->GetTrackCount(FALSE) - 1);
+    int nMeasure = 0;
+    for (CMidiSystem* pBar = pPart->GetFirstSystem(); pBar != nullptr; pBar = pBar->GetNext()) {
+        if (CMidiMeasure* pMeasure = pBar->GetMeasureOfTrack(pTrack))
+            pMeasure->FillFromDrumPattern(&m_pendingPattern, nMeasure);
+        nMeasure += pBar->GetRepeatCount();
+    }
     return TRUE;
 }
 

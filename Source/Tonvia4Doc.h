@@ -8,6 +8,7 @@
 #include "Autosave.h"
 #include "Recognition/PageScoreBuilder.h"
 #include "Mac/MacMFC/Document/Document.h"
+#include "Score/DrumData.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/ScoreDocument.h"
 #include "Score/View/ScoreViewDocument.h"
@@ -87,6 +88,12 @@ public:
     // one bar. The record view is a MIDI editor view, which the program
     // does not have yet, so bRecordView opens nothing.
     BOOL CreateMidiDocument(bool bRecordView);
+    // A MIDI document whose bars play the application's pending pattern,
+    // which the document keeps as its own.
+    BOOL CreateDrumPatternDocument();
+    // The pattern this document was made from; name and style are those
+    // its patterns are generated under.
+    CDrumData& GetPendingPattern() { return m_pendingPattern; }
     // Why a request cannot be met yet; FALSE.
     static BOOL ReportUnavailable(const char* lpszWhat);
 
@@ -292,6 +299,7 @@ private:
 
     BYTE m_bBusy = 0;
     BYTE m_bSaveAsRequired = 0;
+    CDrumData m_pendingPattern;
     BYTE m_bRecovered = 0;
     BYTE m_bReady = 1;
     std::unique_ptr<CScore> m_pScore;

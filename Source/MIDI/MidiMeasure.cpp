@@ -911,7 +911,7 @@ void CMidiMeasure::DistributeEventsByChannel(const std::vector<CMidiTrack*>& cha
     }
 }
 
-void CMidiMeasure::FillFromDrumPattern(const CDrumData* pPattern)
+void CMidiMeasure::FillFromDrumPattern(CDrumData* pPattern, int nMeasure)
 {
     constexpr int CONTROLLER_VOLUME = 7;
     constexpr int CONTROLLER_PAN = 10;
@@ -943,22 +943,17 @@ void CMidiMeasure::FillFromDrumPattern(const CDrumData* pPattern)
         AddEvent(std::move(pControl));
     const int nBarLength = m_pBar->GetBarLength();
     const int nNumerator = std::max(m_pBar->GetNumerator(), 1);
-    const int nBeat = nBarLength / nNumerator;
-    const int nPatternMeasures = std::max<int>(pPattern->GetMeasures(), 1);
     for (int r = 0; r < m_pBar->GetRepeatCount(); ++r) {
-        const int nBar = m_pBar->GetBarIndex() + r;
-        const int nPatternMeasure = std::max(nBar - pPattern->GetFirstMeasure(), 0) % nPatternMeasures;
-        for (const DrumHit& hit : pPattern->GetHits()) {
-            if (hit.measure != nPatternMeasure)
-                continue;
-            const int nStart = hit.beat * nBeat + hit.offset * nBeat / 1000;
+        pPattern->SetMeasureCursor(static_cast<DWORD>(nMeasure + r));
+        while (const DrumHit* pHit = pPattern->NextHit()) {
+            const int nStart = pHit->GetTickPosition(nBarLength, nNumerator);
+            // A hit past the bar ends this repetition.
             if (nStart >= nBarLength)
                 break;
-            int nLength = std::max(hit.duration * nBeat / 1000, 1);
-            nLength = std::min(nLength, nBarLength - nStart);
+            const int nLength = std::min(pHit->GetTickDuration(nBarLength, nNumerator), nBarLength - nStart);
             if (nLength < 1)
                 continue;
-            auto pNote = std::make_unique<CMidiNote>(pMidi->NextObjectId(), hit.note, hit.velocity,
+            auto pNote = std::make_unique<CMidiNote>(pMidi->NextObjectId(), pHit->note, pHit->velocity,
                                                      r * nBarLength + nStart, nLength);
             pNote->SetInstrument(pDrums);
             AddEvent(std::move(pNote));

@@ -177,8 +177,9 @@ public:
     // of a channel, else the default track) when those have a measure here.
     void DistributeEventsByChannel(const std::vector<CMidiTrack*>& channelTracks, CMidiTrack* pDefaultTrack);
     // Rebuilds a drum-track measure from a pattern (null: empty). The first
-    // measure keeps its pan and volume controllers.
-    void FillFromDrumPattern(const CDrumData* pPattern);
+    // measure keeps its pan and volume controllers. The bar's repetitions
+    // play the pattern measures of score measures nMeasure, nMeasure + 1 ...
+    void FillFromDrumPattern(CDrumData* pPattern, int nMeasure);
 
     // Finding; an offset is the played one unless nKind is 1.
     CMidiTrackEvent* FindEventById(int nId) const;

@@ -644,19 +644,20 @@ void CMidiTrack::RebuildDrumTrack(CMidiSystem* pBar)
         return;
     CMidiMeasure* pMeasure = pBar->GetMeasureOfTrack(this);
     const CMidi* pMidi = GetMidi();
-    const CScore* pScore = pMidi != nullptr ? pMidi->GetScore() : nullptr;
+    CScore* pScore = pMidi != nullptr ? pMidi->GetScore() : nullptr;
     if (pMeasure == nullptr || pScore == nullptr)
         return;
-    const CAutoDrumTrack& patterns = pScore->GetDrumTrack();
-    int nBar = pBar->GetBarIndex();
-    int nEntry = 0;
-    while (nEntry < patterns.GetCount() && patterns.GetEntry(nEntry).GetLastMeasure() < nBar)
-        ++nEntry;
-    while (nEntry < patterns.GetCount() && pMeasure != nullptr) {
-        pMeasure->FillFromDrumPattern(&patterns.GetEntry(nEntry));
+    // Ranges count score measures: a bar that repeats stands for several.
+    CAutoDrumTrack& patterns = pScore->GetDrumTrack();
+    int nMeasure = m_pPart != nullptr ? std::max(m_pPart->GetMeasureNumberOfBar(pBar), 0) : pBar->GetBarIndex();
+    CDrumData* pEntry = patterns.FindEntry(static_cast<DWORD>(nMeasure));
+    patterns.NextEntry(pEntry);
+    while (pEntry != nullptr && pMeasure != nullptr) {
+        pMeasure->FillFromDrumPattern(pEntry, nMeasure);
+        nMeasure += pMeasure->GetBar() != nullptr ? pMeasure->GetBar()->GetRepeatCount() : 1;
         pMeasure = pMeasure->GetNext();
-        if (++nBar > patterns.GetEntry(nEntry).GetLastMeasure())
-            ++nEntry;
+        if (static_cast<DWORD>(nMeasure) > static_cast<DWORD>(pEntry->GetLastMeasure()))
+            patterns.NextEntry(pEntry);
     }
 }
 

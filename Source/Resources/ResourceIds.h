@@ -710,6 +710,14 @@ constexpr UINT IDS_URL_ONLINE_RESOURCE = 64216;
 constexpr UINT IDS_URL_UPDATES_ENGLISH = 63075;
 constexpr UINT IDS_URL_UPDATES_GERMAN = 63076;
 
+// Drum patterns and the automatic drum track: the undo step, the track
+// choice "All", the generating dialog's messages.
+constexpr UINT IDS_CHANGE_DRUM_TRACK = 44156;
+constexpr UINT IDS_ALL_TRACKS = 61478;
+constexpr UINT IDS_DRUM_PATTERN_NO_NAME = 61467;
+constexpr UINT IDS_DRUM_PATTERN_OVERWRITE = 61468;
+constexpr UINT IDS_DRUM_PATTERN_NO_EVENTS = 61469;
+
 // Palette tools.
 constexpr int TOOL_NOTE_BREVE = 16400;
 constexpr int TOOL_NOTE_QUARTER = 16403;

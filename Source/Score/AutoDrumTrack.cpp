@@ -30,11 +30,22 @@ CDrumData MakeEntry(const CString& strName, int nFirst, int nLast)
     return entry;
 }
 
+// A placed pattern plays its hits; a missing or damaged file leaves it silent.
+CDrumData MakeLoadedEntry(const CString& strName, int nFirst, int nLast)
+{
+    CDrumData entry = MakeEntry(strName, nFirst, nLast);
+    entry.Load(true);
+    return entry;
+}
+
+// The open end as the track's dialog counts measures.
+constexpr int DRUM_BEGIN_OPEN_END = 998;
+
 } // namespace
 
 void CAutoDrumTrack::AddPattern(const CString& strName, int nFirstMeasure)
 {
-    Append(MakeEntry(strName, nFirstMeasure, DRUM_RANGE_TO_END));
+    Append(MakeLoadedEntry(strName, nFirstMeasure, DRUM_RANGE_TO_END));
     SortByFirstMeasure();
     Normalize(!strName.IsEmpty());
 }
@@ -112,6 +123,120 @@ void CAutoDrumTrack::Clear()
     Normalize(false);
 }
 
+void CAutoDrumTrack::SelectIndex(int nIndex)
+{
+    m_nSelected = nIndex >= 0 && nIndex < GetCount() ? nIndex : -1;
+}
+
+CDrumData* CAutoDrumTrack::GetSelectedEntry()
+{
+    return m_nSelected >= 0 && m_nSelected < GetCount() ? &m_entries[static_cast<size_t>(m_nSelected)] : nullptr;
+}
+
+CDrumData* CAutoDrumTrack::GetEntryAfterSelected()
+{
+    return m_nSelected >= 0 && m_nSelected + 1 < GetCount() ? &m_entries[static_cast<size_t>(m_nSelected) + 1]
+                                                            : nullptr;
+}
+
+void CAutoDrumTrack::DeleteSelected()
+{
+    CDrumData* pSelected = GetSelectedEntry();
+    if (pSelected == nullptr)
+        return;
+    if (pSelected->IsSilent() && pSelected->GetLastMeasure() == DRUM_RANGE_TO_END && m_nSelected > 0)
+        m_entries[static_cast<size_t>(m_nSelected) - 1].SetLastMeasure(DRUM_RANGE_TO_END);
+    pSelected->Clear();
+    Normalize(true);
+    SelectIndex(m_nSelected);
+}
+
+bool CAutoDrumTrack::SwapSelectedWith(int nOther)
+{
+    CDrumData* pSelected = GetSelectedEntry();
+    if (pSelected == nullptr || nOther < 0 || nOther >= GetCount())
+        return false;
+    CDrumData& other = m_entries[static_cast<size_t>(nOther)];
+    const int nFirst = pSelected->GetFirstMeasure();
+    const int nLast = pSelected->GetLastMeasure();
+    pSelected->SetFirstMeasure(other.GetFirstMeasure());
+    pSelected->SetLastMeasure(other.GetLastMeasure());
+    other.SetFirstMeasure(nFirst);
+    other.SetLastMeasure(nLast);
+    SortByFirstMeasure();
+    Normalize(false);
+    SelectIndex(m_nSelected);
+    return true;
+}
+
+bool CAutoDrumTrack::SwapWithNext()
+{
+    return m_nSelected >= 0 && SwapSelectedWith(m_nSelected + 1);
+}
+
+bool CAutoDrumTrack::SwapWithPrevious()
+{
+    return m_nSelected > 0 && SwapSelectedWith(m_nSelected - 1);
+}
+
+int CAutoDrumTrack::GetMaxBegin() const
+{
+    if (m_nSelected < 0 || m_nSelected >= GetCount())
+        return DRUM_BEGIN_OPEN_END;
+    const CDrumData& selected = GetEntry(m_nSelected);
+    if (selected.GetLastMeasure() == DRUM_RANGE_TO_END)
+        return DRUM_BEGIN_OPEN_END;
+    for (int i = m_nSelected + 1; i < GetCount(); ++i) {
+        const CDrumData& entry = GetEntry(i);
+        if (entry.GetLastMeasure() == DRUM_RANGE_TO_END)
+            return DRUM_BEGIN_OPEN_END;
+        if (!entry.IsSilent())
+            return entry.GetLastMeasure() - 1;
+    }
+    return selected.GetLastMeasure();
+}
+
+int CAutoDrumTrack::GetMinBegin() const
+{
+    for (int i = m_nSelected - 1; i >= 1; --i) {
+        if (!GetEntry(i).IsSilent())
+            return GetEntry(i).GetFirstMeasure() + 1;
+    }
+    return 0;
+}
+
+bool CAutoDrumTrack::NextEntry(CDrumData*& pEntry)
+{
+    if (m_nCursor >= m_entries.size()) {
+        pEntry = nullptr;
+        return false;
+    }
+    pEntry = &m_entries[m_nCursor++];
+    return true;
+}
+
+CDrumData* CAutoDrumTrack::FindEntry(DWORD dwMeasure)
+{
+    for (m_nCursor = 0; m_nCursor < m_entries.size(); ++m_nCursor) {
+        CDrumData& entry = m_entries[m_nCursor];
+        if (static_cast<DWORD>(entry.GetFirstMeasure()) <= dwMeasure
+            && dwMeasure <= static_cast<DWORD>(entry.GetLastMeasure()))
+            return &entry;
+    }
+    return nullptr;
+}
+
+bool CAutoDrumTrack::HasAnyHits()
+{
+    for (CDrumData& entry : m_entries) {
+        if (!entry.IsSilent() && !entry.HasHits())
+            entry.Load(true);
+        if (entry.HasHits())
+            return true;
+    }
+    return false;
+}
+
 BOOL CAutoDrumTrack::WriteToZuz(CZuzWriter& writer) const
 {
     const WORD wCount = static_cast<WORD>(
@@ -157,7 +282,7 @@ BOOL CAutoDrumTrack::ReadFromZuz(CZuzReader& reader)
         if (!reader.ReadString(strName, TEXT_ENCODING_UTF8))
             return FALSE;
         read.m_entries.back().SetLastMeasure(Before(nFirst));
-        read.Append(MakeEntry(strName, nFirst, nLast));
+        read.Append(MakeLoadedEntry(strName, nFirst, nLast));
         read.SortByFirstMeasure();
         read.Normalize(!strName.IsEmpty());
     }

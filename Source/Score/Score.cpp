@@ -1070,6 +1070,11 @@ void CScore::ApplyDrumTrack(const CAutoDrumTrack* pDrumTrack, CPart* pPart)
 {
     m_drumTrack = pDrumTrack ? *pDrumTrack : CAutoDrumTrack();
     m_pDrumTrackPart = pPart;
+    // A MIDI drum track only where a pattern can play.
+    if (CMidi* pMidi = GetMidi()) {
+        CMidiSyncObject* pPartner = pPart != nullptr && m_drumTrack.HasAnyHits() ? pPart->GetSyncPartner() : nullptr;
+        pMidi->SetDrumTrackPart(static_cast<CMidiPart*>(pPartner));
+    }
 }
 
 int CScore::GetParam(int nIndex) const

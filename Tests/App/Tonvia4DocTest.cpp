@@ -3,7 +3,12 @@
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "MIDI/Midi.h"
+#include "MIDI/MidiEvent.h"
+#include "MIDI/MidiInstrument.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNote.h"
 #include "MIDI/MidiPart.h"
+#include "MIDI/MidiSystem.h"
 #include "MIDI/MidiPlayController.h"
 #include "MIDI/MidiPlayFeeder.h"
 #include "MIDI/MidiRandomStyle.h"
@@ -579,7 +584,6 @@ TEST(Tonvia4Doc, EachRequestBitIsClearedByTheBranchItChooses)
     // Branches whose subsystems the program lacks say so and make nothing.
     const Case cases[] = {
         {APP_FLAG_MIDI_TO_SCORE | APP_FLAG_NEW_MIDI, APP_FLAG_MIDI_TO_SCORE, APP_FLAG_NEW_MIDI},
-        {APP_FLAG_MIDI_DRUM_TRACK, APP_FLAG_MIDI_DRUM_TRACK, 0},
     };
     for (const Case& c : cases) {
         app.SetFlag(c.dwSet);
@@ -594,6 +598,48 @@ TEST(Tonvia4Doc, EachRequestBitIsClearedByTheBranchItChooses)
         EXPECT_TRUE(boxes.Texts()[0].endsWith(" is not available in this version."));
         app.ClearFlag(c.dwSet);
     }
+}
+
+// A new document for a pattern is a MIDI document whose bars, one per
+// pattern measure in the pattern's meter, play the pattern on percussion.
+TEST(Tonvia4Doc, ADrumPatternDocumentPlaysThePendingPattern)
+{
+    CTonvia4App& app = PreparedApp();
+    CDrumData& pending = app.GetPendingPattern();
+    pending = CDrumData();
+    pending.SetName("Take Three");
+    ASSERT_TRUE(pending.Load(true));
+    ASSERT_EQ(std::make_pair(pending.GetBeats(), pending.GetMeasures()), std::make_pair(WORD{3}, WORD{2}));
+    app.SetFlag(APP_FLAG_MIDI_DRUM_TRACK);
+    ScriptedMessageBoxes boxes;
+    TestDoc document;
+    ASSERT_TRUE(document.OnNewDocument());
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_EQ(app.GetFlags() & (APP_FLAG_MIDI_DRUM_TRACK | APP_FLAG_DRUM_TEMPLATE | APP_FLAG_NEW_MIDI), 0u);
+    EXPECT_EQ(document.GetScore(), nullptr);
+    EXPECT_STREQ(document.GetPendingPattern().GetName().GetString(), "Take Three");
+    ASSERT_TRUE(document.HasOwnMidi());
+    const CMidiPart* pPart = document.GetMidi()->GetPart(0);
+    ASSERT_EQ(pPart->GetBarCount(), 2);
+    int nNotes = 0;
+    for (int nBar = 0; nBar < pPart->GetBarCount(); ++nBar) {
+        const CMidiSystem* pBar = pPart->GetBarByIndex(nBar);
+        EXPECT_EQ(pBar->GetNumerator(), 3);
+        EXPECT_EQ(pBar->GetDenominator(), 4);
+        for (int t = 0; t < pPart->GetTrackCount(FALSE); ++t) {
+            const CMidiMeasure* pMeasure = pBar->GetMeasureOfTrack(pPart->GetTrack(t));
+            for (int i = 0; pMeasure != nullptr && i < pMeasure->GetEventCount(); ++i) {
+                const auto* pNote = EventCast<CMidiNote>(pMeasure->GetEvent(i));
+                if (pNote == nullptr)
+                    continue;
+                ++nNotes;
+                EXPECT_TRUE(pNote->GetInstrument()->IsPercussion());
+            }
+        }
+    }
+    EXPECT_EQ(nNotes, static_cast<int>(pending.GetHits().size()));
+    // The meter event of the first bar stays.
+    EXPECT_NE(pPart->GetBarByIndex(0)->GetTimeSignatureEvent(), nullptr);
 }
 
 // The tool-palette mode word for the scope, as it was before afterwards.

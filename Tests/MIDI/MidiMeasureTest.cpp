@@ -295,7 +295,7 @@ TEST_F(MidiMeasureTest, ADrumPatternFillsTheMeasureAndTheFirstKeepsPanAndVolume)
     pattern.AddHit(DrumHit{0, 0, 0, 36, 500, 100});    // half a beat at the start
     pattern.AddHit(DrumHit{0, 3, 500, 38, 1000, 90});  // a beat from 3.5: cut at the bar end
     pattern.AddHit(DrumHit{0, 4, 0, 42, 500, 80});     // past the bar: never played
-    m_pMeasure->FillFromDrumPattern(&pattern);
+    m_pMeasure->FillFromDrumPattern(&pattern, 0);
     // The drum track's program change for the drum instrument comes first.
     EXPECT_EQ(Events(*m_pMeasure), "C0:0@0 B0:10@0 B0:7@0 90:36@0 80:0@60 90:38@420 80:0@480 ");
     EXPECT_EQ(m_pMeasure->GetEvent(1)->GetObjectId(), nPanId);
@@ -311,12 +311,31 @@ TEST_F(MidiMeasureTest, ADrumPatternFillsTheMeasureAndTheFirstKeepsPanAndVolume)
     // no controllers.
     CMidiMeasure* pSecond = m_pMeasure->GetNext();
     pSecond->GetBar()->SetRepeatCount(2);
-    pSecond->FillFromDrumPattern(&pattern);
+    pSecond->FillFromDrumPattern(&pattern, 1);
     EXPECT_EQ(Events(*pSecond), "90:36@0 80:0@60 90:38@420 80:0@480 90:36@480 80:0@540 90:38@900 80:0@960 ");
 
     // Without a pattern the measure is silent.
-    m_pMeasure->FillFromDrumPattern(nullptr);
+    m_pMeasure->FillFromDrumPattern(nullptr, 0);
     EXPECT_EQ(m_pMeasure->GetEventCount(), 0);
+}
+
+TEST_F(MidiMeasureTest, ARepeatedDrumBarPlaysThePatternMeasuresOfItsScoreMeasures)
+{
+    m_pPart->SetDrumTrack(m_pTrack);
+    // Two pattern measures placed from score measure 5 (0-based 4); a hit
+    // on beat 5 lies past a 4/4 bar and ends that repetition's hits.
+    CDrumData pattern;
+    pattern.SetName(CString("Two"));
+    pattern.AddHit(DrumHit{0, 0, 0, 36, 0, 100});
+    pattern.AddHit(DrumHit{1, 1, 0, 38, 250, 90});
+    pattern.AddHit(DrumHit{1, 5, 0, 42, 250, 80});
+    pattern.AddHit(DrumHit{1, 2, 0, 46, 250, 80});
+    pattern.SetFirstMeasure(4);
+    CMidiMeasure* pSecond = m_pMeasure->GetNext();
+    pSecond->GetBar()->SetRepeatCount(3);
+    // Score measures 5, 6 and 7: pattern measures 1, 0 and 1.
+    pSecond->FillFromDrumPattern(&pattern, 5);
+    EXPECT_EQ(Events(*pSecond), "90:38@120 80:0@150 90:36@480 80:0@481 90:38@1080 80:0@1110 ");
 }
 
 TEST_F(MidiMeasureTest, NoteGroupsAndMeasuresListEachOtherOnce)

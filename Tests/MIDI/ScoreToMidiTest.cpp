@@ -6,6 +6,7 @@
 #include "IO/ZuzReader.h"
 #include "MIDI/MidiFermata.h"
 #include "MIDI/MidiFileWriter.h"
+#include "MIDI/MidiNote.h"
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiMetaEvent.h"
 #include "MIDI/MidiPart.h"
@@ -17,6 +18,7 @@
 #include "MidiLinkFaults.h"
 #include "MidiTestDocument.h"
 #include "Resources/ResourceIds.h"
+#include "Score/AutoDrumTrack.h"
 #include "Score/StaffPositionWord.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/LongPedalChunk.h"
@@ -775,6 +777,58 @@ TEST_F(ScoreToMidiFiles, ASavedFileReadsBackInAnOutsideReader)
             expected.push_back(line);
     }
     EXPECT_EQ(read, expected);
+}
+
+// A pattern placed on the fixture plays on the drum channel in every bar
+// it covers, and a saved file holds those notes.
+TEST_F(ScoreToMidiFiles, APlacedDrumPatternIsSavedAsDrumNotes)
+{
+    CAutoDrumTrack track;
+    track.AddPattern("Straight 8ths", 0);
+    ASSERT_TRUE(track.GetEntry(0).HasHits());
+    doc.score.ApplyDrumTrack(&track, doc.score.GetPart(0));
+    const CMidiPart* pPart = doc.midi.GetPart(0);
+    const CMidiTrack* pDrums = pPart->GetDrumTrackIfAny();
+    ASSERT_NE(pDrums, nullptr);
+    // Every hit that starts inside its bar plays in each of the bar's
+    // measures, whatever the bar's meter.
+    const CDrumData& pattern = track.GetEntry(0);
+    int nNotes = 0;
+    int nExpected = 0;
+    for (int m = 0; m < pDrums->GetMeasureCount(); ++m) {
+        const CMidiMeasure* pMeasure = pDrums->GetMeasureByIndex(m);
+        for (int i = 0; i < pMeasure->GetEventCount(); ++i) {
+            const auto* pNote = EventCast<CMidiNote>(pMeasure->GetEvent(i));
+            if (pNote != nullptr && pNote->GetStatus() == CMidiTrackEvent::statusNoteOn)
+                ++nNotes;
+        }
+        const CMidiSystem* pBar = pMeasure->GetBar();
+        for (const DrumHit& hit : pattern.GetHits())
+            nExpected += hit.GetTickPosition(pBar->GetBarLength(), pBar->GetNumerator()) < pBar->GetBarLength()
+                             ? pBar->GetRepeatCount()
+                             : 0;
+    }
+    EXPECT_GT(nNotes, 0);
+    EXPECT_EQ(nNotes, nExpected);
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString strPath = folder.filePath("drums.mid");
+    CMidiFileWriter writer(doc.midi);
+    ASSERT_TRUE(writer.Save(CMidiTrackEvent::timePlayed, CString(strPath.toUtf8().constData())));
+    const char* pszScript = "import mido, sys\n"
+                            "notes = [m.note for t in mido.MidiFile(sys.argv[1]).tracks for m in t\n"
+                            "         if m.type == 'note_on' and m.velocity > 0 and m.channel == 9]\n"
+                            "print(len(notes), len(set(notes)))\n";
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c", pszScript, strPath});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(python.readAllStandardOutput().trimmed().toStdString(), std::to_string(nNotes) + " 3");
+
+    // Taken away again, the drum track goes.
+    doc.score.ApplyDrumTrack(nullptr, nullptr);
+    EXPECT_EQ(pPart->GetDrumTrackIfAny(), nullptr);
 }
 
 // The bar a walk from the first bar stops at: the last whose start (plus

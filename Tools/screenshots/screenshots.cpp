@@ -31,6 +31,12 @@
 #include "UI/DrumSetDlg.h"
 #include "UI/StaffPropDlg.h"
 #include "UI/DialogPaste.h"
+#include "UI/DrumTrackCreateDialog.h"
+#include "UI/SelectAutoDrumPtrn.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "Tonvia4Doc.h"
+#include "Mac/MacMFC/Document/DocTemplate.h"
 #include "UI/AddEmptyPagesDlg.h"
 #include "UI/DialogDocumentPageSetup.h"
 #include "UI/FirstPageDlg.h"
@@ -86,6 +92,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QDir>
 #include <QMouseEvent>
@@ -1009,6 +1016,72 @@ int SaveSettingsPages(tv::IPropertiesOwner& owner, int nMode, const std::vector<
 
 } // namespace
 
+// "Automatic Drum Track" over a score of two parts with three ranges, a
+// pattern row and the middle range selected; then a document made from a
+// pattern, as "Modify" asks for one, and "Generate Automatic Drumtrack
+// Pattern" over it.
+int SaveDrumPatternDialogs(tv::CTonvia4App& app)
+{
+    int nFailures = 0;
+    tv::CScore score;
+    for (const char* pszName : {"Piano", "Bass"}) {
+        score.AddPart(std::make_unique<tv::CPart>(score.GetPartCount() + 1));
+        score.GetPart(score.GetPartCount() - 1)->SetName(nullptr, pszName);
+    }
+    tv::CSelectAutoDrumPtrn drumTrack(&score);
+    drumTrack.m_drumTrack.AddPattern("Intro #1", 0);
+    drumTrack.m_drumTrack.AddPattern("Swing", 2);
+    drumTrack.m_drumTrack.AddPattern("Rock Fill #1", 10);
+    QTimer trackTimer;
+    QObject::connect(&trackTimer, &QTimer::timeout, [&] {
+        tv::TVQtDialog* pDialog = ModalDialogNamed("CSelectAutoDrumPtrn");
+        if (pDialog == nullptr)
+            return;
+        trackTimer.stop();
+        if (auto* pTable = pDialog->findChild<QTableWidget*>("tableWidgetDrum")) {
+            const QList<QTableWidgetItem*> found = pTable->findItems("Swing", Qt::MatchExactly);
+            if (!found.isEmpty()) {
+                pTable->selectRow(found.front()->row());
+                pTable->scrollToItem(found.front());
+            }
+        }
+        if (auto* pRanges = pDialog->findChild<QListWidget*>("listWidgetSelected"))
+            pRanges->setCurrentRow(1);
+        nFailures += !Save(pDialog, "auto_drum_track.png");
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    trackTimer.start(100);
+    drumTrack.DoModal();
+
+    tv::CDrumData& pending = app.GetPendingPattern();
+    pending = tv::CDrumData();
+    pending.SetName("Straight 8ths");
+    pending.Load(true);
+    app.SetFlag(tv::APP_FLAG_MIDI_DRUM_TRACK);
+    tv::CDocTemplate* pTemplate = app.GetDocTemplate(tv::TEMPLATE_SCORE);
+    auto* pDoc = dynamic_cast<tv::CTonvia4Doc*>(pTemplate != nullptr ? pTemplate->OpenDocumentFile(nullptr, TRUE) : nullptr);
+    if (pDoc == nullptr || pDoc->GetMidi() == nullptr) {
+        std::printf("FAILED no document from the pattern\n");
+        return nFailures + 1;
+    }
+    tv::CDrumTrackCreateDialog generate(pDoc->GetMidi());
+    generate.m_strName = pDoc->GetPendingPattern().GetName() + " 2";
+    generate.m_nStyle = pDoc->GetPendingPattern().GetStyle();
+    generate.m_nLength = pDoc->GetPendingPattern().GetMeasures();
+    QTimer generateTimer;
+    QObject::connect(&generateTimer, &QTimer::timeout, [&] {
+        tv::TVQtDialog* pDialog = ModalDialogNamed("CDrumTrackCreateDialog");
+        if (pDialog == nullptr)
+            return;
+        generateTimer.stop();
+        nFailures += !Save(pDialog, "generate_drum_pattern.png");
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    generateTimer.start(100);
+    generate.DoModal();
+    return nFailures;
+}
+
 int main(int argc, char* argv[])
 {
     if (argc < 2) {
@@ -1139,6 +1212,7 @@ int main(int argc, char* argv[])
         nFailures += SaveSettingsPages(*pDocument, 1,
                                        {{"Text symbols", "settings_document_first_page.png"},
                                         {"Chord symbols", "settings_chord_symbols.png"}});
+    nFailures += SaveDrumPatternDialogs(app);
     app.CloseAllDocuments(TRUE);
     return nFailures == 0 ? 0 : 1;
 }
