@@ -22,6 +22,8 @@
 #include "Undo/OperationManager.h"
 #include "Undo/ScoreSettingsOperations.h"
 
+#include <QComboBox>
+
 namespace tv {
 
 namespace {
