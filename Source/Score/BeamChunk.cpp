@@ -130,6 +130,14 @@ BOOL CBeamChunkData::IsHidden() const
     return m_stems.empty() || m_stems.front()->IsHidden();
 }
 
+BOOL CBeamChunkData::HasStemsInOrder() const
+{
+    return std::is_sorted(m_stems.begin(), m_stems.end(),
+                          [](const CDurationChunk* a, const CDurationChunk* b) { return SortKey(a) < SortKey(b); })
+               ? TRUE
+               : FALSE;
+}
+
 void CBeamChunkData::SortStems()
 {
     if (m_stems.size() > 1)

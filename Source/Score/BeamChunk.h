@@ -87,6 +87,11 @@ public:
     // The stem's own side: it names another beam or none now. With
     // bRebuild the views follow.
     void ForgetStem(const CDurationChunk* pStem, BOOL bRebuild);
+    // The stems in the order of their systems and event positions
+    // (stable); for when a stem's event moved. An older file's list may
+    // stand in another order, which is kept until the beam is rebuilt.
+    BOOL HasStemsInOrder() const;
+    void SortStems();
     void AssociateStem(COperationManager* pRecorder, CDurationChunk* pStem);
     void DeassociateStem(COperationManager* pRecorder, CDurationChunk* pStem);
     // Every stem of the other beam moves here, and the other goes.
@@ -140,7 +145,6 @@ private:
     // For its atom.
     void SetEndPosition(int nEnd, int nPosition);
 
-    void SortStems();
     CDurationChunk* GetNeighbourStem(const CDurationChunk* pStem, int nStep) const;
     // The stems beyond the given one in the direction move into a new beam
     // in the staff of the stem's measure.

@@ -1,3 +1,4 @@
+#include "Score/BeamChunk.h"
 #include "Score/VerticalEventChunk.h"
 
 #include "IO/ZuzFormat.h"
@@ -514,11 +515,21 @@ BOOL CVerticalEventChunk::RemoveFromMeasure(CMeasure* pMeasure, BOOL bDelete, CS
 
 void CVerticalEventChunk::SetPosition(int nPosition)
 {
+    // A beam whose stems stand in position order keeps them so, which undo
+    // and a save then give back.
+    std::vector<CBeamChunkData*> ordered;
+    for (const auto& pVoice : m_voices) {
+        CBeamChunkData* pBeam = pVoice != nullptr ? pVoice->GetBeam() : nullptr;
+        if (pBeam != nullptr && pBeam->HasStemsInOrder())
+            ordered.push_back(pBeam);
+    }
     CVeBaseChunk::SetPosition(nPosition);
     for (CVisitingVe* pVisiting : {m_pVisitingBelow, m_pVisitingAbove}) {
         if (pVisiting != nullptr)
             pVisiting->MoveTo(nullptr, nPosition);
     }
+    for (CBeamChunkData* pBeam : ordered)
+        pBeam->SortStems();
 }
 
 void CVerticalEventChunk::LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems)

@@ -690,5 +690,15 @@ TEST(EditSequence, RemovingABarlineKeepsPedalCompanionsInPositionOrder)
     });
 }
 
+// A beam's stems stay in position order when their event moves, so
+// clearing the part after the move and undoing both gives back the beam's
+// list as it was.
+TEST(EditSequence, ClearingAPartAfterAMovedChunkUndoesExactly)
+{
+    ExpectSequencesPass({
+        {"legacy_v284.zuz", {{"move chunk", 2732601215u}, {"clear part", 3941523278u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
