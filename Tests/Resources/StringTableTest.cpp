@@ -53,7 +53,7 @@ const IdRun kListedIds[] = {
         {61458, 61469}, {61471, 61471}, {61478, 61482}, {61484, 61484}, {61489, 61493}, {61495, 61498},
         {61600, 61615}, {61697, 61697}, {61699, 61699}, {61712, 61716}, {61856, 61870}, {63003, 63006},
         {63008, 63025}, {63027, 63027}, {63029, 63037}, {63041, 63041}, {63043, 63044}, {63046, 63049},
-        {63051, 63052}, {63056, 63059}, {63061, 63072}, {63503, 63527}, {63531, 63542},
+        {63051, 63052}, {63056, 63059}, {63061, 63074}, {63503, 63527}, {63531, 63542},
         {63545, 63546}, {63578, 63578}, {64129, 64203}, {64214, 64219}, {64224, 64224}, {64349, 64349},
         {64719, 64719}, {64752, 64753}, {64778, 64778},
 };
@@ -84,7 +84,7 @@ TEST(StringTable, EveryListedIdHasItsRowAndNoOtherIdHasOne)
         const bool bText = bListed ? !kEmptyRows.contains(nID) : kFrameworkRows.contains(nID);
         EXPECT_EQ(LoadStringResource(nID).IsEmpty(), !bText) << nID;
     }
-    EXPECT_EQ(nListed, 2349u);
+    EXPECT_EQ(nListed, 2351u);
     for (UINT nID : {100000u, 0x7FFFFFFFu, 0xFFFFFFFFu})
         EXPECT_TRUE(LoadStringResource(nID).IsEmpty()) << nID;
 }
