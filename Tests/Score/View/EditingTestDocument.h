@@ -1,7 +1,8 @@
 #pragma once
-// A document over the two-staff fixture score_v586.zuz with an undo
-// history, and an editing view that draws nowhere and notes the commands
-// posted to it: what editing-context tests run their commands on.
+// A document over a fixture score (the two-staff score_v586.zuz unless
+// told) with an undo history and no MIDI model, and an editing view that
+// draws nowhere and notes the commands posted to it: what editing-context
+// and score dialog tests run their commands on.
 
 #include "IO/ZuzReader.h"
 #include "Score/ObjectIdCounter.h"
@@ -21,13 +22,20 @@ namespace tv::viewtest {
 
 class EditingTestDocument : public CScoreDocument, public COperationDocument {
 public:
-    EditingTestDocument()
+    // The fixture's name under the data folder's "zuz", the first object
+    // id, and whether the layout is made out of date after the load.
+    explicit EditingTestDocument(const char* pszFixture = "score_v586.zuz", int nFirstId = 1000,
+                                 bool bInvalidate = true)
+        : m_counter(nFirstId)
     {
         m_properties.CreateVisibleSet(false);
         m_properties.CreateInternalSet(false);
-        CZuzReader reader(CString(TV_TEST_DATA "/zuz/score_v586.zuz"), nullptr);
+        CString strPath(TV_TEST_DATA "/zuz/");
+        strPath += pszFixture;
+        CZuzReader reader(strPath, nullptr);
         bLoaded = reader.LoadFile() && score.LoadZuz(this, reader);
-        score.InvalidateLayout(nullptr);
+        if (bInvalidate)
+            score.InvalidateLayout(nullptr);
     }
 
     IPropertiesOwner& GetDocumentProperties() override { return m_properties; }
@@ -46,7 +54,7 @@ public:
 
 private:
     IPropertiesOwner m_properties;
-    CObjectIdCounter m_counter{1000};
+    CObjectIdCounter m_counter;
 };
 
 class EditingTestView : public IEditingView {
