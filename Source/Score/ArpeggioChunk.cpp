@@ -233,6 +233,9 @@ BOOL CArpeggioChunk::Delete(COperationManager* pRecorder)
 {
     if (pRecorder == nullptr)
         return FALSE;
+    if (m_bDeleting)
+        return TRUE;
+    m_bDeleting = true;
     pRecorder->BeginOperation(IDS_DELETE_ARPEGGIO);
     pRecorder->RecordOperation(std::make_unique<COpArpeggioChangePitches>(this, ArpeggioRange{m_nTop, m_nBottom}));
     pRecorder->RecordOperation(std::make_unique<COpArpeggioProperty>(this, DEFAULT_SPREAD));
@@ -247,6 +250,7 @@ BOOL CArpeggioChunk::Delete(COperationManager* pRecorder)
         if (m_pNext != pNext)
             pNext->Delete(pRecorder);
     }
+    m_bDeleting = false;
     pRecorder->RecordOperation(std::make_unique<COpArpeggioDel>(this));
     pRecorder->EndOperation();
     return TRUE;

@@ -139,6 +139,9 @@ private:
     CVerticalEventChunk* m_pVerticalEvent = nullptr;
     CArpeggioChunk* m_pPrevious = nullptr;
     CArpeggioChunk* m_pNext = nullptr;
+    // Set while Delete deletes the neighbours: a neighbour that still links
+    // back (an older file's one-sided link) must not delete this one again.
+    bool m_bDeleting = false;
     int m_nKind;
     int m_nTop = NEW_TOP;
     int m_nBottom = NEW_BOTTOM;

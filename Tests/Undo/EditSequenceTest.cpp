@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 namespace tv {
 namespace {
@@ -698,6 +699,23 @@ TEST(EditSequence, ClearingAPartAfterAMovedChunkUndoesExactly)
     ExpectSequencesPass({
         {"legacy_v284.zuz", {{"move chunk", 2732601215u}, {"clear part", 3941523278u}}},
     });
+}
+
+// The driver's sequence seed 20270566 (20 steps on an older document)
+// deletes a system whose arpeggio chain an older file linked on one side
+// only: deleting a neighbour came back to the arpeggio being deleted and
+// freed it under its own Delete (seen by the address sanitizer).
+TEST(EditSequence, AnArpeggioLinkedOnOneSideIsDeletedOnce)
+{
+    const std::vector<EditSource> sources = LoadEditSources();
+    ASSERT_FALSE(sources.empty());
+    std::mt19937 random(20270566u);
+    const EditSource& source = sources[std::uniform_int_distribution<size_t>(0, sources.size() - 1)(random)];
+    const std::vector<EditStep> steps = RandomEditSequence(random, 20);
+    SCOPED_TRACE(DescribeSequence(source.name, steps));
+    const EditFailure failure = RunEditSequence(source.bytes, steps);
+    EXPECT_FALSE(failure.IsSet()) << "step " << failure.nStep << " (" << failure.operation << "), " << failure.stage
+                                  << ": " << failure.invariant;
 }
 
 } // namespace
