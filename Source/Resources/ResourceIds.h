@@ -926,4 +926,8 @@ constexpr UINT ID_STAFF_PROPERTIES = 35027;
 constexpr UINT ID_STAFF_TAB = 33225;
 constexpr UINT ID_LINE_STAFF_SPACING = 35025;
 
+// The playback value dialog: the text of its None box unless the opener
+// gives another.
+constexpr UINT IDS_VALUE_DIALOG_NONE = 63507;
+
 } // namespace tv

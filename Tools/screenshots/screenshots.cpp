@@ -72,6 +72,8 @@
 #include "UI/SymbolDialogRunners.h"
 #include "UI/TrillPropDlg.h"
 #include "UI/TupletPropertiesDlg.h"
+#include "UI/DynaChunkPropDlg.h"
+#include "UI/ExpressionDlg.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -844,6 +846,25 @@ int SaveSymbolPropertyDialogs()
     tv::tagTrillDialog trill{8};
     nFailures += SaveSymbolDialog("CTrillPropDlg", "trill_properties.png",
                                   [&] { return tv::CTrillPropDlg::Run(trill); });
+    // A crescendo hairpin from 70 to 130 percent, as its opener fills it.
+    tv::tagValueDialog hairpin;
+    hairpin.title = "Hairpin Properties";
+    hairpin.question = "Apply this velocity range to all Hairpins?";
+    hairpin.label1 = "Start:";
+    hairpin.label2 = "Ending:";
+    hairpin.nMin = 10;
+    hairpin.nMax = 200;
+    hairpin.nResetBase = 70;
+    hairpin.nReset = 130;
+    hairpin.nRemembered1 = 70;
+    hairpin.nRemembered2 = 130;
+    hairpin.nValue1 = 70;
+    hairpin.nValue2 = 130;
+    nFailures += SaveSymbolDialog("CDynaChunkPropDlg", "value_dialog_hairpin.png",
+                                  [&] { return tv::CDynaChunkPropDlg::Run(hairpin); });
+    tv::CString strExpression = "ausdrucksvoll";
+    nFailures += SaveSymbolDialog("CExpressionDlg", "expression.png",
+                                  [&] { return tv::CExpressionDlg::Run(strExpression); });
     return nFailures;
 }
 

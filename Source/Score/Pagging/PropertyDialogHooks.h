@@ -39,6 +39,10 @@ struct tagValueDialog {
     int nValue2 = 0;
     // The tempo word's value is the score's default tempo.
     bool bDefault = false;
+    // The same for its remembered value (the kind's setting is 0) and for
+    // its reset value ("a tempo").
+    bool bRememberedDefault = false;
+    bool bResetDefault = false;
     // The answer.
     bool bResetUsed = false;
     bool bRemember = false;

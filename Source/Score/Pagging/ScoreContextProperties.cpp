@@ -482,10 +482,12 @@ void CScoreContext::EditTempoWordProperties()
     if (nSetting != 0) {
         const int nRemembered = SettingOr(nSetting, 0);
         dialog.nRemembered1 = nRemembered != 0 ? nRemembered : nDefaultTempo;
+        dialog.bRememberedDefault = nRemembered == 0;
     } else {
         dialog.nRemembered1 = PROPERTIES_OTHER_TEMPO;
     }
     dialog.nReset = bNamedKind ? nKind * 30 : nKind == TEMPO_WORD_A_TEMPO ? nDefaultTempo : PROPERTIES_OTHER_TEMPO;
+    dialog.bResetDefault = nKind == TEMPO_WORD_A_TEMPO;
     if (RunValueDialog(dialog) == IDCANCEL)
         return;
     m_pManager->BeginOperation(PROPERTIES_STEP_TEMPO_WORD);

@@ -466,6 +466,38 @@ TEST_F(ObjectPropertiesTest, AllegroOffersItsRememberedTempoAndResetsTo150)
     ExpectUndoRestores(before);
 }
 
+TEST_F(ObjectPropertiesTest, ATempoWordsRememberedZeroIsTheScoresDefaultTempo)
+{
+    const struct {
+        const char* pszName;
+        int nKind;
+        int nSetting;   // of Allegro; "a tempo" has none declared
+        bool bRememberedDefault;
+        bool bResetDefault;
+    } cases[] = {{"Allegro at 120", 5, 120, false, false},
+                 {"Allegro at 0", 5, 0, true, false},
+                 {"a tempo", 9, 0, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        settings.Owner().SetInt(1057, c.nSetting);
+        auto* pWord = Made([this, &c] {
+            return CTempoSymbolChunk::Insert(&document.manager, Measure(0, 0), c.nKind, 9000,
+                                             document.GetObjectIdCounter().Next());
+        });
+        ASSERT_NE(pWord, nullptr);
+        tagValueDialog shown;
+        SetValueDialogRunner([&shown](tagValueDialog& values) {
+            shown = values;
+            return IDCANCEL;
+        });
+        PickObject(0, *pWord);
+        context.EditTempoWordProperties();
+        EXPECT_EQ(shown.bRememberedDefault, c.bRememberedDefault);
+        EXPECT_EQ(shown.bResetDefault, c.bResetDefault);
+        EXPECT_EQ(shown.nRemembered1, c.bRememberedDefault ? document.score.GetDefaultTempoValue() : c.nSetting);
+    }
+}
+
 TEST_F(ObjectPropertiesTest, ADynamicOffersItsStandardVelocityAndRemembersTheNewOne)
 {
     // Type 5 (mezzo piano): standard velocity 60, remembered 65.
