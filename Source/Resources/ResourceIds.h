@@ -926,4 +926,8 @@ constexpr UINT ID_STAFF_PROPERTIES = 35027;
 constexpr UINT ID_STAFF_TAB = 33225;
 constexpr UINT ID_LINE_STAFF_SPACING = 35025;
 
+// The text symbols settings page's button: the score view's "Text
+// Styles..." command.
+constexpr UINT ID_TEXT_STYLES = 33212;
+
 } // namespace tv
