@@ -32,9 +32,7 @@ struct tagPropertiesMP3ExportForm {
              {std::tuple{&comboBoxChanneling, "comboBoxChanneling", "labelChanneling", "Channeling"},
               std::tuple{&comboBoxBitrate, "comboBoxBitrate", "labelBitrate", "Bitrate"},
               std::tuple{&comboBoxQuality, "comboBoxQuality", "labelQuality", "Quality"}}) {
-            pGrid->addWidget(MP3_PAGE_MAKER.Label(pGroup, lpszLabelName, lpszLabel), nRow, 0);
-            *ppCombo = MP3_PAGE_MAKER.Combo(pGroup, lpszName);
-            pGrid->addWidget(*ppCombo, nRow++, 2);
+            *ppCombo = MP3_PAGE_MAKER.ChoiceRow(pGrid, nRow++, lpszLabelName, lpszLabel, lpszName);
         }
         pGrid->addItem(CPropertyFormMaker::RowSpacer(), 0, 1);
         pGrid->addWidget(MP3_PAGE_MAKER.Label(pGroup, "labelVolume", "Volume"), nRow, 0);

@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -33,10 +32,8 @@ struct tagPropertiesNotificationsForm {
     {
         QGroupBox* pGroup = NOTIFICATIONS_PAGE_MAKER.Group(pForm, lpszName, lpszTitle);
         auto* pGrid = new QGridLayout(pGroup);
-        pGrid->addWidget(NOTIFICATIONS_PAGE_MAKER.Label(pGroup, "label", lpszLabel), 0, 0);
+        pCombo = NOTIFICATIONS_PAGE_MAKER.ChoiceRow(pGrid, 0, "label", lpszLabel, lpszComboName);
         pGrid->addItem(CPropertyFormMaker::RowSpacer(), 0, 1);
-        pCombo = NOTIFICATIONS_PAGE_MAKER.Combo(pGroup, lpszComboName);
-        pGrid->addWidget(pCombo, 0, 2);
         pCheck = NOTIFICATIONS_PAGE_MAKER.Check(pGroup, lpszCheckName, lpszCheck);
         pGrid->addWidget(pCheck, 1, 0);
         return pGroup;

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -32,9 +33,7 @@ struct tagPropertiesPageNumForm {
              {std::tuple{&cbShow, "cbShow", "labelShow", "Show"},
               std::tuple{&cbHorizontalPos, "cbHorizontalPos", "labelHorizontalPos", "Horizontal position"},
               std::tuple{&cbVerticalPos, "cbVerticalPos", "labelVerticalPos", "Vertical position"}}) {
-            pGrid->addWidget(PAGE_NUM_PAGE_MAKER.Label(pGroup, lpszLabelName, lpszLabel), nRow, 0);
-            *ppCombo = PAGE_NUM_PAGE_MAKER.Combo(pGroup, lpszName);
-            pGrid->addWidget(*ppCombo, nRow++, 2);
+            *ppCombo = PAGE_NUM_PAGE_MAKER.ChoiceRow(pGrid, nRow++, lpszLabelName, lpszLabel, lpszName);
         }
         pGrid->addItem(CPropertyFormMaker::RowSpacer(), 0, 1);
         pGrid->addWidget(PAGE_NUM_PAGE_MAKER.Label(pGroup, "labelBeginningPageNum", "Set beginning page number"), nRow,

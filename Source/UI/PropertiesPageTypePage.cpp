@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace tv {
@@ -26,14 +25,10 @@ struct tagPropertiesPageTypeForm {
         auto* pLayout = new QVBoxLayout(pForm);
         QGroupBox* pDefaults = PAGE_TYPE_PAGE_MAKER.Group(pForm, "groupBoxPageType", "Page type default settings");
         auto* pGrid = new QGridLayout(pDefaults);
-        pGrid->addWidget(PAGE_TYPE_PAGE_MAKER.Label(pDefaults, "labelPageType", "Default page type"), 0, 0);
+        cbPageType = PAGE_TYPE_PAGE_MAKER.ChoiceRow(pGrid, 0, "labelPageType", "Default page type", "cbPageType");
         pGrid->addItem(CPropertyFormMaker::RowSpacer(), 0, 1);
-        cbPageType = PAGE_TYPE_PAGE_MAKER.Combo(pDefaults, "cbPageType");
-        pGrid->addWidget(cbPageType, 0, 2);
-        pGrid->addWidget(PAGE_TYPE_PAGE_MAKER.Label(pDefaults, "labelPageOrientation", "Default page orientation"), 1,
-                         0);
-        cbPageOrientation = PAGE_TYPE_PAGE_MAKER.Combo(pDefaults, "cbPageOrientation");
-        pGrid->addWidget(cbPageOrientation, 1, 2);
+        cbPageOrientation = PAGE_TYPE_PAGE_MAKER.ChoiceRow(pGrid, 1, "labelPageOrientation", "Default page orientation",
+                                                           "cbPageOrientation");
         pLayout->addWidget(pDefaults);
 
         QGroupBox* pPrinting =

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -30,20 +31,17 @@ struct tagPropertiesScoreForm {
 
         QGroupBox* pTriplet = SCORE_PAGE_MAKER.Group(pForm, "groupBoxTriplet", "Triplet");
         auto* pTripletGrid = new QGridLayout(pTriplet);
-        pTripletGrid->addWidget(SCORE_PAGE_MAKER.Label(pTriplet, "labelTripletAngle", "Triplet Angle"), 0, 0);
+        cbTripletAngle =
+            SCORE_PAGE_MAKER.ChoiceRow(pTripletGrid, 0, "labelTripletAngle", "Triplet Angle", "cbTripletAngle");
         pTripletGrid->addItem(CPropertyFormMaker::RowSpacer(), 0, 1);
-        cbTripletAngle = SCORE_PAGE_MAKER.Combo(pTriplet, "cbTripletAngle");
-        pTripletGrid->addWidget(cbTripletAngle, 0, 2);
         chBoxInsideBracket = SCORE_PAGE_MAKER.Check(pTriplet, "chBoxInsideBracket", "Inside Bracket");
         pTripletGrid->addWidget(chBoxInsideBracket, 1, 0);
         pGrid->addWidget(pTriplet, 0, 0);
 
         QGroupBox* pOctavas = SCORE_PAGE_MAKER.Group(pForm, "groupBoxOctavas", "Octavas");
         auto* pOctavasGrid = new QGridLayout(pOctavas);
-        pOctavasGrid->addWidget(SCORE_PAGE_MAKER.Label(pOctavas, "labelFontName", "Font name"), 0, 0);
+        cbFontName = SCORE_PAGE_MAKER.ChoiceRow(pOctavasGrid, 0, "labelFontName", "Font name", "cbFontName");
         pOctavasGrid->addItem(CPropertyFormMaker::RowSpacer(), 0, 1);
-        cbFontName = SCORE_PAGE_MAKER.Combo(pOctavas, "cbFontName");
-        pOctavasGrid->addWidget(cbFontName, 0, 2);
         pOctavasGrid->addWidget(SCORE_PAGE_MAKER.Label(pOctavas, "labelSize", "Size (in %)"), 1, 0);
         spinBoxOctavasSize = new TVQtSpinBox(pOctavas);
         spinBoxOctavasSize->setObjectName("spinBoxOctavasSize");

@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace tv {
@@ -55,10 +54,8 @@ struct tagPropertiesUIForm {
 
         QGroupBox* pGeneral = UI_PAGE_MAKER.Group(pForm, "groupBoxGeneral", "General");
         auto* pGeneralGrid = new QGridLayout(pGeneral);
-        pGeneralGrid->addWidget(UI_PAGE_MAKER.Label(pGeneral, "labelLanguage", "Language"), 0, 0);
+        comboBoxLanguage = UI_PAGE_MAKER.ChoiceRow(pGeneralGrid, 0, "labelLanguage", "Language", "comboBoxLanguage");
         pGeneralGrid->addItem(CPropertyFormMaker::RowSpacer(), 0, 1);
-        comboBoxLanguage = UI_PAGE_MAKER.Combo(pGeneral, "comboBoxLanguage");
-        pGeneralGrid->addWidget(comboBoxLanguage, 0, 2);
         verticalLayout->addWidget(pGeneral);
 
         CheckGroup(pForm, "groupBoxPlayback", "Playback",
@@ -68,13 +65,9 @@ struct tagPropertiesUIForm {
 
         QGroupBox* pEditing = UI_PAGE_MAKER.Group(pForm, "groupBoxScoreEditing", "Score editing");
         auto* pEditingGrid = new QGridLayout(pEditing);
-        pEditingGrid->addWidget(UI_PAGE_MAKER.Label(pEditing, "labelViewMode", "View mode"), 1, 0);
+        comboViewMode = UI_PAGE_MAKER.ChoiceRow(pEditingGrid, 1, "labelViewMode", "View mode", "comboViewMode");
         pEditingGrid->addItem(CPropertyFormMaker::RowSpacer(), 1, 1);
-        comboViewMode = UI_PAGE_MAKER.Combo(pEditing, "comboViewMode");
-        pEditingGrid->addWidget(comboViewMode, 1, 2);
-        pEditingGrid->addWidget(UI_PAGE_MAKER.Label(pEditing, "labelViewPane", "View pane"), 2, 0);
-        comboViewPane = UI_PAGE_MAKER.Combo(pEditing, "comboViewPane");
-        pEditingGrid->addWidget(comboViewPane, 2, 2);
+        comboViewPane = UI_PAGE_MAKER.ChoiceRow(pEditingGrid, 2, "labelViewPane", "View pane", "comboViewPane");
         int nRow = 3;
         for (const auto& [ppCheck, lpszName, lpszText] :
              {std::tuple{&chBoxShowActiveStaff, "chBoxShowActiveStaff", "Show active staff"},

@@ -28,6 +28,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -161,6 +162,16 @@ QPushButton* CPropertyFormMaker::Button(QWidget* pParent, const char* lpszName, 
     auto* pButton = new QPushButton(Text(lpszText), pParent);
     pButton->setObjectName(lpszName);
     return pButton;
+}
+
+QComboBox* CPropertyFormMaker::ChoiceRow(QGridLayout* pGrid, int nRow, const char* lpszLabelName,
+                                         const char* lpszLabel, const char* lpszComboName) const
+{
+    QWidget* pParent = pGrid->parentWidget();
+    pGrid->addWidget(Label(pParent, lpszLabelName, lpszLabel), nRow, 0);
+    QComboBox* pCombo = Combo(pParent, lpszComboName);
+    pGrid->addWidget(pCombo, nRow, 2);
+    return pCombo;
 }
 
 QSpacerItem* CPropertyFormMaker::RowSpacer(int nWidth)

@@ -13,6 +13,7 @@ class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -51,6 +52,10 @@ public:
     QCheckBox* Check(QWidget* pParent, const char* lpszName, const char* lpszText) const;
     QComboBox* Combo(QWidget* pParent, const char* lpszName) const;
     QPushButton* Button(QWidget* pParent, const char* lpszName, const char* lpszText) const;
+    // A labelled choice in a row of the grid: the label in column 0, the
+    // combo box in column 2.
+    QComboBox* ChoiceRow(QGridLayout* pGrid, int nRow, const char* lpszLabelName, const char* lpszLabel,
+                         const char* lpszComboName) const;
     // The spacer between a row's label and its control.
     static QSpacerItem* RowSpacer(int nWidth = 40);
     // The spacer that closes a form at its foot.
