@@ -165,18 +165,21 @@ inline QStringList SettingsPagesListed(TVQtDialog* pDialog)
 
 // While it lives, the command's action runs the step in place of the
 // program's own handler (an action is made for a command that has none).
+// The step's entry is the main window's, ahead of the application's, so
+// the program's own entries stay as they are.
 class SettingsPagesTestCommand {
 public:
     SettingsPagesTestCommand(int nID, std::function<void()> step) : m_nID(nID)
     {
+        apptest::MainWindow();
         TVQtActionManager* pManager = TVQtActionManager::Instance();
         if (pManager->FindAction(nID) == nullptr)
             pManager->RegisterCommand<CObject>(kTargetApplication, nID, [](CObject*) {});
         TVQtAction* pAction = pManager->FindAction(nID);
         if (Installed().insert(nID).second) {
-            // Ahead of the program's entries of its kind; it takes the
-            // command only while a test's step is set.
+            // It takes the command only while a test's step is set.
             TVQtCommandEntry entry;
+            entry.nKind = kTargetMainFrame;
             entry.isTarget = [nID](CObject*) { return Steps().count(nID) != 0; };
             entry.handler = [nID](CObject*) { Steps()[nID](); };
             entry.updateHandler = &TVQtActionManager::CommandUpdateFallback;
