@@ -32,6 +32,7 @@
 #include "UI/FirstPageDlg.h"
 #include "UI/MainFrame.h"
 #include "UI/NewRirDlg.h"
+#include "LanguageManager.h"
 #include "UI/SettingsPages.h"
 #include "UI/SliderStyle.h"
 #include "UI/StaffPropDlg.h"
@@ -82,7 +83,7 @@ int main(int argc, char* argv[])
     tv::SetShowFrameStatusBarHook(&tv::ShowFrameStatusBar);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
     tv::InstallStatusBarWidgetMakers();
-    tv::RegisterSettingsPages();
+    tv::RegisterSettingsPages(tv::CLanguageManager::GetSupportedLanguageNames());
     qputenv("UNICODEMAP_JP", "open-19970715-ms");
     // High-DPI scaling; always on in Qt 6, where the attribute is kept by value.
     QCoreApplication::setAttribute(static_cast<Qt::ApplicationAttribute>(20), true);

@@ -930,4 +930,8 @@ constexpr UINT ID_LINE_STAFF_SPACING = 35025;
 // gives another.
 constexpr UINT IDS_VALUE_DIALOG_NONE = 63507;
 
+// The text symbols settings page's button: the score view's "Text
+// Styles..." command.
+constexpr UINT ID_TEXT_STYLES = 33212;
+
 } // namespace tv

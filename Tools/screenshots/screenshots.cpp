@@ -55,6 +55,7 @@
 #include "UI/ScoreFrame.h"
 #include "UI/ScrStrucDlg.h"
 #include "UI/ScrStrucModel.h"
+#include "LanguageManager.h"
 #include "UI/SettingsPages.h"
 #include "UI/ToolBtn.h"
 #include "UI/ToolSearchWidget.h"
@@ -1121,7 +1122,7 @@ int main(int argc, char* argv[])
     static tv::CToolkitPageDecoder pageDecoder;
     tv::SetPageImageDecoder(&pageDecoder);
     tv::InstallStatusBarWidgetMakers();
-    tv::RegisterSettingsPages();
+    tv::RegisterSettingsPages(tv::CLanguageManager::GetSupportedLanguageNames());
     tv::SetShowFrameStatusBarHook(&tv::ShowFrameStatusBar);
     tv::SetPageSetupDialogRunner(&tv::CDialogDocumentPageSetup::Run);
     tv::SetAddEmptyPagesDialogRunner(&tv::CAddEmptyPagesDlg::Run);
@@ -1226,13 +1227,24 @@ int main(int argc, char* argv[])
                                     {"Color settings", "settings_color.png"},
                                     {"Karaoke settings", "settings_karaoke.png"},
                                     {"Autosave", "settings_autosave.png"},
-                                    {"Dynamics", "settings_dynamics.png"}});
+                                    {"Dynamics", "settings_dynamics.png"},
+                                    {"User Interface", "settings_user_interface.png"},
+                                    {"Page Type & Printing", "settings_page_type.png"},
+                                    {"Tabulature", "settings_tabulature.png"},
+                                    {"Midi", "settings_midi.png"},
+                                    {"Notifications", "settings_notifications.png"},
+                                    {"Scanning", "settings_scanning.png"},
+                                    {"MP3 Export", "settings_mp3_export.png"},
+                                    {"Systems", "settings_systems.png"},
+                                    {"Score symbols", "settings_score_symbols.png"},
+                                    {"Page numbers", "settings_page_numbers.png"}});
     if (auto* pDocument = dynamic_cast<tv::IPropertiesOwner*>(app.GetActiveView() != nullptr
                                                                   ? app.GetActiveView()->GetDocument()
                                                                   : nullptr))
         nFailures += SaveSettingsPages(*pDocument, 1,
                                        {{"Text symbols", "settings_document_first_page.png"},
-                                        {"Chord symbols", "settings_chord_symbols.png"}});
+                                        {"Chord symbols", "settings_chord_symbols.png"},
+                                        {"Playback", "settings_playback.png"}});
     nFailures += SaveDrumPatternDialogs(app);
     app.CloseAllDocuments(TRUE);
     return nFailures == 0 ? 0 : 1;
