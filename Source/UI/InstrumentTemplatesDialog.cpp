@@ -285,6 +285,14 @@ BOOL CInstrumentTemplatesDialog::OnInitDialog()
         pFilter->AddHandler(QEvent::MouseButtonDblClick, forward(true));
         pTarget->installEventFilter(pFilter);
     }
+    // A resize moves the cells from under an open editor: the edit is committed.
+    auto* pResizeFilter = new LambdaEventFilter(m_hWnd);
+    pResizeFilter->AddHandler(QEvent::Resize, [this](QObject*, QEvent*) {
+        if (IsEditing())
+            CommitEdit();
+        return false;
+    });
+    m_hWnd->installEventFilter(pResizeFilter);
     QObject::connect(pList, &QListWidget::currentRowChanged, m_hWnd, [this] { RepaintStrip(); });
     QObject::connect(pList->verticalScrollBar(), &QScrollBar::valueChanged, m_hWnd, [this] { RepaintStrip(); });
     if (auto* pScheme = TemplatesItem<QComboBox>(*this, IDC_INSTRUMENT_SCHEME)) {

@@ -98,7 +98,9 @@ TVQtDialog* BuildTextStylesForm(CTextStylesDlg* pDlg)
     auto* pList = NamedDialogItem(new QListWidget(pForm), "listWidget", StylesDlg::IDC_LIST, CONTROL_KIND_LIST_BOX);
     pList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     pList->setSelectionMode(QAbstractItemView::SingleSelection);
-    QObject::connect(pList, &QListWidget::currentRowChanged, pForm, [pDlg] { pDlg->OnSelChange(); });
+    // A click moves the current row before it selects it: the style follows
+    // the selection.
+    QObject::connect(pList, &QListWidget::itemSelectionChanged, pForm, [pDlg] { pDlg->OnSelChange(); });
     pGrid->addWidget(pList, 1, 0, 6, 1);
     pGrid->addWidget(BuildTextStyleAttributes(pDlg, pForm), 7, 0);
     auto* pExample = new QLabel(TextStylesText("Example:"), pForm);

@@ -9,6 +9,7 @@
 #include "SymbolDialogTestSupport.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -111,12 +112,20 @@ TEST_F(InstrumentTemplatesDialogTest, CellEditorsCommitOnOkAndCloseOnCancel)
         pDrums->setCurrentIndex(38);
         ClickFormButton(pDialog, QDialogButtonBox::Ok);
         EXPECT_EQ(dlg.m_templates.templates[1].program, 38);
+
+        // A resize commits an open edit too.
+        ASSERT_TRUE(dlg.OpenEditor(2, CInstrumentTemplatesDialog::COLUMN_ABBREVIATION));
+        pEdit->setText("Rsz");
+        pDialog->resize(pDialog->width() + 40, pDialog->height());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(dlg.IsEditing());
+        EXPECT_STREQ(dlg.m_templates.templates[2].abbreviation, "Rsz");
         ClickFormButton(pDialog, QDialogButtonBox::Ok);
     });
     EXPECT_EQ(nResult, IDOK);
     EXPECT_EQ(dlg.m_templates.templates[0].colour, 0x00FF00u);
     EXPECT_TRUE(dlg.m_bHasSelection);
-    EXPECT_EQ(dlg.m_strSelectedName, CString(dlg.m_templates.templates[1].name));
+    EXPECT_EQ(dlg.m_strSelectedName, CString(dlg.m_templates.templates[2].name));
     EXPECT_FALSE(QFile::exists(DefaultPath()));
 }
 

@@ -249,9 +249,16 @@ TEST_F(TextStylesTest, CancelAndTheLockedListChangeNothingOfTheirOwn)
 {
     const std::vector<BYTE> before = Snapshot();
     apptest::ScriptedMessageBoxes boxes;
-    const int nCancelled = RunStyles(7, FALSE, [&](TVQtDialog* pDialog) {
-        EXPECT_EQ(FormWidget<QListWidget>(pDialog, "listWidget")->currentItem()->text(), QString("User7"));
-        FormWidget<QPushButton>(pDialog, "btnDeleteStyle")->click();
+    const int nCancelled = RunStyles(0, FALSE, [&](TVQtDialog* pDialog) {
+        // A click on a row makes its style the current one.
+        auto* pList = FormWidget<QListWidget>(pDialog, "listWidget");
+        const QRect row = pList->visualItemRect(pList->findItems("User7", Qt::MatchExactly).front());
+        QTest::mouseClick(pList->viewport(), Qt::LeftButton, {}, row.center());
+        auto* pDelete = FormWidget<QPushButton>(pDialog, "btnDeleteStyle");
+        EXPECT_TRUE(pDelete->isEnabled());
+        pDelete->click();
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_TRUE(boxes.Texts()[0].contains("'User7'"));
         ClickFormButton(pDialog, QDialogButtonBox::Cancel);
     });
     EXPECT_EQ(nCancelled, -1);
