@@ -171,7 +171,10 @@ class TextStylesTest : public ::testing::Test, public TextStylesScore {};
 
 TEST_F(TextStylesTest, OkRecordsOneStepThatMovesTextsAndReplacesTheTable)
 {
-    enum Step { stepDeleteTwice, stepAddWithSelection, stepLyricAskedAgain, stepDeleteStandard };
+    enum Step { stepDeleteTwice, stepAddWithSelection, stepLyricAskedAgain, stepLongName, stepDeleteStandard };
+    // 62 letters, a two-byte letter across byte 63, and more.
+    const QString longName = QString(62, 'a') + QString::fromUtf8("\xC3\xA9") + "bbbbbb";
+    const std::string cutName(62, 'a');
     struct Case {
         const char* pszName;
         Step step;
@@ -187,6 +190,7 @@ TEST_F(TextStylesTest, OkRecordsOneStepThatMovesTextsAndReplacesTheTable)
         {"delete 7, then the style from 8", stepDeleteTwice, {}, 6, {0, 0, 2, 6, 0}, 9, "User8", 2},
         {"add with texts selected", stepAddWithSelection, {2, 4}, 9, {7, 8, 9, 6, 9}, 10, "Fancy", 0},
         {"\"lyric\" asked again", stepLyricAskedAgain, {}, 9, {7, 8, 2, 6, 0}, 10, "Chorus", 0},
+        {"a long name cut on a character", stepLongName, {}, 9, {7, 8, 2, 6, 0}, 10, cutName.c_str(), 0},
         {"a standard style is refused", stepDeleteStandard, {}, 1, {7, 8, 2, 6, 0}, 9, "User8", 1},
     };
     for (const Case& c : cases) {
@@ -198,6 +202,7 @@ TEST_F(TextStylesTest, OkRecordsOneStepThatMovesTextsAndReplacesTheTable)
         apptest::ScriptedMessageBoxes boxes;
         TextStyleFontAnswers fonts;
         TextStyleNameAnswers names(c.step == stepLyricAskedAgain ? std::deque<QString>{"lyric", "Chorus"}
+                                   : c.step == stepLongName      ? std::deque<QString>{longName}
                                                                  : std::deque<QString>{"Fancy"});
         const int nResult = test.RunStyles(0, FALSE, [&](TVQtDialog* pDialog) {
             auto* pDelete = FormWidget<QPushButton>(pDialog, "btnDeleteStyle");
@@ -216,6 +221,7 @@ TEST_F(TextStylesTest, OkRecordsOneStepThatMovesTextsAndReplacesTheTable)
                 break;
             case stepAddWithSelection:
             case stepLyricAskedAgain:
+            case stepLongName:
                 FormWidget<QPushButton>(pDialog, "btnAddStyle")->click();
                 EXPECT_EQ(FormWidget<QListWidget>(pDialog, "listWidget")->currentItem()->text(),
                           QString(c.pszLastName));
