@@ -49,7 +49,6 @@ constexpr int TEMPLATE_INSTRUMENT_SCHEMES = 7;
 constexpr int TEMPLATE_STRIP_MARGIN = 4;
 constexpr int TEMPLATE_CELL_INSET = 2;
 constexpr int TEMPLATE_EDITOR_EXTRA_HEIGHT = 3;
-constexpr int TEMPLATE_EDIT_EXCLUSION = 5;
 constexpr UINT TEMPLATE_END_SCROLL = 8;
 
 QString TemplatesText(const char* pszText)

@@ -8,6 +8,7 @@
 
 #include "SymbolDialogTestSupport.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -156,6 +157,32 @@ TEST_F(InstrumentTemplatesDialogTest, AddGivesAPianoUntilTheTableIsFull)
         EXPECT_FALSE(FormWidget<QPushButton>(pDialog, "btnAdd")->isEnabled());
         ClickFormButton(pDialog, QDialogButtonBox::Cancel);
     });
+}
+
+TEST_F(InstrumentTemplatesDialogTest, ApplyForFutureFilesStoresTheListAndAFailedWriteIsReported)
+{
+    dlg.m_templates.templates[0].SetName("Stored");
+    Run([&](TVQtDialog* pDialog) {
+        FormWidget<QCheckBox>(pDialog, "checkBoxApplySettings")->click();
+        ClickFormButton(pDialog, QDialogButtonBox::Ok);
+    });
+    CInstrumentTemplateSet read;
+    ASSERT_TRUE(read.Load(PathInAppDataDir(INSTRUMENT_TEMPLATES_FILE)));
+    EXPECT_STREQ(read.templates[0].name, "Stored");
+
+    // A folder in the file's place cannot be written.
+    QFile::remove(DefaultPath());
+    ASSERT_TRUE(QDir().mkpath(DefaultPath()));
+    CInstrumentTemplatesDialog failing;
+    failing.m_templates.LoadBuiltIn();
+    apptest::ScriptedMessageBoxes boxes;
+    RunSymbolDialog(failing, "CInstrumentTemplatesDlg", [&](TVQtDialog* pDialog) {
+        FormWidget<QPushButton>(pDialog, "btnResetDefault")->click();
+        ClickFormButton(pDialog, QDialogButtonBox::Cancel);
+    });
+    QDir().rmdir(DefaultPath());
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_TRUE(boxes.Texts()[0].contains(INSTRUMENT_TEMPLATES_FILE));
 }
 
 TEST_F(InstrumentTemplatesDialogTest, DefaultCreatesAMissingListAndAsksBeforeReplacingADamagedOne)

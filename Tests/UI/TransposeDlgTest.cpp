@@ -3,6 +3,8 @@
 // and the six remembered settings.
 
 #include "Mac/MacMFC/GDI/DC.h"
+#include "Resources/ResourceIds.h"
+#include "Score/KeySignatureChunk.h"
 #include "Score/Measure.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Pagging/ScoreSelection.h"
@@ -11,6 +13,8 @@
 #include "Score/SystemManager.h"
 #include "UI/ThumbKey.h"
 #include "UI/TransposeDlg.h"
+#include "Undo/Operation.h"
+#include "Undo/OperationHistory.h"
 
 #include "ScoreToolDocument.h"
 #include "SymbolDialogTestSupport.h"
@@ -177,6 +181,35 @@ TEST_F(TransposeDlgTest, TheEngineGetsTheKeyDifferenceAndTheMoveDirection)
         EXPECT_EQ(nAmount, c.nAmount);
         EXPECT_EQ(nSecond, c.nSecond);
     }
+}
+
+TEST_F(TransposeDlgTest, OkTransposesInOneStepAndRemembersTheChoices)
+{
+    SymbolDialogSettings settings({{784, 6}, {785, 0}, {786, 2}, {787, 0}, {788, 0}, {789, 0}});
+    const int nResult = DriveSymbolDialog(
+        "CTransposeDlg", [&] { return CTransposeDlg::Run(*context); }, [&](TVQtDialog* pDialog) {
+            // Setting 785 held Clef: the dialog opens on Key all the same.
+            EXPECT_TRUE(FormWidget<QRadioButton>(pDialog, "radioButtonChangeKey")->isChecked());
+            // One flat, the notes closest.
+            FormWidget<QScrollBar>(pDialog, "scrollBar")->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            EXPECT_EQ(FormWidget<QLabel>(pDialog, "labelMajor")->text(), QString("F Major"));
+            ClickFormButton(pDialog, QDialogButtonBox::Ok);
+        });
+    EXPECT_EQ(nResult, IDOK);
+    const CMultiOperation* pStep = document.history.GetCurrentOperation();
+    ASSERT_NE(pStep, nullptr);
+    EXPECT_EQ(pStep->GetNameId(), IDS_TRANSPOSE);
+    for (CSystem* pSystem : {Systems()->GetFirstSystem(), Systems()->GetLastSystem()}) {
+        const CKeySignatureChunk* pKey = pSystem->GetMeasure(0)->GetKeySignature();
+        ASSERT_NE(pKey, nullptr);
+        EXPECT_EQ(pKey->GetKey(), -1);
+    }
+    EXPECT_EQ(settings.Value(785), 1);
+    EXPECT_EQ(settings.Value(786), 2);
+    EXPECT_EQ(settings.Value(784), 6);
+    EXPECT_EQ(document.history.Undo(), 1);
+    const CKeySignatureChunk* pKey = Systems()->GetFirstSystem()->GetMeasure(0)->GetKeySignature();
+    EXPECT_EQ(pKey != nullptr ? pKey->GetKey() : 0, 0);
 }
 
 // Answers the thumbnail's questions.
