@@ -43,6 +43,10 @@
 #include "UI/RelinkDlg.h"
 #include "UI/ScoreSpacingDlg.h"
 #include "UI/SymbolDialogRunners.h"
+#include "UI/InstrumentTemplatesDialog.h"
+#include "UI/TextStylesDlg.h"
+#include "UI/TransposeDlg.h"
+#include "UI/UnifyScoreDlg.h"
 
 #include <QCoreApplication>
 
@@ -71,6 +75,10 @@ int main(int argc, char* argv[])
     tv::SetPasteOptionsDialogRunner(&tv::CDialogPaste::Run);
     tv::InstallSymbolDialogRunners();
     tv::SetStaffPropertiesDialogRunner(&tv::CStaffPropDlg::Run);
+    tv::SetTextStylesDialogRunner(&tv::CTextStylesCommand::RunForContext);
+    tv::SetTransposeDialogRunner(&tv::CTransposeDlg::Run);
+    tv::SetUnifyScoreDialogRunner(&tv::CUnifyScoreDlg::Run);
+    tv::SetInstrumentTemplatesDialogRunner(&tv::CInstrumentTemplatesDialog::Run);
     tv::SetTemporaryMidiWriter(&tv::CTonvia4Doc::WriteAudioExportMidi);
     tv::SetResolutionCorrectedNotice([] {
         if (tv::CTonvia4App* pApp = tv::CTonvia4App::GetTonvia4App())

@@ -934,4 +934,17 @@ constexpr UINT IDS_VALUE_DIALOG_NONE = 63507;
 // Styles..." command.
 constexpr UINT ID_TEXT_STYLES = 33212;
 
+// Text styles, transposition, unifying and instrument templates: their
+// dialogs' steps, messages and labels.
+constexpr UINT IDS_CHANGE_TEXT_STYLES = 44128;
+constexpr UINT IDS_TEXT_STYLES_SAMPLE = 45000;
+constexpr UINT IDS_CANNOT_DELETE_STANDARD_STYLE = 34000;   // the style's name as %s
+constexpr UINT IDS_TEXTS_GO_TO_DEFAULT_STYLE = 34001;      // the style's name as %s
+constexpr UINT IDS_TEXT_STYLE_EXISTS = 63061;
+constexpr UINT IDS_TEXT_STYLE_OVERWRITE_QUESTION = 63062;   // the style's name as %s
+constexpr UINT IDS_TEXT_STYLE_ADDED_TO_LIBRARY = 63063;     // the style's name as %s
+constexpr UINT IDS_TRANSPOSITION_FAILED = 24744;
+constexpr UINT IDS_KEY_MAJOR_SUFFIX = 24693;
+constexpr UINT IDS_KEY_MINOR_SUFFIX = 24692;
+
 } // namespace tv

@@ -315,6 +315,11 @@ public:
     // properties").
     void SetSlurValues(COperationManager* pRecorder, int nValue, BOOL bOn);
     void SetTrillValue(COperationManager* pRecorder, int nLevel);
+    // Every text of the score in the style goes to style 0; every selected
+    // text takes the style. Each change is a "Change text" step of its own
+    // inside the caller's step (rehearsal marks keep theirs).
+    void ResetTextStyle(COperationManager* pRecorder, int nStyle);
+    void ApplyTextStyleToSelection(COperationManager* pRecorder, int nStyle);
     // Every arpeggio of the score takes the spread, in the caller's step.
     void SetArpeggioValue(COperationManager* pRecorder, int nSpread);
     // Every stem and rest of the score (with bStemsOnly every stem) takes

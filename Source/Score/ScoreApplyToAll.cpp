@@ -32,6 +32,16 @@ void CScore::SetArpeggioValue(COperationManager* pRecorder, int nSpread)
     ForEachManager(nullptr, 0, [&](CSystemManager& manager) { manager.SetArpeggioProperty(pRecorder, nSpread); });
 }
 
+void CScore::ResetTextStyle(COperationManager* pRecorder, int nStyle)
+{
+    ForEachManager(nullptr, 0, [&](CSystemManager& manager) { manager.ResetTextStyle(pRecorder, nStyle); });
+}
+
+void CScore::ApplyTextStyleToSelection(COperationManager* pRecorder, int nStyle)
+{
+    ForEachManager(nullptr, 0, [&](CSystemManager& manager) { manager.SetSelectedTextStyle(pRecorder, nStyle); });
+}
+
 void CScore::ForEachManager(COperationManager* pRecorder, UINT nStepId,
                             const std::function<void(CSystemManager&)>& apply)
 {

@@ -75,6 +75,14 @@
 #include "UI/TupletPropertiesDlg.h"
 #include "UI/DynaChunkPropDlg.h"
 #include "UI/ExpressionDlg.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "UI/InstrumentTemplatesDialog.h"
+#include "UI/TextStylesDlg.h"
+#include "UI/TextStylesLibDialog.h"
+#include "UI/TransposeDlg.h"
+#include "UI/UnifyScoreDlg.h"
+#include <QScrollBar>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -869,6 +877,105 @@ int SaveSymbolPropertyDialogs()
     return nFailures;
 }
 
+
+// A dialog run by the opener: the step saves what it shows (the dialog
+// found by name), then the dialog is cancelled.
+int SaveDialogSteps(const char* pszDialog, const std::function<int(tv::TVQtDialog*)>& step,
+                    const std::function<void()>& run)
+{
+    int nFailures = 0;
+    bool bSeen = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        tv::TVQtDialog* pDialog = ModalDialogNamed(pszDialog);
+        if (pDialog == nullptr || bSeen)
+            return;
+        bSeen = true;
+        nFailures += step(pDialog);
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    timer.start(100);
+    run();
+    timer.stop();
+    if (!bSeen)
+        std::printf("FAILED %s did not run\n", pszDialog);
+    return nFailures + !bSeen;
+}
+
+// Text styles with their library and new-name dialogs, Transpose on its
+// two tabs with the thumbnail at seven sharps and at a clef, Zivez Iraze
+// and the instrument templates, over the open score.
+int SaveScoreSettingDialogs(tv::CTonvia4App& app)
+{
+    auto* pView = dynamic_cast<tv::CTonvia4View*>(app.GetActiveView());
+    tv::CScoreContext* pContext = pView != nullptr ? pView->GetContext() : nullptr;
+    if (pContext == nullptr || pContext->GetScore() == nullptr) {
+        std::printf("FAILED score setting dialogs: no score open\n");
+        return 1;
+    }
+    tv::CScore& score = *pContext->GetScore();
+    int nFailures = 0;
+    nFailures += SaveDialogSteps(
+        "CTextStylesDlg", [](tv::TVQtDialog* pDialog) { return int(!Save(pDialog, "text_styles.png")); },
+        [&] { tv::CTextStylesCommand(score, nullptr).Run(1, FALSE); });
+    {
+        tv::CETextStyleLib library;
+        library.AllowUserFileOverwrite();
+        tv::CTextStylesLibDialog dlg(&library);
+        nFailures += SaveDialogSteps(
+            "CTextStylesLibDialog", [](tv::TVQtDialog* pDialog) { return int(!Save(pDialog, "text_style_library.png")); },
+            [&] { dlg.DoModal(); });
+    }
+    tv::CTextStylesNewDlg nameDlg;
+    nameDlg.m_strName = "Chorus";
+    nFailures += SaveDialogSteps(
+        "CTextStylesNewDlg", [](tv::TVQtDialog* pDialog) { return int(!Save(pDialog, "text_style_name.png")); },
+        [&] { nameDlg.DoModal(); });
+
+    nFailures += SaveDialogSteps(
+        "CTransposeDlg",
+        [](tv::TVQtDialog* pDialog) {
+            int nFailed = !Save(pDialog, "transpose.png");
+            if (auto* pScroll = pDialog->findChild<QScrollBar*>("scrollBar")) {
+                for (int i = 0; i < 15; ++i)
+                    pScroll->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            }
+            nFailed += !Save(pDialog, "transpose_seven_sharps.png");
+            if (auto* pClef = pDialog->findChild<QAbstractButton*>("radioButtonChangeClef")) {
+                pClef->click();
+                if (auto* pScroll = pDialog->findChild<QScrollBar*>("scrollBar"))
+                    pScroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            }
+            nFailed += !Save(pDialog, "transpose_clef.png");
+            if (auto* pTabs = pDialog->findChild<QTabWidget*>("tabWidget"))
+                pTabs->setCurrentIndex(1);
+            nFailed += !Save(pDialog, "transpose_limits.png");
+            return nFailed;
+        },
+        [&] { tv::CTransposeDlg::Run(*pContext); });
+
+    tv::tagUnifyScoreOptions options;
+    tv::BOOL bDoNotLaunch = FALSE;
+    nFailures += SaveDialogSteps(
+        "CUnifyScoreDlg", [](tv::TVQtDialog* pDialog) { return int(!Save(pDialog, "unify_score.png")); },
+        [&] { tv::CUnifyScoreDlg::Run(options, bDoNotLaunch); });
+
+    tv::CInstrumentTemplateSet templates = score.GetInstrumentTemplates();
+    nFailures += SaveDialogSteps(
+        "CInstrumentTemplatesDlg",
+        [](tv::TVQtDialog* pDialog) {
+            int nFailed = !Save(pDialog, "instrument_templates.png");
+            if (auto* pAdd = pDialog->findChild<QPushButton*>("btnAdd"))
+                pAdd->click();
+            nFailed += !Save(pDialog, "instrument_templates_editor.png");
+            // The first Cancel closes the editor.
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+            return nFailed;
+        },
+        [&] { tv::CInstrumentTemplatesDialog::Run(templates, &score); });
+    return nFailures;
+}
+
 } // namespace
 
 // Sends a mouse event of the left button to the widget at the point.
@@ -1213,6 +1320,8 @@ int main(int argc, char* argv[])
     nFailures += SaveNewScoreDialogs(pFrame);
     nFailures += SaveSystemManager();
     nFailures += SaveScoreToolDialogs(app);
+    if (argc > 2)
+        nFailures += SaveScoreSettingDialogs(app);
     nFailures += SaveTempoDialog();
     nFailures += SaveCustomTablatureDialogs();
     nFailures += SavePercussionAndStaffDialogs();

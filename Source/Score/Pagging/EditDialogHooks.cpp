@@ -186,4 +186,59 @@ int RunBracketDialog(CStaffGroupingSnapshot& list)
     return runner ? runner(list) : IDCANCEL;
 }
 
+namespace {
+
+ScoreToolDialogRunner& TransposeRunner()
+{
+    static ScoreToolDialogRunner runner;
+    return runner;
+}
+
+UnifyScoreDialogRunner& UnifyScoreRunner()
+{
+    static UnifyScoreDialogRunner runner;
+    return runner;
+}
+
+InstrumentTemplatesDialogRunner& InstrumentTemplatesRunner()
+{
+    static InstrumentTemplatesDialogRunner runner;
+    return runner;
+}
+
+} // namespace
+
+void SetTransposeDialogRunner(ScoreToolDialogRunner runner)
+{
+    TransposeRunner() = std::move(runner);
+}
+
+int RunTransposeDialog(CScoreContext& context)
+{
+    const ScoreToolDialogRunner& runner = TransposeRunner();
+    return runner ? runner(context) : IDCANCEL;
+}
+
+void SetUnifyScoreDialogRunner(UnifyScoreDialogRunner runner)
+{
+    UnifyScoreRunner() = std::move(runner);
+}
+
+int RunUnifyScoreDialog(tagUnifyScoreOptions& options, BOOL& bDoNotLaunch)
+{
+    const UnifyScoreDialogRunner& runner = UnifyScoreRunner();
+    return runner ? runner(options, bDoNotLaunch) : IDCANCEL;
+}
+
+void SetInstrumentTemplatesDialogRunner(InstrumentTemplatesDialogRunner runner)
+{
+    InstrumentTemplatesRunner() = std::move(runner);
+}
+
+int RunInstrumentTemplatesDialog(CInstrumentTemplateSet& templates, CScore* pScore)
+{
+    const InstrumentTemplatesDialogRunner& runner = InstrumentTemplatesRunner();
+    return runner ? runner(templates, pScore) : IDCANCEL;
+}
+
 } // namespace tv

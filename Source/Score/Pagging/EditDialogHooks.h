@@ -18,6 +18,8 @@ class COperationManager;
 class CScore;
 class CScoreContext;
 class CStaffGroupingSnapshot;
+class CInstrumentTemplateSet;
+struct tagUnifyScoreOptions;
 
 // Add empty pages: runs over the preset systems and measures per system;
 // on OK they hold the answer.
@@ -120,5 +122,25 @@ using BracketDialogRunner = std::function<int(CStaffGroupingSnapshot& list)>;
 
 void SetBracketDialogRunner(BracketDialogRunner runner);
 int RunBracketDialog(CStaffGroupingSnapshot& list);
+
+// Transpose: runs on the view's editing context; on OK the transposition
+// is the manager's "Transpose" step. The view clears the selections and
+// refreshes afterwards, whatever the result.
+void SetTransposeDialogRunner(ScoreToolDialogRunner runner);
+int RunTransposeDialog(CScoreContext& context);
+
+// Zivez Iraze: runs over the options and the do-not-launch choice; on OK
+// the options hold the answer, the choice holds it whatever the result.
+using UnifyScoreDialogRunner = std::function<int(tagUnifyScoreOptions& options, BOOL& bDoNotLaunch)>;
+
+void SetUnifyScoreDialogRunner(UnifyScoreDialogRunner runner);
+int RunUnifyScoreDialog(tagUnifyScoreOptions& options, BOOL& bDoNotLaunch);
+
+// Instrument templates: runs over a copy of a table (the score it belongs
+// to, or none); on OK the copy holds the answer for its opener to apply.
+using InstrumentTemplatesDialogRunner = std::function<int(CInstrumentTemplateSet& templates, CScore* pScore)>;
+
+void SetInstrumentTemplatesDialogRunner(InstrumentTemplatesDialogRunner runner);
+int RunInstrumentTemplatesDialog(CInstrumentTemplateSet& templates, CScore* pScore);
 
 } // namespace tv
