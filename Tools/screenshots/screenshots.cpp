@@ -82,12 +82,12 @@
 #include "UI/TextStylesLibDialog.h"
 #include "UI/TransposeDlg.h"
 #include "UI/UnifyScoreDlg.h"
-#include <QScrollBar>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QCompleter>
 #include <QApplication>
 #include <QCheckBox>
