@@ -70,6 +70,7 @@ int main(int argc, char* argv[])
     tv::SetPasteOptionsDialogRunner(&tv::CDialogPaste::Run);
     tv::InstallSymbolDialogRunners();
     tv::SetStaffPropertiesDialogRunner(&tv::CStaffPropDlg::Run);
+    tv::SetAutoDrumTrackDialogRunner(&tv::CTonvia4App::RunDrumTrackDialog);
     tv::SetTemporaryMidiWriter(&tv::CTonvia4Doc::WriteAudioExportMidi);
     tv::SetResolutionCorrectedNotice([] {
         if (tv::CTonvia4App* pApp = tv::CTonvia4App::GetTonvia4App())
