@@ -5,6 +5,8 @@
 
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Resources/ResourceIds.h"
+#include "Score/AutoDrumTrack.h"
+#include "Score/ImageRegion.h"
 #include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
 #include "Score/Layout/LayoutStaffRow.h"
@@ -102,6 +104,7 @@ protected:
         SetGoToDialogRunner({});
         SetUnifyScoreDialogRunner({});
         SetBracketDialogRunner({});
+        SetAutoDrumTrackDialogRunner({});
         GetToolPaletteState().SetModeFlags(~DWORD{0}, m_dwModes);
     }
 
@@ -685,6 +688,126 @@ TEST_F(StructureCommandTest, ALineEdgeOrLeftMarginDragWithLineProportionsKeepsEa
     EXPECT_EQ(document.history.GetUndoCount(), nSteps + 1);
     EXPECT_EQ(context.GetCurrentPage()->GetPageRecord().leftMargin, page.leftMargin + 1200);
     EXPECT_NEAR(share(), dFittedShare, 0.01);
+}
+
+TEST_F(StructureCommandTest, RowSpacingSharesTheMoveBetweenARowAndTheRowAboveIt)
+{
+    ASSERT_TRUE(document.bLoaded);
+    const auto offsetOf = [this](int nRow) {
+        CLayoutLine& line = Line(0);
+        return line.GetRowTop(line.GetRows()[static_cast<size_t>(nRow)].get()) - line.GetTop();
+    };
+    const int nOffset = offsetOf(1);
+    const int nAbove = Line(0).GetRows()[1]->GetSpaceAbove();
+    const int nBelow = Line(0).GetRows()[0]->GetSpaceBelow();
+    struct Case {
+        int nRow;
+        int nDistance;
+        int nExpectedAbove;
+        int nExpectedBelowOfPrevious;   // -1: no row above
+    };
+    const int nShared = (nOffset + 600 + nAbove - nOffset + nBelow) / 2;
+    const Case cases[] = {
+        {1, nOffset + 600, nShared, nShared},
+        {1, 0, 0, 0},   // nothing below zero
+        {0, offsetOf(0) + 400, Line(0).GetRows()[0]->GetSpaceAbove() + 400, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nDistance);
+        const auto before = WrittenScore(document.score);
+        document.manager.BeginOperation(IDS_CHANGE_POSITION);
+        context.AdjustRowSpacing(c.nRow, c.nDistance);
+        document.manager.EndOperation();
+        const CMeasure& measure = *Staff(c.nRow).GetMeasure(0);
+        EXPECT_EQ(measure.GetParam(CMeasure::paramLayoutLength0), c.nExpectedAbove);
+        if (c.nExpectedBelowOfPrevious >= 0) {
+            EXPECT_EQ(Staff(c.nRow - 1).GetMeasure(0)->GetParam(CMeasure::paramLayoutLength1),
+                      c.nExpectedBelowOfPrevious);
+        }
+        ExpectOneStepThatUndoRestores(before, 0, "Change position");
+    }
+}
+
+TEST_F(StructureCommandTest, APointMapsOntoTheBarsScannedImageBetweenTheStaffsOuterLines)
+{
+    ASSERT_TRUE(document.bLoaded);
+    CMeasure& measure = *Staff(0).GetMeasure(0);
+    measure.SetImageRegionRecorded(nullptr, tagImageRegion(3, RECT{1000, 2000, 1400, 2100}));
+    CLayoutStaffRow& row = *Line(0).FindRowOfStaff(&Staff(0));
+    CPaintContext& paint = context.GetPaintContext();
+    paint.SetCurrentStaff(&row);
+    const int nLeft = row.GetLeft() + row.GetMeasureX(&measure);
+    const int nWidth = measure.GetSystem()->GetDisplayWidth();
+    const int yBottom = paint.StepToY(0x88000);
+    const int yTop = paint.StepToY(0x88008);
+    struct Case {
+        int x;   // score units
+        int y;   // device
+        CPoint ptExpected;
+    };
+    const Case cases[] = {
+        {nLeft, yBottom, CPoint(1000, 2100)},
+        {nLeft + nWidth / 2, yTop, CPoint(1200, 2000)},
+        {nLeft + nWidth / 4, (yTop + yBottom) / 2, CPoint(1100, 2050)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        context.SetCurrentObject(nullptr);
+        int nPage = 0;
+        const CPoint pt = context.MapToPageImage(CPoint(paint.ToDevice(c.x), c.y), nPage);
+        EXPECT_EQ(nPage, 3);
+        EXPECT_NEAR(pt.x, c.ptExpected.x, 4);
+        EXPECT_NEAR(pt.y, c.ptExpected.y, 4);
+    }
+}
+
+TEST_F(StructureCommandTest, VoiceTablesListEachStaffsVoicesAndAreZeroedFirst)
+{
+    ASSERT_TRUE(document.bLoaded);
+    CScoreContext::VoiceTable staves;
+    CScoreContext::VoiceTable rows;
+    for (auto* pTable : {&staves, &rows})
+        for (auto& row : *pTable)
+            std::fill(std::begin(row), std::end(row), 7);
+    context.GetStaffVoiceTable(staves);
+    context.GetLineVoiceTable(rows);
+    for (int nStaff = 0; nStaff < 100; ++nStaff) {
+        for (int v = 0; v < 4; ++v) {
+            bool bUsed = false;
+            for (int k = 0; nStaff < Systems().GetStaffCount() && k < Systems().GetSystemCount(); ++k)
+                bUsed = bUsed || Staff(nStaff).GetMeasure(k)->HasVoice(v);
+            EXPECT_EQ(staves[nStaff][v], bUsed ? 1 : 0) << nStaff << " " << v;
+            EXPECT_EQ(rows[nStaff][v], bUsed ? 1 : 0) << nStaff << " " << v;
+        }
+    }
+}
+
+TEST_F(StructureCommandTest, TheDrumTrackDialogsAnswerIsOneStepAndCancelChangesNothing)
+{
+    ASSERT_TRUE(document.bLoaded);
+    const auto before = WrittenScore(document.score);
+    SetAutoDrumTrackDialogRunner([](CScore&, CAutoDrumTrack&, CPart*&) { return IDCANCEL; });
+    EXPECT_FALSE(context.EditAutomaticDrumTrack());
+    EXPECT_EQ(document.history.GetUndoCount(), 0u);
+    CPart* const pBefore = document.score.GetDrumTrackPart();
+    const int nEntries = document.score.GetDrumTrack().GetCount();
+    CPart* pShown = reinterpret_cast<CPart*>(1);
+    SetAutoDrumTrackDialogRunner([&](CScore&, CAutoDrumTrack& track, CPart*& pPart) {
+        pShown = pPart;
+        CDrumData pattern;
+        pattern.SetName("Rock 1");
+        track.Append(pattern);
+        pPart = pPart == nullptr ? &Part() : nullptr;
+        return IDOK;
+    });
+    EXPECT_TRUE(context.EditAutomaticDrumTrack());
+    SetAutoDrumTrackDialogRunner({});
+    EXPECT_EQ(pShown, pBefore) << "the dialog starts from the score's drum-track part";
+    EXPECT_EQ(document.score.GetDrumTrack().GetCount(), nEntries + 1);
+    EXPECT_EQ(document.score.GetDrumTrackPart(), pBefore == nullptr ? &Part() : nullptr);
+    ExpectOneStepThatUndoRestores(before, 0, "Change automatic drum track pattern");
+    EXPECT_EQ(document.score.GetDrumTrackPart(), pBefore);
+    EXPECT_EQ(document.score.GetDrumTrack().GetCount(), nEntries);
 }
 
 } // namespace
