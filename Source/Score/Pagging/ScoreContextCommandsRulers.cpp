@@ -43,6 +43,13 @@ bool KeepsLineProportions(const CScore& score)
     return pProperties == nullptr || pProperties->GetVisibleBoolOr(CScoreContext::PROPERTY_KEEP_LINE_PROPORTIONS, true);
 }
 
+// Only these modes lay page i out on record i of the part's list, so only
+// they have a page record whose margins a drag can move.
+bool HasOwnPageRecords(const CScorePageList& pages)
+{
+    return (pages.mode == PAGE_MODE_FROM_RECOGNITION || pages.mode == PAGE_MODE_FITTED) && !pages.pages.empty();
+}
+
 // The row marker's index in its family; -1 for another id.
 int RowMarkerIndex(int nMarkerID, int nFirst)
 {
@@ -148,7 +155,9 @@ void CScoreContext::ApplyRulerMarker(int nMarkerID, int nPosition)
     const bool bKnown = pMargin != nullptr || nRowTop >= 0 || pBottomRow != nullptr || pLastRow != nullptr
         || nMarkerID == MARKER_LINE_LEFT || nMarkerID == MARKER_LINE_RIGHT || nMarkerID == MARKER_LINE_NAMES
         || nMarkerID == MARKER_LINE_TOP || nMarkerID == MARKER_HEADER || nMarkerID == MARKER_SUBHEADER;
-    if (!bKnown || (pMargin != nullptr && nMargin == shown.*pMargin))
+    if (!bKnown)
+        return;
+    if (pMargin != nullptr && (nMargin == shown.*pMargin || !HasOwnPageRecords(pPart->GetPageList())))
         return;
 
     RunCommand(IDS_CHANGE_POSITION, [&](CCommandStep& step) {
@@ -157,8 +166,6 @@ void CScoreContext::ApplyRulerMarker(int nMarkerID, int nPosition)
             CScorePageList pages = pPart->GetPageList();
             const int nPage = pPage->GetPageIndex();
             pages.EnsurePage(nPage);
-            if (nPage >= static_cast<int>(pages.pages.size()))
-                return false;
             tagScorePage& record = pages.pages[static_cast<size_t>(nPage)];
             // Refitted pages take their margins from the paper, plus the
             // user's adjustments; recognised pages keep theirs as they are.

@@ -26,6 +26,7 @@
 #include "Settings/PropertiesOwner.h"
 #include "Undo/OperationManager.h"
 #include "Undo/ScoreSettingsOperations.h"
+#include "Undo/SpannerOperations.h"
 
 #include <algorithm>
 
@@ -42,15 +43,6 @@ constexpr int OSSIA_BAR_END = 0x8000;
 // The staff's bottom and top line in step words of the row's own staff.
 constexpr int IMAGE_MAP_BOTTOM_LINE = 0x88000;
 constexpr int IMAGE_MAP_TOP_LINE = 0x88008;
-
-// The recorder records, or the atom applies at once.
-void RecordOrApplyAtom(COperationManager* pManager, std::unique_ptr<CAtomOperation> pOperation)
-{
-    if (pManager != nullptr)
-        pManager->RecordOperation(std::move(pOperation));
-    else
-        pOperation->Apply();
-}
 
 } // namespace
 
@@ -213,8 +205,8 @@ BOOL CScoreContext::EditAutomaticDrumTrack()
     return RunCommand(
         IDS_CHANGE_DRUM_TRACK,
         [&](CCommandStep& step) {
-            RecordOrApplyAtom(step.GetManager(), std::make_unique<COpScoreDrumTrack>(
-                                                     m_pScore, drumTrack, pPart != nullptr ? pPart->GetObjectId() : 0));
+            RecordOrApply(step.GetManager(), std::make_unique<COpScoreDrumTrack>(
+                                                 m_pScore, drumTrack, pPart != nullptr ? pPart->GetObjectId() : 0));
             return true;
         },
         COMMAND_WHOLE_SCORE, ask);
