@@ -70,11 +70,15 @@ BOOL CScoreContext::InsertLineSystem(BOOL bBefore)
         if (pNew == nullptr)
             return false;
         pNeighbour->CopyLayoutTo(pNew, pManager, TRUE, FALSE);
-        // A time signature the first system starts now starts before it.
-        const CTimeSignatureChunk* pMeter =
+        // A time signature the first system starts passes to the new system
+        // before it, and goes from the system it leaves.
+        CTimeSignatureChunk* pMeter =
             bBefore && pNeighbour->StartsTimeSignature() ? pNeighbour->GetTimeSignature() : nullptr;
-        if (pMeter != nullptr)
+        if (pMeter != nullptr) {
             pNew->SetTimeSignature(pManager, pMeter->GetNumerator(), pMeter->GetDenominator());
+            if (pNeighbour->StartsTimeSignature() && pNeighbour->GetTimeSignature() == pMeter)
+                pMeter->Delete(pManager);
+        }
         const tagScorePage& page = m_pCurrentPage->GetPageRecord();
         pNew->SetWidthRecorded(pManager, page.width - page.leftMargin - page.rightMargin);
         pSystems->ReorderVoicesOfDisplayedStaves(pManager);

@@ -24,6 +24,7 @@
 #include "Score/StemChunk.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
+#include "Score/TimeSignatureChunk.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/VerticalEventChunk.h"
 #include "Settings/PropertyItem.h"
@@ -295,6 +296,25 @@ TEST_F(StructureCommandTest, SystemCommandsInsertAndRemoveTheLinesSystemsInOneSt
         ExpectOneStepThatUndoRestores(before, nSteps, c.pszStep);
         EXPECT_EQ(Systems().GetSystemCount(), 2);
     }
+}
+
+TEST_F(StructureCommandTest, ASystemInsertedBeforeThePartsFirstTakesOverItsTimeSignature)
+{
+    ASSERT_TRUE(document.bLoaded);
+    CSystem* pOld = Systems().GetSystem(0);
+    ASSERT_TRUE(pOld->StartsTimeSignature());
+    const int nNumerator = pOld->GetTimeSignature()->GetNumerator();
+    const int nDenominator = pOld->GetTimeSignature()->GetDenominator();
+    const auto before = WrittenScore(document.score);
+    EXPECT_TRUE(context.InsertSystemBefore());
+    CSystem* pNew = Systems().GetSystem(0);
+    ASSERT_NE(pNew, pOld);
+    ASSERT_TRUE(pNew->StartsTimeSignature());
+    EXPECT_EQ(pNew->GetTimeSignature()->GetNumerator(), nNumerator);
+    EXPECT_EQ(pNew->GetTimeSignature()->GetDenominator(), nDenominator);
+    EXPECT_FALSE(pOld->StartsTimeSignature()) << "the signature moved, it is not shown twice";
+    EXPECT_EQ(pOld->GetTimeSignature(), pNew->GetTimeSignature());
+    ExpectOneStepThatUndoRestores(before, 0, "Insert system");
 }
 
 TEST_F(StructureCommandTest, RemovingTheSystemsOfAPartsLastLineClearsItsLastSystemAndKeepsIt)
