@@ -22,7 +22,6 @@
 #include "Score/StaffGroupingSnapshot.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
-#include "Score/TimeSignatureChunk.h"
 #include "Settings/PropertiesOwner.h"
 #include "Undo/OperationManager.h"
 #include "Undo/ScoreSettingsOperations.h"
@@ -70,15 +69,10 @@ BOOL CScoreContext::InsertLineSystem(BOOL bBefore)
         if (pNew == nullptr)
             return false;
         pNeighbour->CopyLayoutTo(pNew, pManager, TRUE, FALSE);
-        // A time signature the first system starts passes to the new system
-        // before it, and goes from the system it leaves.
-        CTimeSignatureChunk* pMeter =
-            bBefore && pNeighbour->StartsTimeSignature() ? pNeighbour->GetTimeSignature() : nullptr;
-        if (pMeter != nullptr) {
-            pNew->SetTimeSignature(pManager, pMeter->GetNumerator(), pMeter->GetDenominator());
-            if (pNeighbour->StartsTimeSignature() && pNeighbour->GetTimeSignature() == pMeter)
-                pMeter->Delete(pManager);
-        }
+        // The first system's time signature and its measures' own clefs and
+        // keys move to the new system before it.
+        if (bBefore)
+            pNeighbour->HandOverTo(pManager, pNew);
         const tagScorePage& page = m_pCurrentPage->GetPageRecord();
         pNew->SetWidthRecorded(pManager, page.width - page.leftMargin - page.rightMargin);
         pSystems->ReorderVoicesOfDisplayedStaves(pManager);

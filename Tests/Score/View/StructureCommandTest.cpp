@@ -298,11 +298,12 @@ TEST_F(StructureCommandTest, SystemCommandsInsertAndRemoveTheLinesSystemsInOneSt
     }
 }
 
-TEST_F(StructureCommandTest, ASystemInsertedBeforeThePartsFirstTakesOverItsTimeSignature)
+TEST_F(StructureCommandTest, ASystemInsertedBeforeThePartsFirstTakesOverItsSignaturesAndClefs)
 {
     ASSERT_TRUE(document.bLoaded);
     CSystem* pOld = Systems().GetSystem(0);
     ASSERT_TRUE(pOld->StartsTimeSignature());
+    ASSERT_NE(pOld->GetMeasure(0)->GetStartClef(), nullptr);
     const int nNumerator = pOld->GetTimeSignature()->GetNumerator();
     const int nDenominator = pOld->GetTimeSignature()->GetDenominator();
     const auto before = WrittenScore(document.score);
@@ -314,6 +315,13 @@ TEST_F(StructureCommandTest, ASystemInsertedBeforeThePartsFirstTakesOverItsTimeS
     EXPECT_EQ(pNew->GetTimeSignature()->GetDenominator(), nDenominator);
     EXPECT_FALSE(pOld->StartsTimeSignature()) << "the signature moved, it is not shown twice";
     EXPECT_EQ(pOld->GetTimeSignature(), pNew->GetTimeSignature());
+    for (int nStaff = 0; nStaff < Systems().GetStaffCount(); ++nStaff) {
+        SCOPED_TRACE(nStaff);
+        const bool bHadKey = Staff(nStaff).GetMeasure(1)->GetKeySignature() != nullptr;
+        EXPECT_NE(pNew->GetMeasure(nStaff)->GetStartClef(), nullptr) << "the part opens with its clef";
+        EXPECT_EQ(pNew->GetMeasure(nStaff)->StartsKeySignature(), bHadKey ? TRUE : FALSE) << "and its key";
+        EXPECT_FALSE(pOld->GetMeasure(nStaff)->StartsKeySignature()) << "shown once";
+    }
     ExpectOneStepThatUndoRestores(before, 0, "Insert system");
 }
 
