@@ -79,6 +79,7 @@ int main(int argc, char* argv[])
     tv::SetTransposeDialogRunner(&tv::CTransposeDlg::Run);
     tv::SetUnifyScoreDialogRunner(&tv::CUnifyScoreDlg::Run);
     tv::SetInstrumentTemplatesDialogRunner(&tv::CInstrumentTemplatesDialog::Run);
+    tv::SetAutoDrumTrackDialogRunner(&tv::CTonvia4App::RunDrumTrackDialog);
     tv::SetTemporaryMidiWriter(&tv::CTonvia4Doc::WriteAudioExportMidi);
     tv::SetResolutionCorrectedNotice([] {
         if (tv::CTonvia4App* pApp = tv::CTonvia4App::GetTonvia4App())

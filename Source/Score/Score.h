@@ -343,6 +343,13 @@ public:
     // from 85 on average gets 85 on every note.
     BOOL ScaleVerticalEvents(COperationManager* pRecorder, double dFactor);
     BOOL ResetVelocities(COperationManager* pRecorder);
+    // In the caller's step: every part's selected measures beamed (spaced)
+    // again; TRUE when any part had a selected measure.
+    BOOL AutoBeamSelected(COperationManager* pRecorder);
+    BOOL AutoSpaceSelected(COperationManager* pRecorder);
+    // In the caller's step: every part's chunks of the tag take the
+    // smallest placement among them; TRUE when any part has such a chunk.
+    BOOL AlignChunks(COperationManager* pRecorder, LONG tag);
 
     const CString& GetTitle() const { return m_strTitle; }
     void SetTitle(const CString& strTitle) { m_strTitle = strTitle; }

@@ -120,4 +120,20 @@ BOOL CScore::ResetVelocities(COperationManager* pRecorder)
                       [&](CSystemManager& manager) { return manager.ResetVelocities(pRecorder); });
 }
 
+BOOL CScore::AutoBeamSelected(COperationManager* pRecorder)
+{
+    return AnyManager(nullptr, 0, [&](CSystemManager& manager) { return manager.RebeamMarkedMeasures(pRecorder); });
+}
+
+BOOL CScore::AutoSpaceSelected(COperationManager* pRecorder)
+{
+    return AnyManager(nullptr, 0, [&](CSystemManager& manager) { return manager.UpdateSpacingOfMarked(pRecorder); });
+}
+
+BOOL CScore::AlignChunks(COperationManager* pRecorder, LONG tag)
+{
+    return AnyManager(nullptr, 0,
+                      [&](CSystemManager& manager) { return manager.AlignChunksToMinimum(pRecorder, tag, FALSE); });
+}
+
 } // namespace tv

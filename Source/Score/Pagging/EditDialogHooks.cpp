@@ -206,6 +206,18 @@ InstrumentTemplatesDialogRunner& InstrumentTemplatesRunner()
     return runner;
 }
 
+GoToDialogRunner& GoToRunner()
+{
+    static GoToDialogRunner runner;
+    return runner;
+}
+
+AutoDrumTrackDialogRunner& AutoDrumTrackRunner()
+{
+    static AutoDrumTrackDialogRunner runner;
+    return runner;
+}
+
 } // namespace
 
 void SetTransposeDialogRunner(ScoreToolDialogRunner runner)
@@ -239,6 +251,28 @@ int RunInstrumentTemplatesDialog(CInstrumentTemplateSet& templates, CScore* pSco
 {
     const InstrumentTemplatesDialogRunner& runner = InstrumentTemplatesRunner();
     return runner ? runner(templates, pScore) : IDCANCEL;
+}
+
+void SetGoToDialogRunner(GoToDialogRunner runner)
+{
+    GoToRunner() = std::move(runner);
+}
+
+int RunGoToDialog(tagGoToDialog& target)
+{
+    const GoToDialogRunner& runner = GoToRunner();
+    return runner ? runner(target) : IDCANCEL;
+}
+
+void SetAutoDrumTrackDialogRunner(AutoDrumTrackDialogRunner runner)
+{
+    AutoDrumTrackRunner() = std::move(runner);
+}
+
+int RunAutoDrumTrackDialog(CScore& score, CAutoDrumTrack& drumTrack, CPart*& pPart)
+{
+    const AutoDrumTrackDialogRunner& runner = AutoDrumTrackRunner();
+    return runner ? runner(score, drumTrack, pPart) : IDCANCEL;
 }
 
 } // namespace tv

@@ -803,6 +803,7 @@ void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
         [](CTonvia4View*, CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); });
     RegisterPrintCommands(manager);
     RegisterModeCommands(manager);
+    RegisterStructureCommands(manager);
     manager.RegisterCommand<CTonvia4View>(
         kTargetView, static_cast<int>(ID_INSERT_PART_ABOVE), [](CTonvia4View* pView) { pView->OnInsertPart(FALSE); },
         enableWithContext);
