@@ -35,6 +35,7 @@
 #include "UI/SettingsPages.h"
 #include "UI/SliderStyle.h"
 #include "UI/StaffPropDlg.h"
+#include "UI/DrumSetDlg.h"
 #include "UI/TempoDlg.h"
 #include "UI/ThemeComboBoxStyle.h"
 #include "UI/WindowStyle.h"
@@ -70,6 +71,7 @@ int main(int argc, char* argv[])
     tv::SetPasteOptionsDialogRunner(&tv::CDialogPaste::Run);
     tv::InstallSymbolDialogRunners();
     tv::SetStaffPropertiesDialogRunner(&tv::CStaffPropDlg::Run);
+    tv::SetDrumSetDialogRunner(&tv::CDrumSetDlg::Run);
     tv::SetTemporaryMidiWriter(&tv::CTonvia4Doc::WriteAudioExportMidi);
     tv::SetResolutionCorrectedNotice([] {
         if (tv::CTonvia4App* pApp = tv::CTonvia4App::GetTonvia4App())

@@ -8,6 +8,7 @@
 #include "Score/AccelerandoChunk.h"
 #include "Score/ArpeggioChunk.h"
 #include "Score/BarlineChunk.h"
+#include "Score/ClefChunk.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/KeySignatureChunk.h"
 #include "Score/RelativeDynamicChunk.h"
@@ -85,6 +86,7 @@ public:
         SetStemPropertiesDialogRunner({});
         SetArpeggioDialogRunner({});
         SetTrillDialogRunner({});
+        SetBarlineDialogRunner({});
         SetPaletteSelectorRunner({});
         SetCheckedQuestionRunner({});
     }
@@ -1344,6 +1346,158 @@ TEST_F(ObjectPropertiesTest, AnArpeggiosSpreadAndATrillsLevelGoToItOrToEveryOne)
         EXPECT_EQ(LastStepName(), "Trill properties");
         ExpectUndoRestores(before);
         settings.Owner().SetInt(CArpeggioChunk::SETTING_SPREAD, 32);
+    }
+}
+
+// The barline between the two bars, picked on the lower staff, whose row
+// marks no barline item as ending a system.
+TEST_F(ObjectPropertiesTest, ABarlinesMeasurePropertiesShowItAndTheBarAfterAndChangeThemInOneStep)
+{
+    CSystemManager& systems = *document.score.GetPart(0)->GetSystemManager();
+    CBarlineChunk* pBarline = systems.GetSystem(0)->GetRightBarline();
+    CSystem* pAfter = systems.GetSystem(1);
+    ASSERT_NE(pBarline, nullptr);
+    ASSERT_EQ(pBarline->GetSystemAfter(), pAfter);
+    const struct {
+        const char* pszName;
+        int nKind;
+        int nRepeatCount;
+        bool bPlayAsWritten;
+        tagBarlineDialog shown;    // what the dialog must show
+        tagBarlineDialog answer;   // OK with these
+        int nLockAfter;            // the bar after's time signature lock
+    } cases[] = {
+        {"single barline hidden with a page break, bar after as written", CBarlineChunk::kindSingle, 2, false,
+         {0, 0, false, false, true, false, true, 0}, {1, 1, true, false, true, false, true, 0}, 0},
+        {"forward repeat of 3 made 5", CBarlineChunk::kindStartRepeat, 3, false,
+         {0, 0, false, false, true, true, true, 1}, {0, 2, false, false, true, true, true, 3}, 1},
+        {"play as written keeps the bar's lock", CBarlineChunk::kindSingle, 2, true,
+         {1, 0, false, false, true, false, false, 0}, {0, 0, false, false, true, false, false, 0}, 1},
+    };
+    IPropertiesOwner& properties = document.GetDocumentProperties();
+    auto pPlayback = std::make_unique<CPropertyItem_int>(PROPERTY_TIME_SIGNATURE_PLAYBACK);
+    pPlayback->Init(0, false);
+    properties.GetVisibleSet()->AddItem(std::move(pPlayback));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        pBarline->SetParam(nullptr, CBarlineChunk::paramKind, c.nKind);
+        pBarline->SetParam(nullptr, CBarlineChunk::paramRepeatCount, c.nRepeatCount);
+        pAfter->SetLayoutParamRecorded(nullptr, CSystem::paramLockToTimeSignature, 1);
+        properties.SetVisibleInt(PROPERTY_TIME_SIGNATURE_PLAYBACK, c.bPlayAsWritten ? 1 : 0);
+        document.score.InvalidateLayout(nullptr);
+        const ZuzBytes before = WrittenScore(document.score);
+        tagBarlineDialog shown;
+        SetBarlineDialogRunner([&](tagBarlineDialog& barline) {
+            shown = barline;
+            barline = c.answer;
+            return IDOK;
+        });
+        PickObject(1, *pBarline);
+        EXPECT_TRUE(context.EditObjectProperties(BarRecord(1, 0, PITCH_MIDDLE_LINE)));
+        EXPECT_EQ(shown.nPlayback, c.shown.nPlayback);
+        EXPECT_EQ(shown.nPageLayout, c.shown.nPageLayout);
+        EXPECT_EQ(shown.bInvisible, c.shown.bInvisible);
+        EXPECT_EQ(shown.bSplitAllowed, c.shown.bSplitAllowed);
+        EXPECT_EQ(shown.bRepeatAllowed, c.shown.bRepeatAllowed);
+        EXPECT_EQ(shown.bPlaybackAllowed, c.shown.bPlaybackAllowed);
+        EXPECT_EQ(shown.nRepeatIndex, c.shown.nRepeatIndex);
+        EXPECT_EQ(pBarline->IsHidden() != FALSE, c.answer.bInvisible);
+        EXPECT_EQ(pBarline->GetPageLayout(), c.answer.nPageLayout);
+        EXPECT_EQ(pBarline->GetRepeatCount(), c.answer.nRepeatIndex + 2);
+        EXPECT_EQ(pAfter->GetLayoutParam(CSystem::paramLockToTimeSignature), c.nLockAfter);
+        EXPECT_EQ(LastStepName(), "Properties");
+        ExpectUndoRestores(before);
+    }
+    properties.SetVisibleInt(PROPERTY_TIME_SIGNATURE_PLAYBACK, 0);
+
+    // Split Systems starts the bar after on a line of its own; Cancel
+    // changes nothing.
+    const int nIndent = pAfter->GetLayoutParam(CSystem::paramLeftIndent);
+    const ZuzBytes before = WrittenScore(document.score);
+    const size_t nSteps = document.history.GetUndoCount();
+    for (const int nResult : {IDCANCEL, IDOK}) {
+        SetBarlineDialogRunner([nResult](tagBarlineDialog& barline) {
+            barline.bSplit = true;
+            return nResult;
+        });
+        PickObject(1, *pBarline);
+        context.EditObjectProperties(BarRecord(1, 0, PITCH_MIDDLE_LINE));
+        EXPECT_EQ(document.history.GetUndoCount(), nSteps + (nResult == IDOK ? 1 : 0));
+    }
+    EXPECT_GT(pAfter->GetLayoutParam(CSystem::paramLeftIndent), nIndent);
+    ExpectUndoRestores(before);
+}
+
+// Two triplets in the upper staff's two bars: hiding the first with "All
+// subsequent symbols" hides the run of triplets from it on.
+TEST_F(ObjectPropertiesTest, HidingATupletWithAllSubsequentHidesTheRunFromIt)
+{
+    auto* pFirst = Made([this] { return CreateTuplet(&document.manager, Measure(0, 0), 0, Measure(0, 0), 20000); });
+    auto* pSecond = Made([this] { return CreateTuplet(&document.manager, Measure(0, 1), 0, Measure(0, 1), 20000); });
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    ASSERT_EQ(pFirst->GetActual(), pSecond->GetActual());
+    ASSERT_EQ(pFirst->GetNormal(), pSecond->GetNormal());
+    for (const bool bAllSubsequent : {false, true}) {
+        SCOPED_TRACE(bAllSubsequent ? "all subsequent" : "only this one");
+        const ZuzBytes before = WrittenScore(document.score);
+        SetTupletDialogRunner([bAllSubsequent](tagTupletDialog& tuplet) {
+            tuplet.bHidden = true;
+            tuplet.bAllSubsequent = bAllSubsequent;
+            return IDOK;
+        });
+        const CChunk* pView = FirstView(*pFirst);
+        ASSERT_NE(pView, nullptr);
+        PickObject(0, *pView);
+        context.EditTupletProperties();
+        EXPECT_TRUE(pFirst->IsHidden());
+        EXPECT_EQ(pSecond->IsHidden() != FALSE, bAllSubsequent);
+        EXPECT_EQ(LastStepName(), "Properties");
+        ExpectUndoRestores(before);
+    }
+}
+
+// The first bar holds only its signatures: with the item's between-bars
+// mark they pass to the bar after, and the merged bar keeps that bar's
+// width; without the mark the merged bar takes both widths.
+TEST_F(EraseByClickTest, DeletingABarlineAfterABarOfSignaturesCarriesThemAndKeepsTheWidth)
+{
+    CSystemManager& systems = *document.score.GetPart(0)->GetSystemManager();
+    for (int nStaff = 0; nStaff < systems.GetStaffCount(); ++nStaff)
+        Measure(nStaff, 0)->ClearContentsExcept(nullptr, {CClefChunk::TAG, CKeySignatureChunk::TAG});
+    Measure(0, 0)->GetKeySignature()->Change(nullptr, 3, CKeySignatureChunk::KIND_FLATS, FALSE);
+    document.score.InvalidateLayout(nullptr);
+    ASSERT_TRUE(systems.GetSystem(0)->StartsTimeSignature());
+    const int nFirstWidth = systems.GetSystem(0)->GetWidth();
+    const int nSecondWidth = systems.GetSystem(1)->GetWidth();
+    ASSERT_NE(nFirstWidth, 0);
+    // The mark also asks the system-end question, answered OK.
+    SetMessageBoxHook([](QMessageBox&) { return QMessageBox::Ok; });
+    const struct {
+        WORD nFlags;
+        int nWidth;
+    } cases[] = {{0x8, nSecondWidth}, {0, nFirstWidth + nSecondWidth}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "item flags " << c.nFlags);
+        CBarlineChunk* pBarline = systems.GetSystem(0)->GetRightBarline();
+        ASSERT_NE(pBarline, nullptr);
+        CLayoutStaffRow& row = Row(1);
+        row.EnsureItemsBuilt();
+        CDisplayItem* pItem = pBarline->FindDisplayItem(&row);
+        ASSERT_NE(pItem, nullptr);
+        pItem->SetFlags(static_cast<WORD>((pItem->GetFlags() & ~0xC) | c.nFlags));
+        const ZuzBytes before = WrittenScore(document.score);
+        context.DeleteBarline(pItem);
+        ASSERT_EQ(systems.GetSystemCount(), 1);
+        EXPECT_EQ(systems.GetSystem(0)->GetWidth(), c.nWidth);
+        const CKeySignatureChunk* pKey = Measure(0, 0)->GetKeySignature();
+        ASSERT_NE(pKey, nullptr) << "the merged bar keeps the key";
+        EXPECT_TRUE(systems.GetSystem(0)->StartsTimeSignature()) << "and the time signature";
+        EXPECT_EQ(pKey->GetCount(), 3);
+        EXPECT_TRUE(pKey->IsFlats());
+        EXPECT_EQ(LastStepName(), "Delete barline");
+        ExpectUndoRestores(before);
+        ASSERT_EQ(systems.GetSystemCount(), 2);
     }
 }
 

@@ -245,6 +245,7 @@ struct HeadSpot {
     int y = 0;
     int nHalf = 0;
     const CLayoutStaffRow* pRow = nullptr;
+    CNoteBaseChunk* pHead = nullptr;
 };
 
 // The heads of every stem item of the page, in client points at scroll
@@ -267,7 +268,7 @@ std::vector<HeadSpot> FindHeadSpots(CPaintContext& paint, const CLayoutPage& pag
                     spots.push_back({nMargin + paint.ToDevice(pRow->GetLeft() + pItem->GetLeft()),
                                      nMargin + paint.ToDevice(pRow->GetLeft() + pItem->GetRight()),
                                      nMargin + paint.StepToY(pStem->GetHead(i)->GetPitchPosition()), nHalf,
-                                     pRow.get()});
+                                     pRow.get(), pStem->GetHead(i)});
                 }
             }
         }
@@ -435,8 +436,9 @@ TEST_F(Tonvia4ViewTest, NotesTakeTheColourOfTheirVoiceAndTheBraceTheDefaultColou
 {
     // Voices coloured (setting 160) in the program's voice colours, but
     // green for the first voice, which every note of the fixture is in.
-    const std::pair<UINT, DWORD> colours[] = {{160, 1},         {1552, 0x000000}, {1554, 0x00CC00},
-                                              {1555, 0x0000CC}, {1556, 0xCC00CC}, {1557, 0xCC0000}};
+    settings.SetInternalDword(CTonvia4View::PROPERTY_VOICE_COLOURING, 1);
+    const std::pair<UINT, DWORD> colours[] = {
+        {1552, 0x000000}, {1554, 0x00CC00}, {1555, 0x0000CC}, {1556, 0xCC00CC}, {1557, 0xCC0000}};
     for (const auto& [nId, crColour] : colours)
         settings.SetDword(nId, crColour);
     const QImage image = Render();
@@ -468,6 +470,45 @@ TEST_F(Tonvia4ViewTest, NotesTakeTheColourOfTheirVoiceAndTheBraceTheDefaultColou
         nInk += InkAround(image, band.CenterPoint().x, y, band.Width() / 2, 0) > 0 ? 1 : 0;
     EXPECT_GT(nInk, (nBottom - nTop) / 2) << "the brace is drawn";
     EXPECT_LT(Chroma(MostColoured(image, band)), 40);
+}
+
+// The first voice in red (its colour setting, 1554) while setting 160
+// colours voices, black while it does not; a played head, marked by the
+// play highlight, shows the highlight colour either way.
+TEST_F(Tonvia4ViewTest, APlayedHeadShowsTheHighlightOverItsVoiceColour)
+{
+    settings.SetDword(CPaintContext::ROLE_PROPERTIES[0], 0x0000FF);
+    settings.SetDword(CPaintContext::ROLE_PROPERTIES[static_cast<size_t>(CPaintContext::ROLE_HIGHLIGHTED)], 0x00CC00);
+    settings.SetInternalDword(CTonvia4View::PROPERTY_VOICE_COLOURING, 1);
+    Render();
+    const CLayoutPage* pPage = pView->GetContext()->GetCurrentPage();
+    ASSERT_NE(pPage, nullptr);
+    CPaintContext& paint = pView->GetContext()->GetPaintContext();
+    const std::vector<HeadSpot> spots = FindHeadSpots(paint, *pPage);
+    ASSERT_GE(spots.size(), 2u);
+    CNoteBaseChunk* pPlayed = spots.front().pHead;
+    ASSERT_NE(pPlayed, nullptr);
+    pPlayed->SetMarked();
+    const auto isRed = [](QRgb c) { return qRed(c) > qGreen(c) + 40 && qRed(c) > qBlue(c) + 40; };
+    const auto isGreen = [](QRgb c) { return qGreen(c) > qRed(c) + 40 && qGreen(c) > qBlue(c) + 40; };
+    for (const DWORD dwSwitch : {DWORD{1}, DWORD{0}}) {
+        SCOPED_TRACE(testing::Message() << "setting 160 = " << dwSwitch);
+        settings.SetInternalDword(CTonvia4View::PROPERTY_VOICE_COLOURING, dwSwitch);
+        pView->Invalidate(FALSE);
+        const QImage image = Render();
+        for (const HeadSpot& spot : spots) {
+            const QRgb colour = MostColoured(image, CRect(spot.x1, spot.y - spot.nHalf, spot.x2, spot.y + spot.nHalf));
+            SCOPED_TRACE(testing::Message() << "head at " << spot.x1 << "," << spot.y << " colour " << std::hex
+                                            << colour);
+            if (spot.pHead == pPlayed)
+                EXPECT_TRUE(isGreen(colour)) << "the played head";
+            else if (dwSwitch != 0)
+                EXPECT_TRUE(isRed(colour));
+            else
+                EXPECT_LT(Chroma(colour), 40);
+        }
+    }
+    pPlayed->ClearMarked();
 }
 
 TEST_F(Tonvia4ViewTest, SlursTiesTupletsAndTrillsAreDrawnWhereTheirViewsAreLaidOut)
