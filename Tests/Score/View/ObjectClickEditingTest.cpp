@@ -11,6 +11,10 @@
 #include "Score/ClefChunk.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/KeySignatureChunk.h"
+#include "Score/MidiChunk.h"
+#include "MIDI/Midi.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiTrackEvent.h"
 #include "Score/RelativeDynamicChunk.h"
 #include "Score/LongChunk.h"
 #include "Score/LongPedalChunk.h"
@@ -1499,6 +1503,56 @@ TEST_F(EraseByClickTest, DeletingABarlineAfterABarOfSignaturesCarriesThemAndKeep
         ExpectUndoRestores(before);
         ASSERT_EQ(systems.GetSystemCount(), 2);
     }
+}
+
+// The editing document with its MIDI model built from the score.
+class EraseMidiDocument : public EraseDocument {
+public:
+    EraseMidiDocument() { midi.AttachDocument(this); }
+    CMidi* GetMidi() override { return &midi; }
+    CMidiPathRoot* GetMidiPathRoot() override { return &midi; }
+
+    CMidi midi;
+};
+
+// The program change tool on a program change deletes its MIDI event.
+TEST(EraseProgramChangeTest, TheProgramChangeToolDeletesTheChunksMidiEvent)
+{
+    EraseToolScope tools;
+    EraseMidiDocument document;
+    ASSERT_TRUE(document.bLoaded);
+    CMeasure* pMeasure = document.score.GetPart(0)->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+    auto* pProgram = CProgramChangeChunk::Create(nullptr, pMeasure, document.manager.NextObjectId(), 0, 0, 40);
+    ASSERT_NE(pProgram, nullptr);
+    document.midi.SyncWithScore(&document.score);
+    const CMidiTrackEvent* pEvent = pProgram->GetMidiEvent();
+    ASSERT_NE(pEvent, nullptr);
+    const CMidiMeasure* pMidiMeasure = pEvent->GetMeasure();
+    const int nEventId = pEvent->GetObjectId();
+    ASSERT_NE(pMidiMeasure, nullptr);
+    EraseView view;
+    CScoreContext context{&document.score, &document.manager, &view};
+    context.SetZoom(4.0);
+    context.SyncWithScore();
+    CLayoutStaffRow& row = *context.GetCurrentPage()->GetFirstLine()->GetRows().front();
+    row.EnsureItemsBuilt();
+    CDisplayItem* pItem = pProgram->FindDisplayItem(&row);
+    ASSERT_NE(pItem, nullptr);
+    UseEraseTools({TOOL_PROGRAM_CHANGE});
+    const UINT nSteps = document.history.GetUndoCount();
+    context.SetCurrentObject(pItem);
+    CPaintContext& paint = context.GetPaintContext();
+    paint.SetCurrentStaff(&row);
+    context.EraseAtPoint(context.MakeClickRecord(CPoint(paint.ToDevice(row.GetLeft() + pItem->GetLeft()),
+                                                        paint.StepToY(PITCH_MIDDLE_LINE)),
+                                                 0)
+                             .ptLogical);
+    EXPECT_EQ(pMidiMeasure->FindEventById(nEventId), nullptr) << "the event is gone";
+    EXPECT_EQ(pProgram->GetMidiEvent(), nullptr);
+    EXPECT_EQ(pMeasure->FindChunkByTag(CProgramChangeChunk::TAG), pProgram) << "the chunk stays";
+    EXPECT_EQ(document.history.GetUndoCount(), nSteps + 1);
+    document.history.Undo();
+    EXPECT_NE(pMidiMeasure->FindEventById(nEventId), nullptr) << "undo brings the event back";
 }
 
 } // namespace
