@@ -36,6 +36,7 @@
 #include "UI/SettingsPages.h"
 #include "UI/SliderStyle.h"
 #include "UI/StaffPropDlg.h"
+#include "UI/DrumSetDlg.h"
 #include "UI/TempoDlg.h"
 #include "UI/ThemeComboBoxStyle.h"
 #include "UI/WindowStyle.h"
@@ -80,6 +81,7 @@ int main(int argc, char* argv[])
     tv::SetUnifyScoreDialogRunner(&tv::CUnifyScoreDlg::Run);
     tv::SetInstrumentTemplatesDialogRunner(&tv::CInstrumentTemplatesDialog::Run);
     tv::SetAutoDrumTrackDialogRunner(&tv::CTonvia4App::RunDrumTrackDialog);
+    tv::SetDrumSetDialogRunner(&tv::CDrumSetDlg::Run);
     tv::SetTemporaryMidiWriter(&tv::CTonvia4Doc::WriteAudioExportMidi);
     tv::SetResolutionCorrectedNotice([] {
         if (tv::CTonvia4App* pApp = tv::CTonvia4App::GetTonvia4App())

@@ -217,4 +217,14 @@ using StaffPropertiesDialogRunner = std::function<int(tagStaffPropertiesDialog& 
 void SetStaffPropertiesDialogRunner(StaffPropertiesDialogRunner runner);
 int RunStaffPropertiesDialog(tagStaffPropertiesDialog& staff);
 
+// The percussion map of a part's percussion staves: the map, in and out,
+// and the staff's number of lines the dialog opens on.
+struct tagDrumSetDialog {
+    PercussionMap map{};
+    int nLines = 5;
+};
+using DrumSetDialogRunner = std::function<int(tagDrumSetDialog& drums)>;
+void SetDrumSetDialogRunner(DrumSetDialogRunner runner);
+int RunDrumSetDialog(tagDrumSetDialog& drums);
+
 } // namespace tv

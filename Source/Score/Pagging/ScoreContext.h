@@ -53,6 +53,7 @@ class CScorePageList;
 class CStaff;
 struct CStaffSlot;
 struct tagStaffPropertiesDialog;
+struct PercussionMap;
 class CTabulatureNoteChunk;
 class CTempoMarkChunk;
 class CTextEditor;
@@ -773,6 +774,17 @@ public:
     // pLine, null when the line hides the staff.
     void ApplyStaffProperties(const tagStaffPropertiesDialog& answer, CStaff* pStaff, CLayoutLine* pLine,
                               CLayoutStaffRow* pRow, COperationManager* pManager, CProgressInterface* pProgress);
+    // "Percussion Map...": the map of the current part's first percussion
+    // staff in the drum set dialog; OK gives the dialog's map and that
+    // staff's line set-up to every percussion staff of the part, one
+    // "Staff properties" step each, in a progress task with the document
+    // busy. Nothing happens without a percussion staff. TRUE after OK.
+    BOOL EditDrumSet();
+    // The part's percussion staves take the map, and the line set-up of
+    // pSource where their first measure's line count differs from it.
+    void ApplyDrumSet(const PercussionMap& map, const CMeasure& source, CProgressInterface* pProgress);
+    // The current part's first percussion staff, null without one.
+    CStaff* FindFirstPercussionStaff() const;
 
     // ---- In-place text editor and keys (ScoreContextText*.cpp) ----
 
@@ -1068,6 +1080,10 @@ private:
     void EditArpeggioProperties(CArpeggioChunk* pArpeggio);
     void EditTrillProperties(CTrillChunkData* pTrill);
     void EditTimeSignatureProperties(CTimeSignatureChunk* pMeter);
+    // "Measure Properties" of the item's barline and the bar to its right:
+    // playback, page layout, visibility and repeat count in one
+    // "Properties" step, and the line split at the barline when asked.
+    void EditBarlineProperties(CDisplayItem* pItem);
     void EditTempoLineProperties(CAccelerandoChunkData* pLine);
     void EditDynamicsProperties(CDynaSymbolChunk* pMark);
     // The tempo dialog over a shown tempo mark's beat and beats per minute.
