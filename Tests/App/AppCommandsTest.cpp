@@ -241,6 +241,21 @@ TEST(AppCommands, TheScannerManagersAnswerEnablesOrDisablesScanning)
     EXPECT_FALSE(CScannerDeviceManager::Instance().IsAvailable());
 }
 
+TEST(AppCommands, TheRememberedScannerLivesInThreeSettings)
+{
+    CTonvia4App& app = PreparedApp();
+    EXPECT_TRUE(CScannerDeviceManager::LoadSavedDevice().id.IsEmpty());
+    CScannerDeviceManager::SaveDevice({"test:1", "Noname frontend-tester", "virtual device"});
+    EXPECT_EQ(app.GetString(CScannerDeviceManager::PROPERTY_SCANNER_ID), "test:1");
+    EXPECT_EQ(app.GetString(CScannerDeviceManager::PROPERTY_SCANNER_NAME), "Noname frontend-tester");
+    EXPECT_EQ(app.GetString(CScannerDeviceManager::PROPERTY_SCANNER_DESCRIPTION), "virtual device");
+    const TScannerDeviceInfo saved = CScannerDeviceManager::LoadSavedDevice();
+    EXPECT_EQ(saved.id, "test:1");
+    EXPECT_EQ(saved.name, "Noname frontend-tester");
+    EXPECT_EQ(saved.description, "virtual device");
+    CScannerDeviceManager::SaveDevice({});
+}
+
 TEST(AppCommands, ResetToFactorySettingsWritesTheRequestOnlyOnOk)
 {
     CTonvia4App& app = PreparedApp();
