@@ -359,6 +359,9 @@ public:
     void CountLaunch();
     // Posts the retrieval of leftover autosave files when there are any.
     void PostStartWindows();
+    // Sets or clears APP_FLAG_SCANNER_AVAILABLE by the scanner device
+    // manager's answer, creating the manager and its back end.
+    void NoteScannerAvailability();
     // The main window exists with its widget: paths are no longer queued.
     bool IsStartupComplete() const;
     // The first template that claims the path, else the first template.
