@@ -132,8 +132,10 @@ void DropUnreachableObjects(CLoadedObjects& objects, const std::vector<CPart*>& 
 {
     BuildObjectIdMap(objects.GetObjects(), idMap);
     const bool bUniqueIds = idMap.size() == objects.GetObjects().size();
-    std::unordered_set<const CScoreObject*> reached(parts.begin(), parts.end());
-    reached.reserve(objects.GetObjects().size());
+    CFlatHashMap<const CScoreObject*, bool> reached;
+    reached.Reserve(objects.GetObjects().size());
+    for (const CPart* pPart : parts)
+        reached.Add(pPart, true);
     std::vector<const CScoreObject*> pending(parts.begin(), parts.end());
     while (!pending.empty()) {
         const CScoreObject* pObject = pending.back();
@@ -144,21 +146,21 @@ void DropUnreachableObjects(CLoadedObjects& objects, const std::vector<CPart*>& 
             if (!ListNamesOwnedObjects(pObject->GetTag(), nList))
                 continue;
             for (const int nId : lists[nList]) {
-                const auto it = idMap.find(nId);
-                if (it == idMap.end() || (!bStructural && IsStructuralTag(it->second->GetTag())))
+                CScoreObject* pNamed = idMap.Get(nId);
+                if (pNamed == nullptr || (!bStructural && IsStructuralTag(pNamed->GetTag())))
                     continue;
-                if (reached.insert(it->second).second)
-                    pending.push_back(it->second);
+                if (reached.Add(pNamed, true))
+                    pending.push_back(pNamed);
             }
         }
     }
-    objects.KeepOnly([&reached](const CScoreObject* pObject) { return reached.count(pObject) != 0; });
+    objects.KeepOnly([&reached](const CScoreObject* pObject) { return reached.Contains(pObject); });
     // With an id used twice, a dropped object may have hidden one that stays.
     if (!bUniqueIds) {
         BuildObjectIdMap(objects.GetObjects(), idMap);
         return;
     }
-    std::erase_if(idMap, [&reached](const auto& entry) { return reached.count(entry.second) == 0; });
+    idMap.EraseIf([&reached](int, const CScoreObject* pObject) { return !reached.Contains(pObject); });
 }
 
 // What the parts own once linked: staves, systems, their measures and

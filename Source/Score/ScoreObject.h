@@ -15,11 +15,11 @@
 
 #include "IO/ZuzFormat.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/FlatHashMap.h"
 #include "Score/ScoreSyncObject.h"
 
 #include <list>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace tv {
@@ -35,7 +35,7 @@ class CZuzWriter;
 // CollectInto and RemoveIfEmpty append to. It never holds null.
 using CScoreObjectList = std::list<CScoreObject*>;
 // Object id -> object, over the objects of one load.
-using CObjectIdMap = std::unordered_map<int, CScoreObject*>;
+using CObjectIdMap = CFlatHashMap<int, CScoreObject*>;
 
 class CScoreObject : public CScoreSyncObject {
 public:

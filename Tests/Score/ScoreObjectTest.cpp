@@ -123,7 +123,10 @@ TEST(ScoreObjectLoading, IdMapKeepsTheLaterOfTwoObjectsWithOneId)
     CScoreObject later(MakeTag("meas"), 7);
     CObjectIdMap idMap{{99, &other}};
     BuildObjectIdMap({&first, &other, &later}, idMap);
-    EXPECT_EQ(idMap, (CObjectIdMap{{7, &later}, {8, &other}}));
+    EXPECT_EQ(idMap.size(), 2u);
+    EXPECT_EQ(idMap.Get(7), &later);
+    EXPECT_EQ(idMap.Get(8), &other);
+    EXPECT_FALSE(idMap.Contains(99));
 }
 
 TEST(ScoreObjectLoading, ReferencesResolveListByListInOrder)
