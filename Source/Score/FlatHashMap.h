@@ -2,9 +2,9 @@
 // A hash map of integer or pointer keys in one array (open addressing,
 // linear probing), for the large look-up tables of a load: the ids of
 // hundreds of thousands of objects, and the objects reached from the parts,
-// without a heap node per entry. Entries are found, added and replaced;
-// removal goes through EraseIf, which rebuilds the array. Pointers to
-// values stay valid only until the next add.
+// without a heap node per entry. Entries are found, added and changed, not
+// removed: a map of pointers lets a null value stand for "names nothing".
+// Pointers to values stay valid only until the next add.
 
 #include <algorithm>
 #include <bit>
@@ -89,28 +89,20 @@ public:
         return pValue != nullptr ? *pValue : fallback;
     }
 
-    // Removes every entry for which erase(key, value) is true.
-    template <class Erase>
-    void EraseIf(Erase erase)
-    {
-        std::vector<Slot> old;
-        old.swap(m_slots);
-        const size_t nSlots = old.size();
-        m_slots.assign(nSlots, Slot());
-        m_nCount = 0;
-        for (const Slot& slot : old) {
-            if (slot.bUsed && !erase(slot.key, slot.value)) {
-                m_slots[SlotOf(slot.key)] = slot;
-                ++m_nCount;
-            }
-        }
-    }
-
-    // Calls visit(key, value) for every entry, in no particular order.
+    // Calls visit(key, value) for every entry, in no particular order; the
+    // second form may change the values.
     template <class Visit>
     void ForEach(Visit visit) const
     {
         for (const Slot& slot : m_slots) {
+            if (slot.bUsed)
+                visit(slot.key, slot.value);
+        }
+    }
+    template <class Visit>
+    void ForEach(Visit visit)
+    {
+        for (Slot& slot : m_slots) {
             if (slot.bUsed)
                 visit(slot.key, slot.value);
         }

@@ -127,7 +127,8 @@ bool IsStructuralTag(LONG tag)
 // Before anything is linked, drops every object that no chain of owning
 // references from the parts reaches: records no container lists. Linking
 // would give them no owner, and they must not take part in it. The id map,
-// built over the whole load, is left over what stays, for the linking.
+// built over the whole load, is left naming only what stays, for the
+// linking.
 void DropUnreachableObjects(CLoadedObjects& objects, const std::vector<CPart*>& parts, CObjectIdMap& idMap)
 {
     BuildObjectIdMap(objects.GetObjects(), idMap);
@@ -160,7 +161,11 @@ void DropUnreachableObjects(CLoadedObjects& objects, const std::vector<CPart*>& 
         BuildObjectIdMap(objects.GetObjects(), idMap);
         return;
     }
-    idMap.EraseIf([&reached](int, const CScoreObject* pObject) { return !reached.Contains(pObject); });
+    // In place: the ids of the dropped objects name nothing.
+    idMap.ForEach([&reached](int, CScoreObject*& pObject) {
+        if (pObject != nullptr && !reached.Contains(pObject))
+            pObject = nullptr;
+    });
 }
 
 // What the parts own once linked: staves, systems, their measures and
@@ -199,7 +204,7 @@ std::vector<const CScoreObject*> CollectOwnedObjects(const std::vector<std::uniq
 // must name exactly one part record and every part record must be listed;
 // anything else is a damaged file, and a part left out would own objects
 // nothing can reach. Fills partSlots in list order.
-BOOL MatchListedParts(CZuzReader& reader, const CScoreObjectList& objects, const std::vector<int>& partIds,
+BOOL MatchListedParts(CZuzReader& reader, const CScoreObjectOrder& objects, const std::vector<int>& partIds,
                       std::vector<CPart*>& partSlots)
 {
     partSlots.assign(partIds.size(), nullptr);
@@ -1361,7 +1366,7 @@ BOOL CScore::LinkObjects(CZuzReader& reader, CLoadedObjects& objects, const CObj
     return TRUE;
 }
 
-void CScore::PostLoadObjects(const CScoreObjectList& objects)
+void CScore::PostLoadObjects(const CScoreObjectOrder& objects)
 {
     RenumberObjects(GetObjectIdCounter(), objects);
     for (CScoreObject* pObject : objects)
@@ -1373,7 +1378,7 @@ void CScore::PostLoadObjects(const CScoreObjectList& objects)
         (*it)->RemoveIfEmpty(nullptr, nullptr);
 }
 
-void CScore::ResortLegacyHeads(const CScoreObjectList& objects)
+void CScore::ResortLegacyHeads(const CScoreObjectOrder& objects)
 {
     for (CScoreObject* pObject : objects) {
         if (auto* pStem = TagCast<CStemChunk>(pObject))

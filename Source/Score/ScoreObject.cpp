@@ -115,7 +115,7 @@ void CScoreObject::EnsureReferenceLists(size_t nCount)
         m_referenceLists.resize(nCount);
 }
 
-void BuildObjectIdMap(const CScoreObjectList& objects, CObjectIdMap& idMap)
+void BuildObjectIdMap(const CScoreObjectOrder& objects, CObjectIdMap& idMap)
 {
     idMap.Clear();
     idMap.Reserve(objects.size());
@@ -144,7 +144,7 @@ void WriteIntArray(CZuzWriter& writer, const std::vector<int>& values)
         writer.WriteValue(&nValue, 4);
 }
 
-void RenumberObjects(CObjectIdCounter& counter, const CScoreObjectList& objects)
+void RenumberObjects(CObjectIdCounter& counter, const CScoreObjectOrder& objects)
 {
     for (CScoreObject* pObject : objects)
         pObject->SetObjectId(counter.Next());

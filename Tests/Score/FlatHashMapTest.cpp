@@ -23,7 +23,7 @@ std::vector<int> FlatHashMapCrowdingKeys()
     return keys;
 }
 
-TEST(FlatHashMap, AnswersAsAnOrderedMapThroughGrowthReplacementAndErasure)
+TEST(FlatHashMap, AnswersAsAnOrderedMapThroughGrowthAndChanges)
 {
     CFlatHashMap<int, int> map;
     std::map<int, int> expected;
@@ -63,18 +63,16 @@ TEST(FlatHashMap, AnswersAsAnOrderedMapThroughGrowthReplacementAndErasure)
     };
     check("after the adds");
 
-    // Every third value goes: the keys that stay must still be found past
-    // the freed slots of their probe runs.
-    const auto erase = [](int, int nMapped) { return nMapped % 3 == 0; };
-    map.EraseIf(erase);
-    std::erase_if(expected, [&](const auto& entry) { return erase(entry.first, entry.second); });
-    check("after the erasure");
-
-    map.EraseIf([](int, int) { return true; });
-    expected.clear();
-    check("emptied");
-    EXPECT_TRUE(map.Add(5, 6));
-    EXPECT_EQ(map.Get(5), 6);
+    // Every third value changes in place.
+    map.ForEach([](int, int& nMapped) {
+        if (nMapped % 3 == 0)
+            nMapped = -nMapped;
+    });
+    for (auto& [nKey, nMapped] : expected) {
+        if (nMapped % 3 == 0)
+            nMapped = -nMapped;
+    }
+    check("after the change");
 }
 
 TEST(FlatHashMap, PointerKeysAndTheInitialEntries)

@@ -159,7 +159,7 @@ TEST(ScoreObjectLoading, LinkingAndRenumberingALoad)
     CLinkingObject* pDuplicate = read(2);
     CLinkingObject* pSystem = read(3, {{10}});
     CLinkingObject* pStaff = read(2, {{10, 11}});
-    const CScoreObjectList& objects = load.GetObjects();
+    const CScoreObjectOrder& objects = load.GetObjects();
 
     LinkLoadedObjects(load);
     EXPECT_EQ(pMeasure->linked, (std::vector<CScoreObject*>{pStaff, pSystem}));
