@@ -8,6 +8,8 @@
 // keeps the least of its runs (--runs=N, 10 by default). Reported per kind:
 //   start_ms  the start-up of playback, which opens the enabled slots;
 //   drawn_ms  the open to the view drawn;
+//   drawn_cpu_ms  the processor time of all threads over that span, which
+//             the waits of a loaded machine do not lengthen;
 //   built_ms  the open to the score's MIDI model built, which the open
 //             leaves until the view has been drawn;
 //   ready_ms  the open to the end of the SoundFont loads (with the slot).
@@ -25,6 +27,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -51,8 +55,16 @@ double MsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+double ProcessCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // One start and first open in this process: prints the start, drawn, built
-// and ready times and whether slot A has a device.
+// and ready times, the drawn span's processor time and whether slot A has a
+// device.
 int RunOpenChild(bool bSoundFont)
 {
     CTonvia4App& app = apptest::PreparedApp();
@@ -67,19 +79,21 @@ int RunOpenChild(bool bSoundFont)
         return 1;
     const double dStart = MsSince(startUp);
     const Clock::time_point start = Clock::now();
+    const double dCpuStart = ProcessCpuMs();
     auto* pDocument = dynamic_cast<CTonvia4Doc*>(app.OpenDocumentFile(g_score.c_str()));
     POSITION pos = pDocument != nullptr ? pDocument->GetFirstViewPosition() : nullptr;
     CView* pView = pos != nullptr ? pDocument->GetNextView(pos) : nullptr;
     if (pView == nullptr || pView->m_hWnd->grab().isNull())
         return 1;
     const double dDrawn = MsSince(start);
+    const double dDrawnCpu = ProcessCpuMs() - dCpuStart;
     QCoreApplication::processEvents();
     if (pDocument->GetMidi() == nullptr)
         return 1;
     const double dBuilt = MsSince(start);
     CSoundFontLoader::Instance().WaitUntilIdle(120000);
     const double dReady = MsSince(start);
-    std::printf("%.1f %.1f %.1f %.1f %d\n", dStart, dDrawn, dBuilt, dReady,
+    std::printf("%.1f %.1f %.1f %.1f %.1f %d\n", dStart, dDrawn, dBuilt, dReady, dDrawnCpu,
                 GetNativeSoundsDevice(0) != nullptr ? 1 : 0);
     pDocument->OnCloseDocument();
     ExitMidiPlayback();
@@ -97,6 +111,7 @@ void BM_OpenToDrawn(benchmark::State& state, bool bSoundFont)
     double dDrawn = 0;
     double dBuilt = 0;
     double dReady = 0;
+    double dDrawnCpu = 0;
     int nRuns = 0;
     for (auto _ : state) {
         for (int i = 0; i < g_nRuns; ++i) {
@@ -105,11 +120,12 @@ void BM_OpenToDrawn(benchmark::State& state, bool bSoundFont)
             double dChildDrawn = 0;
             double dChildBuilt = 0;
             double dChildReady = 0;
+            double dChildDrawnCpu = 0;
             int nSlotOpen = 0;
             const bool bRead = pChild != nullptr
-                               && std::fscanf(pChild, "%lf %lf %lf %lf %d", &dChildStart, &dChildDrawn, &dChildBuilt,
-                                              &dChildReady, &nSlotOpen)
-                                      == 5;
+                               && std::fscanf(pChild, "%lf %lf %lf %lf %lf %d", &dChildStart, &dChildDrawn,
+                                              &dChildBuilt, &dChildReady, &dChildDrawnCpu, &nSlotOpen)
+                                      == 6;
             if (pChild == nullptr || pclose(pChild) != 0 || !bRead || nSlotOpen != (bSoundFont ? 1 : 0)) {
                 state.SkipWithError("a run did not open the score as asked");
                 return;
@@ -118,6 +134,7 @@ void BM_OpenToDrawn(benchmark::State& state, bool bSoundFont)
             dDrawn = nRuns == 0 ? dChildDrawn : std::min(dDrawn, dChildDrawn);
             dBuilt = nRuns == 0 ? dChildBuilt : std::min(dBuilt, dChildBuilt);
             dReady = nRuns == 0 ? dChildReady : std::min(dReady, dChildReady);
+            dDrawnCpu = nRuns == 0 ? dChildDrawnCpu : std::min(dDrawnCpu, dChildDrawnCpu);
             ++nRuns;
         }
     }
@@ -125,6 +142,7 @@ void BM_OpenToDrawn(benchmark::State& state, bool bSoundFont)
     state.counters["drawn_ms"] = dDrawn;
     state.counters["built_ms"] = dBuilt;
     state.counters["ready_ms"] = dReady;
+    state.counters["drawn_cpu_ms"] = dDrawnCpu;
     g_drawnMs[bSoundFont] = dDrawn;
 }
 

@@ -57,10 +57,25 @@ BOOL CZuzReader::LoadFile()
     // Positions are 32-bit.
     if (!file.isSequential() && file.size() > INT_MAX)
         return FALSE;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || bytes.size() > INT_MAX)
+    std::vector<BYTE> buffer;
+    if (file.isSequential()) {
+        const QByteArray bytes = file.readAll();
+        if (bytes.size() > INT_MAX)
+            return FALSE;
+        const auto* pBytes = reinterpret_cast<const BYTE*>(bytes.constData());
+        buffer.assign(pBytes, pBytes + bytes.size());
+    } else {
+        // Straight into the buffer: a large score's megabytes are neither
+        // copied nor grown step by step on the way.
+        buffer.resize(static_cast<size_t>(file.size()));
+        const qint64 nRead = file.read(reinterpret_cast<char*>(buffer.data()), file.size());
+        if (nRead < 0)
+            return FALSE;
+        buffer.resize(static_cast<size_t>(nRead));
+    }
+    if (file.error() != QFileDevice::NoError)
         return FALSE;
-    Reset(std::vector<BYTE>(bytes.begin(), bytes.end()));
+    Reset(std::move(buffer));
     return TRUE;
 }
 

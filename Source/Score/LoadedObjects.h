@@ -22,10 +22,14 @@ public:
     // Appends the object at the end of the stream order and holds it.
     void Append(std::unique_ptr<CScoreObject> pObject);
     // Room for nCount more appends.
-    void Reserve(size_t nCount) { m_held.reserve(m_held.size() + nCount); }
+    void Reserve(size_t nCount)
+    {
+        m_order.reserve(m_order.size() + nCount);
+        m_held.reserve(m_held.size() + nCount);
+    }
     // Every object of the load in stream order, held or adopted: identities
     // for the steps after linking.
-    const CScoreObjectList& GetObjects() const { return m_order; }
+    const CScoreObjectOrder& GetObjects() const { return m_order; }
     // Hands the object to its new owner; null when the load does not hold it
     // (adopted already, or never read here).
     template <class T>
@@ -38,7 +42,7 @@ public:
     template <class Keep>
     void KeepOnly(Keep keep)
     {
-        m_order.remove_if([this, &keep](const CScoreObject* pObject) {
+        std::erase_if(m_order, [this, &keep](const CScoreObject* pObject) {
             if (keep(pObject))
                 return false;
             if (Held* pHeld = FindHeld(pObject))
@@ -61,7 +65,7 @@ private:
     // The entry of the object; null when it was never appended.
     Held* FindHeld(const CScoreObject* pObject);
 
-    CScoreObjectList m_order;
+    CScoreObjectOrder m_order;
     // One vector rather than a node per object: a large score's load makes
     // hundreds of thousands. Sorted by address before the first search
     // after an append.

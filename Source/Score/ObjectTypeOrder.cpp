@@ -139,10 +139,9 @@ int GetObjectTypeRank(LONG tag)
     return found->rank;
 }
 
-void SortByTypeOrder(CScoreObjectList& objects)
+void SortByTypeOrder(CScoreObjectOrder& objects)
 {
-    // std::list::sort is a stable merge sort.
-    objects.sort([](const CScoreObject* a, const CScoreObject* b) {
+    std::stable_sort(objects.begin(), objects.end(), [](const CScoreObject* a, const CScoreObject* b) {
         return GetObjectTypeRank(a->GetTag()) < GetObjectTypeRank(b->GetTag());
     });
 }

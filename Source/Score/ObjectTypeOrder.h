@@ -20,6 +20,6 @@ constexpr int OBJECT_TYPE_RANK_COUNT = 77;
 int GetObjectTypeRank(LONG tag);
 // Stable sort by the rank of each object's tag: objects of one rank keep
 // the order they were read in.
-void SortByTypeOrder(CScoreObjectList& objects);
+void SortByTypeOrder(CScoreObjectOrder& objects);
 
 } // namespace tv

@@ -127,13 +127,16 @@ bool IsStructuralTag(LONG tag)
 // Before anything is linked, drops every object that no chain of owning
 // references from the parts reaches: records no container lists. Linking
 // would give them no owner, and they must not take part in it. The id map,
-// built over the whole load, is left over what stays, for the linking.
+// built over the whole load, is left naming only what stays, for the
+// linking.
 void DropUnreachableObjects(CLoadedObjects& objects, const std::vector<CPart*>& parts, CObjectIdMap& idMap)
 {
     BuildObjectIdMap(objects.GetObjects(), idMap);
     const bool bUniqueIds = idMap.size() == objects.GetObjects().size();
-    std::unordered_set<const CScoreObject*> reached(parts.begin(), parts.end());
-    reached.reserve(objects.GetObjects().size());
+    CFlatHashMap<const CScoreObject*, bool> reached;
+    reached.Reserve(objects.GetObjects().size());
+    for (const CPart* pPart : parts)
+        reached.Add(pPart, true);
     std::vector<const CScoreObject*> pending(parts.begin(), parts.end());
     while (!pending.empty()) {
         const CScoreObject* pObject = pending.back();
@@ -144,21 +147,25 @@ void DropUnreachableObjects(CLoadedObjects& objects, const std::vector<CPart*>& 
             if (!ListNamesOwnedObjects(pObject->GetTag(), nList))
                 continue;
             for (const int nId : lists[nList]) {
-                const auto it = idMap.find(nId);
-                if (it == idMap.end() || (!bStructural && IsStructuralTag(it->second->GetTag())))
+                CScoreObject* pNamed = idMap.Get(nId);
+                if (pNamed == nullptr || (!bStructural && IsStructuralTag(pNamed->GetTag())))
                     continue;
-                if (reached.insert(it->second).second)
-                    pending.push_back(it->second);
+                if (reached.Add(pNamed, true))
+                    pending.push_back(pNamed);
             }
         }
     }
-    objects.KeepOnly([&reached](const CScoreObject* pObject) { return reached.count(pObject) != 0; });
+    objects.KeepOnly([&reached](const CScoreObject* pObject) { return reached.Contains(pObject); });
     // With an id used twice, a dropped object may have hidden one that stays.
     if (!bUniqueIds) {
         BuildObjectIdMap(objects.GetObjects(), idMap);
         return;
     }
-    std::erase_if(idMap, [&reached](const auto& entry) { return reached.count(entry.second) == 0; });
+    // In place: the ids of the dropped objects name nothing.
+    idMap.ForEach([&reached](int, CScoreObject*& pObject) {
+        if (pObject != nullptr && !reached.Contains(pObject))
+            pObject = nullptr;
+    });
 }
 
 // What the parts own once linked: staves, systems, their measures and
@@ -197,7 +204,7 @@ std::vector<const CScoreObject*> CollectOwnedObjects(const std::vector<std::uniq
 // must name exactly one part record and every part record must be listed;
 // anything else is a damaged file, and a part left out would own objects
 // nothing can reach. Fills partSlots in list order.
-BOOL MatchListedParts(CZuzReader& reader, const CScoreObjectList& objects, const std::vector<int>& partIds,
+BOOL MatchListedParts(CZuzReader& reader, const CScoreObjectOrder& objects, const std::vector<int>& partIds,
                       std::vector<CPart*>& partSlots)
 {
     partSlots.assign(partIds.size(), nullptr);
@@ -1359,7 +1366,7 @@ BOOL CScore::LinkObjects(CZuzReader& reader, CLoadedObjects& objects, const CObj
     return TRUE;
 }
 
-void CScore::PostLoadObjects(const CScoreObjectList& objects)
+void CScore::PostLoadObjects(const CScoreObjectOrder& objects)
 {
     RenumberObjects(GetObjectIdCounter(), objects);
     for (CScoreObject* pObject : objects)
@@ -1371,7 +1378,7 @@ void CScore::PostLoadObjects(const CScoreObjectList& objects)
         (*it)->RemoveIfEmpty(nullptr, nullptr);
 }
 
-void CScore::ResortLegacyHeads(const CScoreObjectList& objects)
+void CScore::ResortLegacyHeads(const CScoreObjectOrder& objects)
 {
     for (CScoreObject* pObject : objects) {
         if (auto* pStem = TagCast<CStemChunk>(pObject))

@@ -451,10 +451,10 @@ private:
     BOOL LinkObjects(CZuzReader& reader, CLoadedObjects& objects, const CObjectIdMap& idMap);
     // Fresh ids, then every object's own post-load work, then the removal of
     // objects left incomplete.
-    void PostLoadObjects(const CScoreObjectList& objects);
+    void PostLoadObjects(const CScoreObjectOrder& objects);
     // Files of the old layout: the stems order the heads they were given in
     // page order.
-    void ResortLegacyHeads(const CScoreObjectList& objects);
+    void ResortLegacyHeads(const CScoreObjectOrder& objects);
     // Files of the old layout: every staff drops the clefs that change
     // nothing, one progress step per part.
     void RemoveLegacyClefs(CProgressInterface* pProgress);

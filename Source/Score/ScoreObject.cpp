@@ -30,9 +30,8 @@ void CScoreObject::ResolveReferences(const CObjectIdMap& idMap, CLoadedObjects& 
     // called from.
     for (size_t nList = 0; nList < m_referenceLists.size(); ++nList) {
         for (size_t i = 0; i < m_referenceLists[nList].size(); ++i) {
-            const auto found = idMap.find(m_referenceLists[nList][i]);
-            if (found != idMap.end() && found->second != nullptr)
-                LinkReference(found->second, load);
+            if (CScoreObject* pObject = idMap.Get(m_referenceLists[nList][i]))
+                LinkReference(pObject, load);
         }
     }
 }
@@ -116,12 +115,12 @@ void CScoreObject::EnsureReferenceLists(size_t nCount)
         m_referenceLists.resize(nCount);
 }
 
-void BuildObjectIdMap(const CScoreObjectList& objects, CObjectIdMap& idMap)
+void BuildObjectIdMap(const CScoreObjectOrder& objects, CObjectIdMap& idMap)
 {
-    idMap.clear();
-    idMap.reserve(objects.size());
+    idMap.Clear();
+    idMap.Reserve(objects.size());
     for (CScoreObject* pObject : objects)
-        idMap[pObject->GetObjectId()] = pObject;
+        idMap.Set(pObject->GetObjectId(), pObject);
 }
 
 void LinkLoadedObjects(CLoadedObjects& objects)
@@ -145,7 +144,7 @@ void WriteIntArray(CZuzWriter& writer, const std::vector<int>& values)
         writer.WriteValue(&nValue, 4);
 }
 
-void RenumberObjects(CObjectIdCounter& counter, const CScoreObjectList& objects)
+void RenumberObjects(CObjectIdCounter& counter, const CScoreObjectOrder& objects)
 {
     for (CScoreObject* pObject : objects)
         pObject->SetObjectId(counter.Next());

@@ -15,11 +15,11 @@
 
 #include "IO/ZuzFormat.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
+#include "Score/FlatHashMap.h"
 #include "Score/ScoreSyncObject.h"
 
 #include <list>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace tv {
@@ -31,11 +31,13 @@ class CScoreObject;
 class CZuzReader;
 class CZuzWriter;
 
-// Objects as read from a stream, in stream order; also the list that
-// CollectInto and RemoveIfEmpty append to. It never holds null.
+// The list that CollectInto and RemoveIfEmpty append to. It never holds
+// null.
 using CScoreObjectList = std::list<CScoreObject*>;
+// The objects of one load in stream order: one array, not a node each.
+using CScoreObjectOrder = std::vector<CScoreObject*>;
 // Object id -> object, over the objects of one load.
-using CObjectIdMap = std::unordered_map<int, CScoreObject*>;
+using CObjectIdMap = CFlatHashMap<int, CScoreObject*>;
 
 class CScoreObject : public CScoreSyncObject {
 public:
@@ -164,7 +166,7 @@ inline int ObjectIdOf(const CScoreObject* pObject)
 
 // Clears the map and enters every object of the list under its id; of two
 // objects with the same id the later one wins.
-void BuildObjectIdMap(const CScoreObjectList& objects, CObjectIdMap& idMap);
+void BuildObjectIdMap(const CScoreObjectOrder& objects, CObjectIdMap& idMap);
 // The linking step of a load: the id map over its objects, then every
 // object, in stream order, resolves its references through it.
 void LinkLoadedObjects(CLoadedObjects& objects);
@@ -173,6 +175,6 @@ void LinkLoadedObjects(CLoadedObjects& objects, const CObjectIdMap& idMap);
 // The integer-array element of a record: a 2-byte count, then 4-byte items.
 void WriteIntArray(CZuzWriter& writer, const std::vector<int>& values);
 // Gives every object of the list, in list order, the counter's next id.
-void RenumberObjects(CObjectIdCounter& counter, const CScoreObjectList& objects);
+void RenumberObjects(CObjectIdCounter& counter, const CScoreObjectOrder& objects);
 
 } // namespace tv

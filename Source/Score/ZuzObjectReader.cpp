@@ -9,6 +9,7 @@
 #include "Score/ArpeggioChunk.h"
 #include "Score/BreathChunk.h"
 #include "Score/ClefChunk.h"
+#include "Score/FlatHashMap.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/ExpressionChunk.h"
 #include "Score/GlissChunk.h"
@@ -47,7 +48,6 @@
 #include <array>
 #include <iterator>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace tv {
@@ -81,7 +81,7 @@ BOOL IsReadTag(LONG tag)
 // including a body that reads on past the end of the stream and an id that
 // an earlier object of the load carries (usedIds, which gains the new one).
 // pObject stays null for a record that is skipped.
-BOOL ReadOneRecord(CZuzReader& reader, std::unique_ptr<CScoreObject>& pObject, std::unordered_set<int>& usedIds)
+BOOL ReadOneRecord(CZuzReader& reader, std::unique_ptr<CScoreObject>& pObject, CFlatHashMap<int, bool>& usedIds)
 {
     ZuzRecordFrame frame;
     if (!reader.ReadRecordFrame(frame))
@@ -103,7 +103,7 @@ BOOL ReadOneRecord(CZuzReader& reader, std::unique_ptr<CScoreObject>& pObject, s
     if (pObject) {
         // References name objects by id: a second holder would take the
         // first one's links, and a save would write what no load accepts.
-        if (!usedIds.insert(frame.id).second) {
+        if (!usedIds.Add(frame.id, true)) {
             reader.MarkDamaged("id " + std::to_string(frame.id) + " carried by an earlier record too");
             return FALSE;
         }
@@ -130,9 +130,9 @@ BOOL ReadZuzObjects(CLoadedObjects& objects, CZuzReader& reader)
     // Held here until the whole stream is read, so that a damaged one frees
     // what it made.
     std::vector<std::unique_ptr<CScoreObject>> read;
-    std::unordered_set<int> usedIds;
+    CFlatHashMap<int, bool> usedIds;
     for (const CScoreObject* pHeld : objects.GetObjects())
-        usedIds.insert(pHeld->GetObjectId());
+        usedIds.Add(pHeld->GetObjectId(), true);
     while (reader.GetPosition() < reader.GetLength()) {
         std::unique_ptr<CScoreObject> pObject;
         if (!ReadOneRecord(reader, pObject, usedIds))

@@ -33,11 +33,11 @@ TEST(LoadedObjects, AnObjectIsTakenOnceAndKeepsItsPlaceInTheStreamOrder)
     EXPECT_EQ(pTaken.get(), pSecond);
     EXPECT_EQ(load.Take(pSecond), nullptr);
     EXPECT_EQ(load.Take(&stranger), nullptr);
-    EXPECT_EQ(load.GetObjects(), (CScoreObjectList{pFirst, pSecond}));
+    EXPECT_EQ(load.GetObjects(), (CScoreObjectOrder{pFirst, pSecond}));
 
     // Dropping an adopted object from the order leaves it to its owner.
     load.KeepOnly([pFirst](const CScoreObject* pObject) { return pObject == pFirst; });
-    EXPECT_EQ(load.GetObjects(), CScoreObjectList{pFirst});
+    EXPECT_EQ(load.GetObjects(), CScoreObjectOrder{pFirst});
     EXPECT_EQ(pTaken->GetObjectId(), 2);
 }
 
@@ -50,7 +50,7 @@ TEST(LoadedObjects, ManyObjectsInAnyAddressOrderAreTakenOnceAndTheRestDropped)
     for (int i = 0; i < nCount; ++i)
         made.push_back(std::make_unique<CMeasure>(i + 1));
     CLoadedObjects load;
-    CScoreObjectList order;
+    CScoreObjectOrder order;
     // Every third from the end first, then the rest backwards.
     std::vector<CMeasure*> appended;
     for (int i = nCount - 1; i >= 0; i -= 3)

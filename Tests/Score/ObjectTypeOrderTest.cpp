@@ -93,7 +93,7 @@ TEST(ObjectTypeOrder, SortIsStableByRank)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::deque<CScoreObject> objects;
-        CScoreObjectList list;
+        CScoreObjectOrder list;
         for (size_t i = 0; i < c.tags.size(); ++i) {
             objects.emplace_back(Tag(c.tags[i]), static_cast<int>(i));
             list.push_back(&objects.back());

@@ -123,7 +123,10 @@ TEST(ScoreObjectLoading, IdMapKeepsTheLaterOfTwoObjectsWithOneId)
     CScoreObject later(MakeTag("meas"), 7);
     CObjectIdMap idMap{{99, &other}};
     BuildObjectIdMap({&first, &other, &later}, idMap);
-    EXPECT_EQ(idMap, (CObjectIdMap{{7, &later}, {8, &other}}));
+    EXPECT_EQ(idMap.size(), 2u);
+    EXPECT_EQ(idMap.Get(7), &later);
+    EXPECT_EQ(idMap.Get(8), &other);
+    EXPECT_FALSE(idMap.Contains(99));
 }
 
 TEST(ScoreObjectLoading, ReferencesResolveListByListInOrder)
@@ -156,7 +159,7 @@ TEST(ScoreObjectLoading, LinkingAndRenumberingALoad)
     CLinkingObject* pDuplicate = read(2);
     CLinkingObject* pSystem = read(3, {{10}});
     CLinkingObject* pStaff = read(2, {{10, 11}});
-    const CScoreObjectList& objects = load.GetObjects();
+    const CScoreObjectOrder& objects = load.GetObjects();
 
     LinkLoadedObjects(load);
     EXPECT_EQ(pMeasure->linked, (std::vector<CScoreObject*>{pStaff, pSystem}));

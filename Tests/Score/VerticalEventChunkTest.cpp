@@ -57,7 +57,7 @@ public:
 
     BOOL bRead = FALSE;
     CLoadedObjects load;
-    const CScoreObjectList& objects = load.GetObjects();
+    const CScoreObjectOrder& objects = load.GetObjects();
 };
 
 TEST(VerticalEvent, RecordRoundTripsVoicesGraceKindAndLyrics)
@@ -151,7 +151,7 @@ TEST(VerticalEvent, AChunkNamedInSeveralSlotsOrEventsHasOneOwner)
     ASSERT_TRUE(ReadZuzObjects(load, reader));
     ASSERT_TRUE(ReadZuzObjects(load, secondReader));
     LinkLoadedObjects(load);
-    const CScoreObjectList& objects = load.GetObjects();
+    const CScoreObjectOrder& objects = load.GetObjects();
     ASSERT_EQ(objects.size(), 3u);
     auto* pFirst = dynamic_cast<CVerticalEventChunk*>(objects.front());
     auto* pSecond = dynamic_cast<CVerticalEventChunk*>(objects.back());

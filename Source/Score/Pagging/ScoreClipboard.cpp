@@ -195,7 +195,7 @@ void CScoreClipboard::DropIncompleteObjects(CLoadedObjects& objects)
     // owner that goes has let its children go before.
     CScoreObjectList removed;
     std::set<const CScoreObject*> gone;
-    const CScoreObjectList listed = objects.GetObjects();
+    const CScoreObjectOrder listed = objects.GetObjects();
     for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
         if (gone.count(*it) != 0)
             continue;
