@@ -156,6 +156,39 @@ TEST(RecogJobPage, AnotherEngraversAltoDuoReadsItsClefsAndNotes)
     EXPECT_GT(test::PageF1(a.nMatched, a.nTruth, a.nFound), 0.95);
 }
 
+// Another engraver's sixteenth rests, whose hooks also pass the quarter
+// rest's zigzag tests: each reads as a sixteenth (bar 8 read the first as
+// a quarter rest, a dotted quarter late from there on).
+TEST(RecogJobPage, AnotherEngraversSixteenthRestsAreSixteenths)
+{
+    const QString base = QStringLiteral("pages/verovio/melody-1-02-verovio-clean-300");
+    const test::TPageTruth truth = test::ReadPageTruth(TestDataPath(base + QStringLiteral(".json")));
+    ASSERT_TRUE(truth.bValid);
+    page_test::SettingsScope settings;
+    settings.SetInternalInt(SETTING_PART_LINKING, 1);
+    scoretest::FirstBarDocument document(1);
+    CScore target;
+    target.SetDocument(&document);
+    test::CapturedMessageBoxes boxes;
+    ASSERT_EQ(RunPageJob(target, TestDataPath(base + QStringLiteral(".tif")).toStdString(), nullptr), 1);
+
+    const std::map<std::string, test::TPageContent> pages = test::SummarizeRecognizedPages(target);
+    ASSERT_EQ(pages.size(), 1u);
+    const auto barEight = [](const test::TPageContent& page) {
+        std::vector<std::pair<int, int>> symbols;   // onset, duration
+        for (const test::TPageSymbol& symbol : page.symbols)
+            if (symbol.nStaff == 0 && symbol.nMeasure == 8)
+                symbols.emplace_back(symbol.nOnset, symbol.nDuration);
+        std::sort(symbols.begin(), symbols.end());
+        return symbols;
+    };
+    EXPECT_EQ(barEight(pages.begin()->second), barEight(truth.content));
+    for (const test::TPageSymbol& symbol : pages.begin()->second.symbols)
+        if (symbol.bRest && symbol.nMeasure == 8) {
+            EXPECT_EQ(symbol.nDuration, test::PageTicks(0.25)) << "onset " << symbol.nOnset;
+        }
+}
+
 // Pages without ties whose notes repeat a pitch side by side (an up-bow and
 // a down-bow c'', chords sharing c'): the recognised score ties none.
 TEST(RecogJobPage, RepeatedNotesOfAPageWithoutTiesStayUntied)
