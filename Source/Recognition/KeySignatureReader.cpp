@@ -457,8 +457,11 @@ int CKeySignatureReader::FindSharpAt(TShortRect& box, int position)
         const int last = std::min(q.n - 1, edge + 2 * w);
         const int rightMin = ProfileMinimum(m_pColumns, std::min(firstStroke + 1, last), last + 1);
         const int level = bSpace ? (q.nMean + 3 * rightMin) / 4 : (q.nMean + rightMin) / 2;
+        // A column holding the band's mean ink is the sharp's bar: where
+        // nothing right of the strokes falls below it, the bars reach the
+        // window's end.
         int e = last;
-        while (e > firstStroke && m_pColumns[e] <= level)
+        while (e > firstStroke && m_pColumns[e] <= level && m_pColumns[e] < q.nMean)
             --e;
         rightEdges[b] = e;
     }

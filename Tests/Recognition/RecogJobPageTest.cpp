@@ -30,6 +30,7 @@
 #include <atomic>
 #include <map>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -156,10 +157,12 @@ TEST(RecogJobPage, AnotherEngraversAltoDuoReadsItsClefsAndNotes)
     EXPECT_GT(test::PageF1(a.nMatched, a.nTruth, a.nFound), 0.95);
 }
 
-// Another engraver's sixteenth rests, whose hooks also pass the quarter
-// rest's zigzag tests: each reads as a sixteenth (bar 8 read the first as
-// a quarter rest, a dotted quarter late from there on).
-TEST(RecogJobPage, AnotherEngraversSixteenthRestsAreSixteenths)
+// Another engraver's melody in E major, bar by bar against its truth:
+// bar 8's sixteenth rests, whose hooks also pass the quarter rest's zigzag
+// tests (the first was read as a quarter rest, a dotted quarter late from
+// there on), and the bars of the line whose third sharp stands close to
+// the second (read as two sharps, its G and D sharps were lost).
+TEST(RecogJobPage, AnotherEngraversMelodyKeepsItsSixteenthRestsAndEveryLinesKey)
 {
     const QString base = QStringLiteral("pages/verovio/melody-1-02-verovio-clean-300");
     const test::TPageTruth truth = test::ReadPageTruth(TestDataPath(base + QStringLiteral(".json")));
@@ -174,19 +177,20 @@ TEST(RecogJobPage, AnotherEngraversSixteenthRestsAreSixteenths)
 
     const std::map<std::string, test::TPageContent> pages = test::SummarizeRecognizedPages(target);
     ASSERT_EQ(pages.size(), 1u);
-    const auto barEight = [](const test::TPageContent& page) {
-        std::vector<std::pair<int, int>> symbols;   // onset, duration
+    // Onset, duration, rest, staff position and alteration of a bar's symbols.
+    const auto bar = [](const test::TPageContent& page, int nMeasure) {
+        std::vector<std::tuple<int, int, bool, int, int>> symbols;
         for (const test::TPageSymbol& symbol : page.symbols)
-            if (symbol.nStaff == 0 && symbol.nMeasure == 8)
-                symbols.emplace_back(symbol.nOnset, symbol.nDuration);
+            if (symbol.nStaff == 0 && symbol.nMeasure == nMeasure)
+                symbols.emplace_back(symbol.nOnset, symbol.nDuration, symbol.bRest,
+                                     symbol.bRest ? 0 : test::PageDiatonic(symbol), symbol.bRest ? 0 : symbol.nAlter);
         std::sort(symbols.begin(), symbols.end());
         return symbols;
     };
-    EXPECT_EQ(barEight(pages.begin()->second), barEight(truth.content));
-    for (const test::TPageSymbol& symbol : pages.begin()->second.symbols)
-        if (symbol.bRest && symbol.nMeasure == 8) {
-            EXPECT_EQ(symbol.nDuration, test::PageTicks(0.25)) << "onset " << symbol.nOnset;
-        }
+    for (const int nMeasure : {8, 13, 14, 15}) {
+        SCOPED_TRACE(nMeasure);
+        EXPECT_EQ(bar(pages.begin()->second, nMeasure), bar(truth.content, nMeasure));
+    }
 }
 
 // Pages without ties whose notes repeat a pitch side by side (an up-bow and
