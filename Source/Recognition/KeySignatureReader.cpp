@@ -415,12 +415,14 @@ int CKeySignatureReader::FindSharpAt(TShortRect& box, int position)
         }
     }
     // Ink means a run of three columns: the thin tips of a sharp's bars
-    // add little to the lines' ink.
+    // add little to the lines' ink. A run narrower than half a sharp is
+    // no sharp either: on a scanned page the lines thicken here and there.
+    const int nInkRun = std::max(3, w / 2);
     int cut = -1;
     for (int i = lead, run = 0; i < p.n; ++i) {
         if (!isEmpty(i)) {
             ++run;
-        } else if (run >= 3) {
+        } else if (run >= nInkRun) {
             cut = i;
             break;
         } else {
