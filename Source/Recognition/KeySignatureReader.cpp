@@ -418,11 +418,18 @@ int CKeySignatureReader::FindSharpAt(TShortRect& box, int position)
     // add little to the lines' ink. A run narrower than half a sharp is
     // no sharp either: on a scanned page the lines thicken here and there.
     const int nInkRun = std::max(3, w / 2);
+    // Nor is ink that misses the band around the position: a clef's tail
+    // beside it on a scanned page.
+    const Profile band = Columns(left, c - w, right, c + w, m_pSpare);
+    const auto reachesBand = [&](int from, int to) {
+        return std::any_of(m_pSpare + from, m_pSpare + std::min(to, band.n),
+                           [&](int16_t v) { return v > band.nMin + 2; });
+    };
     int cut = -1;
     for (int i = lead, run = 0; i < p.n; ++i) {
         if (!isEmpty(i)) {
             ++run;
-        } else if (run >= nInkRun) {
+        } else if (run >= nInkRun && reachesBand(i - run, i)) {
             cut = i;
             break;
         } else {
