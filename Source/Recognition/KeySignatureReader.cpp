@@ -415,12 +415,21 @@ int CKeySignatureReader::FindSharpAt(TShortRect& box, int position)
         }
     }
     // Ink means a run of three columns: the thin tips of a sharp's bars
-    // add little to the lines' ink.
+    // add little to the lines' ink. A run narrower than half a sharp is
+    // no sharp either: on a scanned page the lines thicken here and there.
+    const int nInkRun = std::max(3, w / 2);
+    // Nor is ink that misses the band around the position: a clef's tail
+    // beside it on a scanned page.
+    const Profile band = Columns(left, c - w, right, c + w, m_pSpare);
+    const auto reachesBand = [&](int from, int to) {
+        return std::any_of(m_pSpare + from, m_pSpare + std::min(to, band.n),
+                           [&](int16_t v) { return v > band.nMin + 2; });
+    };
     int cut = -1;
     for (int i = lead, run = 0; i < p.n; ++i) {
         if (!isEmpty(i)) {
             ++run;
-        } else if (run >= 3) {
+        } else if (run >= nInkRun && reachesBand(i - run, i)) {
             cut = i;
             break;
         } else {
@@ -457,8 +466,11 @@ int CKeySignatureReader::FindSharpAt(TShortRect& box, int position)
         const int last = std::min(q.n - 1, edge + 2 * w);
         const int rightMin = ProfileMinimum(m_pColumns, std::min(firstStroke + 1, last), last + 1);
         const int level = bSpace ? (q.nMean + 3 * rightMin) / 4 : (q.nMean + rightMin) / 2;
+        // A column holding the band's mean ink is the sharp's bar: where
+        // nothing right of the strokes falls below it, the bars reach the
+        // window's end.
         int e = last;
-        while (e > firstStroke && m_pColumns[e] <= level)
+        while (e > firstStroke && m_pColumns[e] <= level && m_pColumns[e] < q.nMean)
             --e;
         rightEdges[b] = e;
     }

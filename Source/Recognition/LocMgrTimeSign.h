@@ -106,6 +106,11 @@ private:
     // Classifies the digit pair of D; a meter read becomes a candidate.
     void ClassifyDigits(const CLocStaveData& stave, const TBox& digits, const TBox& upper, const TBox& lower,
                         std::vector<TTimeSignData>& candidates) const;
+    // Whether ink of the box's columns reaches into the staff's outer
+    // spaces for a third of a spacing: a common-time C keeps between the
+    // second and fourth line, a dotted quarter rest the net takes for one
+    // does not.
+    bool ReachesOuterSpaces(const CLocStaveData& stave, const TBox& box) const;
     // Classifies the group boxes that meet no clef and no key signature.
     void ClassifySemicircles(const CLocStaveData& stave, const std::vector<TBox>& groups,
                              std::vector<TTimeSignData>& candidates) const;

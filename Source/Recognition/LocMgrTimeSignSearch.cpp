@@ -197,11 +197,32 @@ void CLocMgrTimeSign::ClassifySemicircles(const CLocStaveData& stave, const std:
         if (test.width <= 0 || test.height <= 0)
             continue;
         const int label = pEngine->RecognizeSemicircleTimeSign(test).label;
-        if (label == SEMICIRCLE_LABEL_COMMON)
+        if (label == SEMICIRCLE_LABEL_COMMON && !ReachesOuterSpaces(stave, group))
             AddCandidate(0, 4, group, stave, candidates);
         else if (label == SEMICIRCLE_LABEL_CUT)
             AddCandidate(0, 2, group, stave, candidates);
     }
+}
+
+bool CLocMgrTimeSign::ReachesOuterSpaces(const CLocStaveData& stave, const TBox& box) const
+{
+    const CRunLengthImage* pRuns = GetSet()->GetRunImage();
+    const TStaffRecord& staff = *stave.params.pStaff;
+    const TStaffKnot lines = TimeSignLinesAt(staff, TimeSignCentreColumn(box));
+    if (pRuns == nullptr || lines.lineCount() != 5)
+        return false;
+    const int s = staff.lineSpacing();
+    // Rows this far from a line's centre may hold the line's own ink.
+    const int margin = (s + 3) / 6 + 1;
+    const auto inkedRows = [&](int top, int bottom) {
+        int rows = 0;
+        for (int y = top; y <= bottom; ++y)
+            rows += pRuns->CountBlackInBox(TBox{box.x, y, box.width, 1}, nullptr) > 0 ? 1 : 0;
+        return rows;
+    };
+    const int above = inkedRows(lines.lineY(0) + margin, lines.lineY(1) - margin);
+    const int below = inkedRows(lines.lineY(3) + margin, lines.lineY(4) - margin);
+    return 3 * std::max(above, below) >= s;
 }
 
 bool CLocMgrTimeSign::IsStemThroughSemicircle(const CLocStaveData& stave, const TBox& box) const

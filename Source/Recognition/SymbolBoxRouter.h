@@ -145,6 +145,10 @@ private:
     bool ClassifyAsArpeggio(CRect& box, int nStaff);
     bool ClassifyAsDynamics(CRect& box, int nStaff);
     bool ClassifyAsMeasureRepeat(const CRect& box, int nStaff);
+    // A quarter rest of the rules that the rests net reads as a hooked rest
+    // is that one (a sixteenth rest's hooks can pass the quarter rest's
+    // zigzag tests); the code the net gives, else the code given.
+    int HookedRestByNet(const CRect& box, int nStaff, int code) const;
     // The first untaken box above the rest, within half its height above
     // and half its width on either side; -1 when none.
     int FindBoxAboveRest(const CRect& rest) const;

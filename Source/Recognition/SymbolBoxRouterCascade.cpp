@@ -174,6 +174,8 @@ bool CSymbolBoxRouter::ClassifyAsRest(CRect& box, int nStaff)
     int confidence = 0;
     if (!m_pRestClassifier->Classify(candidate, nStaff, &code, &confidence))
         return false;
+    if (code == restCodeQuarter)
+        code = HookedRestByNet(candidate, nStaff, code);
     // A hooked rest may have lost its upper hook to a box of its own: the
     // boxes above are swallowed one by one while the union stays a rest.
     int absorbed = -1;
@@ -203,6 +205,15 @@ bool CSymbolBoxRouter::ClassifyAsRest(CRect& box, int nStaff)
         // The box stays taken: it is a rest even if it cannot be filed.
     }
     return true;
+}
+
+int CSymbolBoxRouter::HookedRestByNet(const CRect& box, int nStaff, int code) const
+{
+    int netCode = 0;
+    const TRestNetResult net =
+        m_pRestClassifier->NetCheck(XYWHFromRect(box), m_pSet->GetOrCreateStaveData(nStaff), &netCode);
+    const bool bHooked = netCode >= restCodeOneHook && netCode <= restCodeThreeHooks;
+    return net.box.width > 0 && bHooked ? netCode : code;
 }
 
 int CSymbolBoxRouter::FindBoxAboveRest(const CRect& rest) const

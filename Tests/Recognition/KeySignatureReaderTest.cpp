@@ -157,6 +157,35 @@ TEST_F(KeySignatureReaderTest, ThreeTrebleSharpsRead259)
     EXPECT_EQ(none.boxes[0].right, 190) << "the record stays as it was";
 }
 
+// Ink between the clef and the first sharp ends the sharp's window only
+// when it could be the sharp: a run narrower than half a sharp (a line
+// thickened on a scanned page) and a run that misses the band around the
+// sharp's position (a clef's tail) are passed over.
+TEST(KeySignatureReaderInk, InkBeforeTheFirstSharpThatCannotBeItEndsNoWindow)
+{
+    struct Case {
+        const char* name;
+        int x0, y0, x1, y1;
+    };
+    const Case cases[] = {
+        {"nothing there", 0, 0, 0, 0},
+        {"five columns in the band", 193, 95, 197, 105},
+        {"twelve columns below the band", 192, 150, 203, 170},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeySignTestPage page;
+        for (size_t i = 0; i < 3; ++i)
+            page.Sharp(210 + 24 * static_cast<int>(i), DrawnPosition(std::vector<int>{136, 133, 137}[i]));
+        if (c.x1 > c.x0)
+            page.Fill(c.x0, c.y0, c.x1, c.y1);
+        CLocStaveData& block = page.Build();
+        CKeySignatureReader reader(page.recognizer.GetRuns(), page.recognizer.GetUnit(), page.staff, block.params);
+        TKeyReading record = StartRecord(190);
+        EXPECT_EQ(reader.ReadKeySignature(true, 1, record), 259);
+    }
+}
+
 TEST_F(KeySignatureReaderTest, FlatsReadByTheirPattern)
 {
     Flats(200, {130, 133, 129, 132});

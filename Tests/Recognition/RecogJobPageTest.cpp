@@ -30,6 +30,7 @@
 #include <atomic>
 #include <map>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -154,6 +155,62 @@ TEST(RecogJobPage, AnotherEngraversAltoDuoReadsItsClefsAndNotes)
     }
     const test::TPageAgreement a = test::ComparePage(truth.content, found);
     EXPECT_GT(test::PageF1(a.nMatched, a.nTruth, a.nFound), 0.95);
+}
+
+// Onset, duration, rest, staff position and alteration of the symbols of
+// one staff's bar, in onset order.
+std::vector<std::tuple<int, int, bool, int, int>> RecogJobBarSymbols(const test::TPageContent& page, int nStaff,
+                                                                    int nMeasure)
+{
+    std::vector<std::tuple<int, int, bool, int, int>> symbols;
+    for (const test::TPageSymbol& symbol : page.symbols)
+        if (symbol.nStaff == nStaff && symbol.nMeasure == nMeasure)
+            symbols.emplace_back(symbol.nOnset, symbol.nDuration, symbol.bRest,
+                                 symbol.bRest ? 0 : test::PageDiatonic(symbol), symbol.bRest ? 0 : symbol.nAlter);
+    std::sort(symbols.begin(), symbols.end());
+    return symbols;
+}
+
+// Bars of another engraver's pages against their truth, each page
+// recognised alone: a melody in E major, whose bar 8 has sixteenth rests
+// whose hooks also pass the quarter rest's zigzag tests (the first was read
+// as a quarter rest, a dotted quarter late from there on) and whose line
+// from bar 13 has its third sharp close to the second (read as two sharps,
+// its G and D sharps were lost); and a scanned duo, whose bass staff's lines
+// thicken beside its first sharp (a few columns of that ink ended the
+// sharp's window before the sharp: the staff read no key, bars 1 to 4 lost
+// their sharps).
+TEST(RecogJobPage, AnotherEngraversBarsKeepTheirRestsAndEveryLinesKey)
+{
+    struct Case {
+        const char* page;
+        int staff;
+        std::vector<int> measures;
+    };
+    const Case cases[] = {
+        {"melody-1-02-verovio-clean-300", 0, {8, 13, 14, 15}},
+        {"duo-1-01-verovio-scanned-300", 1, {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        const QString base = QStringLiteral("pages/verovio/") + QLatin1String(c.page);
+        const test::TPageTruth truth = test::ReadPageTruth(TestDataPath(base + QStringLiteral(".json")));
+        ASSERT_TRUE(truth.bValid);
+        page_test::SettingsScope settings;
+        settings.SetInternalInt(SETTING_PART_LINKING, 1);
+        scoretest::FirstBarDocument document(1);
+        CScore target;
+        target.SetDocument(&document);
+        test::CapturedMessageBoxes boxes;
+        ASSERT_EQ(RunPageJob(target, TestDataPath(base + QStringLiteral(".tif")).toStdString(), nullptr), 1);
+        const std::map<std::string, test::TPageContent> pages = test::SummarizeRecognizedPages(target);
+        ASSERT_EQ(pages.size(), 1u);
+        for (const int nMeasure : c.measures) {
+            SCOPED_TRACE(nMeasure);
+            EXPECT_EQ(RecogJobBarSymbols(pages.begin()->second, c.staff, nMeasure),
+                      RecogJobBarSymbols(truth.content, c.staff, nMeasure));
+        }
+    }
 }
 
 // Pages without ties whose notes repeat a pitch side by side (an up-bow and

@@ -256,6 +256,45 @@ TEST(TimeSignSearch, SemicircleGroupsAreClassifiedUnlessVetoed)
     }
 }
 
+// A C read as common time keeps between the second and fourth line: ink of
+// its columns that reaches a third of a spacing into an outer space, as a
+// dotted quarter rest's stroke and hook do, refuses it; an overshoot
+// beside a line or a speck does not, nor does a cut time's stroke.
+TEST(TimeSignSearch, ACommonTimeWhoseInkReachesAnOuterSpaceIsNoTimeSignature)
+{
+    struct Case {
+        const char* name;
+        std::vector<CRect> extra;
+        int label;
+        int denominator;   // of the candidate, 0 for none
+    };
+    const Case cases[] = {
+        {"the C alone", {}, 125, 4},
+        {"a stroke up into the top space", {CRect(504, 106, 507, 124)}, 125, 0},
+        {"a hook down into the bottom space", {CRect(510, 157, 514, 172)}, 125, 0},
+        {"an overshoot beside the lines", {CRect(500, 121, 526, 124), CRect(500, 157, 526, 160)}, 125, 4},
+        {"a speck in the top space", {CRect(512, 108, 515, 111)}, 125, 4},
+        {"a cut time's stroke", {CRect(512, 92, 515, 190)}, 126, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimeSignSearchPage p;
+        p.SemiCircle(500);
+        for (const CRect& rect : c.extra)
+            p.page.Fill(rect);
+        p.nets.symbolLabel = c.label;
+        // The digit net reads nothing: a stroke through every space is
+        // asked as digits too.
+        p.nets.upper = 0;
+        // The stroke through the C parts its boxes: more than one candidate
+        // may come, each of the meter read.
+        const std::vector<TTimeSignData> candidates = p.Search();
+        EXPECT_EQ(candidates.empty(), c.denominator == 0);
+        for (const TTimeSignData& candidate : candidates)
+            EXPECT_EQ(candidate.m_denominator, c.denominator);
+    }
+}
+
 // The group's box is the one whose right end most later boxes share, the
 // first on ties, for a group of any size; groups split where a box meets
 // none of the group so far.
