@@ -63,6 +63,14 @@ CString CLanguageManager::GetLanguageName(quint16 nLanguage)
     return CString(pRow != nullptr ? pRow->pszName : "");
 }
 
+std::vector<CString> CLanguageManager::GetSupportedLanguageNames()
+{
+    std::vector<CString> names;
+    for (const quint16 nLanguage : GetSupportedLanguages())
+        names.push_back(GetLanguageName(nLanguage));
+    return names;
+}
+
 CString CLanguageManager::GetLanguageCode(quint16 nLanguage)
 {
     const LanguageRow* pRow = FindRow(nLanguage);

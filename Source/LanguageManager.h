@@ -32,6 +32,8 @@ public:
     static const std::vector<quint16>& GetSupportedLanguages();
     // "English", "Deutsch"; empty for any other value.
     static CString GetLanguageName(quint16 nLanguage);
+    // The names of the supported languages, in their order.
+    static std::vector<CString> GetSupportedLanguageNames();
     // "eng", "ger"; empty for any other value. Picks language-specific pictures.
     static CString GetLanguageCode(quint16 nLanguage);
 

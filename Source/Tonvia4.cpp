@@ -2,6 +2,7 @@
 
 #include "Autosave.h"
 #include "ImageEditor/RecognitionDlg.h"
+#include "ImageEditor/Scanning/ScannerDeviceManager.h"
 #include "LanguageSettingsDlg.h"
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/AfxFunctions.h"
@@ -176,6 +177,7 @@ BOOL CTonvia4App::InitInstance()
     CopySampleFiles();
     WriteRunMarkerFile();
     CreateDocTemplates();
+    NoteScannerAvailability();
 
     auto* pMainFrame = new CMainFrame;
     processEvents();
@@ -206,8 +208,19 @@ int CTonvia4App::ExitInstance()
     m_bRunningTasks = false;
     RemoveTaskFilter();
     ExitMidiPlayback();
+    // The manager is a static that outlives main: nothing may be left for
+    // its destructor.
+    CScannerDeviceManager::Instance().Shutdown();
     ShutdownNativeSoundsDevices();
     return CWinApp::ExitInstance();
+}
+
+void CTonvia4App::NoteScannerAvailability()
+{
+    if (CScannerDeviceManager::Instance().IsAvailable())
+        SetFlag(APP_FLAG_SCANNER_AVAILABLE);
+    else
+        ClearFlag(APP_FLAG_SCANNER_AVAILABLE);
 }
 
 BOOL CTonvia4App::PreTranslateMessage(MSG* pMsg)

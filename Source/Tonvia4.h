@@ -29,10 +29,13 @@ class QUrl;
 
 namespace tv {
 
+class CAutoDrumTrack;
 class CCmdUI;
 class CMainFrame;
 class CMidiClipboard;
 class CMultiExtDocTemplate;
+class CPart;
+class CScore;
 class CScoreClipboard;
 class CTonvia4PropertiesCommit;
 class OcrDictionarySet;
@@ -154,6 +157,10 @@ public:
     CDrumData& GetPendingPattern() { return m_pendingPattern; }
     // A new document of the score template, made as the flags word asks.
     void OnFileNew();
+    // The automatic drum track dialog of a score view: OK leaves the track
+    // and part for the view to apply; "Modify" makes a new document that
+    // edits the chosen pattern, "New Pattern" a new drum template.
+    static int RunDrumTrackDialog(CScore& score, CAutoDrumTrack& drumTrack, CPart*& pPart);
     // File > New for the current score structure. The request bit is
     // cleared afterwards whatever became of the New, so that a New that
     // failed early cannot leave it for the next one.
@@ -352,6 +359,9 @@ public:
     void CountLaunch();
     // Posts the retrieval of leftover autosave files when there are any.
     void PostStartWindows();
+    // Sets or clears APP_FLAG_SCANNER_AVAILABLE by the scanner device
+    // manager's answer, creating the manager and its back end.
+    void NoteScannerAvailability();
     // The main window exists with its widget: paths are no longer queued.
     bool IsStartupComplete() const;
     // The first template that claims the path, else the first template.

@@ -21,6 +21,7 @@
 #include "Score/NoteChunk.h"
 #include "Tonvia4Doc.h"
 #include "TonviaMultiDocTemplate.h"
+#include "UI/SelectAutoDrumPtrn.h"
 #include "UI/ScrStrucDlg.h"
 #include "UI/ScrStrucModel.h"
 
@@ -131,6 +132,28 @@ void CTonvia4App::OnFileNew()
 {
     if (m_pScoreTemplate != nullptr)
         m_pScoreTemplate->OpenDocumentFile(nullptr, TRUE);
+}
+
+int CTonvia4App::RunDrumTrackDialog(CScore& score, CAutoDrumTrack& drumTrack, CPart*& pPart)
+{
+    CSelectAutoDrumPtrn dlg(&score);
+    dlg.m_drumTrack = drumTrack;
+    dlg.m_pPart = pPart != nullptr ? pPart : dlg.m_pPart;
+    const int nResult = static_cast<int>(dlg.DoModal());
+    CTonvia4App* pApp = GetTonvia4App();
+    if (nResult == IDOK) {
+        drumTrack = dlg.m_drumTrack;
+        pPart = dlg.m_pPart;
+    } else if (nResult == CSelectAutoDrumPtrn::RESULT_MODIFY && pApp != nullptr) {
+        pApp->SetFlag(APP_FLAG_MIDI_DRUM_TRACK);
+        pApp->GetPendingPattern() = dlg.m_editPattern;
+        if (CDocTemplate* pTemplate = pApp->GetDocTemplate(TEMPLATE_SCORE))
+            pTemplate->OpenDocumentFile(nullptr, TRUE);
+    } else if (nResult == CSelectAutoDrumPtrn::RESULT_NEW_PATTERN && pApp != nullptr) {
+        pApp->SetFlag(APP_FLAG_DRUM_TEMPLATE);
+        pApp->OnFileNew();
+    }
+    return nResult;
 }
 
 void CTonvia4App::NewDocumentFromStructure()

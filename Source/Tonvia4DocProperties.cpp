@@ -17,7 +17,6 @@ namespace {
 
 constexpr const char* kTimesNewRoman = "Times New Roman";
 constexpr UINT PROPERTY_TEXT_STYLES_BUTTON = 8292;
-constexpr UINT ID_TEXT_STYLES = 33212;
 constexpr UINT PROPERTY_LAST_MEASURE_NUMBERS = 8299;
 constexpr UINT PROPERTY_SWING = 8322;
 constexpr UINT PROPERTY_RANDOMIZE = 8323;
@@ -120,7 +119,7 @@ void CTonvia4Doc::DeclareSharedProperties(IPropertiesOwner& owner)
                      IDS_PART_NUMBERS, IDS_DONT_SHOW});
         grid.Group(IDS_MEASURE_NUMBERS, 3);
         grid.Check(8241, true, IDS_NUMBER_FIRST_MEASURE);
-        grid.Spin(8242, 1, IDS_STARTING_NUMBER, 0, 100);
+        grid.Field(8242, 1, IDS_STARTING_NUMBER, 0, 100);
         grid.Choice(8243, 2, IDS_APPEARANCE, {IDS_NO_MEASURE_NUMBERS, IDS_EVERY_STAFF, IDS_EVERY_MEASURE});
         grid.Group(IDS_CLEFS, 1);
         grid.Choice(8254, 0, IDS_SHOW_CLEFS, {IDS_IN_ALL_SYSTEMS, IDS_IN_FIRST_SYSTEM_ONLY});
@@ -142,7 +141,7 @@ void CTonvia4Doc::DeclareSharedProperties(IPropertiesOwner& owner)
         grid.Check(8209, false, IDS_INSIDE_BRACKET);
         grid.Group(IDS_OCTAVAS, 2);
         grid.Font(8213, kTimesNewRoman, IDS_FONT_NAME);
-        grid.Spin(8214, 100, IDS_SIZE_PERCENT, 10, 300);
+        grid.SpinField(8214, 100, IDS_SIZE_PERCENT, 10, 300);
         grid.Group(IDS_OVERLAP_MODE, 1);
         grid.Check(8225, true, IDS_OVERLAP_NOTES);
     }
@@ -154,7 +153,7 @@ void CTonvia4Doc::DeclareSharedProperties(IPropertiesOwner& owner)
                     {IDS_POSITION_LEFT, IDS_POSITION_RIGHT, IDS_POSITION_MIDDLE, IDS_POSITION_INSIDE,
                      IDS_POSITION_OUTSIDE});
         grid.Choice(8246, 1, IDS_VERTICAL_POSITION, {IDS_POSITION_TOP, IDS_POSITION_BOTTOM});
-        grid.Spin(8300, 1, IDS_BEGINNING_PAGE_NUMBER, 1, 10000);
+        grid.SpinField(8300, 1, IDS_BEGINNING_PAGE_NUMBER, 1, 10000);
     }
 }
 

@@ -173,7 +173,7 @@ void DeclareTabulaturePage(IPropertiesOwner& owner)
     CPropertyGrid grid(owner, IDS_PAGE_TABULATURE, true);
     grid.Group(IDS_PAGE_TABULATURE, 2);
     grid.Check(CPaintContext::PROPERTY_PRINT_NOTE_VALUES, true, IDS_PRINT_NOTE_VALUES);
-    grid.Spin(70, 4, IDS_TAB_NUMBER_TIMER, 0, 60);
+    grid.SpinField(70, 4, IDS_TAB_NUMBER_TIMER, 0, 60);
 }
 
 void DeclareColourPage(IPropertiesOwner& owner)
@@ -329,7 +329,7 @@ void DeclareMp3Page(IPropertiesOwner& owner)
                 {AppText(QT_TRANSLATE_NOOP("CTonvia4App", "OK quality, really fast")),
                  AppText(QT_TRANSLATE_NOOP("CTonvia4App", "Good quality, fast")),
                  AppText(QT_TRANSLATE_NOOP("CTonvia4App", "Near-best quality, not too slow"))});
-    grid.Slider(8371, 0.4, CString(), 0, 1);
+    grid.DoubleSpin(8371, 0.4, CString(), 0.0, 10.0);
 }
 
 void DeclareDynamicsPage(IPropertiesOwner& owner)

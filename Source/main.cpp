@@ -32,9 +32,11 @@
 #include "UI/FirstPageDlg.h"
 #include "UI/MainFrame.h"
 #include "UI/NewRirDlg.h"
+#include "LanguageManager.h"
 #include "UI/SettingsPages.h"
 #include "UI/SliderStyle.h"
 #include "UI/StaffPropDlg.h"
+#include "UI/DrumSetDlg.h"
 #include "UI/TempoDlg.h"
 #include "UI/ThemeComboBoxStyle.h"
 #include "UI/WindowStyle.h"
@@ -42,6 +44,10 @@
 #include "UI/RelinkDlg.h"
 #include "UI/ScoreSpacingDlg.h"
 #include "UI/SymbolDialogRunners.h"
+#include "UI/InstrumentTemplatesDialog.h"
+#include "UI/TextStylesDlg.h"
+#include "UI/TransposeDlg.h"
+#include "UI/UnifyScoreDlg.h"
 
 #include <QCoreApplication>
 
@@ -70,6 +76,12 @@ int main(int argc, char* argv[])
     tv::SetPasteOptionsDialogRunner(&tv::CDialogPaste::Run);
     tv::InstallSymbolDialogRunners();
     tv::SetStaffPropertiesDialogRunner(&tv::CStaffPropDlg::Run);
+    tv::SetTextStylesDialogRunner(&tv::CTextStylesCommand::RunForContext);
+    tv::SetTransposeDialogRunner(&tv::CTransposeDlg::Run);
+    tv::SetUnifyScoreDialogRunner(&tv::CUnifyScoreDlg::Run);
+    tv::SetInstrumentTemplatesDialogRunner(&tv::CInstrumentTemplatesDialog::Run);
+    tv::SetAutoDrumTrackDialogRunner(&tv::CTonvia4App::RunDrumTrackDialog);
+    tv::SetDrumSetDialogRunner(&tv::CDrumSetDlg::Run);
     tv::SetTemporaryMidiWriter(&tv::CTonvia4Doc::WriteAudioExportMidi);
     tv::SetResolutionCorrectedNotice([] {
         if (tv::CTonvia4App* pApp = tv::CTonvia4App::GetTonvia4App())
@@ -82,7 +94,7 @@ int main(int argc, char* argv[])
     tv::SetShowFrameStatusBarHook(&tv::ShowFrameStatusBar);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
     tv::InstallStatusBarWidgetMakers();
-    tv::RegisterSettingsPages();
+    tv::RegisterSettingsPages(tv::CLanguageManager::GetSupportedLanguageNames());
     qputenv("UNICODEMAP_JP", "open-19970715-ms");
     // High-DPI scaling; always on in Qt 6, where the attribute is kept by value.
     QCoreApplication::setAttribute(static_cast<Qt::ApplicationAttribute>(20), true);

@@ -29,6 +29,8 @@ packages=(
   libmp3lame-dev ffmpeg
   # PDF pages rendered by the converter program
   libpoppler-cpp-dev
+  # scanners over SANE; its test and pnm back ends serve the tests
+  libsane-dev libsane1
   # tests and benchmarks; a MIDI file reader of its own for the test that
   # reads back the files the program writes
   libgtest-dev libgmock-dev libbenchmark-dev python3-mido

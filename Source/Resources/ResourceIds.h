@@ -926,4 +926,74 @@ constexpr UINT ID_STAFF_PROPERTIES = 35027;
 constexpr UINT ID_STAFF_TAB = 33225;
 constexpr UINT ID_LINE_STAFF_SPACING = 35025;
 
+// The playback value dialog: the text of its None box unless the opener
+// gives another.
+constexpr UINT IDS_VALUE_DIALOG_NONE = 63507;
+
+// The text symbols settings page's button: the score view's "Text
+// Styles..." command.
+constexpr UINT ID_TEXT_STYLES = 33212;
+
+// Text styles, transposition, unifying and instrument templates: their
+// dialogs' steps, messages and labels.
+constexpr UINT IDS_CHANGE_TEXT_STYLES = 44128;
+constexpr UINT IDS_TEXT_STYLES_SAMPLE = 45000;
+constexpr UINT IDS_CANNOT_DELETE_STANDARD_STYLE = 34000;   // the style's name as %s
+constexpr UINT IDS_TEXTS_GO_TO_DEFAULT_STYLE = 34001;      // the style's name as %s
+constexpr UINT IDS_TEXT_STYLE_EXISTS = 63061;
+constexpr UINT IDS_TEXT_STYLE_OVERWRITE_QUESTION = 63062;   // the style's name as %s
+constexpr UINT IDS_TEXT_STYLE_ADDED_TO_LIBRARY = 63063;     // the style's name as %s
+constexpr UINT IDS_TRANSPOSITION_FAILED = 24744;
+constexpr UINT IDS_KEY_MAJOR_SUFFIX = 24693;
+constexpr UINT IDS_KEY_MINOR_SUFFIX = 24692;
+
+// Score, part, page and system commands of the editing context: the score
+// view's commands, their undo steps and the auto beam and space message.
+constexpr UINT ID_BEAM_NOTES = 32776;
+constexpr UINT ID_FLIP_STEM = 32837;
+constexpr UINT ID_HALF_BEAM_DIRECTION = 63547;
+constexpr UINT ID_DELETE_ARTICULATIONS = 32900;
+constexpr UINT ID_DEFAULT_VOICES = 32892;
+constexpr UINT ID_SPLIT_VOICES = 32936;
+constexpr UINT ID_VERTICAL_ALIGNMENT = 32901;
+constexpr UINT ID_SWAP_STEMS = 63502;
+constexpr UINT ID_APPLY_AUTO_BEAMING = 63546;
+constexpr UINT ID_APPLY_AUTO_SPACING = 63545;
+constexpr UINT ID_ALIGN_CHORD_SYMBOLS = 63594;
+constexpr UINT ID_RESET_VELOCITY = 32991;
+constexpr UINT ID_RESET_TEMPO = 32992;
+constexpr UINT ID_NORMALIZE_VELOCITY_20 = 33140;
+constexpr UINT ID_NORMALIZE_VELOCITY_80 = 33143;
+constexpr UINT ID_NORMALIZE_TEMPO_20 = 33144;
+constexpr UINT ID_NORMALIZE_TEMPO_80 = 33147;
+constexpr UINT ID_REMOVE_PART = 32831;
+constexpr UINT ID_BRACKETING = 32945;
+constexpr UINT ID_AUTOMATIC_DRUM_TRACK = 33174;
+constexpr UINT ID_GO_TO = 32876;
+constexpr UINT ID_UNIFY_SIGNATURES = 32853;
+constexpr UINT ID_INSERT_SYSTEM = 32827;
+constexpr UINT ID_ADD_SYSTEM = 32830;
+constexpr UINT ID_REMOVE_SYSTEM = 32833;
+constexpr UINT ID_REMOVE_STAFF = 32921;
+constexpr UINT ID_OSSIA_INSERT_ABOVE = 33213;
+constexpr UINT ID_OSSIA_INSERT_BELOW = 33214;
+constexpr UINT ID_OSSIA_REMOVE = 33215;
+constexpr UINT IDS_BEAM_NOTES = 44016;
+constexpr UINT IDS_HALF_BEAM_DIRECTION = 44197;
+constexpr UINT IDS_DELETE_SELECTED_ARTICULATIONS = 44199;
+constexpr UINT IDS_DEFAULT_VOICES = 44100;
+constexpr UINT IDS_SPLIT_VOICES = 44099;
+constexpr UINT IDS_VERTICAL_ALIGNMENT = 44136;
+constexpr UINT IDS_SWAP_STEMS = 44155;
+constexpr UINT IDS_APPLY_AUTO_BEAMS = 44194;
+constexpr UINT IDS_APPLY_AUTO_SPACE = 44195;
+constexpr UINT IDS_SELECT_ALL_THEN_APPLY = 44196;
+constexpr UINT IDS_ALIGN_SYMBOLS = 41745;
+constexpr UINT IDS_INSERT_SYSTEM_BEFORE = 44002;
+constexpr UINT IDS_INSERT_SYSTEM_AFTER = 44001;
+constexpr UINT IDS_DELETE_SYSTEM = 44003;
+constexpr UINT IDS_INSERT_OSSIA_ABOVE = 44137;
+constexpr UINT IDS_INSERT_OSSIA_BELOW = 44138;
+constexpr UINT IDS_DELETE_OSSIA = 44139;
+
 } // namespace tv

@@ -145,17 +145,6 @@ static_assert(std::size(kBuiltInGermanNames) == std::size(kBuiltInEnglish));
 
 // Copies at most nSize - 1 bytes and terminates; the rest of the field is
 // cleared so that stored fields carry no leftovers.
-// At most nMax bytes of text, never ending inside a UTF-8 sequence.
-std::string_view Utf8Prefix(std::string_view text, size_t nMax)
-{
-    if (text.size() <= nMax)
-        return text;
-    size_t nCut = nMax;
-    while (nCut > 0 && (static_cast<unsigned char>(text[nCut]) & 0xC0) == 0x80)
-        --nCut;
-    return text.substr(0, nCut);
-}
-
 void CopyField(char* pField, int nSize, std::string_view text)
 {
     std::memset(pField, 0, static_cast<size_t>(nSize));

@@ -315,6 +315,11 @@ public:
     // properties").
     void SetSlurValues(COperationManager* pRecorder, int nValue, BOOL bOn);
     void SetTrillValue(COperationManager* pRecorder, int nLevel);
+    // Every text of the score in the style goes to style 0; every selected
+    // text takes the style. Each change is a "Change text" step of its own
+    // inside the caller's step (rehearsal marks keep theirs).
+    void ResetTextStyle(COperationManager* pRecorder, int nStyle);
+    void ApplyTextStyleToSelection(COperationManager* pRecorder, int nStyle);
     // Every arpeggio of the score takes the spread, in the caller's step.
     void SetArpeggioValue(COperationManager* pRecorder, int nSpread);
     // Every stem and rest of the score (with bStemsOnly every stem) takes
@@ -338,6 +343,13 @@ public:
     // from 85 on average gets 85 on every note.
     BOOL ScaleVerticalEvents(COperationManager* pRecorder, double dFactor);
     BOOL ResetVelocities(COperationManager* pRecorder);
+    // In the caller's step: every part's selected measures beamed (spaced)
+    // again; TRUE when any part had a selected measure.
+    BOOL AutoBeamSelected(COperationManager* pRecorder);
+    BOOL AutoSpaceSelected(COperationManager* pRecorder);
+    // In the caller's step: every part's chunks of the tag take the
+    // smallest placement among them; TRUE when any part has such a chunk.
+    BOOL AlignChunks(COperationManager* pRecorder, LONG tag);
 
     const CString& GetTitle() const { return m_strTitle; }
     void SetTitle(const CString& strTitle) { m_strTitle = strTitle; }

@@ -32,6 +32,16 @@ void CScore::SetArpeggioValue(COperationManager* pRecorder, int nSpread)
     ForEachManager(nullptr, 0, [&](CSystemManager& manager) { manager.SetArpeggioProperty(pRecorder, nSpread); });
 }
 
+void CScore::ResetTextStyle(COperationManager* pRecorder, int nStyle)
+{
+    ForEachManager(nullptr, 0, [&](CSystemManager& manager) { manager.ResetTextStyle(pRecorder, nStyle); });
+}
+
+void CScore::ApplyTextStyleToSelection(COperationManager* pRecorder, int nStyle)
+{
+    ForEachManager(nullptr, 0, [&](CSystemManager& manager) { manager.SetSelectedTextStyle(pRecorder, nStyle); });
+}
+
 void CScore::ForEachManager(COperationManager* pRecorder, UINT nStepId,
                             const std::function<void(CSystemManager&)>& apply)
 {
@@ -108,6 +118,22 @@ BOOL CScore::ResetVelocities(COperationManager* pRecorder)
 {
     return AnyManager(pRecorder, IDS_CHANGE_VELOCITY,
                       [&](CSystemManager& manager) { return manager.ResetVelocities(pRecorder); });
+}
+
+BOOL CScore::AutoBeamSelected(COperationManager* pRecorder)
+{
+    return AnyManager(nullptr, 0, [&](CSystemManager& manager) { return manager.RebeamMarkedMeasures(pRecorder); });
+}
+
+BOOL CScore::AutoSpaceSelected(COperationManager* pRecorder)
+{
+    return AnyManager(nullptr, 0, [&](CSystemManager& manager) { return manager.UpdateSpacingOfMarked(pRecorder); });
+}
+
+BOOL CScore::AlignChunks(COperationManager* pRecorder, LONG tag)
+{
+    return AnyManager(nullptr, 0,
+                      [&](CSystemManager& manager) { return manager.AlignChunksToMinimum(pRecorder, tag, FALSE); });
 }
 
 } // namespace tv

@@ -93,6 +93,15 @@ void CPropertyGrid::SpinField(UINT nId, int nDefault, UINT nLabelId, int nMin, i
     NextRow();
 }
 
+void CPropertyGrid::Field(UINT nId, int nDefault, UINT nLabelId, int nMin, int nMax)
+{
+    m_owner.DeclareInt(nId, m_bLoad, nDefault);
+    if (nLabelId != 0)
+        m_owner.AddLabel(nLabelId, LabelRect(), 0, 0, 0);
+    m_owner.AddEdit(ControlRect(CONTROL_LEFT, 80), 1, 0, nMin, nMax, nullptr, 0);
+    NextRow();
+}
+
 void CPropertyGrid::DoubleField(UINT nId, double dDefault, UINT nTextId, int nTextRows, double dMin, double dMax)
 {
     m_owner.DeclareDouble(nId, m_bLoad, dDefault);
@@ -120,12 +129,12 @@ void CPropertyGrid::IntSlider(UINT nId, int nDefault, const CString& strLabel, i
     NextRow();
 }
 
-void CPropertyGrid::Slider(UINT nId, double dDefault, const CString& strLabel, int nMin, int nMax)
+void CPropertyGrid::DoubleSpin(UINT nId, double dDefault, const CString& strLabel, double dMin, double dMax)
 {
     m_owner.DeclareDouble(nId, m_bLoad, dDefault);
     if (!strLabel.IsEmpty())
         m_owner.AddLabel(strLabel, LabelRect(), 0, 0, 0);
-    m_owner.AddSlider(ControlRect(CONTROL_LEFT, CONTROL_WIDTH), nMin, nMax, 1, 0, nullptr, nullptr);
+    m_owner.AddDoubleSpin(ControlRect(CONTROL_LEFT, 80), 1, dMin, dMax);
     NextRow();
 }
 
@@ -199,7 +208,7 @@ void CPropertyGrid::FontTable(const std::vector<tagFontTableRow>& rows)
             m_owner.AddCheckBox(CString(), ControlRect(CHECK_LEFTS[i], 20), 1);
         }
         m_owner.DeclareInt(row.nFontId + 4, m_bLoad, 100);
-        m_owner.AddSpin(ControlRect(SIZE_LEFT, 60), 1, 10, 300);
+        m_owner.AddEdit(ControlRect(SIZE_LEFT, 60), 1, PROPERTY_EDIT_WITH_SPIN, 10, 300, nullptr, 0);
         NextRow();
     }
 }

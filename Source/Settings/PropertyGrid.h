@@ -59,12 +59,15 @@ public:
     // A number typed in a spin box and exchanged as the text of the line
     // edit it steps: the edit takes the id, the spin box the id + 1.
     void SpinField(UINT nId, int nDefault, UINT nLabelId, int nMin, int nMax);
+    // A number typed in a line edit of its own, with limits.
+    void Field(UINT nId, int nDefault, UINT nLabelId, int nMin, int nMax);
     // A text field for a double under a text of nTextRows rows.
     void DoubleField(UINT nId, double dDefault, UINT nTextId, int nTextRows, double dMin, double dMax);
     // A range whose value shows beside it as a percentage.
     void Percent(UINT nId, int nDefault, UINT nLabelId, int nMin, int nMax);
-    // A plain range. An empty label shows none.
-    void Slider(UINT nId, double dDefault, const CString& strLabel, int nMin, int nMax);
+    // A fractional number in a spin box with limits. An empty label shows
+    // none.
+    void DoubleSpin(UINT nId, double dDefault, const CString& strLabel, double dMin, double dMax);
     // The value is the chosen family's name.
     void Font(UINT nId, const char* lpszDefault, UINT nLabelId);
     // A colour: its label, the button that changes it and a swatch.
@@ -78,7 +81,8 @@ public:
     void Hidden(UINT nId, bool bDefault);
 
     // The "Text symbols" table: column heads, then one row per text kind
-    // with its font, bold, italic, underline and size in %.
+    // with its font, bold, italic, underline and size in % (typed in a spin
+    // box at the size's id + 1).
     void FontTable(const std::vector<tagFontTableRow>& rows);
 
     // Rectangles of the current row, for tables a caller lays out itself.

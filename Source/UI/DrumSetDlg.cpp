@@ -126,6 +126,17 @@ CDrumSetDlg::CDrumSetDlg() : CDialog(IDD, nullptr)
 
 CDrumSetDlg::~CDrumSetDlg() = default;
 
+int CDrumSetDlg::Run(tagDrumSetDialog& drums)
+{
+    CDrumSetDlg dlg;
+    dlg.m_resultMap = drums.map;
+    dlg.m_nLines = drums.nLines;
+    const int nResult = dlg.DoModal();
+    if (nResult == IDOK)
+        drums.map = dlg.m_resultMap;
+    return nResult;
+}
+
 void CDrumSetDlg::AttachControls()
 {
     CDialog::AttachControls();

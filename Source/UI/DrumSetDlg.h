@@ -5,6 +5,7 @@
 
 #include "Mac/MacMFC/Controls/TabCtrl.h"
 #include "Mac/MacMFC/Dialog.h"
+#include "Score/Pagging/PropertyDialogHooks.h"
 #include "Score/PercussionMap.h"
 #include "Score/PercussionTemplates.h"
 #include "UI/DrumStatic.h"
@@ -25,6 +26,10 @@ public:
     // The default map, one line.
     CDrumSetDlg();
     ~CDrumSetDlg() override;
+
+    // The editing context's runner: the map and line count in, the map
+    // out on OK.
+    static int Run(tagDrumSetDialog& drums);
 
     BOOL OnInitDialog() override;
     void OnOK() override;

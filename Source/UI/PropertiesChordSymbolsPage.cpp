@@ -35,16 +35,6 @@ QString ChordPageText(const char* lpszText)
     return QCoreApplication::translate("PropertiesChordSymbolsPage", lpszText);
 }
 
-// The line edit that holds a size's text for the exchange: in the grid,
-// never seen.
-QLineEdit* MakeChordPageSizeEdit(QWidget* pParent, const char* lpszName)
-{
-    auto* pEdit = new QLineEdit(pParent);
-    pEdit->setObjectName(lpszName);
-    pEdit->setMaximumSize(0, 0);
-    return pEdit;
-}
-
 QLabel* MakeChordPageLabel(QWidget* pParent, const char* lpszName, const char* lpszText)
 {
     auto* pLabel = new QLabel(ChordPageText(lpszText), pParent);
@@ -89,7 +79,7 @@ struct tagPropertiesChordSymbolsForm {
         checkBoxLongTonalityNames = new QCheckBox(ChordPageText("Long tonality chord names"), groupBoxGeneral);
         checkBoxLongTonalityNames->setObjectName("checkBoxLongTonalityNames");
         gridLayoutGeneral->addWidget(checkBoxLongTonalityNames, 1, 0);
-        lineEditGuitarScale = MakeChordPageSizeEdit(groupBoxGeneral, "lineEditGuitarScale");
+        lineEditGuitarScale = MakeHiddenPropertyEdit(groupBoxGeneral, "lineEditGuitarScale");
         gridLayoutGeneral->addWidget(lineEditGuitarScale, 1, 2);
         gridLayoutGeneral->addWidget(MakeChordPageLabel(groupBoxGeneral, "label_2", "Guitar chords scale (in %)"), 2,
                                      0);
@@ -102,7 +92,7 @@ struct tagPropertiesChordSymbolsForm {
         groupBoxChordName->setObjectName("groupBoxChordName");
         gridLayoutChordName = new QGridLayout(groupBoxChordName);
         gridLayoutChordName->setObjectName("gridLayoutChordName");
-        lineEditSize = MakeChordPageSizeEdit(groupBoxChordName, "lineEditSize");
+        lineEditSize = MakeHiddenPropertyEdit(groupBoxChordName, "lineEditSize");
         gridLayoutChordName->addWidget(lineEditSize, 0, 0);
         gridLayoutChordName->addWidget(MakeChordPageLabel(groupBoxChordName, "label_3", "Font name"), 1, 1);
         gridLayoutChordName->addWidget(MakeChordPageLabel(groupBoxChordName, "label_4", "Bold"), 1, 4);

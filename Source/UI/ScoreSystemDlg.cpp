@@ -1,5 +1,6 @@
 #include "UI/ScoreSystemDlg.h"
 
+#include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/Controls/CheckedMessageBox.h"
 #include "Mac/MacMFC/Controls/ComboBox.h"
 #include "Mac/MacMFC/Controls/EditComboBox.h"

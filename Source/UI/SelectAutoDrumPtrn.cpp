@@ -11,6 +11,7 @@
 #include "Score/Part.h"
 #include "Score/Score.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>

@@ -5,6 +5,8 @@
 #include "UI/AltEndRepDlg.h"
 #include "UI/ArpeggioPropDlg.h"
 #include "UI/BarlinePropertiesDlg.h"
+#include "UI/DynaChunkPropDlg.h"
+#include "UI/ExpressionDlg.h"
 #include "UI/KeySignaturePropertiesDlg.h"
 #include "UI/PalCustomDlg.h"
 #include "UI/StemPropDlg.h"
@@ -24,6 +26,8 @@ void InstallSymbolDialogRunners()
     SetTrillDialogRunner(&CTrillPropDlg::Run);
     SetMultiRestCountDialogRunner(&CPalCustomRestDlg::AskCount);
     SetStemPropertiesDialogRunner(&CStemPropDlg::RunForSymbol);
+    SetValueDialogRunner(&CDynaChunkPropDlg::Run);
+    SetExpressionDialogRunner(&CExpressionDlg::Run);
 }
 
 } // namespace tv

@@ -23,6 +23,7 @@
 #include "TonviaMultiDocTemplate.h"
 #include "../Mac/MacMFC/ModalDriver.h"
 #include "../TestWinApp.h"
+#include "../ImageEditor/Scanning/FakeScannerBackEnd.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -212,6 +213,47 @@ TEST(AppCommands, WithoutAScannerScanningStaysDisabledAndTheInterfaceChoiceIsMar
     EXPECT_TRUE(pOwn->isChecked());
     EXPECT_FALSE(pScanner->isChecked());
     app.SetDword(PROPERTY_SCANNING_FLAGS, dwStored);
+}
+
+TEST(AppCommands, TheScannerManagersAnswerEnablesOrDisablesScanning)
+{
+    CTonvia4App& app = PreparedApp();
+    auto pRecord = std::make_shared<test::FakeScannerRecord>();
+    const struct {
+        bool bAvailable;
+    } cases[] = {{true}, {false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bAvailable);
+        pRecord->bAvailable = c.bAvailable;
+        CScannerDeviceManager::Instance().ReplaceBackEnd(std::make_unique<test::FakeScannerBackEnd>(pRecord));
+        app.NoteScannerAvailability();
+        EXPECT_EQ(bool(app.HasFlag(APP_FLAG_SCANNER_AVAILABLE)), c.bAvailable);
+        for (const UINT nID : {ID_SCAN, ID_SELECT_SCANNER}) {
+            TVQtAction* pAction = AppAction(nID);
+            ASSERT_NE(pAction, nullptr);
+            pAction->UpdateCommandUI();
+            EXPECT_EQ(pAction->isEnabled(), c.bAvailable) << nID;
+        }
+    }
+    // As at exit: the manager keeps nothing for its destructor.
+    CScannerDeviceManager::Instance().Shutdown();
+    EXPECT_TRUE(pRecord->bDeleted);
+    EXPECT_FALSE(CScannerDeviceManager::Instance().IsAvailable());
+}
+
+TEST(AppCommands, TheRememberedScannerLivesInThreeSettings)
+{
+    CTonvia4App& app = PreparedApp();
+    EXPECT_TRUE(CScannerDeviceManager::LoadSavedDevice().id.IsEmpty());
+    CScannerDeviceManager::SaveDevice({"test:1", "Noname frontend-tester", "virtual device"});
+    EXPECT_EQ(app.GetString(CScannerDeviceManager::PROPERTY_SCANNER_ID), "test:1");
+    EXPECT_EQ(app.GetString(CScannerDeviceManager::PROPERTY_SCANNER_NAME), "Noname frontend-tester");
+    EXPECT_EQ(app.GetString(CScannerDeviceManager::PROPERTY_SCANNER_DESCRIPTION), "virtual device");
+    const TScannerDeviceInfo saved = CScannerDeviceManager::LoadSavedDevice();
+    EXPECT_EQ(saved.id, "test:1");
+    EXPECT_EQ(saved.name, "Noname frontend-tester");
+    EXPECT_EQ(saved.description, "virtual device");
+    CScannerDeviceManager::SaveDevice({});
 }
 
 TEST(AppCommands, ResetToFactorySettingsWritesTheRequestOnlyOnOk)

@@ -487,8 +487,9 @@ constexpr const char* DRUM_PATTERN_SCORE = R"(<?xml version="1.0" encoding="UTF-
 )";
 
 // A score of one percussion staff opens with the banner at the top of the
-// score pane; its command buttons stay disabled while their commands have
-// no action, and Cancel hides it. Other scores have none.
+// score pane; its command buttons are enabled as their commands are (a
+// command without an action leaves its button disabled), and Cancel hides
+// it. Other scores have none.
 TEST_F(PrintTest, ADrumPatternOpensWithItsBanner)
 {
     ASSERT_NE(View(), nullptr);
@@ -508,9 +509,14 @@ TEST_F(PrintTest, ADrumPatternOpensWithItsBanner)
     EXPECT_EQ(pBanner->geometry().top(), 0);
     EXPECT_EQ(pBanner->GetOpenMapButton()->text(), "Open Map");
     EXPECT_EQ(pBanner->GetSavePatternButton()->text(), "Save Pattern");
-    EXPECT_EQ(TVQtActionManager::Instance()->FindAction(static_cast<int>(ID_PERCUSSION_MAP)), nullptr);
-    EXPECT_FALSE(pBanner->GetOpenMapButton()->isEnabled());
+    EXPECT_EQ(TVQtActionManager::Instance()->FindAction(static_cast<int>(ID_SAVE_DRUM_PATTERN)), nullptr);
     EXPECT_FALSE(pBanner->GetSavePatternButton()->isEnabled());
+    // "Open Map" follows the percussion map command, which the drum staff
+    // enables.
+    TVQtAction* pOpenMap = TVQtActionManager::Instance()->FindAction(static_cast<int>(ID_PERCUSSION_MAP));
+    ASSERT_NE(pOpenMap, nullptr);
+    pOpenMap->UpdateCommandUI();
+    EXPECT_TRUE(pBanner->GetOpenMapButton()->isEnabled());
     pBanner->GetCancelButton()->click();
     EXPECT_FALSE(pBanner->isVisible());
 }

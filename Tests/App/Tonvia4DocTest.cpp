@@ -1235,17 +1235,17 @@ TEST(DocumentProperties, EachStandsOnItsPageInItsGroupWithItsControl)
     const Case cases[] = {
         {8256, 54005, "Text symbols", PROPERTY_CONTROL_COMBO},
         {8257, 54005, "Text symbols", PROPERTY_CONTROL_CHECK_BOX},
-        {8297, 54005, "Text symbols", PROPERTY_CONTROL_SPIN},
+        {8297, 54005, "Text symbols", PROPERTY_CONTROL_EDIT},
         {8292, 54005, "Text symbols", PROPERTY_CONTROL_BUTTON},
         {8240, 53002, "Part names", PROPERTY_CONTROL_COMBO},
-        {8242, 53002, "Measure numbers", PROPERTY_CONTROL_SPIN},
+        {8242, 53002, "Measure numbers", PROPERTY_CONTROL_EDIT},
         {8254, 53002, "Clefs", PROPERTY_CONTROL_COMBO},
         {8352, 53002, "Auto-spacing", PROPERTY_CONTROL_CHECK_BOX},
         {8253, 53002, "Editing", PROPERTY_CONTROL_CHECK_BOX},
         {8208, 53001, "Triplet", PROPERTY_CONTROL_COMBO},
         {8213, 53001, "Octavas", PROPERTY_CONTROL_COMBO},
         {8225, 53001, "Overlap mode", PROPERTY_CONTROL_CHECK_BOX},
-        {8300, 54019, "Page numbers", PROPERTY_CONTROL_SPIN},
+        {8300, 54019, "Page numbers", PROPERTY_CONTROL_EDIT},
         {8194, 53000, "General", PROPERTY_CONTROL_COMBO},
         {8193, 53000, "Chord name", PROPERTY_CONTROL_BUTTON},
         {8201, 53000, "Chord name", PROPERTY_CONTROL_EDIT},
@@ -1324,8 +1324,8 @@ TEST(DocumentProperties, TheSettingsDialogShowsTheDocumentsPagesAndValues)
             EXPECT_EQ(pAppearance->count(), 3);
             EXPECT_EQ(pAppearance->currentText(), "Every staff");
         }
-        auto* pSize = DocumentDialogWidget<QSpinBox>(pDialog, 8260);
-        EXPECT_TRUE(pSize != nullptr && pSize->value() == 100);
+        auto* pSize = DocumentDialogWidget<QLineEdit>(pDialog, 8260);
+        EXPECT_TRUE(pSize != nullptr && pSize->text() == "100");
         auto* pStart = DocumentDialogWidget<QSlider>(pDialog, 8324);
         EXPECT_TRUE(pStart != nullptr && pStart->value() == 5);
         auto* pStartValue = DocumentDialogWidget<QLabel>(pDialog, 8325);

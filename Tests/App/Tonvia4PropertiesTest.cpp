@@ -305,7 +305,8 @@ TEST(Tonvia4Properties, ControlsFollowTheirKindOfSetting)
         {8372, {PROPERTY_CONTROL_COMBO}},
         {50, {L, PROPERTY_CONTROL_COMBO}},
         {49, {L, PROPERTY_CONTROL_EDIT}},
-        {70, {L, PROPERTY_CONTROL_SPIN}},
+        {70, {L, PROPERTY_CONTROL_EDIT}},   // the field its spin box at 71 steps
+        {8371, {PROPERTY_CONTROL_SPIN_DOUBLE}},
         {1552, {L, PROPERTY_CONTROL_BUTTON, L}},   // label, "Change", swatch
         {8385, {L}},                               // swatch only
         {1449, {PROPERTY_CONTROL_RADIO, PROPERTY_CONTROL_RADIO}},

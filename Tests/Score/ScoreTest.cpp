@@ -783,6 +783,52 @@ TEST(ScoreScaleTextStyles, StylesAfterTheStandardOnesAndEveryPartScaleInOneUndoa
     EXPECT_EQ(score.GetPart(0)->GetSystemManager()->GetFirstSystem()->GetWidth(), 1000);
 }
 
+TEST(ScoreTextStyleEdits, AStylesTextsGoToStyleZeroAndSelectedTextsTakeAStyleOverEveryPart)
+{
+    CScore score;
+    std::vector<CTextChunk*> texts;
+    // Part by part: a text of style 7, one of style 2 (selected), one of
+    // style 7 (selected), and a selected rehearsal mark, which keeps its own
+    // style (5) whatever it is asked.
+    for (int nPart = 0; nPart < 2; ++nPart) {
+        auto pPart = std::make_unique<CPart>(7 + nPart);
+        pPart->InitDefault(&score, &score.GetObjectIdCounter());
+        CMeasure* pMeasure = pPart->GetSystemManager()->GetFirstMeasure(FALSE);
+        score.AddPart(std::move(pPart));
+        int nId = 900 + 10 * nPart;
+        for (const auto& [nStyle, bSelected] : {std::pair{7, false}, std::pair{2, true}, std::pair{7, true}}) {
+            auto pText = std::make_unique<CTextChunk>(++nId);
+            pText->SetText(nullptr, CChunkTextList(U"x", nStyle));
+            if (bSelected)
+                pText->Select();
+            texts.push_back(static_cast<CTextChunk*>(pMeasure->AdoptChunk(std::move(pText))));
+        }
+        auto pMark = std::make_unique<CRehearsalChunk>(++nId, 0);
+        pMark->SetText(nullptr, CChunkTextList(U"A", CTextChunk::REHEARSAL_STYLE));
+        pMark->Select();
+        texts.push_back(static_cast<CTextChunk*>(pMeasure->AdoptChunk(std::move(pMark))));
+    }
+    const auto kinds = [&texts] {
+        std::vector<int> result;
+        for (const CTextChunk* pText : texts)
+            result.push_back(pText->GetText().GetKind());
+        return result;
+    };
+    undotest::TestDocument document{&score};
+    COperationHistory history{&document};
+    COperationManager recorder{&document, &history, &score.GetObjectIdCounter()};
+
+    recorder.BeginOperation(IDS_CHANGE_TEXT_STYLES);
+    score.ResetTextStyle(&recorder, 5);
+    score.ResetTextStyle(&recorder, 7);
+    EXPECT_EQ(kinds(), (std::vector<int>{0, 2, 0, 5, 0, 2, 0, 5}));
+    score.ApplyTextStyleToSelection(&recorder, 3);
+    EXPECT_EQ(kinds(), (std::vector<int>{0, 3, 3, 5, 0, 3, 3, 5}));
+    recorder.EndOperation();
+    ASSERT_EQ(history.Undo(), 1);
+    EXPECT_EQ(kinds(), (std::vector<int>{7, 2, 7, 5, 7, 2, 7, 5}));
+}
+
 // A custom score of two staves (treble and bass of the piano line-up), three
 // lines of four bars.
 class ScoreFromSettingsTest : public testing::Test {

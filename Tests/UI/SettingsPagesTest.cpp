@@ -1,9 +1,7 @@
 // The settings dialog's page forms over the program's own declarations,
 // and what a commit does to the program and the open score.
-#include "UI/SettingsPages.h"
+#include "SettingsPagesTestSupport.h"
 
-#include "../App/AppTestSupport.h"
-#include "../Mac/MacMFC/ModalDriver.h"
 #include "../TestData.h"
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/Controls/StaticColor.h"
@@ -39,103 +37,6 @@
 namespace tv {
 namespace {
 
-class SettingsPagesTestDoc : public CTonvia4Doc {
-public:
-    SettingsPagesTestDoc() { m_bAutoDelete = FALSE; }
-};
-
-void SettingsPagesPress(TVQtDialog* pDialog, QDialogButtonBox::StandardButton button)
-{
-    pDialog->buttonBox()->button(button)->click();
-}
-
-QWidget* SettingsPagesControl(QWidget* pDialog, UINT nId)
-{
-    return tv::GetDlgItem(pDialog, static_cast<int>(nId));
-}
-
-// What a control shows, as text: a choice's entry, a field's text, a box's
-// value, "1"/"0" for a check, a swatch's colour, a button's caption.
-QString SettingsPagesShown(QWidget* pWidget)
-{
-    if (auto* pCombo = qobject_cast<QComboBox*>(pWidget))
-        return pCombo->currentText();
-    if (auto* pEdit = qobject_cast<QLineEdit*>(pWidget))
-        return pEdit->text();
-    if (auto* pSpin = qobject_cast<QSpinBox*>(pWidget))
-        return QString::number(pSpin->value());
-    if (auto* pCheck = qobject_cast<QCheckBox*>(pWidget))
-        return pCheck->isChecked() ? "1" : "0";
-    if (auto* pRadio = qobject_cast<QRadioButton*>(pWidget))
-        return pRadio->isChecked() ? "1" : "0";
-    if (auto* pSwatch = qobject_cast<TVQtStaticColor*>(pWidget))
-        return pSwatch->palette().color(QPalette::Window).name();
-    if (auto* pButton = qobject_cast<QPushButton*>(pWidget))
-        return pButton->text();
-    return "?";
-}
-
-// The program's real declarations and the page forms start-up registers;
-// the stored settings, and so the program's values, are as before
-// afterwards.
-class SettingsPages : public ::testing::Test {
-protected:
-    SettingsPages() : app(apptest::PreparedApp())
-    {
-        QSettings store(SETTINGS_PAGES_ORGANISATION, SETTINGS_PAGES_APPLICATION);
-        store.beginGroup("Settings");
-        for (const QString& strKey : store.childKeys())
-            m_stored.insert(strKey, store.value(strKey));
-        RegisterSettingsPages();
-    }
-    ~SettingsPages() override
-    {
-        CPropertyPageFactory::Clear();
-        {
-            QSettings store(SETTINGS_PAGES_ORGANISATION, SETTINGS_PAGES_APPLICATION);
-            store.remove("Settings");
-            store.beginGroup("Settings");
-            for (auto it = m_stored.cbegin(); it != m_stored.cend(); ++it)
-                store.setValue(it.key(), it.value());
-            store.endGroup();
-            store.sync();
-        }
-        app.GetVisibleSet()->LoadAll(false);
-    }
-
-    // Runs the owner's dialog; the step acts on the shown dialog and ends it.
-    static int Run(IPropertiesOwner& owner, int nMode, const std::function<void(TVQtDialog*)>& step)
-    {
-        ModalFailSafe failSafe;
-        bool bRan = false;
-        ModalDriver driver([&](TVQtDialog* pDialog) {
-            bRan = true;
-            step(pDialog);
-            return true;
-        });
-        const int nResult = owner.RunPropertiesDialog(nullptr, nMode, -1);
-        EXPECT_TRUE(bRan);
-        EXPECT_FALSE(failSafe.Fired());
-        return nResult;
-    }
-
-    CTonvia4App& app;
-
-private:
-    static constexpr const char* SETTINGS_PAGES_ORGANISATION = "Halvorn";
-    static constexpr const char* SETTINGS_PAGES_APPLICATION = "Tonvia 64";
-    QVariantMap m_stored;
-};
-
-QStringList SettingsPagesListed(TVQtDialog* pDialog)
-{
-    QStringList names;
-    auto* pList = qobject_cast<QListWidget*>(SettingsPagesControl(pDialog, CDialogPropertiesManager::IDC_PAGE_LIST));
-    for (int i = 0; pList != nullptr && i < pList->count(); ++i)
-        names << pList->item(i)->text();
-    return names;
-}
-
 TEST_F(SettingsPages, TheProgramListsFifteenPagesAndADocumentSix)
 {
     Run(app, 0, [](TVQtDialog* pDialog) {
@@ -160,29 +61,6 @@ TEST_F(SettingsPages, TheProgramListsFifteenPagesAndADocumentSix)
         EXPECT_EQ(SettingsPagesControl(pDialog, 1555), nullptr);
         SettingsPagesPress(pDialog, QDialogButtonBox::Cancel);
     });
-}
-
-// One control of a page form: its id, object name (null: an inner edit
-// without one), what it shows with the defaults, and whether it is hidden.
-struct tagSettingsPagesControl {
-    UINT nId;
-    const char* pszName;
-    const char* pszShown;
-    bool bHidden;
-};
-
-void CheckSettingsPagesControls(TVQtDialog* pDialog, const std::vector<tagSettingsPagesControl>& controls)
-{
-    for (const tagSettingsPagesControl& control : controls) {
-        SCOPED_TRACE(control.nId);
-        QWidget* pWidget = SettingsPagesControl(pDialog, control.nId);
-        ASSERT_NE(pWidget, nullptr);
-        if (control.pszName != nullptr) {
-            EXPECT_EQ(pWidget->objectName(), control.pszName);
-        }
-        EXPECT_EQ(SettingsPagesShown(pWidget), control.pszShown);
-        EXPECT_EQ(pWidget->isHidden(), control.bHidden);
-    }
 }
 
 TEST_F(SettingsPages, TheProgramsPagesShowTheirControlsWithTheDefaults)
@@ -387,10 +265,10 @@ TEST_F(SettingsPages, DocumentPreferencesRenumberTheOpenScoresBars)
     ModalDriver driver([&](TVQtDialog* pDialog) {
         bRan = true;
         EXPECT_EQ(pDialog->windowTitle(), "Document Preferences");
-        auto* pSpin = qobject_cast<QSpinBox*>(SettingsPagesControl(pDialog, PROPERTY_FIRST_BAR_NUMBER));
-        EXPECT_NE(pSpin, nullptr);
-        if (pSpin != nullptr)
-            pSpin->setValue(nStart + 4);
+        auto* pStart = qobject_cast<QLineEdit*>(SettingsPagesControl(pDialog, PROPERTY_FIRST_BAR_NUMBER));
+        EXPECT_NE(pStart, nullptr);
+        if (pStart != nullptr)
+            pStart->setText(QString::number(nStart + 4));
         SettingsPagesPress(pDialog, QDialogButtonBox::Ok);
         return true;
     });

@@ -23,6 +23,8 @@ void UninstallSymbolDialogRunners()
     SetTrillDialogRunner({});
     SetMultiRestCountDialogRunner({});
     SetStemPropertiesDialogRunner({});
+    SetValueDialogRunner({});
+    SetExpressionDialogRunner({});
 }
 
 // Without a runner installed each symbol dialog answers Cancel and leaves
@@ -56,6 +58,13 @@ TEST(SymbolDialogRunners, AnswerCancelWhenUninstalled)
     int nCount = 9;
     EXPECT_EQ(RunMultiRestCountDialog(nCount), IDCANCEL);
     EXPECT_EQ(nCount, 9);
+    tagValueDialog values;
+    values.nValue1 = 70;
+    EXPECT_EQ(RunValueDialog(values), IDCANCEL);
+    EXPECT_EQ(values.nValue1, 70);
+    CString strExpression = "dolce";
+    EXPECT_EQ(RunExpressionDialog(strExpression), IDCANCEL);
+    EXPECT_EQ(strExpression, "dolce");
 }
 
 // Installed, each runner opens its own dialog; Cancel changes nothing.
@@ -69,6 +78,12 @@ TEST(SymbolDialogRunners, InstalledEachOpensItsDialog)
     tagTimeSignatureDialog meter{5, 4, false};
     tagTrillDialog trill{12};
     int nCount = 9;
+    tagValueDialog values;
+    values.label1 = "Volume";
+    values.nMin = 10;
+    values.nMax = 127;
+    values.nValue1 = 70;
+    CString strExpression = "dolce";
     struct Case {
         const char* pszDialog;
         std::function<int()> open;
@@ -82,6 +97,8 @@ TEST(SymbolDialogRunners, InstalledEachOpensItsDialog)
         {"CTimeSignaturePropertiesDlg", [&] { return RunTimeSignatureDialog(meter); }},
         {"CTrillPropDlg", [&] { return RunTrillDialog(trill); }},
         {"CPalCustomRestDlg", [&] { return RunMultiRestCountDialog(nCount); }},
+        {"CDynaChunkPropDlg", [&] { return RunValueDialog(values); }},
+        {"CExpressionDlg", [&] { return RunExpressionDialog(strExpression); }},
     };
     apptest::PreparedApp();
     InstallSymbolDialogRunners();
@@ -100,6 +117,8 @@ TEST(SymbolDialogRunners, InstalledEachOpensItsDialog)
     EXPECT_EQ(meter.nNumerator, 5);
     EXPECT_EQ(trill.nLevel, 12);
     EXPECT_EQ(nCount, 9);
+    EXPECT_EQ(values.nValue1, 70);
+    EXPECT_EQ(strExpression, "dolce");
 }
 
 } // namespace

@@ -55,6 +55,7 @@
 #include "UI/ScoreFrame.h"
 #include "UI/ScrStrucDlg.h"
 #include "UI/ScrStrucModel.h"
+#include "LanguageManager.h"
 #include "UI/SettingsPages.h"
 #include "UI/ToolBtn.h"
 #include "UI/ToolSearchWidget.h"
@@ -72,11 +73,21 @@
 #include "UI/SymbolDialogRunners.h"
 #include "UI/TrillPropDlg.h"
 #include "UI/TupletPropertiesDlg.h"
+#include "UI/DynaChunkPropDlg.h"
+#include "UI/ExpressionDlg.h"
+#include "Score/Part.h"
+#include "Score/Score.h"
+#include "UI/InstrumentTemplatesDialog.h"
+#include "UI/TextStylesDlg.h"
+#include "UI/TextStylesLibDialog.h"
+#include "UI/TransposeDlg.h"
+#include "UI/UnifyScoreDlg.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QCompleter>
 #include <QApplication>
 #include <QCheckBox>
@@ -844,6 +855,124 @@ int SaveSymbolPropertyDialogs()
     tv::tagTrillDialog trill{8};
     nFailures += SaveSymbolDialog("CTrillPropDlg", "trill_properties.png",
                                   [&] { return tv::CTrillPropDlg::Run(trill); });
+    // A crescendo hairpin from 70 to 130 percent, as its opener fills it.
+    tv::tagValueDialog hairpin;
+    hairpin.title = "Hairpin Properties";
+    hairpin.question = "Apply this velocity range to all Hairpins?";
+    hairpin.label1 = "Start:";
+    hairpin.label2 = "Ending:";
+    hairpin.nMin = 10;
+    hairpin.nMax = 200;
+    hairpin.nResetBase = 70;
+    hairpin.nReset = 130;
+    hairpin.nRemembered1 = 70;
+    hairpin.nRemembered2 = 130;
+    hairpin.nValue1 = 70;
+    hairpin.nValue2 = 130;
+    nFailures += SaveSymbolDialog("CDynaChunkPropDlg", "value_dialog_hairpin.png",
+                                  [&] { return tv::CDynaChunkPropDlg::Run(hairpin); });
+    tv::CString strExpression = "ausdrucksvoll";
+    nFailures += SaveSymbolDialog("CExpressionDlg", "expression.png",
+                                  [&] { return tv::CExpressionDlg::Run(strExpression); });
+    return nFailures;
+}
+
+
+// A dialog run by the opener: the step saves what it shows (the dialog
+// found by name), then the dialog is cancelled.
+int SaveDialogSteps(const char* pszDialog, const std::function<int(tv::TVQtDialog*)>& step,
+                    const std::function<void()>& run)
+{
+    int nFailures = 0;
+    bool bSeen = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        tv::TVQtDialog* pDialog = ModalDialogNamed(pszDialog);
+        if (pDialog == nullptr || bSeen)
+            return;
+        bSeen = true;
+        nFailures += step(pDialog);
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    timer.start(100);
+    run();
+    timer.stop();
+    if (!bSeen)
+        std::printf("FAILED %s did not run\n", pszDialog);
+    return nFailures + !bSeen;
+}
+
+// Text styles with their library and new-name dialogs, Transpose on its
+// two tabs with the thumbnail at seven sharps and at a clef, Zivez Iraze
+// and the instrument templates, over the open score.
+int SaveScoreSettingDialogs(tv::CTonvia4App& app)
+{
+    auto* pView = dynamic_cast<tv::CTonvia4View*>(app.GetActiveView());
+    tv::CScoreContext* pContext = pView != nullptr ? pView->GetContext() : nullptr;
+    if (pContext == nullptr || pContext->GetScore() == nullptr) {
+        std::printf("FAILED score setting dialogs: no score open\n");
+        return 1;
+    }
+    tv::CScore& score = *pContext->GetScore();
+    int nFailures = 0;
+    nFailures += SaveDialogSteps(
+        "CTextStylesDlg", [](tv::TVQtDialog* pDialog) { return int(!Save(pDialog, "text_styles.png")); },
+        [&] { tv::CTextStylesCommand(score, nullptr).Run(1, FALSE); });
+    {
+        tv::CETextStyleLib library;
+        library.AllowUserFileOverwrite();
+        tv::CTextStylesLibDialog dlg(&library);
+        nFailures += SaveDialogSteps(
+            "CTextStylesLibDialog", [](tv::TVQtDialog* pDialog) { return int(!Save(pDialog, "text_style_library.png")); },
+            [&] { dlg.DoModal(); });
+    }
+    tv::CTextStylesNewDlg nameDlg;
+    nameDlg.m_strName = "Chorus";
+    nFailures += SaveDialogSteps(
+        "CTextStylesNewDlg", [](tv::TVQtDialog* pDialog) { return int(!Save(pDialog, "text_style_name.png")); },
+        [&] { nameDlg.DoModal(); });
+
+    nFailures += SaveDialogSteps(
+        "CTransposeDlg",
+        [](tv::TVQtDialog* pDialog) {
+            int nFailed = !Save(pDialog, "transpose.png");
+            if (auto* pScroll = pDialog->findChild<QScrollBar*>("scrollBar")) {
+                for (int i = 0; i < 15; ++i)
+                    pScroll->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            }
+            nFailed += !Save(pDialog, "transpose_seven_sharps.png");
+            if (auto* pClef = pDialog->findChild<QAbstractButton*>("radioButtonChangeClef")) {
+                pClef->click();
+                if (auto* pScroll = pDialog->findChild<QScrollBar*>("scrollBar"))
+                    pScroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            }
+            nFailed += !Save(pDialog, "transpose_clef.png");
+            if (auto* pTabs = pDialog->findChild<QTabWidget*>("tabWidget"))
+                pTabs->setCurrentIndex(1);
+            nFailed += !Save(pDialog, "transpose_limits.png");
+            return nFailed;
+        },
+        [&] { tv::CTransposeDlg::Run(*pContext); });
+
+    tv::tagUnifyScoreOptions options;
+    tv::BOOL bDoNotLaunch = FALSE;
+    nFailures += SaveDialogSteps(
+        "CUnifyScoreDlg", [](tv::TVQtDialog* pDialog) { return int(!Save(pDialog, "unify_score.png")); },
+        [&] { tv::CUnifyScoreDlg::Run(options, bDoNotLaunch); });
+
+    tv::CInstrumentTemplateSet templates = score.GetInstrumentTemplates();
+    nFailures += SaveDialogSteps(
+        "CInstrumentTemplatesDlg",
+        [](tv::TVQtDialog* pDialog) {
+            int nFailed = !Save(pDialog, "instrument_templates.png");
+            if (auto* pAdd = pDialog->findChild<QPushButton*>("btnAdd"))
+                pAdd->click();
+            nFailed += !Save(pDialog, "instrument_templates_editor.png");
+            // The first Cancel closes the editor.
+            pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+            return nFailed;
+        },
+        [&] { tv::CInstrumentTemplatesDialog::Run(templates, &score); });
     return nFailures;
 }
 
@@ -1100,7 +1229,7 @@ int main(int argc, char* argv[])
     static tv::CToolkitPageDecoder pageDecoder;
     tv::SetPageImageDecoder(&pageDecoder);
     tv::InstallStatusBarWidgetMakers();
-    tv::RegisterSettingsPages();
+    tv::RegisterSettingsPages(tv::CLanguageManager::GetSupportedLanguageNames());
     tv::SetShowFrameStatusBarHook(&tv::ShowFrameStatusBar);
     tv::SetPageSetupDialogRunner(&tv::CDialogDocumentPageSetup::Run);
     tv::SetAddEmptyPagesDialogRunner(&tv::CAddEmptyPagesDlg::Run);
@@ -1191,6 +1320,8 @@ int main(int argc, char* argv[])
     nFailures += SaveNewScoreDialogs(pFrame);
     nFailures += SaveSystemManager();
     nFailures += SaveScoreToolDialogs(app);
+    if (argc > 2)
+        nFailures += SaveScoreSettingDialogs(app);
     nFailures += SaveTempoDialog();
     nFailures += SaveCustomTablatureDialogs();
     nFailures += SavePercussionAndStaffDialogs();
@@ -1205,13 +1336,24 @@ int main(int argc, char* argv[])
                                     {"Color settings", "settings_color.png"},
                                     {"Karaoke settings", "settings_karaoke.png"},
                                     {"Autosave", "settings_autosave.png"},
-                                    {"Dynamics", "settings_dynamics.png"}});
+                                    {"Dynamics", "settings_dynamics.png"},
+                                    {"User Interface", "settings_user_interface.png"},
+                                    {"Page Type & Printing", "settings_page_type.png"},
+                                    {"Tabulature", "settings_tabulature.png"},
+                                    {"Midi", "settings_midi.png"},
+                                    {"Notifications", "settings_notifications.png"},
+                                    {"Scanning", "settings_scanning.png"},
+                                    {"MP3 Export", "settings_mp3_export.png"},
+                                    {"Systems", "settings_systems.png"},
+                                    {"Score symbols", "settings_score_symbols.png"},
+                                    {"Page numbers", "settings_page_numbers.png"}});
     if (auto* pDocument = dynamic_cast<tv::IPropertiesOwner*>(app.GetActiveView() != nullptr
                                                                   ? app.GetActiveView()->GetDocument()
                                                                   : nullptr))
         nFailures += SaveSettingsPages(*pDocument, 1,
                                        {{"Text symbols", "settings_document_first_page.png"},
-                                        {"Chord symbols", "settings_chord_symbols.png"}});
+                                        {"Chord symbols", "settings_chord_symbols.png"},
+                                        {"Playback", "settings_playback.png"}});
     nFailures += SaveDrumPatternDialogs(app);
     app.CloseAllDocuments(TRUE);
     return nFailures == 0 ? 0 : 1;

@@ -127,6 +127,16 @@ std::string Utf32ToUtf8(const std::u32string& text)
     return result;
 }
 
+std::string_view Utf8Prefix(std::string_view text, size_t nMax)
+{
+    if (text.size() <= nMax)
+        return text;
+    size_t nCut = nMax;
+    while (nCut > 0 && (static_cast<unsigned char>(text[nCut]) & 0xC0) == 0x80)
+        --nCut;
+    return text.substr(0, nCut);
+}
+
 std::u32string Utf8ToUtf32(const std::string& text)
 {
     std::u32string result;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace tv {
 
@@ -19,6 +20,9 @@ constexpr int TEXT_ENCODING_UTF8 = 3;
 std::string Utf32ToUtf8(const std::u32string& text);
 std::u32string Utf8ToUtf32(const std::string& text);
 std::wstring Utf8ToWide(const std::string& text);
+
+// At most nMax bytes of the UTF-8 text, never ending inside a sequence.
+std::string_view Utf8Prefix(std::string_view text, size_t nMax);
 
 // False, with an empty result, when the input does not convert.
 bool Utf8ToWideCallback(const char* pBytes, size_t nLength, std::wstring& result);

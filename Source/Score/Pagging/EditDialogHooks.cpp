@@ -186,4 +186,93 @@ int RunBracketDialog(CStaffGroupingSnapshot& list)
     return runner ? runner(list) : IDCANCEL;
 }
 
+namespace {
+
+ScoreToolDialogRunner& TransposeRunner()
+{
+    static ScoreToolDialogRunner runner;
+    return runner;
+}
+
+UnifyScoreDialogRunner& UnifyScoreRunner()
+{
+    static UnifyScoreDialogRunner runner;
+    return runner;
+}
+
+InstrumentTemplatesDialogRunner& InstrumentTemplatesRunner()
+{
+    static InstrumentTemplatesDialogRunner runner;
+    return runner;
+}
+
+GoToDialogRunner& GoToRunner()
+{
+    static GoToDialogRunner runner;
+    return runner;
+}
+
+AutoDrumTrackDialogRunner& AutoDrumTrackRunner()
+{
+    static AutoDrumTrackDialogRunner runner;
+    return runner;
+}
+
+} // namespace
+
+void SetTransposeDialogRunner(ScoreToolDialogRunner runner)
+{
+    TransposeRunner() = std::move(runner);
+}
+
+int RunTransposeDialog(CScoreContext& context)
+{
+    const ScoreToolDialogRunner& runner = TransposeRunner();
+    return runner ? runner(context) : IDCANCEL;
+}
+
+void SetUnifyScoreDialogRunner(UnifyScoreDialogRunner runner)
+{
+    UnifyScoreRunner() = std::move(runner);
+}
+
+int RunUnifyScoreDialog(tagUnifyScoreOptions& options, BOOL& bDoNotLaunch)
+{
+    const UnifyScoreDialogRunner& runner = UnifyScoreRunner();
+    return runner ? runner(options, bDoNotLaunch) : IDCANCEL;
+}
+
+void SetInstrumentTemplatesDialogRunner(InstrumentTemplatesDialogRunner runner)
+{
+    InstrumentTemplatesRunner() = std::move(runner);
+}
+
+int RunInstrumentTemplatesDialog(CInstrumentTemplateSet& templates, CScore* pScore)
+{
+    const InstrumentTemplatesDialogRunner& runner = InstrumentTemplatesRunner();
+    return runner ? runner(templates, pScore) : IDCANCEL;
+}
+
+void SetGoToDialogRunner(GoToDialogRunner runner)
+{
+    GoToRunner() = std::move(runner);
+}
+
+int RunGoToDialog(tagGoToDialog& target)
+{
+    const GoToDialogRunner& runner = GoToRunner();
+    return runner ? runner(target) : IDCANCEL;
+}
+
+void SetAutoDrumTrackDialogRunner(AutoDrumTrackDialogRunner runner)
+{
+    AutoDrumTrackRunner() = std::move(runner);
+}
+
+int RunAutoDrumTrackDialog(CScore& score, CAutoDrumTrack& drumTrack, CPart*& pPart)
+{
+    const AutoDrumTrackDialogRunner& runner = AutoDrumTrackRunner();
+    return runner ? runner(score, drumTrack, pPart) : IDCANCEL;
+}
+
 } // namespace tv

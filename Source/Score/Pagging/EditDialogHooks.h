@@ -14,10 +14,14 @@
 
 namespace tv {
 
+class CAutoDrumTrack;
 class COperationManager;
+class CPart;
 class CScore;
 class CScoreContext;
 class CStaffGroupingSnapshot;
+class CInstrumentTemplateSet;
+struct tagUnifyScoreOptions;
 
 // Add empty pages: runs over the preset systems and measures per system;
 // on OK they hold the answer.
@@ -120,5 +124,53 @@ using BracketDialogRunner = std::function<int(CStaffGroupingSnapshot& list)>;
 
 void SetBracketDialogRunner(BracketDialogRunner runner);
 int RunBracketDialog(CStaffGroupingSnapshot& list);
+
+// Transpose: runs on the view's editing context; on OK the transposition
+// is the manager's "Transpose" step. The view clears the selections and
+// refreshes afterwards, whatever the result.
+void SetTransposeDialogRunner(ScoreToolDialogRunner runner);
+int RunTransposeDialog(CScoreContext& context);
+
+// Unify signatures: runs over the options (the key basis preset) and the
+// "do not launch after recognition" choice; on OK the options hold the
+// answer, and the choice is kept whatever the result.
+using UnifyScoreDialogRunner = std::function<int(tagUnifyScoreOptions& options, BOOL& bDoNotLaunch)>;
+
+void SetUnifyScoreDialogRunner(UnifyScoreDialogRunner runner);
+int RunUnifyScoreDialog(tagUnifyScoreOptions& options, BOOL& bDoNotLaunch);
+
+// Instrument templates: runs over a copy of a table (the score it belongs
+// to, or none); on OK the copy holds the answer for its opener to apply.
+using InstrumentTemplatesDialogRunner = std::function<int(CInstrumentTemplateSet& templates, CScore* pScore)>;
+
+void SetInstrumentTemplatesDialogRunner(InstrumentTemplatesDialogRunner runner);
+int RunInstrumentTemplatesDialog(CInstrumentTemplateSet& templates, CScore* pScore);
+
+// Go to: the three targets part, page and bar, each with its range and
+// current number (1-based), the kind chosen (kept between runs by the
+// dialog) and whether a new view is offered (in) and asked for (out).
+struct tagGoToDialog {
+    static constexpr int KIND_PART = 0;
+    static constexpr int KIND_PAGE = 1;
+    static constexpr int KIND_BAR = 2;
+    int minimum[3] = {1, 1, 1};
+    int maximum[3] = {1, 1, 1};
+    int value[3] = {1, 1, 1};
+    int kind = KIND_BAR;
+    BOOL bNewView = TRUE;
+};
+
+using GoToDialogRunner = std::function<int(tagGoToDialog& target)>;
+
+void SetGoToDialogRunner(GoToDialogRunner runner);
+int RunGoToDialog(tagGoToDialog& target);
+
+// Automatic drum track: runs over the score and a copy of its track with
+// the part that plays it; on OK both hold the answer. Its other answers
+// (edit a pattern, make a new one) are followed up by the runner.
+using AutoDrumTrackDialogRunner = std::function<int(CScore& score, CAutoDrumTrack& drumTrack, CPart*& pPart)>;
+
+void SetAutoDrumTrackDialogRunner(AutoDrumTrackDialogRunner runner);
+int RunAutoDrumTrackDialog(CScore& score, CAutoDrumTrack& drumTrack, CPart*& pPart);
 
 } // namespace tv

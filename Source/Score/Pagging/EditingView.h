@@ -11,6 +11,7 @@
 namespace tv {
 
 class CDC;
+class CScoreContext;
 class CSelectionRect;
 
 class IEditingView {
@@ -67,6 +68,9 @@ public:
     // The view runs one of its commands once the current one has ended; a
     // view without commands ignores it.
     virtual void PostViewCommand(UINT /*nID*/) {}
+    // A new window on the same document; the editing context of its view,
+    // null when none could be opened.
+    virtual CScoreContext* OpenNewEditingView() { return nullptr; }
 
 protected:
     ~IEditingView() = default;

@@ -428,8 +428,11 @@ public:
     void DrawPedalLineKind7(int nSpanStart, int nSegStart, int nSegEnd, int nSpanEnd, int nPosition,
                             int nTickPosition);
 
-    // Screen rectangle of a staff slot: the empty rectangle at its point.
-    virtual RECT GetStaffSlotRect(int x, int y) const { return RECT{x, y, x, y}; }
+    // Device rectangle of a staff slot whose centre lies at (x, y) score
+    // units from the current staff's start and top line: from x to the
+    // page's right margin, one line space beyond the current staff's
+    // height above and below the centre. Empty without a current staff.
+    virtual RECT GetStaffSlotRect(int x, int y) const;
 
     // Editing overlays, drawn over the score while it is edited.
     // Bars 2 units high along the top and bottom edges of each staff's

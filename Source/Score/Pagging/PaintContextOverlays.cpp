@@ -8,6 +8,8 @@
 #include "Score/Layout/LayoutStaffRow.h"
 #include "Score/Pagging/PaintContext.h"
 
+#include <algorithm>
+
 namespace tv {
 
 namespace {
@@ -27,6 +29,18 @@ const tagStaffRowRecord* CPaintContext::MakeRowCurrent(const CLayoutStaffRow* pR
         return nullptr;
     SetCurrentStaff(pRow);
     return GetCurrentRow();
+}
+
+RECT CPaintContext::GetStaffSlotRect(int x, int y) const
+{
+    const tagStaffRowRecord* pRow = GetCurrentRow();
+    const tagPaintPageRecord* pPage = PageAt(m_nCurrentPage);
+    if (pRow == nullptr || pPage == nullptr)
+        return RECT{0, 0, 0, 0};
+    const int yCentre = pRow->topY + ToDevice(y);
+    const int nHalf = StaffHeight(*pRow) / 2 + pRow->lineSpacing;
+    const int nRight = std::max(ToDeviceX(x), ToDevice(pPage->right - pPage->rightMargin));
+    return RECT{ToDeviceX(x), yCentre - nHalf, nRight, yCentre + nHalf};
 }
 
 POINT CPaintContext::HandlePoint(const CChunkHandle& handle) const

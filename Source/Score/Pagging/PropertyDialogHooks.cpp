@@ -81,6 +81,12 @@ StaffPropertiesDialogRunner& StaffPropertiesDialogHook()
     return runner;
 }
 
+DrumSetDialogRunner& DrumSetDialogHook()
+{
+    static DrumSetDialogRunner runner;
+    return runner;
+}
+
 } // namespace
 
 void SetValueDialogRunner(ValueDialogRunner runner)
@@ -209,6 +215,17 @@ int RunStaffPropertiesDialog(tagStaffPropertiesDialog& staff)
 {
     const StaffPropertiesDialogRunner& runner = StaffPropertiesDialogHook();
     return runner ? runner(staff) : IDCANCEL;
+}
+
+void SetDrumSetDialogRunner(DrumSetDialogRunner runner)
+{
+    DrumSetDialogHook() = std::move(runner);
+}
+
+int RunDrumSetDialog(tagDrumSetDialog& drums)
+{
+    const DrumSetDialogRunner& runner = DrumSetDialogHook();
+    return runner ? runner(drums) : IDCANCEL;
 }
 
 } // namespace tv

@@ -39,6 +39,10 @@ struct tagValueDialog {
     int nValue2 = 0;
     // The tempo word's value is the score's default tempo.
     bool bDefault = false;
+    // The same for its remembered value (the kind's setting is 0) and for
+    // its reset value ("a tempo").
+    bool bRememberedDefault = false;
+    bool bResetDefault = false;
     // The answer.
     bool bResetUsed = false;
     bool bRemember = false;
@@ -212,5 +216,15 @@ constexpr int STAFF_PROPERTIES_RESULT_OPEN_SPACING = 2014;
 using StaffPropertiesDialogRunner = std::function<int(tagStaffPropertiesDialog& staff)>;
 void SetStaffPropertiesDialogRunner(StaffPropertiesDialogRunner runner);
 int RunStaffPropertiesDialog(tagStaffPropertiesDialog& staff);
+
+// The percussion map of a part's percussion staves: the map, in and out,
+// and the staff's number of lines the dialog opens on.
+struct tagDrumSetDialog {
+    PercussionMap map{};
+    int nLines = 5;
+};
+using DrumSetDialogRunner = std::function<int(tagDrumSetDialog& drums)>;
+void SetDrumSetDialogRunner(DrumSetDialogRunner runner);
+int RunDrumSetDialog(tagDrumSetDialog& drums);
 
 } // namespace tv

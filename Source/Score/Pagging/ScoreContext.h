@@ -53,6 +53,7 @@ class CScorePageList;
 class CStaff;
 struct CStaffSlot;
 struct tagStaffPropertiesDialog;
+struct PercussionMap;
 class CTabulatureNoteChunk;
 class CTempoMarkChunk;
 class CTextEditor;
@@ -124,19 +125,36 @@ public:
     // only for an item on a page of the current part.
     BOOL ShowObject(const CDisplayItem* pItem, const CRect& rectVisible, CPoint& ptCentre);
 
-    // Ruler marker ids of the current page's margins.
+    // Ruler markers: the current line's edges (256, 512), its name offset
+    // (768) and top (1024), each row's top (1280 + i) and bottom (1536 + i),
+    // the space below the last row (1792 + i), the part's header offsets
+    // (2560, 2816) and, in print preview, the page margins.
+    static constexpr int MARKER_LINE_LEFT = 256;
+    static constexpr int MARKER_LINE_RIGHT = 512;
+    static constexpr int MARKER_LINE_NAMES = 768;
+    static constexpr int MARKER_LINE_TOP = 1024;
+    static constexpr int MARKER_ROW_TOP = 1280;
+    static constexpr int MARKER_ROW_BOTTOM = 1536;
+    static constexpr int MARKER_ROW_SPACE_BELOW = 1792;
     static constexpr int MARKER_TOP_MARGIN = 2048;
     static constexpr int MARKER_BOTTOM_MARGIN = 2304;
+    static constexpr int MARKER_HEADER = 2560;
+    static constexpr int MARKER_SUBHEADER = 2816;
     static constexpr int MARKER_LEFT_MARGIN = 3072;
     static constexpr int MARKER_RIGHT_MARGIN = 3328;
-    // Both rulers are cleared; a current page whose part keeps a record of
-    // its own per page (pages as recognised or refitted) shows its four
-    // margins: top and bottom on the vertical ruler, left and right on the
-    // horizontal one, in score units from the page origin.
+    // Both rulers are cleared, then take the markers of the current line
+    // and page in score units from the page origin: outside print preview
+    // the line's and rows' markers (none in Hand or Zoom mode or while the
+    // score is rendered for export), the names marker only while the staff
+    // names show on every line or this is the part's first line; in print
+    // preview the four margins of a part whose pages are refitted to its
+    // paper.
     void GetRulerMarkers(IRulerMarkers& vertical, IRulerMarkers& horizontal) const;
-    // A margin marker let go at the position moves that margin of the
-    // current page's record, in one "Change position" step; other ids and
-    // pages without a record of their own change nothing.
+    // A marker let go at the position changes what it stands for, in one
+    // "Change position" step: the line edges under a progress task, each
+    // line then keeping its systems' proportions with property 8251; the
+    // margins through a copy of the part's page list. Unknown ids and
+    // markers whose line, row or page is gone change nothing.
     void ApplyRulerMarker(int nMarkerID, int nPosition);
 
     CPaintContext& GetPaintContext() { return *m_pPaint; }
@@ -643,6 +661,99 @@ public:
     // a system's end asks first, and Cancel changes nothing.
     void DeleteBarline(CDisplayItem* pItem);
 
+    // ---- Score, part, page and system commands (ScoreContextCommands*.cpp) ----
+
+    // On the selection of the current part, each one undo step. Flip
+    // answers whether a stem flipped.
+    BOOL BeamSelectedNotes();
+    BOOL FlipSelectedStems();
+    void ChangeHalfBeamDirection();
+    void DeleteSelectedArticulations();
+    void RestoreDefaultVoices();
+    void SplitVoices();
+    void AlignVertically();
+    void SwapStems();
+    // Every part's selected measures beamed (spaced) again in one step; with
+    // no selected measure anywhere message 44196 asks for one and the step
+    // closes empty. TRUE when a part had a selection.
+    BOOL ApplyAutoBeaming();
+    BOOL ApplyAutoSpacing();
+    // Every part's guitar-chord symbols take the smallest placement among
+    // them, as one "Align symbols" step.
+    void AlignChordSymbols();
+    // The graphical controllers of every part reset, or scaled by the
+    // factor (0.2 to 0.8) towards their middle, each in the score's own
+    // step; TRUE when any changed, and then every view follows.
+    BOOL ResetVelocityControllers();
+    BOOL ResetTempoControllers();
+    BOOL NormalizeVelocity(double dFactor);
+    BOOL NormalizeTempo(double dFactor);
+    // The factor of the normalising commands 33140 to 33143 (velocity) and
+    // 33144 to 33147 (tempo).
+    static constexpr UINT ID_NORMALIZE_VELOCITY_FIRST = 33140;
+    static constexpr UINT ID_NORMALIZE_TEMPO_FIRST = 33144;
+    static double NormalizeFactor(UINT nID, UINT nFirst) { return (static_cast<int>(nID - nFirst) + 1) * 0.2; }
+
+    // The current part goes in the score's own step; the part before it
+    // (the new first one when it was the first) becomes current, on its
+    // first page. FALSE with one part.
+    BOOL RemoveCurrentPart();
+    // Bracketing: the dialog over the current part's staff grouping; OK
+    // applies it in its own step. Either way the part is laid out again.
+    BOOL EditBracketing();
+    // Automatic drum track: the dialog over a copy of the score's track;
+    // OK records it as one "Change automatic drum track pattern" step (the
+    // dialog's other answers are its runner's).
+    BOOL EditAutomaticDrumTrack();
+    // Go to: the dialog over the current part, page and bar; OK moves this
+    // context, or that of a new view of the document when the dialog asks
+    // for one, to the part's first page, the page, or the bar's line.
+    BOOL GoTo();
+    // The part's first page, the score page n - 1 or the line of bar n of
+    // the current part becomes current and is scrolled to. FALSE when the
+    // target does not exist.
+    BOOL GoToPart(int nPart);
+    BOOL GoToPage(int nPage);
+    BOOL GoToBar(int nBar);
+    // Unify signatures: the dialog (key basis from more than 5 staves in a
+    // part, "do not launch" from setting 530); OK unifies the current part
+    // in a progress task. Setting 530 stores the dialog's choice whatever
+    // the answer.
+    BOOL UnifyScore();
+    // Application setting: unify opens after every recognition (default
+    // true).
+    static constexpr UINT PROPERTY_UNIFY_AFTER_RECOGNITION = 530;
+
+    // A system before the current line's first (after its last) system,
+    // taking that system's line-start settings, at the page's content
+    // width, as one "Insert system" step.
+    BOOL InsertSystemBefore();
+    BOOL AddSystemAfter();
+    // The current line's systems go in one "Delete system" step; a part's
+    // last system is emptied, never deleted.
+    BOOL RemoveLineSystems();
+    // The current row's staff leaves the current line ("Delete staff").
+    BOOL RemoveCurrentStaff();
+    // At a device point of the page plane: an ossia staff above or below
+    // the row there, with an ossia over the clicked bar ("Insert ossia");
+    // an ossia row's ossia under the point goes, and the staff too when it
+    // has nothing left to show ("Delete ossia").
+    BOOL InsertOssia(CPoint ptDevice, BOOL bAbove);
+    BOOL RemoveOssia(CPoint ptDevice);
+    // The row at the index of the current line moves to nDistance from the
+    // line top; the space is shared with the row above it. Recorded in the
+    // open step, or directly without one.
+    void AdjustRowSpacing(int nRow, int nDistance);
+    // The point of the scanned page image under a device point of the page
+    // plane, and the image's page number; the point itself and -1 when no
+    // measure is under it.
+    CPoint MapToPageImage(CPoint ptDevice, int& nImagePage);
+    // 100 x 4 voice uses, zeroed first: per staff of the part, or per row
+    // of the current line by its staff's index.
+    using VoiceTable = int[100][4];
+    void GetStaffVoiceTable(VoiceTable& table) const;
+    void GetLineVoiceTable(VoiceTable& table);
+
     // ---- Staff properties (ScoreContextStaffProperties.cpp) ----
 
     // The view's "Staff Properties" (bTabPage false) and "TAB..." (true)
@@ -663,6 +774,17 @@ public:
     // pLine, null when the line hides the staff.
     void ApplyStaffProperties(const tagStaffPropertiesDialog& answer, CStaff* pStaff, CLayoutLine* pLine,
                               CLayoutStaffRow* pRow, COperationManager* pManager, CProgressInterface* pProgress);
+    // "Percussion Map...": the map of the current part's first percussion
+    // staff in the drum set dialog; OK gives the dialog's map and that
+    // staff's line set-up to every percussion staff of the part, one
+    // "Staff properties" step each, in a progress task with the document
+    // busy. Nothing happens without a percussion staff. TRUE after OK.
+    BOOL EditDrumSet();
+    // The part's percussion staves take the map, and the line set-up of
+    // pSource where their first measure's line count differs from it.
+    void ApplyDrumSet(const PercussionMap& map, const CMeasure& source, CProgressInterface* pProgress);
+    // The current part's first percussion staff, null without one.
+    CStaff* FindFirstPercussionStaff() const;
 
     // ---- In-place text editor and keys (ScoreContextText*.cpp) ----
 
@@ -782,6 +904,9 @@ private:
 
     // Navigation's common end: indices set, synchronised, scrolled.
     void MoveTo(int nPage, int nLine);
+    // Insert system before the current line's first or after its last
+    // system.
+    BOOL InsertLineSystem(BOOL bBefore);
     // The dialog's checked groups into the score as one step.
     void ApplyFormat(const tagFormatScore& format, int nUnitsPerUnit, COperationManager* pManager,
                      CProgressInterface* pProgress);
@@ -955,6 +1080,10 @@ private:
     void EditArpeggioProperties(CArpeggioChunk* pArpeggio);
     void EditTrillProperties(CTrillChunkData* pTrill);
     void EditTimeSignatureProperties(CTimeSignatureChunk* pMeter);
+    // "Measure Properties" of the item's barline and the bar to its right:
+    // playback, page layout, visibility and repeat count in one
+    // "Properties" step, and the line split at the barline when asked.
+    void EditBarlineProperties(CDisplayItem* pItem);
     void EditTempoLineProperties(CAccelerandoChunkData* pLine);
     void EditDynamicsProperties(CDynaSymbolChunk* pMark);
     // The tempo dialog over a shown tempo mark's beat and beats per minute.

@@ -1,6 +1,6 @@
 // The editing context's commands: the one way every command runs as an
-// undo step, the graphical controllers, and the page, header, part and
-// format commands on top of it.
+// undo step, the graphical controllers' display, and the page, header,
+// part and format commands on top of it.
 
 #include "Score/Pagging/ScoreContext.h"
 
@@ -14,7 +14,6 @@
 #include "Score/Measure.h"
 #include "Score/Pagging/EditDialogHooks.h"
 #include "Score/Pagging/PageSetupDialogHook.h"
-#include "Score/Pagging/RulerMarkers.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/ScoreDocument.h"
@@ -105,76 +104,6 @@ void CScoreContext::SetControllersShown(bool bVelocity, bool bTempo)
     m_bTempoShown = bTempo;
 }
 
-namespace {
-
-// Only these modes lay page i out on record i of the part's list.
-bool HasOwnPageRecords(const CScorePageList& pages)
-{
-    return (pages.mode == PAGE_MODE_FROM_RECOGNITION || pages.mode == PAGE_MODE_FITTED) && !pages.pages.empty();
-}
-
-} // namespace
-
-void CScoreContext::GetRulerMarkers(IRulerMarkers& vertical, IRulerMarkers& horizontal) const
-{
-    vertical.RemoveAllMarkers();
-    horizontal.RemoveAllMarkers();
-    const CPart* pPart = GetCurrentPart();
-    const CLayoutPage* pPage = GetCurrentPage();
-    if (pPart == nullptr || pPage == nullptr || !HasOwnPageRecords(pPart->GetPageList()))
-        return;
-    const tagScorePage& page = pPage->GetPageRecord();
-    vertical.AddMarker(page.topMargin, MARKER_TOP_MARGIN, 1, 0);
-    vertical.AddMarker(page.height - page.bottomMargin, MARKER_BOTTOM_MARGIN, 1, 0);
-    horizontal.AddMarker(page.leftMargin, MARKER_LEFT_MARGIN, 1, 0);
-    horizontal.AddMarker(page.width - page.rightMargin, MARKER_RIGHT_MARGIN, 1, 0);
-}
-
-void CScoreContext::ApplyRulerMarker(int nMarkerID, int nPosition)
-{
-    EnsureSynced();
-    CPart* pPart = GetCurrentPart();
-    const CLayoutPage* pPage = GetCurrentPage();
-    if (pPart == nullptr || pPage == nullptr || !HasOwnPageRecords(pPart->GetPageList()))
-        return;
-    const tagScorePage& shown = pPage->GetPageRecord();
-    int tagScorePage::*pMargin = nullptr;
-    int tagScorePage::*pAdjust = nullptr;
-    int nMargin = 0;
-    switch (nMarkerID) {
-    case MARKER_TOP_MARGIN:
-        pMargin = &tagScorePage::topMargin, pAdjust = &tagScorePage::topAdjust, nMargin = nPosition;
-        break;
-    case MARKER_BOTTOM_MARGIN:
-        pMargin = &tagScorePage::bottomMargin, pAdjust = &tagScorePage::bottomAdjust,
-        nMargin = shown.height - nPosition;
-        break;
-    case MARKER_LEFT_MARGIN:
-        pMargin = &tagScorePage::leftMargin, pAdjust = &tagScorePage::leftAdjust, nMargin = nPosition;
-        break;
-    case MARKER_RIGHT_MARGIN:
-        pMargin = &tagScorePage::rightMargin, pAdjust = &tagScorePage::rightAdjust,
-        nMargin = shown.width - nPosition;
-        break;
-    default:
-        return;
-    }
-    const int nDelta = nMargin - shown.*pMargin;
-    if (nDelta == 0)
-        return;
-    CScorePageList pages = pPart->GetPageList();
-    const int nPage = pPage->GetPageIndex();
-    pages.EnsurePage(nPage);
-    tagScorePage& record = pages.pages[static_cast<size_t>(nPage)];
-    // Refitted pages take their margins from the paper, plus the user's
-    // adjustments; recognised pages keep theirs as they are.
-    record.*(pages.mode == PAGE_MODE_FITTED ? pAdjust : pMargin) += nDelta;
-    RunCommand(IDS_CHANGE_POSITION, [&](CCommandStep& step) {
-        COpPartPageTemplates::ChangeInStep(step.GetManager(), IDS_CHANGE_POSITION, pPart, pages);
-        return true;
-    });
-}
-
 BOOL CScoreContext::PageSetup(BOOL bAutomatic)
 {
     EnsureSynced();
@@ -207,7 +136,6 @@ BOOL CScoreContext::FitToPage()
 void CScoreContext::ApplyPageSetup(const CScorePageList& pageList, BOOL bAllParts)
 {
     CPart* pPart = GetCurrentPart();
-    CScoreDocument* pDocument = m_pScore->GetDocument();
     const IPropertiesOwner* pProperties = m_pScore->GetDocumentProperties();
     const BOOL bRelayout =
         pProperties == nullptr || pProperties->GetVisibleBoolOr(PROPERTY_KEEP_LINE_PROPORTIONS, true) ? TRUE : FALSE;
@@ -215,17 +143,12 @@ void CScoreContext::ApplyPageSetup(const CScorePageList& pageList, BOOL bAllPart
         IDS_PAGE_SETTINGS,
         [&](CCommandStep& step) {
             COperationManager* pManager = step.GetManager();
-            const BOOL bWasBusy = pDocument != nullptr ? pDocument->SetBusy(TRUE) : FALSE;
-            CProgressInterface progress([&](CProgressInterface* pProgress) {
+            RunBusyTask(0, [&](CProgressInterface* pProgress) {
                 if (bAllParts)
                     m_pScore->ApplyPageTemplates(pManager, pageList, bRelayout, pProgress);
                 else
                     pPart->SetPageTemplates(pManager, pageList, bRelayout, pProgress);
-                return true;
             });
-            progress.RunTask();
-            if (pDocument != nullptr)
-                pDocument->SetBusy(bWasBusy);
             if (m_pScore->GetParam(0) != 0)
                 m_pScore->SetParam(pManager, 0, 0);
             return true;
@@ -426,14 +349,43 @@ BOOL CScoreContext::FormatScore(BOOL bFit)
     });
 }
 
+namespace {
+
+// The document busy and the command actions not refreshed while a task
+// runs, both as they were again on every way out.
+class CBusyTaskGuard {
+public:
+    explicit CBusyTaskGuard(CScoreDocument* pDocument)
+        : m_pDocument(pDocument), m_pActions(TVQtActionManager::FindInstance())
+    {
+        m_bWasBusy = m_pDocument != nullptr ? m_pDocument->SetBusy(TRUE) : FALSE;
+        if (m_pActions != nullptr) {
+            m_bUpdates = m_pActions->m_bUpdatesEnabled;
+            m_pActions->m_bUpdatesEnabled = FALSE;
+        }
+    }
+    ~CBusyTaskGuard()
+    {
+        if (m_pActions != nullptr)
+            m_pActions->m_bUpdatesEnabled = m_bUpdates;
+        if (m_pDocument != nullptr)
+            m_pDocument->SetBusy(m_bWasBusy);
+    }
+    CBusyTaskGuard(const CBusyTaskGuard&) = delete;
+    CBusyTaskGuard& operator=(const CBusyTaskGuard&) = delete;
+
+private:
+    CScoreDocument* m_pDocument;
+    TVQtActionManager* m_pActions;
+    BOOL m_bWasBusy = FALSE;
+    BOOL m_bUpdates = TRUE;
+};
+
+} // namespace
+
 void CScoreContext::RunBusyTask(UINT nStatusText, const std::function<void(CProgressInterface*)>& task)
 {
-    CScoreDocument* pDocument = m_pScore->GetDocument();
-    const BOOL bWasBusy = pDocument != nullptr ? pDocument->SetBusy(TRUE) : FALSE;
-    TVQtActionManager* pActions = TVQtActionManager::FindInstance();
-    const BOOL bUpdates = pActions != nullptr ? pActions->m_bUpdatesEnabled : TRUE;
-    if (pActions != nullptr)
-        pActions->m_bUpdatesEnabled = FALSE;
+    CBusyTaskGuard busy(m_pScore->GetDocument());
     CProgressInterface progress([&](CProgressInterface* pProgress) {
         if (nStatusText != 0)
             pProgress->SetStatusText(nStatusText);
@@ -441,10 +393,6 @@ void CScoreContext::RunBusyTask(UINT nStatusText, const std::function<void(CProg
         return true;
     });
     progress.RunTask();
-    if (pActions != nullptr)
-        pActions->m_bUpdatesEnabled = bUpdates;
-    if (pDocument != nullptr)
-        pDocument->SetBusy(bWasBusy);
 }
 
 void CScoreContext::ApplyFormat(const tagFormatScore& format, int nUnitsPerUnit, COperationManager* pManager,

@@ -77,7 +77,7 @@ void CScoreContext::DrawForEditing(CDC* pDC, const CRect& rectVisible)
     const BOOL bNonScreen = pDC->IsPrinting() || IsPrintPreview() || m_bExporting;
     m_pPaint->BeginPaint(pDC, bNonScreen && !SettingOn(PROPERTY_PRINT_COLOURS), bNonScreen);
     const IPropertiesOwner* pSettings = GetSettings();
-    const DWORD dwColours = pSettings != nullptr ? pSettings->GetVisibleDword(PROPERTY_VOICE_COLOURS) : 0;
+    const DWORD dwColours = pSettings != nullptr ? pSettings->GetDword(PROPERTY_VOICE_COLOURS) : 0;
     m_pPaint->SetColourByVoice((dwColours & 3) != 0);
     // Only the current part's pages are registered in the paint context.
     pPart->DrawPages(*m_pPaint, this, &rectVisible);

@@ -160,8 +160,8 @@ void CScoreContext::DeleteBarline(CDisplayItem* pItem)
     const bool bCarrying = (pItem->GetFlags() & ERASE_BARLINE_BETWEEN_BARS_BIT) != 0 && pBefore != nullptr
                            && pAfter != nullptr && HoldsOnlySignatures(*pBefore);
     const int nAfterWidth = pAfter != nullptr ? pAfter->GetWidth() : 0;
-    if (bCarrying)
-        pBefore->HandOverTo(m_pManager, pAfter);
+    // The earlier bar survives the merge with its signatures: handing them
+    // to the later bar first would lose them with it.
     if (pBarline->RemoveBarline(m_pManager, bCarrying ? TRUE : FALSE) && bCarrying)
         pBefore->SetWidthRecorded(m_pManager, nAfterWidth);
     m_pManager->EndOperation();

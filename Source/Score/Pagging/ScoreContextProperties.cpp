@@ -8,6 +8,7 @@
 #include "Score/AccelerandoChunk.h"
 #include "Score/ArpeggioChunk.h"
 #include "Score/ArticulationDefaults.h"
+#include "Score/BarlineChunk.h"
 #include "Score/Chunk.h"
 #include "Score/DynaSymbolChunk.h"
 #include "Score/ExpressionChunk.h"
@@ -66,6 +67,10 @@ constexpr int SLUR_EXTENSION_MAX = 50;
 constexpr int SLUR_EXTENSION_RESET = 25;
 // Document properties.
 constexpr UINT PROPERTY_AUTO_TUPLETS = 8253;
+// A barline item at a system's end: its line is not split there.
+constexpr WORD BARLINE_AT_SYSTEM_END_BITS = 0xC;
+// The barline dialog's repeat index 0 is two plays.
+constexpr int BARLINE_FIRST_REPEAT_COUNT = 2;
 // Application property: off shows the palette selector after a pick.
 constexpr UINT SETTING_KEEP_PALETTE_SELECTOR = 8377;
 
@@ -164,6 +169,10 @@ BOOL CScoreContext::EditObjectProperties(const tagClickRecord& point)
         }
         if (auto* pMeter = TagCast<CTimeSignatureChunk>(pChunk)) {
             EditTimeSignatureProperties(pMeter);
+            return TRUE;
+        }
+        if (IsA<CBarlineChunk>(pChunk)) {
+            EditBarlineProperties(pItem);
             return TRUE;
         }
         if (IsA<CTempoSymbolChunk>(pChunk)) {
@@ -420,6 +429,47 @@ void CScoreContext::EditTimeSignatureProperties(CTimeSignatureChunk* pMeter)
     RefreshAfterEdit();
 }
 
+void CScoreContext::EditBarlineProperties(CDisplayItem* pItem)
+{
+    auto* pBarline = TagCast<CBarlineChunk>(pItem->GetChunk());
+    if (pBarline == nullptr || m_pManager == nullptr)
+        return;
+    const IPropertiesOwner* pDocument = m_pScore->GetDocumentProperties();
+    const bool bPlayAsWritten =
+        pDocument != nullptr && pDocument->GetVisibleInt(PROPERTY_TIME_SIGNATURE_PLAYBACK) == 1;
+    CSystem* pBefore = pBarline->GetSystemBefore();
+    CSystem* pAfter = pBarline->GetSystemAfter();
+    const int nKind = pBarline->GetKind();
+    const int nPageLayout = pBarline->GetPageLayout();
+    tagBarlineDialog dialog;
+    dialog.bPlaybackAllowed = !bPlayAsWritten;
+    dialog.bSplitAllowed = (pItem->GetFlags() & BARLINE_AT_SYSTEM_END_BITS) == 0;
+    dialog.bRepeatAllowed = nKind == CBarlineChunk::kindStartRepeat || nKind == CBarlineChunk::kindEndAndStartRepeat
+        || nKind == CBarlineChunk::kindStartRepeatAfterDouble || nKind == CBarlineChunk::kindStartRepeatAfterFinal;
+    if (pAfter != nullptr)
+        dialog.nPlayback = pAfter->IsLockedToTimeSignature() ? 0 : 1;
+    dialog.nPageLayout = nPageLayout == CBarlineChunk::pageLayoutBreakPage
+            || nPageLayout == CBarlineChunk::pageLayoutKeepSystem
+        ? nPageLayout
+        : CBarlineChunk::pageLayoutDefault;
+    dialog.bInvisible = pBarline->IsHidden() != FALSE;
+    dialog.nRepeatIndex = pBarline->GetRepeatCount() - BARLINE_FIRST_REPEAT_COUNT;
+    // The item's x, kept before the step may lay the line out again.
+    const int xSplit = pItem->GetValue();
+    if (RunBarlineDialog(dialog) == IDCANCEL)
+        return;
+    m_pManager->BeginOperation(PROPERTIES_STEP);
+    if (pAfter != nullptr && dialog.bPlaybackAllowed)
+        pAfter->SetLayoutParamRecorded(m_pManager, CSystem::paramLockToTimeSignature, dialog.nPlayback == 0 ? 1 : 0);
+    pBarline->SetParam(m_pManager, CBarlineChunk::paramPageLayout, dialog.nPageLayout);
+    pBarline->SetParam(m_pManager, CBarlineChunk::paramHidden, dialog.bInvisible ? 1 : 0);
+    pBarline->SetParam(m_pManager, CBarlineChunk::paramRepeatCount, dialog.nRepeatIndex + BARLINE_FIRST_REPEAT_COUNT);
+    if (dialog.bSplit && m_pCurrentLine != nullptr)
+        m_pCurrentLine->SplitAtBarline(m_pManager, pBefore, pAfter, xSplit);
+    m_pManager->EndOperation();
+    RefreshAfterEdit();
+}
+
 void CScoreContext::EditTupletProperties()
 {
     const CDisplayItem* pItem = GetCurrentObject();
@@ -445,7 +495,10 @@ void CScoreContext::EditTupletProperties()
     const std::string text(strText.GetString());
     m_pManager->BeginOperation(PROPERTIES_STEP);
     pTuplet->RecordSetData(m_pManager, nActual, nNormal, text);
-    if ((pTuplet->IsHidden() != FALSE) != dialog.bHidden)
+    CStaff* pStaff = pTuplet->GetStaff();
+    if (dialog.bAllSubsequent && pStaff != nullptr)
+        pStaff->ShowHideTupletRun(m_pManager, nActual, nNormal, pTuplet, dialog.bHidden ? TRUE : FALSE);
+    else if ((pTuplet->IsHidden() != FALSE) != dialog.bHidden)
         pTuplet->SetHidden(m_pManager, dialog.bHidden ? TRUE : FALSE);
     if (dialog.bAllSymbols && m_pCurrentPart != nullptr)
         m_pCurrentPart->GetSystemManager()->SetTupletText(m_pManager, nActual, nNormal, text);
@@ -482,10 +535,12 @@ void CScoreContext::EditTempoWordProperties()
     if (nSetting != 0) {
         const int nRemembered = SettingOr(nSetting, 0);
         dialog.nRemembered1 = nRemembered != 0 ? nRemembered : nDefaultTempo;
+        dialog.bRememberedDefault = nRemembered == 0;
     } else {
         dialog.nRemembered1 = PROPERTIES_OTHER_TEMPO;
     }
     dialog.nReset = bNamedKind ? nKind * 30 : nKind == TEMPO_WORD_A_TEMPO ? nDefaultTempo : PROPERTIES_OTHER_TEMPO;
+    dialog.bResetDefault = nKind == TEMPO_WORD_A_TEMPO;
     if (RunValueDialog(dialog) == IDCANCEL)
         return;
     m_pManager->BeginOperation(PROPERTIES_STEP_TEMPO_WORD);

@@ -1,5 +1,6 @@
 // The staff properties command: the dialog filled from the clicked staff,
-// and its answer applied over the staves and systems it chose.
+// and its answer applied over the staves and systems it chose; the part's
+// percussion map command.
 
 #include "Score/Pagging/ScoreContext.h"
 
@@ -21,6 +22,7 @@
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Settings/PropertiesOwner.h"
+#include "Undo/OperationManager.h"
 
 #include <algorithm>
 #include <climits>
@@ -259,6 +261,67 @@ void CScoreContext::ApplyStaffProperties(const tagStaffPropertiesDialog& answer,
     pProgress->AdvanceStep(1);
     m_pScore->InvalidateLayout(pPart);
     pProgress->AdvanceStep(1);
+    pProgress->EndSubRange();
+}
+
+CStaff* CScoreContext::FindFirstPercussionStaff() const
+{
+    const CSystemManager* pSystems = m_pCurrentPart != nullptr ? m_pCurrentPart->GetSystemManager() : nullptr;
+    if (pSystems == nullptr)
+        return nullptr;
+    for (int s = 0; s < pSystems->GetStaffCount(); ++s) {
+        CStaff* pStaff = pSystems->GetStaff(s);
+        if (pStaff != nullptr && pStaff->IsPercussion())
+            return pStaff;
+    }
+    return nullptr;
+}
+
+BOOL CScoreContext::EditDrumSet()
+{
+    EnsureSynced();
+    const CStaff* pSource = FindFirstPercussionStaff();
+    const CMeasure* pFirst = pSource != nullptr ? pSource->GetMeasure(0) : nullptr;
+    if (pFirst == nullptr)
+        return FALSE;
+    tagDrumSetDialog drums;
+    drums.map = pSource->GetPercussionMap();
+    // A hidden line is not a line of the map.
+    drums.nLines = pFirst->GetParam(CMeasure::paramStaffLineCount)
+        - (pFirst->GetParam(CMeasure::paramHiddenLineMask) != 0 ? 1 : 0);
+    if (RunDrumSetDialog(drums) != IDOK)
+        return FALSE;
+    RunBusyTask(IDS_PROCESSING_PLEASE_WAIT,
+                [&](CProgressInterface* pProgress) { ApplyDrumSet(drums.map, *pFirst, pProgress); });
+    EnsureSynced();
+    return TRUE;
+}
+
+void CScoreContext::ApplyDrumSet(const PercussionMap& map, const CMeasure& source, CProgressInterface* pProgress)
+{
+    CPart* pPart = m_pCurrentPart;
+    const CSystemManager* pSystems = pPart != nullptr ? pPart->GetSystemManager() : nullptr;
+    if (pSystems == nullptr)
+        return;
+    const int nLines = source.GetParam(CMeasure::paramStaffLineCount);
+    const int nTopStep = source.GetParam(CMeasure::paramFirstLineStep);
+    const int nHiddenLines = source.GetParam(CMeasure::paramHiddenLineMask);
+    pProgress->BeginSubRange(pSystems->GetStaffCount());
+    for (int s = 0; s < pSystems->GetStaffCount(); ++s) {
+        CStaff* pStaff = pSystems->GetStaff(s);
+        const CMeasure* pFirst = pStaff != nullptr ? pStaff->GetMeasure(0) : nullptr;
+        if (pFirst != nullptr && pStaff->IsPercussion()) {
+            if (m_pManager != nullptr)
+                m_pManager->BeginOperation(IDS_STAFF_PROPERTIES);
+            if (pFirst->GetParam(CMeasure::paramStaffLineCount) != nLines)
+                pStaff->SetLineLayoutRange(m_pManager, 0, INT_MAX, nLines, nTopStep, nHiddenLines);
+            pStaff->SetDrumSet(m_pManager, map);
+            m_pScore->InvalidateLayout(pPart);
+            if (m_pManager != nullptr)
+                m_pManager->EndOperation();
+        }
+        pProgress->AdvanceStep(1);
+    }
     pProgress->EndSubRange();
 }
 

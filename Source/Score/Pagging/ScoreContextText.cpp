@@ -171,8 +171,9 @@ BOOL CScoreContext::TextEditorRightClick(CPoint ptDevice)
         CloseTextEditor(TRUE);
         return FALSE;
     }
+    // The dialog opens on the edited text's style.
+    int nStyle = m_pTextEditor->GetLines().GetKind();
     ParkTextEditor();
-    int nStyle = -1;
     const BOOL bLyrics = m_nTextEditorKind >= EDITOR_LYRIC_FIRST && m_nTextEditorKind <= EDITOR_LYRIC_LAST + 1;
     const int nResult = RunTextStylesDialog(*m_pScore, m_pManager, bLyrics, nStyle);
     RestoreTextEditor();

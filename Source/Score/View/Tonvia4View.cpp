@@ -803,6 +803,7 @@ void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
         [](CTonvia4View*, CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); });
     RegisterPrintCommands(manager);
     RegisterModeCommands(manager);
+    RegisterStructureCommands(manager);
     manager.RegisterCommand<CTonvia4View>(
         kTargetView, static_cast<int>(ID_INSERT_PART_ABOVE), [](CTonvia4View* pView) { pView->OnInsertPart(FALSE); },
         enableWithContext);
@@ -825,6 +826,15 @@ void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
             kTargetView, static_cast<int>(nID),
             [bTabPage](CTonvia4View* pView) { pView->OnStaffProperties(bTabPage); }, enableWithContext);
     }
+    manager.RegisterCommand<CTonvia4View>(
+        kTargetView, static_cast<int>(ID_PERCUSSION_MAP),
+        [](CTonvia4View* pView) { pView->RunLayoutCommand([](CScoreContext& context) { context.EditDrumSet(); }); },
+        [](CTonvia4View* pView, CCmdUI* pCmdUI) {
+            CScoreContext* pContext = pView->GetContext();
+            if (pContext != nullptr)
+                pContext->EnsureSynced();
+            pCmdUI->Enable(pContext != nullptr && pContext->FindFirstPercussionStaff() != nullptr);
+        });
     const std::pair<UINT, void (CTonvia4View::*)()> historyCommands[] = {
         {ID_EDIT_UNDO, &CTonvia4View::OnEditUndo},
         {ID_EDIT_REDO, &CTonvia4View::OnEditRedo},

@@ -234,6 +234,9 @@ public:
     IEditingView* GetPartnerEditingView() const override;
     // Posted to the main window, which routes it to the active view.
     void PostViewCommand(UINT nID) override;
+    // A new window of the document's template; the context of its score
+    // pane, null when none came up.
+    CScoreContext* OpenNewEditingView() override;
     // The client area's overlay: transparent but for the editing marks;
     // null until the first editing DC.
     const QImage* GetEditingOverlay() const { return m_pOverlay.get(); }
@@ -370,6 +373,8 @@ private:
     static void RegisterPrintCommands(TVQtActionManager& manager);
     // The editing modes of the Edit Mode menu.
     static void RegisterModeCommands(TVQtActionManager& manager);
+    // The editing context's selection, structure and controller commands.
+    static void RegisterStructureCommands(TVQtActionManager& manager);
     // The current part's page record that pagination hands out next, read
     // without moving the page list's counter; null without a part.
     bool GetPrintPaper(tagScorePage& page);

@@ -1,199 +1,20 @@
-// Clicks on a two-staff score that erase (Delete-by-group mode), open an
-// object's property dialog (answered by scripted runners) or pick a symbol
-// as the palette's tool: what each changes, the name of its undo step and
-// that undoing it gives the score back byte for byte.
+// Clicks on a two-staff score that erase (Delete-by-group mode) and
+// rectangles that lay a spanner over the selected notes: what each
+// changes, the name of its undo step and that undoing it gives the score
+// back byte for byte.
 
-#include "IO/ZuzReader.h"
-#include "Mac/MacMFC/WinApi/MessageBox.h"
-#include "Score/AccelerandoChunk.h"
-#include "Score/ArpeggioChunk.h"
-#include "Score/BarlineChunk.h"
-#include "Score/DynaSymbolChunk.h"
-#include "Score/KeySignatureChunk.h"
-#include "Score/RelativeDynamicChunk.h"
-#include "Score/LongChunk.h"
-#include "Score/LongPedalChunk.h"
-#include "Score/SlurChunk.h"
-#include "Score/TempoSymbolChunk.h"
-#include "Score/TrillChunk.h"
-#include "Score/TupletChunk.h"
-#include "Score/Pagging/InsertDialogHooks.h"
-#include "Score/Pagging/PropertyDialogHooks.h"
-#include "Settings/PropertyItem.h"
-#include "Settings/PropertySet.h"
-#include "Score/Layout/DisplayItem.h"
-#include "Score/Layout/LayoutLine.h"
-#include "Score/Layout/LayoutPage.h"
-#include "Score/Layout/LayoutStaffRow.h"
-#include "Score/Measure.h"
-#include "Score/NoteChunk.h"
-#include "Score/ObjectIdCounter.h"
-#include "Score/Pagging/EditingView.h"
-#include "Score/Pagging/PaintContext.h"
-#include "Score/Pagging/ScoreContext.h"
-#include "Score/Part.h"
-#include "Score/RestChunk.h"
-#include "Score/Score.h"
-#include "Score/ScoreDocument.h"
-#include "Score/StaffPositionWord.h"
-#include "Score/Staff.h"
-#include "Score/StemChunk.h"
-#include "Score/System.h"
-#include "Score/SystemManager.h"
-#include "Score/ToolPaletteState.h"
-#include "Score/VerticalEventChunk.h"
-#include "Settings/PropertiesOwner.h"
-#include "Undo/Operation.h"
-#include "Undo/OperationDocument.h"
-#include "Undo/OperationHistory.h"
-#include "Undo/OperationManager.h"
-
-#include "../../TestData.h"
-#include "../ScoreFileBytes.h"
-#include "EditingTestDocument.h"
-
-#include <QCoreApplication>
-#include <QMessageBox>
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <array>
-#include <string>
-#include <vector>
+#include "ObjectClickTestFixture.h"
 
 namespace tv {
 namespace {
 
 using scoretest::WrittenScore;
-
-using EraseDocument = viewtest::EditingTestDocument;
-using EraseView = viewtest::EditingTestView;
-
-// The palette as the test found it, and no message box hook.
-class EraseToolScope {
-public:
-    EraseToolScope() : m_table(ToolFlagTable()), m_dwModes(GetToolPaletteState().GetModeFlags()) {}
-    ~EraseToolScope()
-    {
-        ToolFlagTable() = m_table;
-        GetToolPaletteState().SetModeFlags(~DWORD{0}, m_dwModes);
-        SetMessageBoxHook({});
-        SetValueDialogRunner({});
-        SetKeySignatureDialogRunner({});
-        SetTupletDialogRunner({});
-        SetMultiRestCountDialogRunner({});
-        SetStemPropertiesDialogRunner({});
-        SetArpeggioDialogRunner({});
-        SetTrillDialogRunner({});
-        SetPaletteSelectorRunner({});
-        SetCheckedQuestionRunner({});
-    }
-    EraseToolScope(const EraseToolScope&) = delete;
-    EraseToolScope& operator=(const EraseToolScope&) = delete;
-
-private:
-    std::array<BYTE, 179> m_table;
-    DWORD m_dwModes;
-};
-
-// Delete-by-group mode with only these tools selected (none: no tool).
-void UseEraseTools(std::initializer_list<int> tools)
-{
-    CToolPaletteState& state = GetToolPaletteState();
-    state.ClearToolSelection(TRUE);
-    for (const int nTool : tools)
-        state.SelectTool(nTool);
-    state.SetModeFlags(~DWORD{0}, CToolPaletteState::MODE_DELETE);
-}
-
-std::vector<CVerticalEventChunk*> EraseColumnsOf(const CMeasure& measure)
-{
-    std::vector<CVerticalEventChunk*> columns;
-    for (const auto& pChunk : measure.GetChunks()) {
-        if (auto* pColumn = TagCast<CVerticalEventChunk>(pChunk.get()))
-            columns.push_back(pColumn);
-    }
-    return columns;
-}
-
-class EraseByClickTest : public testing::Test {
-protected:
-    EraseByClickTest()
-    {
-        context.SetZoom(4.0);
-        context.SyncWithScore();
-    }
-
-    CMeasure* Measure(int nStaff, int nBar) const
-    {
-        return document.score.GetPart(0)->GetSystemManager()->GetSystem(nBar)->GetMeasure(nStaff);
-    }
-    CLayoutStaffRow& Row(int nStaff)
-    {
-        context.EnsureSynced();
-        return *context.GetCurrentPage()->GetFirstLine()->GetRows()[static_cast<size_t>(nStaff)];
-    }
-    // The pointer over the middle of the chunk's item at the step, then the
-    // erase click there.
-    void EraseOn(int nStaff, const CChunk& chunk, int nStep)
-    {
-        CLayoutStaffRow& row = Row(nStaff);
-        row.EnsureItemsBuilt();
-        const CDisplayItem* pItem = chunk.FindDisplayItem(&row);
-        ASSERT_NE(pItem, nullptr);
-        CPaintContext& paint = context.GetPaintContext();
-        paint.SetCurrentStaff(&row);
-        const tagClickRecord record = context.MakeClickRecord(
-            CPoint(paint.ToDevice(row.GetLeft() + (pItem->GetLeft() + pItem->GetRight()) / 2), paint.StepToY(nStep)),
-            0);
-        context.HitTestAndSetCurrent(record, FALSE, 0);
-        context.EraseAtPoint(record.ptLogical);
-    }
-    // The item of the chunk in the staff's row becomes the current object.
-    void PickObject(int nStaff, const CChunk& chunk)
-    {
-        CLayoutStaffRow& row = Row(nStaff);
-        row.EnsureItemsBuilt();
-        CDisplayItem* pItem = chunk.FindDisplayItem(&row);
-        ASSERT_NE(pItem, nullptr);
-        context.SetCurrentObject(pItem);
-    }
-    // A click record on the staff's row at the bar's middle and the step.
-    tagClickRecord BarRecord(int nStaff, int nBar, int nStep)
-    {
-        CLayoutStaffRow& row = Row(nStaff);
-        const CMeasure& measure = *Measure(nStaff, nBar);
-        CPaintContext& paint = context.GetPaintContext();
-        paint.SetCurrentStaff(&row);
-        const int x = row.GetLeft() + row.GetMeasureX(&measure) + measure.GetLayoutLeft() + measure.GetLayoutWidth() / 2;
-        return context.MakeClickRecord(CPoint(paint.ToDevice(x), paint.StepToY(nStep)), 0);
-    }
-    std::string LastStepName() const
-    {
-        const CMultiOperation* pStep = document.history.GetCurrentOperation();
-        return pStep != nullptr ? std::string(pStep->GetName().GetString()) : std::string();
-    }
-    void ExpectUndoRestores(const ZuzBytes& before)
-    {
-        ASSERT_GT(document.history.GetUndoCount(), 0u);
-        document.history.Undo();
-        EXPECT_TRUE(WrittenScore(document.score) == before) << "undo gives the score back";
-        document.score.InvalidateLayout(nullptr);
-    }
-    CStemChunk* FirstStem(int nStaff, int nBar) const
-    {
-        for (CVerticalEventChunk* pColumn : EraseColumnsOf(*Measure(nStaff, nBar))) {
-            if (auto* pStem = TagCast<CStemChunk>(pColumn->GetVoiceChunk(0)))
-                return pStem;
-        }
-        return nullptr;
-    }
-
-    EraseToolScope tools;
-    EraseDocument document;
-    EraseView view;
-    CScoreContext context{&document.score, &document.manager, &view};
-};
+using viewtest::EraseByClickTest;
+using viewtest::EraseColumnsOf;
+using viewtest::EraseDocument;
+using viewtest::EraseToolScope;
+using viewtest::EraseView;
+using viewtest::UseEraseTools;
 
 TEST_F(EraseByClickTest, WithoutToolAStemGoesWithItsColumnWhenItWasTheOnlyVoice)
 {
@@ -315,324 +136,6 @@ TEST_F(EraseByClickTest, AClickInAMultiRestBarsBandClearsTheCount)
     EXPECT_EQ(pSystem->GetMultiRest(), 0);
     EXPECT_EQ(LastStepName(), "Delete multi-measure rest symbol");
     ExpectUndoRestores(before);
-}
-
-// The application's settings while a test runs: the remembered values the
-// dialogs read and write, and the palette selector switch.
-class PropertySettingsScope {
-public:
-    PropertySettingsScope() : m_pPrevious(GetSettings())
-    {
-        m_owner.CreateVisibleSet(false);
-        m_owner.CreateInternalSet(false);
-        for (const auto& [nId, nValue] : {std::pair{1051u, 100}, std::pair{1052u, 50}, std::pair{1057u, 120},
-                                          std::pair{1036u, 60}, std::pair{1027u, 25},
-                                          std::pair{1064u, 30}, std::pair{1065u, 15}, std::pair{1066u, 50},
-                                          std::pair{1068u, 50}, std::pair{1062u, 32}}) {
-            auto pItem = std::make_unique<CPropertyItem_int>(nId);
-            pItem->Init(nValue, false);
-            m_owner.GetInternalSet()->AddItem(std::move(pItem));
-        }
-        auto pSelector = std::make_unique<CPropertyItem_bool>(8377u);
-        pSelector->Init(false, false);
-        m_owner.GetVisibleSet()->AddItem(std::move(pSelector));
-        SetSettings(&m_owner);
-    }
-    ~PropertySettingsScope() { SetSettings(m_pPrevious); }
-    PropertySettingsScope(const PropertySettingsScope&) = delete;
-    PropertySettingsScope& operator=(const PropertySettingsScope&) = delete;
-    IPropertiesOwner& Owner() { return m_owner; }
-
-private:
-    IPropertiesOwner* m_pPrevious;
-    IPropertiesOwner m_owner;
-};
-
-class ObjectPropertiesTest : public EraseByClickTest {
-protected:
-    ObjectPropertiesTest() { UseEraseTools({}); GetToolPaletteState().SetModeFlags(~DWORD{0}, CToolPaletteState::MODE_PROPERTIES); }
-    // A new symbol made in a step of its own, before the snapshot.
-    template <typename Make>
-    auto Made(Make make)
-    {
-        document.manager.BeginOperation(IDS_DELETE_SYMBOL);
-        auto* pMade = make();
-        document.manager.EndOperation();
-        Measure(0, 0)->GetStaff()->RefreshSpanners();
-        document.score.InvalidateLayout(nullptr);
-        context.EnsureSynced();
-        return pMade;
-    }
-
-    static const CChunk* FirstView(CLongChunkData& spanner)
-    {
-        CScoreObjectList views;
-        spanner.CollectViews(views);
-        return views.empty() ? nullptr : dynamic_cast<const CChunk*>(views.front());
-    }
-
-    PropertySettingsScope settings;
-};
-
-TEST_F(ObjectPropertiesTest, AKeySignatureShowsItsIndexAndTakesTheChosenOne)
-{
-    CKeySignatureChunk* pKey = Measure(0, 0)->GetKeySignature();
-    ASSERT_NE(pKey, nullptr);
-    pKey->Change(nullptr, 3, CKeySignatureChunk::KIND_FLATS, FALSE);
-    document.score.InvalidateLayout(nullptr);
-    const ZuzBytes before = WrittenScore(document.score);
-    int nShown = -1;
-    SetKeySignatureDialogRunner([&nShown](tagKeySignatureDialog& key) {
-        nShown = key.nIndex;
-        key.nIndex = 10;
-        return IDOK;
-    });
-    PickObject(0, *pKey);
-    EXPECT_TRUE(context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE)));
-    EXPECT_EQ(nShown, 4) << "3 flats";
-    pKey = Measure(0, 0)->GetKeySignature();
-    EXPECT_EQ(pKey->GetCount(), 3);
-    EXPECT_EQ(pKey->GetKind(), CKeySignatureChunk::KIND_SHARPS);
-    EXPECT_EQ(LastStepName(), "Properties");
-    ExpectUndoRestores(before);
-}
-
-TEST_F(ObjectPropertiesTest, ACancelledDialogOpensNoStep)
-{
-    CKeySignatureChunk* pKey = Measure(0, 0)->GetKeySignature();
-    ASSERT_NE(pKey, nullptr);
-    const ZuzBytes before = WrittenScore(document.score);
-    const size_t nSteps = document.history.GetUndoCount();
-    PickObject(0, *pKey);
-    context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE));
-    EXPECT_EQ(document.history.GetUndoCount(), nSteps);
-    EXPECT_TRUE(WrittenScore(document.score) == before);
-}
-
-TEST_F(ObjectPropertiesTest, TupletNumbersBelowTwoBecomeOneWithTheirText)
-{
-    auto* pTuplet = Made([this] { return CreateTuplet(&document.manager, Measure(0, 0), 0, Measure(0, 0), 20000); });
-    ASSERT_NE(pTuplet, nullptr);
-    const CChunk* pView = FirstView(*pTuplet);
-    ASSERT_NE(pView, nullptr);
-    const struct {
-        bool bShowSecond;
-        const char* pszText;
-    } cases[] = {{false, "1"}, {true, "1:1"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.pszText);
-        const ZuzBytes before = WrittenScore(document.score);
-        SetTupletDialogRunner([&c](tagTupletDialog& tuplet) {
-            tuplet.nActual = 0;
-            tuplet.nNormal = 0;
-            tuplet.bShowSecond = c.bShowSecond;
-            return IDOK;
-        });
-        PickObject(0, *pView);
-        context.EditTupletProperties();
-        EXPECT_EQ(pTuplet->GetActual(), 1);
-        EXPECT_EQ(pTuplet->GetNormal(), 1);
-        EXPECT_EQ(pTuplet->GetText(), c.pszText);
-        EXPECT_EQ(LastStepName(), "Properties");
-        ExpectUndoRestores(before);
-    }
-}
-
-TEST_F(ObjectPropertiesTest, AllegroOffersItsRememberedTempoAndResetsTo150)
-{
-    auto* pWord = Made([this] {
-        return CTempoSymbolChunk::Insert(&document.manager, Measure(0, 0), 5, 9000, document.GetObjectIdCounter().Next());
-    });
-    ASSERT_NE(pWord, nullptr);
-    pWord->ChangeTempoValue(nullptr, 0);
-    const ZuzBytes before = WrittenScore(document.score);
-    tagValueDialog shown;
-    SetValueDialogRunner([&shown](tagValueDialog& values) {
-        shown = values;
-        values.bDefault = false;
-        values.nValue1 = 132;
-        values.bRemember = true;
-        return IDOK;
-    });
-    PickObject(0, *pWord);
-    context.EditTempoWordProperties();
-    EXPECT_EQ(shown.nRemembered1, 120);
-    EXPECT_EQ(shown.nReset, 150);
-    EXPECT_EQ(shown.nMin, 20);
-    EXPECT_EQ(shown.nMax, 400);
-    EXPECT_EQ(pWord->GetTempoValue(), 132);
-    EXPECT_EQ(settings.Owner().GetInt(1057), 132) << "remembered";
-    EXPECT_EQ(LastStepName(), "Tempo properties");
-    ExpectUndoRestores(before);
-}
-
-TEST_F(ObjectPropertiesTest, ADynamicOffersItsStandardVelocityAndRemembersTheNewOne)
-{
-    // Type 5 (mezzo piano): standard velocity 60, remembered 65.
-    settings.Owner().SetInt(1036, 65);
-    auto* pMark = Made([this] { return CDynaSymbolChunk::Insert(&document.manager, Measure(0, 0), 5, 9000); });
-    ASSERT_NE(pMark, nullptr);
-    const ZuzBytes before = WrittenScore(document.score);
-    tagValueDialog shown;
-    SetValueDialogRunner([&shown](tagValueDialog& values) {
-        shown = values;
-        values.nValue1 = 99;
-        values.bApplyToAll = false;
-        values.bRemember = true;
-        return IDOK;
-    });
-    PickObject(0, *pMark);
-    EXPECT_TRUE(context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE)));
-    EXPECT_EQ(shown.nReset, 60);
-    EXPECT_EQ(shown.nRemembered1, 65);
-    EXPECT_EQ(shown.nMin, 10);
-    EXPECT_EQ(shown.nMax, 127);
-    EXPECT_TRUE(shown.bApplyToAll) << "starts checked";
-    EXPECT_EQ(pMark->GetVolume(), 99);
-    EXPECT_EQ(settings.Owner().GetInt(1036), 99) << "remembered";
-    EXPECT_EQ(LastStepName(), "Dynamic symbol properties");
-    ExpectUndoRestores(before);
-}
-
-TEST_F(ObjectPropertiesTest, HairpinVelocitiesShowInTensAndStoreTimesTen)
-{
-    const struct {
-        const char* pszCase;
-        int nKind;
-        bool bOpens;
-    } cases[] = {{"crescendo", 1, true}, {"decrescendo", 2, true}, {"another subtype", 3, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.pszCase);
-        auto* pHairpin = Made([this, &c] {
-            return CHairpinChunkData::Create(&document.manager, Measure(0, 0), 4096, Measure(0, 0), 24576, c.nKind);
-        });
-        ASSERT_NE(pHairpin, nullptr);
-        pHairpin->RecordBeginEndPermill(nullptr, 700, 1300);
-        const CChunk* pView = FirstView(*pHairpin);
-        ASSERT_NE(pView, nullptr);
-        const ZuzBytes before = WrittenScore(document.score);
-        int nRuns = 0;
-        tagValueDialog shown;
-        SetValueDialogRunner([&](tagValueDialog& values) {
-            ++nRuns;
-            shown = values;
-            values.nValue1 = 5;
-            values.nValue2 = 18;
-            values.bApplyToAll = false;
-            return IDOK;
-        });
-        PickObject(0, *pView);
-        EXPECT_TRUE(context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE)));
-        EXPECT_EQ(nRuns, c.bOpens ? 1 : 0);
-        if (!c.bOpens) {
-            EXPECT_TRUE(WrittenScore(document.score) == before);
-            continue;
-        }
-        EXPECT_EQ(shown.nValue1, 70);
-        EXPECT_EQ(shown.nValue2, 130);
-        EXPECT_EQ(shown.nMin, 10);
-        EXPECT_EQ(shown.nMax, 200);
-        EXPECT_EQ(pHairpin->GetBeginPermill(), 50);
-        EXPECT_EQ(pHairpin->GetEndPermill(), 180);
-        ExpectUndoRestores(before);
-    }
-}
-
-TEST_F(ObjectPropertiesTest, ResettingARitenutoStores100And50)
-{
-    auto* pLine = Made([this] {
-        return CAccelerandoChunkData::Create(&document.manager, Measure(0, 0), 4096, Measure(0, 1), 4096,
-                                             CAccelerandoChunkData::kindRitenuto);
-    });
-    ASSERT_NE(pLine, nullptr);
-    settings.Owner().SetInt(1051, 90);
-    settings.Owner().SetInt(1052, 40);
-    tagValueDialog shown;
-    SetValueDialogRunner([&shown](tagValueDialog& values) {
-        shown = values;
-        values.bResetUsed = true;
-        return IDOK;
-    });
-    const CChunk* pView = FirstView(*pLine);
-    ASSERT_NE(pView, nullptr);
-    const ZuzBytes before = WrittenScore(document.score);
-    PickObject(0, *pView);
-    EXPECT_TRUE(context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE)));
-    EXPECT_EQ(shown.nReset, 50);
-    EXPECT_EQ(shown.nMin, 15);
-    EXPECT_EQ(shown.nMax, 100);
-    EXPECT_EQ(settings.Owner().GetInt(1051), 100);
-    EXPECT_EQ(settings.Owner().GetInt(1052), 50);
-    EXPECT_EQ(LastStepName(), "Accelerando/descelerando properties");
-    ExpectUndoRestores(before);
-}
-
-TEST_F(ObjectPropertiesTest, AClickOnAMultiRestBarOpensItsCount)
-{
-    CSystem* pSystem = Measure(0, 1)->GetSystem();
-    pSystem->SetMultiRestRecorded(nullptr, 3);
-    document.score.InvalidateLayout(nullptr);
-    const ZuzBytes before = WrittenScore(document.score);
-    int nShown = 0;
-    SetMultiRestCountDialogRunner([&nShown](int& nCount) {
-        nShown = nCount;
-        nCount = 5;
-        return IDOK;
-    });
-    context.DropCurrentObject();
-    const int nBottom = MakePitchPosition(STAFF_STEP_BOTTOM_LINE);
-    // Below the band: nothing opens.
-    EXPECT_FALSE(context.EditObjectProperties(BarRecord(0, 1, nBottom - 3)));
-    EXPECT_EQ(nShown, 0);
-    EXPECT_FALSE(context.EditObjectProperties(BarRecord(0, 1, nBottom + 1)));
-    EXPECT_EQ(nShown, 3);
-    EXPECT_EQ(pSystem->GetMultiRest(), 5);
-    EXPECT_EQ(LastStepName(), "Properties");
-    ExpectUndoRestores(before);
-}
-
-TEST_F(ObjectPropertiesTest, TheEyedropperOnAMultiRestBarSelectsTheToolWithItsCount)
-{
-    Measure(0, 1)->GetSystem()->SetMultiRestRecorded(nullptr, 4);
-    document.score.InvalidateLayout(nullptr);
-    int nSelectorShown = 0;
-    SetPaletteSelectorRunner([&nSelectorShown] { ++nSelectorShown; });
-    const tagClickRecord record = BarRecord(0, 1, MakePitchPosition(STAFF_STEP_BOTTOM_LINE) + 1);
-    context.OnMouseMove(record.ptPixel, 0);
-    context.DropCurrentObject();
-    context.PickToolFromObject();
-    const CToolPaletteState& state = GetToolPaletteState();
-    EXPECT_EQ(state.GetSelectedTool(), TOOL_MULTIPLE_MEASURE_REST);
-    EXPECT_EQ(PaletteCustomValues().restMeasureCount, 4);
-    EXPECT_FALSE(state.HasMode(CToolPaletteState::MODE_RESTORING)) << "cleared at the end";
-    EXPECT_EQ(nSelectorShown, 1) << "setting 8377 is off";
-}
-
-TEST_F(ObjectPropertiesTest, TheTupletOfferAsksOnlyWhileTheDocumentAllowsAndATickStopsIt)
-{
-    auto pSwitch = std::make_unique<CPropertyItem_bool>(8253u);
-    pSwitch->Init(true, false);
-    document.GetDocumentProperties().GetVisibleSet()->AddItem(std::move(pSwitch));
-    std::vector<std::string> asked;
-    SetCheckedQuestionRunner([&asked](const CString& caption, const CString& message, const CString&, UINT nType,
-                                      bool& bChecked) {
-        asked.push_back(std::string(caption.GetString()) + "|" + message.GetString());
-        EXPECT_EQ(nType, 36u);
-        bChecked = true;
-        return IDNO;
-    });
-    const size_t nSteps = document.history.GetUndoCount();
-    // Too many notes: no question.
-    context.OfferAutoTuplets("E0E0E0", 16, 2, 0, "16", 0);
-    EXPECT_TRUE(asked.empty());
-    context.OfferAutoTuplets("E0E0E0", 3, 2, 0, "3", 0);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].rfind("Auto tuplets|It appears you are adding triplets to groups of 3 symbols", 0), 0u);
-    EXPECT_FALSE(document.GetDocumentProperties().GetVisibleBool(8253)) << "the ticked box turns it off";
-    EXPECT_EQ(document.history.GetUndoCount(), nSteps) << "No opens no step";
-    // Off: never asked again.
-    context.OfferAutoTuplets("E0E0E0", 3, 2, 0, "3", 0);
-    EXPECT_EQ(asked.size(), 1u);
 }
 
 } // namespace
@@ -1090,261 +593,98 @@ TEST_F(EraseByClickTest, TheEndingToolsRemoveTheEndingsAndTheirStop)
 namespace tv {
 namespace {
 
-TEST_F(ObjectPropertiesTest, ASlursExtendDurationGoesToItOrToEverySlurAndIsRemembered)
+// The first bar holds only its signatures, which the merged bar keeps:
+// with the item's between-bars mark it also keeps the later bar's width,
+// without the mark it takes both widths.
+TEST_F(EraseByClickTest, DeletingABarlineAfterABarOfSignaturesCarriesThemAndKeepsTheWidth)
 {
+    CSystemManager& systems = *document.score.GetPart(0)->GetSystemManager();
+    for (int nStaff = 0; nStaff < systems.GetStaffCount(); ++nStaff)
+        Measure(nStaff, 0)->ClearContentsExcept(nullptr, {CClefChunk::TAG, CKeySignatureChunk::TAG});
+    Measure(0, 0)->GetKeySignature()->Change(nullptr, 3, CKeySignatureChunk::KIND_FLATS, FALSE);
+    document.score.InvalidateLayout(nullptr);
+    ASSERT_TRUE(systems.GetSystem(0)->StartsTimeSignature());
+    const int nFirstWidth = systems.GetSystem(0)->GetWidth();
+    const int nSecondWidth = systems.GetSystem(1)->GetWidth();
+    ASSERT_NE(nFirstWidth, 0);
+    // The mark also asks the system-end question, answered OK.
+    SetMessageBoxHook([](QMessageBox&) { return QMessageBox::Ok; });
     const struct {
-        const char* pszName;
-        bool bApplyToAll;
-    } cases[] = {{"this slur", false}, {"every slur", true}};
+        WORD nFlags;
+        int nWidth;
+    } cases[] = {{0x8, nSecondWidth}, {0, nFirstWidth + nSecondWidth}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.pszName);
-        auto* pSlur = TagCast<CSlurChunkData>(Made([this] {
-            return CreateSpannerWithMarkers(&document.manager, TAG_SLUR, Measure(0, 0), 4095, Measure(0, 0), 14337);
-        }));
-        auto* pOther = TagCast<CSlurChunkData>(Made([this] {
-            return CreateSpannerWithMarkers(&document.manager, TAG_SLUR, Measure(0, 1), 4095, Measure(0, 1), 22529);
-        }));
-        ASSERT_NE(pSlur, nullptr);
-        ASSERT_NE(pOther, nullptr);
-        const int nOtherBefore = pOther->GetExtendDuration();
-        const int nSlurBefore = pSlur->GetExtendDuration();
-        ASSERT_FALSE(pSlur->IsExtendDurationOff());
-        settings.Owner().SetInt(1027, 40 | 0x80);
+        SCOPED_TRACE(testing::Message() << "item flags " << c.nFlags);
+        CBarlineChunk* pBarline = systems.GetSystem(0)->GetRightBarline();
+        ASSERT_NE(pBarline, nullptr);
+        CLayoutStaffRow& row = Row(1);
+        row.EnsureItemsBuilt();
+        CDisplayItem* pItem = pBarline->FindDisplayItem(&row);
+        ASSERT_NE(pItem, nullptr);
+        pItem->SetFlags(static_cast<WORD>((pItem->GetFlags() & ~0xC) | c.nFlags));
         const ZuzBytes before = WrittenScore(document.score);
-        tagValueDialog shown;
-        SetValueDialogRunner([&shown, &c](tagValueDialog& values) {
-            shown = values;
-            values.nValue1 = -30;   // lengthening off
-            values.bRemember = true;
-            values.bApplyToAll = c.bApplyToAll;
-            return IDOK;
-        });
-        const CChunk* pView = FirstView(*pSlur);
-        ASSERT_NE(pView, nullptr);
-        PickObject(0, *pView);
-        EXPECT_TRUE(context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE)));
-        EXPECT_EQ(shown.title, "Slur Properties");
-        EXPECT_EQ(shown.nMin, 10);
-        EXPECT_EQ(shown.nMax, 50);
-        EXPECT_EQ(shown.nReset, 25);
-        EXPECT_EQ(shown.nRemembered1, -40) << "the remembered value is off";
-        EXPECT_EQ(shown.nValue1, nSlurBefore) << "on before";
-        EXPECT_EQ(pSlur->GetExtendDuration(), 30);
-        EXPECT_TRUE(pSlur->IsExtendDurationOff());
-        EXPECT_EQ(pOther->GetExtendDuration(), c.bApplyToAll ? 30 : nOtherBefore);
-        EXPECT_EQ(settings.Owner().GetInt(1027), 30 | 0x80);
-        EXPECT_EQ(LastStepName(), "Slur properties");
+        context.DeleteBarline(pItem);
+        ASSERT_EQ(systems.GetSystemCount(), 1);
+        EXPECT_EQ(systems.GetSystem(0)->GetWidth(), c.nWidth);
+        const CKeySignatureChunk* pKey = Measure(0, 0)->GetKeySignature();
+        ASSERT_NE(pKey, nullptr) << "the merged bar keeps the key";
+        EXPECT_TRUE(systems.GetSystem(0)->StartsTimeSignature()) << "and the time signature";
+        EXPECT_EQ(pKey->GetCount(), 3);
+        EXPECT_TRUE(pKey->IsFlats());
+        EXPECT_EQ(LastStepName(), "Delete barline");
         ExpectUndoRestores(before);
+        ASSERT_EQ(systems.GetSystemCount(), 2);
     }
 }
 
-// Every stem and rest of the score, bar by bar.
-std::vector<CDurationChunk*> StemPropertiesVoices(const CScore& score)
-{
-    std::vector<CDurationChunk*> voices;
-    const CSystemManager& systems = *score.GetPart(0)->GetSystemManager();
-    for (int nSystem = 0; nSystem < systems.GetSystemCount(); ++nSystem) {
-        for (int nStaff = 0; nStaff < systems.GetStaffCount(); ++nStaff) {
-            for (CVerticalEventChunk* pColumn : EraseColumnsOf(*systems.GetSystem(nSystem)->GetMeasure(nStaff))) {
-                for (int nSlot = 0; nSlot < CDurationChunk::VOICE_SLOTS; ++nSlot) {
-                    if (CDurationChunk* pVoice = pColumn->GetVoiceChunk(nSlot))
-                        voices.push_back(pVoice);
-                }
-            }
-        }
-    }
-    return voices;
-}
+// The editing document with its MIDI model built from the score.
+class EraseMidiDocument : public EraseDocument {
+public:
+    EraseMidiDocument() { midi.AttachDocument(this); }
+    CMidi* GetMidi() override { return &midi; }
+    CMidiPathRoot* GetMidiPathRoot() override { return &midi; }
 
-TEST_F(ObjectPropertiesTest, ANotesDialogChangesHeadValueDotsHalfBeamAndOrnamentsInOneStep)
-{
-    CStemChunk* pStem = FirstStem(0, 0);
-    ASSERT_NE(pStem, nullptr);
-    ASSERT_GE(pStem->GetNoteValue(), CDurationChunk::NOTE_VALUE_HALF);
-    CNoteChunk* pNote = pStem->GetFirstHead();
-    ASSERT_NE(pNote, nullptr);
-    const ZuzBytes before = WrittenScore(document.score);
-    tagStemPropertiesDialog shown;
-    SetStemPropertiesDialogRunner([&shown](tagStemPropertiesDialog& stem) {
-        shown = stem;
-        stem.nHeadType = 3;
-        stem.nHalfBeam = 1;
-        stem.nDuration = 4;   // an eighth
-        stem.nDots = 1;
-        stem.nUpperAccidental = 128;
-        stem.nLowerAccidental = 8;
-        return IDOK;
-    });
-    PickObject(0, *pNote);
-    EXPECT_TRUE(context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE)));
-    EXPECT_EQ(shown.pNote, pNote);
-    EXPECT_EQ(shown.pStem, pStem);
-    EXPECT_EQ(shown.pDuration, pStem);
-    EXPECT_EQ(shown.nHeadType, 0);
-    EXPECT_EQ(pNote->GetHeadShape(), 3);
-    EXPECT_EQ(pStem->GetPartialBeamSide(), 1);
-    EXPECT_EQ(pStem->GetNoteValue(), 5);
-    EXPECT_EQ(pStem->GetDots(), 1);
-    EXPECT_EQ(pStem->GetArticulations()[CStemChunk::artFirstOrnamentAccidental], 128);
-    EXPECT_EQ(pStem->GetArticulations()[CStemChunk::artSecondOrnamentAccidental], 8);
-    EXPECT_EQ(LastStepName(), "Properties");
-    ExpectUndoRestores(before);
-}
+    CMidi midi;
+};
 
-// Articulation strengths go to the clicked symbol, or with apply to all to
-// every stem (staccato) or every stem and rest (fermata) of the score, and
-// become the default of new symbols when asked.
-TEST_F(ObjectPropertiesTest, AnArticulationStrengthGoesToItsSymbolOrToAllAndCanBecomeTheDefault)
+// The program change tool on a program change deletes its MIDI event.
+TEST(EraseProgramChangeTest, TheProgramChangeToolDeletesTheChunksMidiEvent)
 {
-    const struct {
-        const char* pszName;
-        int nKind;
-        int nParam;
-        UINT nSetting;
-        bool bApplyToAll;
-        bool bStore;
-    } cases[] = {
-        {"staccato, this stem", tagStemPropertiesDialog::kindStaccato, CStemChunk::paramStaccatoLength, 1068, false, false},
-        {"staccato, every stem, stored", tagStemPropertiesDialog::kindStaccato, CStemChunk::paramStaccatoLength, 1068,
-         true, true},
-        {"fermata, every stem and rest", tagStemPropertiesDialog::kindFermata, CDurationChunk::paramFermataTempo, 1066,
-         true, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.pszName);
-        CStemChunk* pStem = FirstStem(0, 0);
-        ASSERT_NE(pStem, nullptr);
-        const ZuzBytes before = WrittenScore(document.score);
-        const BYTE nByte = 0x80 | 33;
-        SetStemPropertiesDialogRunner([&](tagStemPropertiesDialog& stem) {
-            stem.nDuration = pStem->GetNoteValue() - 1;
-            stem.nDots = pStem->GetDots();
-            auto& article = stem.articulations[static_cast<size_t>(c.nKind)];
-            article = {true, nByte, c.bApplyToAll, c.bStore};
-            return IDOK;
-        });
-        PickObject(0, *pStem->GetFirstHead());
-        EXPECT_TRUE(context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE)));
-        // The fermata's tempo is kept as a signed byte.
-        const auto byteOf = [&c](const CDurationChunk* pVoice) { return static_cast<BYTE>(pVoice->GetParam(c.nParam)); };
-        EXPECT_EQ(byteOf(pStem), nByte);
-        int nChanged = 0;
-        int nRests = 0;
-        for (CDurationChunk* pVoice : StemPropertiesVoices(document.score)) {
-            if (pVoice == pStem)
-                continue;
-            const bool bTakes =
-                c.bApplyToAll && (IsA<CStemChunk>(pVoice) || c.nKind == tagStemPropertiesDialog::kindFermata);
-            if (bTakes) {
-                EXPECT_EQ(byteOf(pVoice), nByte);
-            }
-            nChanged += byteOf(pVoice) == nByte ? 1 : 0;
-            nRests += IsA<CRestChunk>(pVoice) && byteOf(pVoice) == nByte ? 1 : 0;
-        }
-        EXPECT_EQ(nChanged > 0, c.bApplyToAll);
-        if (c.nKind == tagStemPropertiesDialog::kindStaccato) {
-            EXPECT_EQ(nRests, 0) << "rests have no staccato";
-        }
-        EXPECT_EQ(settings.Owner().GetInt(c.nSetting), c.bStore ? nByte : 50);
-        EXPECT_EQ(LastStepName(), "Properties");
-        ExpectUndoRestores(before);
-        settings.Owner().SetInt(c.nSetting, 50);
-    }
-}
-
-TEST_F(ObjectPropertiesTest, ARestsDialogHasNoHeadOrStemAndChangesItsValue)
-{
-    CRestChunk* pRest = nullptr;
-    for (CDurationChunk* pVoice : StemPropertiesVoices(document.score)) {
-        if ((pRest = TagCast<CRestChunk>(pVoice)) != nullptr && pVoice->GetMeasure()->GetStaff()
-            == Measure(0, 0)->GetStaff())
-            break;
-        pRest = nullptr;
-    }
-    ASSERT_NE(pRest, nullptr) << "the fixture has a rest on the first staff";
-    const int nStaff = 0;
-    const ZuzBytes before = WrittenScore(document.score);
-    tagStemPropertiesDialog shown;
-    SetStemPropertiesDialogRunner([&shown](tagStemPropertiesDialog& stem) {
-        shown = stem;
-        stem.nDuration = 5;   // a sixteenth
-        stem.nDots = 2;
-        return IDOK;
-    });
-    PickObject(nStaff, *pRest);
-    EXPECT_TRUE(context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE)));
-    EXPECT_EQ(shown.pNote, nullptr);
-    EXPECT_EQ(shown.pStem, nullptr);
-    EXPECT_EQ(shown.pDuration, pRest);
-    EXPECT_EQ(pRest->GetNoteValue(), 6);
-    EXPECT_EQ(pRest->GetDots(), 2);
-    EXPECT_EQ(LastStepName(), "Properties");
-    ExpectUndoRestores(before);
-}
-
-// An arpeggio's spread and a trill's level go to the symbol or, with apply
-// to all, to every one of the score; the arpeggio's may become the
-// default of new ones.
-TEST_F(ObjectPropertiesTest, AnArpeggiosSpreadAndATrillsLevelGoToItOrToEveryOne)
-{
-    std::vector<CVerticalEventChunk*> first = EraseColumnsOf(*Measure(0, 0));
-    std::vector<CVerticalEventChunk*> second = EraseColumnsOf(*Measure(0, 1));
-    ASSERT_FALSE(first.empty());
-    ASSERT_FALSE(second.empty());
-    CArpeggioChunk* pArpeggio = Made([&] { return CArpeggioChunk::Insert(&document.manager, first.front(), 0); });
-    CArpeggioChunk* pOtherArpeggio = Made([&] { return CArpeggioChunk::Insert(&document.manager, second.front(), 0); });
-    auto* pTrill = TagCast<CTrillChunkData>(Made([this] {
-        return CreateSpannerWithMarkers(&document.manager, TAG_TRILL, Measure(0, 0), 4095, Measure(0, 0), 14337);
-    }));
-    auto* pOtherTrill = TagCast<CTrillChunkData>(Made([this] {
-        return CreateSpannerWithMarkers(&document.manager, TAG_TRILL, Measure(0, 1), 4095, Measure(0, 1), 22529);
-    }));
-    ASSERT_NE(pArpeggio, nullptr);
-    ASSERT_NE(pOtherArpeggio, nullptr);
-    ASSERT_NE(pTrill, nullptr);
-    ASSERT_NE(pOtherTrill, nullptr);
-    const int nSpread = pArpeggio->GetSpread();
-    const int nOtherSpread = pOtherArpeggio->GetSpread();
-    const int nLevel = pTrill->GetPermutationLevel();
-    const int nOtherLevel = pOtherTrill->GetPermutationLevel();
-    for (const bool bApplyToAll : {false, true}) {
-        SCOPED_TRACE(bApplyToAll ? "every one" : "this one");
-        ZuzBytes before = WrittenScore(document.score);
-        int nShown = -1;
-        SetArpeggioDialogRunner([&](tagArpeggioDialog& arpeggio) {
-            nShown = arpeggio.nValue;
-            arpeggio.nValue = 96;
-            arpeggio.bApplyToAll = bApplyToAll;
-            arpeggio.bApplyToFutureFiles = bApplyToAll;
-            return IDOK;
-        });
-        PickObject(0, *pArpeggio);
-        EXPECT_TRUE(context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE)));
-        EXPECT_EQ(nShown, nSpread);
-        EXPECT_EQ(pArpeggio->GetSpread(), 96);
-        EXPECT_EQ(pOtherArpeggio->GetSpread(), bApplyToAll ? 96 : nOtherSpread);
-        EXPECT_EQ(settings.Owner().GetInt(CArpeggioChunk::SETTING_SPREAD), bApplyToAll ? 96 : 32);
-        EXPECT_EQ(LastStepName(), "Arpeggio properties");
-        ExpectUndoRestores(before);
-
-        before = WrittenScore(document.score);
-        SetTrillDialogRunner([&](tagTrillDialog& trill) {
-            nShown = trill.nLevel;
-            trill.nLevel = 64 + 3;   // only the low 6 bits count
-            trill.bApplyToAll = bApplyToAll;
-            return IDOK;
-        });
-        const CChunk* pTrillView = FirstView(*pTrill);
-        ASSERT_NE(pTrillView, nullptr);
-        PickObject(0, *pTrillView);
-        EXPECT_TRUE(context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE)));
-        EXPECT_EQ(nShown, nLevel);
-        EXPECT_EQ(pTrill->GetPermutationLevel(), 3);
-        EXPECT_EQ(pOtherTrill->GetPermutationLevel(), bApplyToAll ? 3 : nOtherLevel);
-        EXPECT_EQ(LastStepName(), "Trill properties");
-        ExpectUndoRestores(before);
-        settings.Owner().SetInt(CArpeggioChunk::SETTING_SPREAD, 32);
-    }
+    EraseToolScope tools;
+    EraseMidiDocument document;
+    ASSERT_TRUE(document.bLoaded);
+    CMeasure* pMeasure = document.score.GetPart(0)->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+    auto* pProgram = CProgramChangeChunk::Create(nullptr, pMeasure, document.manager.NextObjectId(), 0, 0, 40);
+    ASSERT_NE(pProgram, nullptr);
+    document.midi.SyncWithScore(&document.score);
+    const CMidiTrackEvent* pEvent = pProgram->GetMidiEvent();
+    ASSERT_NE(pEvent, nullptr);
+    const CMidiMeasure* pMidiMeasure = pEvent->GetMeasure();
+    const int nEventId = pEvent->GetObjectId();
+    ASSERT_NE(pMidiMeasure, nullptr);
+    EraseView view;
+    CScoreContext context{&document.score, &document.manager, &view};
+    context.SetZoom(4.0);
+    context.SyncWithScore();
+    CLayoutStaffRow& row = *context.GetCurrentPage()->GetFirstLine()->GetRows().front();
+    row.EnsureItemsBuilt();
+    CDisplayItem* pItem = pProgram->FindDisplayItem(&row);
+    ASSERT_NE(pItem, nullptr);
+    UseEraseTools({TOOL_PROGRAM_CHANGE});
+    const UINT nSteps = document.history.GetUndoCount();
+    context.SetCurrentObject(pItem);
+    CPaintContext& paint = context.GetPaintContext();
+    paint.SetCurrentStaff(&row);
+    context.EraseAtPoint(context.MakeClickRecord(CPoint(paint.ToDevice(row.GetLeft() + pItem->GetLeft()),
+                                                        paint.StepToY(PITCH_MIDDLE_LINE)),
+                                                 0)
+                             .ptLogical);
+    EXPECT_EQ(pMidiMeasure->FindEventById(nEventId), nullptr) << "the event is gone";
+    EXPECT_EQ(pProgram->GetMidiEvent(), nullptr);
+    EXPECT_EQ(pMeasure->FindChunkByTag(CProgramChangeChunk::TAG), pProgram) << "the chunk stays";
+    EXPECT_EQ(document.history.GetUndoCount(), nSteps + 1);
+    document.history.Undo();
+    EXPECT_NE(pMidiMeasure->FindEventById(nEventId), nullptr) << "undo brings the event back";
 }
 
 } // namespace

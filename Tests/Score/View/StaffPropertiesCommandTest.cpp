@@ -4,6 +4,7 @@
 // score back byte for byte.
 
 #include "IO/ZuzReader.h"
+#include "Mac/MacMFC/GDI/DC.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Resources/ResourceIds.h"
 #include "Score/ClefChunk.h"
@@ -38,6 +39,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
 #include <climits>
 #include <functional>
@@ -60,6 +64,7 @@ protected:
     ~StaffPropertiesCommandTest() override
     {
         SetStaffPropertiesDialogRunner({});
+        SetDrumSetDialogRunner({});
         GetToolPaletteState().SetModeFlags(~DWORD{0}, m_dwModes);
     }
 
@@ -438,6 +443,105 @@ TEST_F(StaffPropertiesCommandTest, APropertiesClickBesideAStaffAndTheViewCommand
     EXPECT_EQ(nOpened, 2);
     EXPECT_EQ(std::string(shown.staffName.GetString()), std::string(Staff(0).GetName().GetString()));
     EXPECT_TRUE(shown.bApplyStaffType);
+}
+
+// In Properties mode the drawn current line gives each staff a slot
+// around its lines, from the line's start to the page's right margin; a
+// click there with nothing picked opens that staff's properties.
+TEST_F(StaffPropertiesCommandTest, APropertiesClickOnAStaffOfTheDrawnLineOpensItsProperties)
+{
+    Answer(IDCANCEL, {});
+    GetToolPaletteState().SetModeFlags(~DWORD{0}, CToolPaletteState::MODE_PROPERTIES);
+    ASSERT_EQ(context.GetCurrentLine(), &Line(0));
+    {
+        QImage image(400, 300, QImage::Format_ARGB32);
+        CDC dc(nullptr, new QPainter(&image), nullptr);
+        context.DrawForEditing(&dc, CRect(0, 0, 20000, 20000));
+    }
+    CPaintContext& paint = context.GetPaintContext();
+    struct SlotClick {
+        const char* pszName;
+        int nRowStaff;     // the row the point is measured on
+        int nStepOffset;   // steps above the row's first line
+        bool bAtRight;     // near the row's right end, else its left
+        int nOpens;        // the staff whose properties open, -1 none
+    } const clicks[] = {
+        {"staff 0's middle line", 0, 4, false, 0},
+        {"staff 1's middle line", 1, 4, false, 1},
+        {"half a space below staff 1's bottom line", 1, -1, false, 1},
+        {"staff 1 at the line's right end", 1, 4, true, 1},
+        {"five spaces above staff 0's top line", 0, 18, false, -1},
+    };
+    ASSERT_NE(std::string(Staff(0).GetName().GetString()), std::string(Staff(1).GetName().GetString()));
+    for (const SlotClick& c : clicks) {
+        SCOPED_TRACE(c.pszName);
+        const CLayoutStaffRow& row = *Line(0).FindRowOfStaff(&Staff(c.nRowStaff));
+        paint.SetCurrentStaff(&row);
+        const int nStep = Staff(c.nRowStaff).GetMeasure(0)->GetParam(CMeasure::paramFirstLineStep) + c.nStepOffset;
+        const int x = c.bAtRight ? row.GetExtentRight() - 200 : row.GetLeft() + 200;
+        const CPoint point(paint.ToDevice(x), paint.StepToY(nStep));
+        context.DropCurrentObject();
+        const int nBefore = nOpened;
+        const BOOL bRan = context.EditObjectProperties(context.MakeClickRecord(point, 0));
+        EXPECT_EQ(bRan != FALSE, c.nOpens >= 0);
+        EXPECT_EQ(nOpened - nBefore, c.nOpens >= 0 ? 1 : 0);
+        if (c.nOpens >= 0) {
+            EXPECT_EQ(std::string(shown.staffName.GetString()),
+                      std::string(Staff(c.nOpens).GetName().GetString()));
+        }
+    }
+}
+
+// The percussion map command: staff 0 a three-line percussion staff with
+// a hidden line, staff 1 a five-line one.
+TEST_F(StaffPropertiesCommandTest, PercussionMapGivesEveryPercussionStaffTheMapAndTheFirstStaffsLines)
+{
+    int nDrumOpened = 0;
+    tagDrumSetDialog drumShown;
+    PercussionMap answer{};
+    int nResult = IDOK;
+    SetDrumSetDialogRunner([&](tagDrumSetDialog& drums) {
+        ++nDrumOpened;
+        drumShown = drums;
+        drums.map = answer;
+        return nResult;
+    });
+    EXPECT_FALSE(context.EditDrumSet());
+    EXPECT_EQ(nDrumOpened, 0) << "no percussion staff: no dialog";
+
+    for (int nStaff : {0, 1})
+        Staff(nStaff).ConvertToPercussion(nullptr, nullptr);
+    Staff(0).SetLineLayoutRange(nullptr, 0, INT_MAX, 3, 0x8002, 2);
+    Staff(1).SetLineLayoutRange(nullptr, 0, INT_MAX, 5, 0x8000, 0);
+    document.score.InvalidateLayout(nullptr);
+    answer = Staff(0).GetPercussionMap();
+    answer.keys[1][10] = answer.keys[1][10] == 38 ? 40 : 38;
+    ASSERT_FALSE(EqualPercussionMaps(answer, Staff(1).GetPercussionMap()));
+
+    const ZuzBytes before = WrittenScore(document.score);
+    const UINT nSteps = document.history.GetUndoCount();
+    nResult = IDCANCEL;
+    EXPECT_FALSE(context.EditDrumSet());
+    EXPECT_EQ(nDrumOpened, 1);
+    EXPECT_EQ(drumShown.nLines, 2) << "three lines, one of them hidden";
+    EXPECT_TRUE(EqualPercussionMaps(drumShown.map, Staff(0).GetPercussionMap()));
+    EXPECT_EQ(document.history.GetUndoCount(), nSteps) << "Cancel opens no step";
+    EXPECT_TRUE(WrittenScore(document.score) == before);
+
+    nResult = IDOK;
+    EXPECT_TRUE(context.EditDrumSet());
+    for (int nStaff : {0, 1}) {
+        SCOPED_TRACE(nStaff);
+        EXPECT_TRUE(EqualPercussionMaps(Staff(nStaff).GetPercussionMap(), answer));
+        EXPECT_TRUE(AllParams(Staff(nStaff), 0, LastSystem(), CMeasure::paramStaffLineCount, 3));
+        EXPECT_TRUE(AllParams(Staff(nStaff), 0, LastSystem(), CMeasure::paramFirstLineStep, 0x8002));
+        EXPECT_TRUE(AllParams(Staff(nStaff), 0, LastSystem(), CMeasure::paramHiddenLineMask, 2));
+    }
+    EXPECT_EQ(document.history.GetUndoCount(), nSteps + 2) << "a step for each percussion staff";
+    EXPECT_EQ(LastStepName(), "Staff properties");
+    document.history.Undo();
+    document.history.Undo();
+    EXPECT_TRUE(WrittenScore(document.score) == before) << "undo gives the score back";
 }
 
 } // namespace

@@ -564,11 +564,13 @@ TEST_F(TextEditingTest, ARightClickInTheEditorRunsTheStylesDialogOverTheParkedEd
         int nAnswer;
         int nChosen;
         int nExpected;
+        int nGiven;   // the style the dialog opens on: the edited text's
     };
-    for (const Case& c : {Case{IDOK, 3, 3}, Case{IDCANCEL, 4, 3}, Case{IDOK, -1, 3}}) {
+    for (const Case& c : {Case{IDOK, 3, 3, nStyle}, Case{IDCANCEL, 4, 3, 3}, Case{IDOK, -1, 3, 3}}) {
         bool bRan = false;
         SetTextStylesDialogRunner([&](CScore&, COperationManager*, BOOL bLyrics, int& nChosen) {
             bRan = true;
+            EXPECT_EQ(nChosen, c.nGiven);
             EXPECT_FALSE(context.HasTextEditor()) << "the editor is parked while the dialog runs";
             EXPECT_FALSE(bLyrics);
             nChosen = c.nChosen;

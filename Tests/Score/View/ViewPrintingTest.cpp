@@ -60,8 +60,8 @@ TEST(DrumPatternBanner, ButtonsFollowTheirCommandsActions)
         EXPECT_FALSE(pButton->isEnabled());
 
         QPushButton* pMissing = banner.GetOpenMapButton();
-        ASSERT_EQ(TVQtActionManager::Instance()->FindAction(static_cast<int>(ID_PERCUSSION_MAP)), nullptr);
-        BindButtonToCommand(pMissing, static_cast<int>(ID_PERCUSSION_MAP));
+        ASSERT_EQ(TVQtActionManager::Instance()->FindAction(static_cast<int>(ID_SAVE_DRUM_PATTERN)), nullptr);
+        BindButtonToCommand(pMissing, static_cast<int>(ID_SAVE_DRUM_PATTERN));
         EXPECT_FALSE(pMissing->isEnabled());
         pMissing->click();
         EXPECT_EQ(nTriggered, 1);

@@ -8,11 +8,14 @@
 #include "Mac/MacMFC/WinApi/SystemServices.h"
 #include "Mac/MacMFC/Wnd.h"
 #include "Resources/ResourceIds.h"
+#include "Score/Layout/LayoutLine.h"
 #include "Score/Layout/LayoutPage.h"
+#include "Score/Layout/LayoutStaffRow.h"
 #include "Score/ObjectIdCounter.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
+#include "Score/System.h"
 #include "Score/ScoreDocument.h"
 #include "Score/View/ScoreViewDocument.h"
 #include "Score/View/Tonvia4View.h"
@@ -158,25 +161,28 @@ protected:
     std::unique_ptr<CTonvia4View> pView = std::make_unique<CTonvia4View>();
 };
 
-TEST_F(ViewRulerTest, TheScorePaneShowsTheCurrentPagesMarginsOnItsRulers)
+TEST_F(ViewRulerTest, TheScorePaneShowsTheCurrentLinesMarkersOnItsRulers)
 {
     ASSERT_TRUE(document.bLoaded);
     const tagScorePage& page = pView->GetContext()->GetCurrentPage()->GetPageRecord();
+    const CLayoutLine& line = *pView->GetContext()->GetCurrentLine();
     const auto markers = [](const CViewRuler& ruler) {
         std::vector<std::pair<int, int>> found;
         for (const CViewRuler::tagMarker& marker : ruler.GetMarkers())
             found.emplace_back(marker.id, marker.position);
         return found;
     };
-    EXPECT_EQ(markers(Left()), (std::vector<std::pair<int, int>>{{2048, page.topMargin},
-                                                                  {2304, page.height - page.bottomMargin}}));
-    EXPECT_EQ(markers(Top()), (std::vector<std::pair<int, int>>{{3072, page.leftMargin},
-                                                                 {3328, page.width - page.rightMargin}}));
+    EXPECT_EQ(markers(Top()),
+              (std::vector<std::pair<int, int>>{{256, line.GetLeftIndent() + page.leftMargin},
+                                                {512, page.width - line.GetRightIndent() - page.rightMargin}}));
+    ASSERT_FALSE(Left().GetMarkers().empty());
+    EXPECT_EQ(markers(Left()).front(), (std::pair<int, int>{1024, line.GetRowsTop()}));
+    const size_t nLeft = Left().GetMarkers().size();
     // The image pane has no markers to drag.
     pView->SetPaneRole(0, 2);
     Left().AddMarker(100, 7, 1, 0);
     pView->UpdateRulers();
-    EXPECT_EQ(Left().GetMarkers().size(), 3u);
+    EXPECT_EQ(Left().GetMarkers().size(), nLeft + 1);
 }
 
 TEST_F(ViewRulerTest, DrawsTheBandThePageStripArrowsAndMarks)
@@ -368,45 +374,51 @@ TEST_F(ViewRulerTest, AtZoomZeroNothingIsHitOrDraggedAndTheScaleStillDraws)
     EXPECT_GT(InkIn(image, T + 30 - 2, 4, T + 30 + 2, 7), 0) << "a label every 30 pixels";
 }
 
-TEST_F(ViewRulerTest, AMarginMarkerLetGoChangesThePageMarginInOneStepThatUndoes)
+TEST_F(ViewRulerTest, ALineMarkerLetGoChangesItsValueInOneStepThatUndoes)
 {
-    CPart* pPart = document.GetScore()->GetPart(0);
-    const int nLeftBefore = pPart->GetPageList().pages[0].leftMargin;
-    const int nTopBefore = pPart->GetPageList().pages[0].topMargin;
-    const int nBottomBefore = pPart->GetPageList().pages[0].bottomMargin;
-    const int x = PixelOf(Top(), nLeftBefore);
-    // Pressed in the top band, dragged 50 pixels right and let go.
+    CScoreContext& context = *pView->GetContext();
+    const tagScorePage page = context.GetCurrentPage()->GetPageRecord();
+    CSystem* pFirst = context.GetCurrentLine()->GetFirstSystem();
+    const int nIndentBefore = pFirst->GetLayoutParam(CSystem::paramLeftIndent);
+    const int nEdge = context.GetCurrentLine()->GetLeftIndent() + page.leftMargin;
+    const int x = PixelOf(Top(), nEdge);
+    // The line's left edge, pressed in the top band, dragged 50 pixels
+    // right and let go.
     pView->OnLButtonDown(MK_LBUTTON, CPoint(x, 4));
-    ASSERT_EQ(Top().GetDraggedID(), CScoreContext::MARKER_LEFT_MARGIN);
+    ASSERT_EQ(Top().GetDraggedID(), CScoreContext::MARKER_LINE_LEFT);
     pView->OnMouseMove(MK_LBUTTON, CPoint(x + 50, 4));
     pView->OnLButtonUp(0, CPoint(x + 50, 4));
     EXPECT_EQ(Top().GetDraggedID(), 0);
     // Where the pointer was let go, 50 pixels of 50 units on.
-    const int nLeftAfter = (x + 50 - T - Origin().x) * 50;
-    EXPECT_NEAR(nLeftAfter, nLeftBefore + 2500, 50);
-    EXPECT_EQ(pPart->GetPageList().pages[0].leftMargin, nLeftAfter);
-    EXPECT_EQ(pView->GetContext()->GetCurrentPage()->GetPageRecord().leftMargin, nLeftAfter);
+    const int nEdgeAfter = (x + 50 - T - Origin().x) * 50;
+    EXPECT_NEAR(nEdgeAfter, nEdge + 2500, 50);
+    EXPECT_EQ(pFirst->GetLayoutParam(CSystem::paramLeftIndent), nIndentBefore + nEdgeAfter - nEdge);
     ASSERT_EQ(document.history.GetUndoCount(), 1u);
     EXPECT_EQ(document.history.GetCurrentOperation()->GetNameId(), IDS_CHANGE_POSITION);
-    EXPECT_EQ(Top().GetMarkers()[0].position, nLeftAfter) << "the rulers show the new margin";
+    EXPECT_EQ(Top().GetMarkers()[0].position, context.GetCurrentLine()->GetLeftIndent() + page.leftMargin)
+        << "the rulers show the new edge";
 
-    // The bottom marker sits at the page height less the margin: moving it
-    // up widens the margin.
-    const tagScorePage page = pView->GetContext()->GetCurrentPage()->GetPageRecord();
-    const int y = PixelOf(Left(), page.height - nBottomBefore);
+    // The space below the last row, dragged 20 pixels down on the left
+    // ruler.
+    context.EnsureSynced();
+    const CLayoutLine* pLine = context.GetCurrentLine();
+    const CLayoutStaffRow* pLast = pLine->GetLastRow();
+    const int nLast = pLine->GetRowCount() - 1;
+    const int nBelow = pLast->GetSpaceBelow();
+    const int y = PixelOf(Left(), pLine->GetRowTop(pLast) + pLast->GetStaffHeight() + nBelow);
     pView->OnLButtonDown(MK_LBUTTON, CPoint(4, y));
-    ASSERT_EQ(Left().GetDraggedID(), CScoreContext::MARKER_BOTTOM_MARGIN);
-    pView->OnMouseMove(MK_LBUTTON, CPoint(4, y - 20));
-    pView->OnLButtonUp(0, CPoint(4, y - 20));
-    const int nBottomAfter = page.height - (y - 20 - T - Origin().y) * 50;
-    EXPECT_NEAR(nBottomAfter, nBottomBefore + 1000, 50);
-    EXPECT_EQ(pPart->GetPageList().pages[0].bottomMargin, nBottomAfter);
-    EXPECT_EQ(pPart->GetPageList().pages[0].topMargin, nTopBefore);
+    ASSERT_EQ(Left().GetDraggedID(), CScoreContext::MARKER_ROW_SPACE_BELOW + nLast);
+    pView->OnMouseMove(MK_LBUTTON, CPoint(4, y + 20));
+    pView->OnLButtonUp(0, CPoint(4, y + 20));
+    context.EnsureSynced();
+    EXPECT_NEAR(context.GetCurrentLine()->GetLastRow()->GetSpaceBelow(), nBelow + 1000, 50);
 
     ASSERT_EQ(document.history.Undo(), 1);
     ASSERT_EQ(document.history.Undo(), 1);
-    EXPECT_EQ(pPart->GetPageList().pages[0].leftMargin, nLeftBefore);
-    EXPECT_EQ(pPart->GetPageList().pages[0].bottomMargin, nBottomBefore);
+    EXPECT_EQ(pFirst->GetLayoutParam(CSystem::paramLeftIndent), nIndentBefore);
+    document.GetScore()->InvalidateLayout(nullptr);
+    context.EnsureSynced();
+    EXPECT_EQ(context.GetCurrentLine()->GetLastRow()->GetSpaceBelow(), nBelow);
 
     // A marker the context does not know changes nothing.
     pView->OnRulerMarkerMoved(999, 1234);
