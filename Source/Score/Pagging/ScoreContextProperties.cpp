@@ -647,8 +647,9 @@ void CScoreContext::EditHairpinProperties(CRelativeDynamicChunkData* pSpanner)
         StoreSetting(setup.nEndSetting, setup.nEndDefault);
     }
     if (dialog.bRemember) {
-        StoreSetting(setup.nStartSetting, dialog.nValue1 * 10);
-        StoreSetting(setup.nEndSetting, dialog.nValue2 * 10);
+        // In percent, as the dialog and new hairpins read them.
+        StoreSetting(setup.nStartSetting, dialog.nValue1);
+        StoreSetting(setup.nEndSetting, dialog.nValue2);
     }
     if (bText && dialog.text != pSpanner->GetUncommonName())
         pSpanner->ChangeUncommonName(m_pManager, dialog.text);
