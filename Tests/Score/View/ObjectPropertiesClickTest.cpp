@@ -95,6 +95,7 @@ TEST_F(ObjectPropertiesTest, AllegroOffersItsRememberedTempoAndResetsTo150)
     });
     PickObject(0, *pWord);
     context.EditTempoWordProperties();
+    EXPECT_TRUE(shown.bApplyToAll) << "offered ticked";
     EXPECT_EQ(shown.nRemembered1, 120);
     EXPECT_EQ(shown.nReset, 150);
     EXPECT_EQ(shown.nMin, 20);
@@ -348,6 +349,7 @@ TEST_F(ObjectPropertiesTest, ASlursExtendDurationGoesToItOrToEverySlurAndIsRemem
         PickObject(0, *pView);
         EXPECT_TRUE(context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE)));
         EXPECT_EQ(shown.title, "Slur Properties");
+        EXPECT_TRUE(shown.bApplyToAll) << "offered ticked";
         EXPECT_EQ(shown.nMin, 10);
         EXPECT_EQ(shown.nMax, 50);
         EXPECT_EQ(shown.nReset, 25);
