@@ -335,8 +335,20 @@ int CArpeggioChunk::GetShownBottom() const
 
 void CArpeggioChunk::Connect(COperationManager* pRecorder, CArpeggioChunk* pLower)
 {
-    if (pRecorder != nullptr && pLower != nullptr)
-        pRecorder->RecordOperation(std::make_unique<COpArpeggioConnect>(this, pLower, TRUE));
+    if (pRecorder == nullptr || pLower == nullptr || pLower == this || m_pNext == pLower)
+        return;
+    // An arpeggio above this one in its chain would close the chain into a ring.
+    for (CArpeggioChunk* p = m_pPrevious; p != nullptr && p != this; p = p->m_pPrevious) {
+        if (p == pLower)
+            return;
+    }
+    // The links the new one replaces are recorded apart, so that undo gives
+    // both neighbours back.
+    if (m_pNext != nullptr)
+        Disconnect(pRecorder, m_pNext);
+    if (pLower->m_pPrevious != nullptr)
+        pLower->Disconnect(pRecorder, pLower->m_pPrevious);
+    pRecorder->RecordOperation(std::make_unique<COpArpeggioConnect>(this, pLower, TRUE));
 }
 
 void CArpeggioChunk::Disconnect(COperationManager* pRecorder, CArpeggioChunk* pOther)

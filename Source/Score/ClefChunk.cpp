@@ -256,7 +256,12 @@ void CClefChunk::AddHotSpots(IHotSpotPool& pool, std::vector<int>& rowSlots, con
 
 void CClefChunk::MoveTo(COperationManager* pRecorder, int nPosition)
 {
-    if (nPosition <= 0 && GetPosition() != 0)
+    // A measure's opening clef and a clef inside it do not trade places:
+    // the opening one is the start clef that the staff's clef chain and its
+    // kind (percussion, tablature) hang on.
+    if (GetPosition() == 0)
+        nPosition = 0;
+    else if (nPosition <= 0)
         nPosition = 1;
     CMeasureChunk::MoveTo(pRecorder, nPosition);
 }

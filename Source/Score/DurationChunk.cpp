@@ -219,9 +219,14 @@ BOOL CDurationChunk::ReattachToVerticalEvent(CVerticalEventChunk* pEvent, int nS
 {
     CVerticalEventChunk* pSource = m_pVerticalEvent;
     const int nSourceSlot = m_nVoiceSlot;
+    // A beam whose stems stand in position order keeps them so, as when an
+    // event moves.
+    const bool bBeamInOrder = m_pBeam != nullptr && m_pBeam->HasStemsInOrder();
     DetachFromVerticalEvent(FALSE);
     SetVoiceSlot(nSlot);
     if (AttachToVerticalEvent(pEvent)) {
+        if (bBeamInOrder && m_pBeam != nullptr)
+            m_pBeam->SortStems();
         // The heads spell their pitches under the clef and accidentals of
         // their new place, and the old place's later events lose theirs.
         if (pSource != nullptr)

@@ -68,7 +68,11 @@ public:
     // kind's own markers by list 1.
     void LinkReference(CScoreObject* pObject, CLoadedObjects& load) override;
 
+    // Hidden as drawn: a kind may add its own reasons (a tie hides with its
+    // notes) to the stored flag.
     virtual BOOL IsHidden() const;
+    // The stored flag alone, as the file keeps it.
+    BOOL GetHiddenFlag() const { return m_bHidden; }
     virtual void RebuildViews();
     virtual void LayoutViews();
     virtual BOOL IsComplete() const;

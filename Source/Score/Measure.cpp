@@ -415,7 +415,7 @@ int CMeasure::GetRankAtPosition(const CMeasureChunk* pChunk) const
         return -1;
     const int nPosition = pChunk->GetPosition();
     return static_cast<int>(std::count_if(m_chunks.begin(), it, [nPosition](const auto& pOther) {
-        return pOther->GetPosition() == nPosition;
+        return pOther->GetPosition() == nPosition && !pOther->IsCompanion();
     }));
 }
 
@@ -430,8 +430,13 @@ void CMeasure::SetRankAtPosition(const CMeasureChunk* pChunk, int nRank)
     m_chunks.erase(it);
     auto target = std::find_if(m_chunks.begin(), m_chunks.end(),
                                [nPosition](const auto& pOther) { return pOther->GetPosition() >= nPosition; });
-    for (; nRank > 0 && target != m_chunks.end() && (*target)->GetPosition() == nPosition; --nRank)
-        ++target;
+    for (; target != m_chunks.end() && (*target)->GetPosition() == nPosition; ++target) {
+        if ((*target)->IsCompanion())
+            continue;
+        if (nRank == 0)
+            break;
+        --nRank;
+    }
     const auto placed = m_chunks.insert(target, std::move(pTaken));
     // Events at one position are timed, and take their dynamics, in this
     // order, as when the event came.

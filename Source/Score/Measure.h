@@ -261,7 +261,8 @@ public:
     // Stable: chunks at one position keep their order.
     void SortChunks();
     // Where the chunk stands among the chunks of its position, 0 first; -1
-    // when it is not here.
+    // when it is not here. Companions, which edits make and drop and no
+    // file holds, do not count.
     int GetRankAtPosition(const CMeasureChunk* pChunk) const;
     // Moves the chunk to that rank among the chunks of its position (last
     // when there are fewer): undo puts a chunk it brings back where it was.

@@ -410,7 +410,8 @@ BOOL CNoteChunk::Delete(COperationManager* pRecorder)
         SetAccidental(pRecorder, accNone);
         SetVelocity(pRecorder, 0);
         SetHeadShape(pRecorder, 0);
-        SetPitch(pRecorder, m_nPitchPosition, 0);
+        // This head's own pitch: heads tied to it keep theirs.
+        SetPitch(pRecorder, m_nPitchPosition, 1);
         pRecorder->RecordOperation(std::make_unique<COpNoteImageRegion>(this, tagImageRegion()));
     }
     for (CTieChunkData* pTie : {m_pIncomingTie, m_pOutgoingTie}) {

@@ -188,7 +188,7 @@ struct CSpannerValueAtoms {
         CValueChangeOperation<COpLongChunkBase, &CLongChunkData::GetUncommonName, &CLongChunkData::SetUncommonName>;
     using COpLongChunkVoice = CValueChangeOperation<COpLongChunkBase, &CLongChunkData::GetVoice, &ApplyVoice>;
     using COpHideLongChunk =
-        CValueChangeOperation<COpLongChunkBase, &CLongChunkData::IsHidden, &CLongChunkData::SetHiddenFlag>;
+        CValueChangeOperation<COpLongChunkBase, &CLongChunkData::GetHiddenFlag, &CLongChunkData::SetHiddenFlag>;
     using COpAccelBeginEndValues =
         CValueChangeOperation<CNarrowedOperation<COpLongChunkBase, CTempoChunkData>,
                               &CTempoChunkData::GetBeginEndValues, &CTempoChunkData::SetBeginEndValues>;

@@ -718,5 +718,67 @@ TEST(EditSequence, AnArpeggioLinkedOnOneSideIsDeletedOnce)
                                   << ": " << failure.invariant;
 }
 
+// An arpeggio joined to another gives up the links it had below and the
+// other had above in the same step, so undo gives both neighbours back.
+TEST(EditSequence, ConnectingArpeggiosUndoesTheLinksItReplaced)
+{
+    ExpectSequencesPass({
+        {"legacy_v511.zuz", {{"connect arpeggios", 2456381393u}}},
+        {"legacy_v284.zuz", {{"connect arpeggios", 3727714866u}}},
+        {"legacy_v266.zuz", {{"connect arpeggios", 3014995427u}}},
+    });
+}
+
+// A chunk that comes back to its measure takes its place among the chunks
+// of its position that files hold; the companions that edits make on the
+// way do not shift it.
+TEST(EditSequence, ACompanionDoesNotShiftAReturningChunksPlace)
+{
+    ExpectSequencesPass({
+        {"legacy_v264.zuz", {{"move chunk to measure", 3766880917u}}},
+    });
+}
+
+// A deleted tie comes back with its own hidden flag, not with the hiding
+// that a hidden note lends it.
+TEST(EditSequence, ADeletedTieComesBackWithItsOwnHiddenFlag)
+{
+    ExpectSequencesPass({
+        {"legacy_v511.zuz", {{"hide duration", 1473721118u}, {"delete chunk", 715643671u}}},
+    });
+}
+
+// A measure's opening clef stays at its start when moved, so the staff's
+// clef chain (and its percussion kind) is the same before and after any
+// later edit and its undo.
+TEST(EditSequence, AnOpeningClefStaysAtTheStartOfItsMeasure)
+{
+    ExpectSequencesPass({
+        {"created preset 16", {{"move chunk", 2280626473u}, {"delete chunk", 1761104041u}}},
+        {"created preset 16", {{"move chunk to measure", 2476350925u}, {"insert clef", 2584707620u}}},
+        {"created preset 16", {{"move chunk", 3367782280u}, {"staff to tablature", 2171913799u}}},
+    });
+}
+
+// A beam whose stems stood in position order keeps them so when one of
+// them moves to another event.
+TEST(EditSequence, AStemMovedToAnotherEventKeepsItsBeamInOrder)
+{
+    ExpectSequencesPass({
+        {"legacy_v264.zuz", {{"voice chunk to another event", 1597545552u}, {"delete staff content", 1363084282u}}},
+        {"legacy_v285.zuz", {{"voice chunk to another event", 2496316334u}, {"clear part", 505696819u}}},
+    });
+}
+
+// A deleted head records its own pitch for undo; the heads tied to it keep
+// theirs, also when they differ.
+TEST(EditSequence, ADeletedHeadLeavesTheHeadsTiedToItTheirPitch)
+{
+    ExpectSequencesPass({
+        {"legacy_v298.zuz", {{"move head", 859137553u}, {"multi-rest", 3613418346u}}},
+        {"legacy_v511.zuz", {{"move head", 4109004020u}, {"multi-rest", 912365918u}}},
+    });
+}
+
 } // namespace
 } // namespace tv

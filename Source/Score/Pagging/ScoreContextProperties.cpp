@@ -232,6 +232,7 @@ void CScoreContext::EditSlurProperties()
     dialog.nMin = SLUR_EXTENSION_MIN;
     dialog.nMax = SLUR_EXTENSION_MAX;
     dialog.nReset = SLUR_EXTENSION_RESET;
+    dialog.bApplyToAll = true;
     dialog.nRemembered1 = signedValue(nRemembered & ~SLUR_EXTENSION_OFF, (nRemembered & SLUR_EXTENSION_OFF) != 0);
     dialog.nValue1 = signedValue(pSlur->GetExtendDuration(), pSlur->IsExtendDurationOff() != FALSE);
     if (RunValueDialog(dialog) == IDCANCEL)
@@ -527,6 +528,7 @@ void CScoreContext::EditTempoWordProperties()
     dialog.bShowText = true;
     dialog.nMin = 20;
     dialog.nMax = 400;
+    dialog.bApplyToAll = true;
     dialog.nValue1 = pWord->GetTempoValue();
     if (dialog.nValue1 == 0) {
         dialog.nValue1 = nDefaultTempo;
@@ -647,8 +649,9 @@ void CScoreContext::EditHairpinProperties(CRelativeDynamicChunkData* pSpanner)
         StoreSetting(setup.nEndSetting, setup.nEndDefault);
     }
     if (dialog.bRemember) {
-        StoreSetting(setup.nStartSetting, dialog.nValue1 * 10);
-        StoreSetting(setup.nEndSetting, dialog.nValue2 * 10);
+        // In percent, as the dialog and new hairpins read them.
+        StoreSetting(setup.nStartSetting, dialog.nValue1);
+        StoreSetting(setup.nEndSetting, dialog.nValue2);
     }
     if (bText && dialog.text != pSpanner->GetUncommonName())
         pSpanner->ChangeUncommonName(m_pManager, dialog.text);

@@ -212,7 +212,8 @@ public:
         for (const auto& [nId, nValue] : {std::pair{1051u, 100}, std::pair{1052u, 50}, std::pair{1057u, 120},
                                           std::pair{1036u, 60}, std::pair{1027u, 25},
                                           std::pair{1064u, 30}, std::pair{1065u, 15}, std::pair{1066u, 50},
-                                          std::pair{1068u, 50}, std::pair{1062u, 32}}) {
+                                          std::pair{1068u, 50}, std::pair{1062u, 32}, std::pair{1028u, 70},
+                                          std::pair{1029u, 130}, std::pair{1024u, 130}, std::pair{1023u, 70}}) {
             auto pItem = std::make_unique<CPropertyItem_int>(nId);
             pItem->Init(nValue, false);
             m_owner.GetInternalSet()->AddItem(std::move(pItem));

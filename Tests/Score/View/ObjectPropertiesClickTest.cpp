@@ -95,6 +95,7 @@ TEST_F(ObjectPropertiesTest, AllegroOffersItsRememberedTempoAndResetsTo150)
     });
     PickObject(0, *pWord);
     context.EditTempoWordProperties();
+    EXPECT_TRUE(shown.bApplyToAll) << "offered ticked";
     EXPECT_EQ(shown.nRemembered1, 120);
     EXPECT_EQ(shown.nReset, 150);
     EXPECT_EQ(shown.nMin, 20);
@@ -165,13 +166,17 @@ TEST_F(ObjectPropertiesTest, ADynamicOffersItsStandardVelocityAndRemembersTheNew
     ExpectUndoRestores(before);
 }
 
-TEST_F(ObjectPropertiesTest, HairpinVelocitiesShowInTensAndStoreTimesTen)
+TEST_F(ObjectPropertiesTest, HairpinVelocitiesShowInPercentAndStorePermill)
 {
     const struct {
         const char* pszCase;
         int nKind;
         bool bOpens;
-    } cases[] = {{"crescendo", 1, true}, {"decrescendo", 2, true}, {"another subtype", 3, false}};
+        UINT nStartSetting;
+        UINT nEndSetting;
+    } cases[] = {{"crescendo", 1, true, 1028, 1029},
+                 {"decrescendo", 2, true, 1024, 1023},
+                 {"another subtype", 3, false, 0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszCase);
         auto* pHairpin = Made([this, &c] {
@@ -187,9 +192,10 @@ TEST_F(ObjectPropertiesTest, HairpinVelocitiesShowInTensAndStoreTimesTen)
         SetValueDialogRunner([&](tagValueDialog& values) {
             ++nRuns;
             shown = values;
-            values.nValue1 = 5;
-            values.nValue2 = 18;
+            values.nValue1 = 50;
+            values.nValue2 = 180;
             values.bApplyToAll = false;
+            values.bRemember = true;
             return IDOK;
         });
         PickObject(0, *pView);
@@ -203,8 +209,11 @@ TEST_F(ObjectPropertiesTest, HairpinVelocitiesShowInTensAndStoreTimesTen)
         EXPECT_EQ(shown.nValue2, 130);
         EXPECT_EQ(shown.nMin, 10);
         EXPECT_EQ(shown.nMax, 200);
-        EXPECT_EQ(pHairpin->GetBeginPermill(), 50);
-        EXPECT_EQ(pHairpin->GetEndPermill(), 180);
+        EXPECT_EQ(pHairpin->GetBeginPermill(), 500);
+        EXPECT_EQ(pHairpin->GetEndPermill(), 1800);
+        // Remembered in percent, as the dialog and new hairpins read them.
+        EXPECT_EQ(settings.Owner().GetInt(c.nStartSetting), 50);
+        EXPECT_EQ(settings.Owner().GetInt(c.nEndSetting), 180);
         ExpectUndoRestores(before);
     }
 }
@@ -340,6 +349,7 @@ TEST_F(ObjectPropertiesTest, ASlursExtendDurationGoesToItOrToEverySlurAndIsRemem
         PickObject(0, *pView);
         EXPECT_TRUE(context.EditObjectProperties(BarRecord(0, 0, PITCH_MIDDLE_LINE)));
         EXPECT_EQ(shown.title, "Slur Properties");
+        EXPECT_TRUE(shown.bApplyToAll) << "offered ticked";
         EXPECT_EQ(shown.nMin, 10);
         EXPECT_EQ(shown.nMax, 50);
         EXPECT_EQ(shown.nReset, 25);
