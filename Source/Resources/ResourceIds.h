@@ -926,4 +926,15 @@ constexpr UINT ID_STAFF_PROPERTIES = 35027;
 constexpr UINT ID_STAFF_TAB = 33225;
 constexpr UINT ID_LINE_STAFF_SPACING = 35025;
 
+// Image editor documents.
+constexpr UINT IDS_IMAGE_OPEN_FAILED = 63052;        // only bilevel or grey pages open
+constexpr UINT IDS_SAVE_GREY_AS_G4 = 63058;
+constexpr UINT IDS_SAVE_PAGES_AS_BMP = 63059;
+constexpr UINT IDS_FILE_SAVE_FAILED = 24680;
+constexpr UINT IDS_IMAGE_PAGES_LEFT_OUT = 63095;     // %d pages past the editor's limit
+constexpr UINT SETTING_IMAGE_TOOL = 194;
+constexpr UINT SETTING_IMAGE_PEN_WIDTH = 195;
+constexpr UINT SETTING_IMAGE_RASTER_OP = 196;
+constexpr UINT SETTING_IMAGE_PEN_COLOR = 197;
+
 } // namespace tv
