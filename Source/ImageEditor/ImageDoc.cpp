@@ -188,7 +188,7 @@ void CImageDoc::EndTemporaryTool()
 
 void CImageDoc::OnLineWidth(UINT nCommand)
 {
-    const UINT nIndex = nCommand - ID_LINE_WIDTH_FIRST;
+    const UINT nIndex = nCommand - ID_IMAGE_LINE_WIDTH_FIRST;
     if (nIndex < IMAGE_DOC_LINE_WIDTHS.size())
         m_nPenWidth = IMAGE_DOC_LINE_WIDTHS[nIndex];
     EndTemporaryTool();
@@ -278,8 +278,7 @@ BOOL CImageDoc::DoSave(LPCSTR lpszPathName, BOOL bReplace)
         strPath.clear();
     bool bFits = false;
     if (strPath.empty()) {
-        if (m_nFileKind != KIND_TIFF_UNCOMPRESSED && m_nFileKind != KIND_TIFF_PACKBITS)
-            m_nFileKind = AllPagesBilevel() ? KIND_TIFF_G4 : KIND_TIFF_PACKBITS;
+        m_nFileKind = AllPagesBilevel() ? KIND_TIFF_G4 : KIND_TIFF_PACKBITS;
     } else {
         bFits = FitFileKind(true);
     }
@@ -428,7 +427,7 @@ void CImageDoc::OnRotate(UINT nCommand)
         return;
     double fAngle = 0.0;
     bool bEnlarge = true;
-    if (nCommand == ID_ROTATE_ANY) {
+    if (nCommand == ID_IMAGE_ROTATE_ANY) {
         CRotateDlg dlg;
         if (dlg.DoModal() != IDOK)
             return;
@@ -438,7 +437,7 @@ void CImageDoc::OnRotate(UINT nCommand)
         bEnlarge = dlg.m_nMode == CRotateDlg::MODE_EXPAND;
     } else {
         EndTemporaryTool();
-        fAngle = nCommand == ID_ROTATE_LEFT ? 90.0 : -90.0;
+        fAngle = nCommand == ID_IMAGE_ROTATE_LEFT ? 90.0 : -90.0;
     }
     if (fAngle != 0.0)
         Rotate(fAngle, bEnlarge, true);

@@ -115,16 +115,11 @@ public:
     void OnNextPage();
     void OnPrevPage();
     void EndTemporaryTool();
-    // Commands ID_LINE_WIDTH_FIRST + i choose the i-th of the pen widths.
+    // Commands ID_IMAGE_LINE_WIDTH_FIRST + i choose the i-th of the pen widths.
     void OnLineWidth(UINT nCommand);
-    static constexpr UINT ID_LINE_WIDTH_FIRST = 950;
 
     // Pages of a scan: FALSE when full or null (the caller keeps the image).
     BOOL AddPage(DibImage* pImage);
-
-    static constexpr UINT ID_ROTATE_ANY = 141;
-    static constexpr UINT ID_ROTATE_LEFT = 142;
-    static constexpr UINT ID_ROTATE_RIGHT = 143;
 
 private:
     void FreePages();

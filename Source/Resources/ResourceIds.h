@@ -936,5 +936,9 @@ constexpr UINT SETTING_IMAGE_TOOL = 194;
 constexpr UINT SETTING_IMAGE_PEN_WIDTH = 195;
 constexpr UINT SETTING_IMAGE_RASTER_OP = 196;
 constexpr UINT SETTING_IMAGE_PEN_COLOR = 197;
+constexpr UINT ID_IMAGE_ROTATE_ANY = 141;
+constexpr UINT ID_IMAGE_ROTATE_LEFT = 142;
+constexpr UINT ID_IMAGE_ROTATE_RIGHT = 143;
+constexpr UINT ID_IMAGE_LINE_WIDTH_FIRST = 950;   // one command per pen width, to 960
 
 } // namespace tv

@@ -10,6 +10,8 @@
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Recognition/ImageToolkit/ImageConversions.h"
 #include "Recognition/ImageToolkit/ImageFiles.h"
+#include "Resources/ResourceIds.h"
+#include "Settings/PropertiesOwner.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -210,7 +212,8 @@ TEST_F(ImageDocTest, SavesEachKindThatFitsAndAsksAgainForOneThatDoesNot)
                  {"one.bmp", CImageDoc::FILTER_BMP},
                  {"packed.png", CImageDoc::FILTER_TIFF_PACKBITS}};
     ASSERT_TRUE(doc.DoSave(nullptr));
-    EXPECT_EQ(m_requests.size(), 3u);
+    ASSERT_EQ(m_requests.size(), 3u);
+    EXPECT_EQ(m_requests[0].strSelectedFilter, "Tiff Packbits (*.tif *.tiff)");
     ASSERT_EQ(m_messages.texts.size(), 2u);
     EXPECT_EQ(m_messages.texts[0], "Cannot save grey image as a TIFF CCITT G4 file. Please select other file format.");
     EXPECT_EQ(m_messages.texts[1], "Cannot save multi-page image as a bitmap file. Please select other file format.");
@@ -242,6 +245,16 @@ TEST_F(ImageDocTest, SavesEachKindThatFitsAndAsksAgainForOneThatDoesNot)
         EXPECT_EQ(test::TextOf(GetShellImage(read.get(), 0)), test::TextOf(bilevel.get()));
     }
 
+    // A writer that fails says so and keeps the document modified.
+    doc.SetModifiedFlag();
+    m_messages.texts.clear();
+    m_answers = {{"missing/folder/x.tif", CImageDoc::FILTER_TIFF_UNCOMPRESSED}};
+    EXPECT_FALSE(doc.DoSave(nullptr));
+    ASSERT_EQ(m_messages.texts.size(), 1u);
+    EXPECT_EQ(m_messages.texts[0], "Warning: File save failed\n");
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(doc.GetPathName().GetString(), PathOf("packed.tif"));
+
     // Plain Save of an LZW file proposes G4 for bilevel pages.
     CImageDoc lzw;
     ASSERT_TRUE(lzw.OnOpenDocument(single.c_str()));
@@ -259,13 +272,13 @@ TEST_F(ImageDocTest, QuarterTurnsUndoEachOtherExactlyAndKeepSizeKeepsTheCentre)
         const std::string path = Write("turn.tif", {page.get()}, CImageDoc::KIND_TIFF_UNCOMPRESSED);
         CImageDoc doc;
         ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
-        doc.OnRotate(CImageDoc::ID_ROTATE_LEFT);
+        doc.OnRotate(ID_IMAGE_ROTATE_LEFT);
         // Counter-clockwise: the top-left ink goes to the bottom-left.
         ASSERT_EQ(GetImageWidth(doc.GetCurrentImage()), 24);
         ASSERT_EQ(GetImageHeight(doc.GetCurrentImage()), 40);
         EXPECT_EQ(test::TextOf(doc.GetCurrentImage()).back()[0], '#');
         EXPECT_TRUE(doc.IsModified());
-        doc.OnRotate(CImageDoc::ID_ROTATE_RIGHT);
+        doc.OnRotate(ID_IMAGE_ROTATE_RIGHT);
         EXPECT_EQ(PixelsOf(doc.GetCurrentImage()), PixelsOf(page.get()));
 
         ASSERT_TRUE(doc.Rotate(30.0, false, true));
@@ -299,7 +312,7 @@ TEST_F(ImageDocTest, TheRotateDialogsAngleIsCutToWholeDegrees)
         pDialog->buttonBox()->button(QDialogButtonBox::Ok)->click();
         return true;
     });
-    doc.OnRotate(CImageDoc::ID_ROTATE_ANY);
+    doc.OnRotate(ID_IMAGE_ROTATE_ANY);
     EXPECT_FALSE(failSafe.Fired());
     EXPECT_FALSE(doc.IsModified());
     EXPECT_FALSE(doc.HasUndo());
@@ -417,14 +430,40 @@ TEST(ImageDocTools, TemporaryToolsEndAndLineWidthsFollowTheirCommands)
                  {CImageDoc::TOOL_LINE, CImageDoc::TOOL_LINE}};
     for (const auto& c : tools) {
         doc.SetTool(c.nTool);
-        doc.OnLineWidth(CImageDoc::ID_LINE_WIDTH_FIRST + 10);
+        doc.OnLineWidth(ID_IMAGE_LINE_WIDTH_FIRST + 10);
         EXPECT_EQ(doc.GetTool(), c.nAfter);
     }
     EXPECT_EQ(doc.GetPenWidth(), 50);
-    doc.OnLineWidth(CImageDoc::ID_LINE_WIDTH_FIRST + 5);
+    doc.OnLineWidth(ID_IMAGE_LINE_WIDTH_FIRST + 5);
     EXPECT_EQ(doc.GetPenWidth(), 7);
-    doc.OnLineWidth(CImageDoc::ID_LINE_WIDTH_FIRST + 11);
+    doc.OnLineWidth(ID_IMAGE_LINE_WIDTH_FIRST + 11);
     EXPECT_EQ(doc.GetPenWidth(), 7);
+}
+
+TEST(ImageDocTools, ToolPenAndModeCarryToTheNextDocument)
+{
+    IPropertiesOwner settings;
+    settings.CreateInternalSet(false);
+    settings.DeclareInt(SETTING_IMAGE_TOOL, false, CImageDoc::TOOL_SELECTION);
+    settings.DeclareInt(SETTING_IMAGE_PEN_WIDTH, false, 1);
+    settings.DeclareDword(SETTING_IMAGE_PEN_COLOR, false, 0);
+    settings.DeclareDword(SETTING_IMAGE_RASTER_OP, false, CImageDoc::ROP_OPAQUE);
+    SetSettings(&settings);
+    {
+        CImageDoc first;
+        EXPECT_EQ(first.GetTool(), CImageDoc::TOOL_SELECTION);
+        EXPECT_EQ(first.GetRasterOp(), CImageDoc::ROP_OPAQUE);
+        first.SetTool(CImageDoc::TOOL_LINE);
+        first.SetPenWidth(15);
+        first.SetPenColor(0xFFFFFF);
+        first.SetRasterOp(CImageDoc::ROP_TRANSPARENT);
+    }
+    CImageDoc next;
+    SetSettings(nullptr);
+    EXPECT_EQ(next.GetTool(), CImageDoc::TOOL_LINE);
+    EXPECT_EQ(next.GetPenWidth(), 15);
+    EXPECT_EQ(next.GetPenColor(), 0xFFFFFFu);
+    EXPECT_EQ(next.GetRasterOp(), CImageDoc::ROP_TRANSPARENT);
 }
 
 TEST(ImageDocPages, AddPageStopsAt128)

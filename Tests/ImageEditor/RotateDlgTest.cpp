@@ -2,6 +2,7 @@
 
 #include "../Mac/MacMFC/ModalDriver.h"
 #include "../Recognition/CapturedMessageBoxes.h"
+#include "ImageEditorShots.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 
 #include <QDialogButtonBox>
@@ -20,6 +21,7 @@ TEST(RotateDlg, OpensAt45DegreesExpandingAndClipGivesModeZero)
     bool bExpandChecked = false;
     const int nResult = RunModalDialog(dlg, "CRotateDlg", [&](TVQtDialog* pDialog) {
         EXPECT_EQ(pDialog->windowTitle(), "Rotate");
+        SaveShotIfAsked(pDialog, "rotate-dialog");
         shownAngle = qobject_cast<QLineEdit*>(tv::GetDlgItem(pDialog, CRotateDlg::IDC_ANGLE))->text();
         bExpandChecked = qobject_cast<QRadioButton*>(tv::GetDlgItem(pDialog, CRotateDlg::IDC_EXPAND))->isChecked();
         pDialog->findChild<QRadioButton*>("radioButtonClip")->setChecked(true);

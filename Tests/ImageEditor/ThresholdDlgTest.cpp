@@ -8,6 +8,7 @@
 #include "Recognition/ImageToolkit/TiffFile.h"
 
 #include "../Recognition/ImageToolkit/ToolkitTestImages.h"
+#include "ImageEditorShots.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -110,6 +111,7 @@ TEST(ThresholdDlg, PreviewStoresTheChoicesAndTheWindowRectangle)
     CThresholdDlg dlg(100);
     const int nResult = RunModalDialog(dlg, "CThresholdDlg", [&](TVQtDialog* pDialog) {
         EXPECT_TRUE(tv::GetDlgItem(pDialog, CThresholdDlg::IDC_DESCRIPTION)->isVisible());
+        SaveShotIfAsked(pDialog, "threshold-dialog");
         ThresholdSlider(pDialog)->setValue(150);
         qobject_cast<QCheckBox*>(tv::GetDlgItem(pDialog, CThresholdDlg::IDC_APPLY_TO_ALL))->setChecked(false);
         QPushButton* pPreview = pDialog->buttonBox()->button(QDialogButtonBox::Apply);
