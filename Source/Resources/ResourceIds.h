@@ -996,4 +996,19 @@ constexpr UINT IDS_INSERT_OSSIA_ABOVE = 44137;
 constexpr UINT IDS_INSERT_OSSIA_BELOW = 44138;
 constexpr UINT IDS_DELETE_OSSIA = 44139;
 
+// Image editor documents.
+constexpr UINT IDS_IMAGE_OPEN_FAILED = 63052;        // only bilevel or grey pages open
+constexpr UINT IDS_SAVE_GREY_AS_G4 = 63058;
+constexpr UINT IDS_SAVE_PAGES_AS_BMP = 63059;
+constexpr UINT IDS_FILE_SAVE_FAILED = 24680;
+constexpr UINT IDS_IMAGE_PAGES_LEFT_OUT = 63095;     // %d pages past the editor's limit
+constexpr UINT SETTING_IMAGE_TOOL = 194;
+constexpr UINT SETTING_IMAGE_PEN_WIDTH = 195;
+constexpr UINT SETTING_IMAGE_RASTER_OP = 196;
+constexpr UINT SETTING_IMAGE_PEN_COLOR = 197;
+constexpr UINT ID_IMAGE_ROTATE_ANY = 141;
+constexpr UINT ID_IMAGE_ROTATE_LEFT = 142;
+constexpr UINT ID_IMAGE_ROTATE_RIGHT = 143;
+constexpr UINT ID_IMAGE_LINE_WIDTH_FIRST = 950;   // one command per pen width, to 960
+
 } // namespace tv

@@ -2402,6 +2402,8 @@ constexpr StringResource kStringTable[] = {
     {63074, QT_TRANSLATE_NOOP("QObject", "The template file \"%s\" could not be written.")},
     {63075, QT_TRANSLATE_NOOP("QObject", "")},
     {63076, QT_TRANSLATE_NOOP("QObject", "")},
+    {63095, QT_TRANSLATE_NOOP("QObject", "The image editor holds at most 128 pages: %d pages of this file were "
+                                         "left out. Save the pages kept under a new name.")},
     // Tempo, auto spacing and beaming, window descriptors, view modes, task window.
     {63503, QT_TRANSLATE_NOOP("QObject", "Edit tempo")},
     {63504, QT_TRANSLATE_NOOP("QObject", "Can't load file Dictionary.dic")},

@@ -8,10 +8,13 @@
 #include "Recognition/ImageToolkit/TiffFile.h"
 
 #include "../Recognition/ImageToolkit/ToolkitTestImages.h"
+#include "ImageEditorShots.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
-#include <QSpinBox>
+#include <QCheckBox>
+#include <QLabel>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -20,17 +23,28 @@
 namespace tv {
 namespace {
 
+QSlider* ThresholdSlider(TVQtDialog* pDialog)
+{
+    return qobject_cast<QSlider*>(tv::GetDlgItem(pDialog, CThresholdDlg::IDC_SLIDER));
+}
+
+QString ThresholdPercent(TVQtDialog* pDialog)
+{
+    auto* pLabel = qobject_cast<QLabel*>(tv::GetDlgItem(pDialog, CThresholdDlg::IDC_PERCENT));
+    return pLabel != nullptr ? pLabel->text() : QString();
+}
+
 // Answers the dialog: sets the value (unless negative) and presses the button.
 int AskAnswering(int nProposed, int nValue, QDialogButtonBox::StandardButton button, int* pShown = nullptr)
 {
     ModalFailSafe failSafe;
     ModalDriver driver([&](TVQtDialog* pDialog) {
-        auto* pSpin = qobject_cast<QSpinBox*>(tv::GetDlgItem(pDialog, CThresholdDlg::IDC_THRESHOLD));
+        QSlider* pSlider = ThresholdSlider(pDialog);
         if (pShown != nullptr)
-            *pShown = pSpin != nullptr ? pSpin->value() : -1;
+            *pShown = pSlider != nullptr ? pSlider->value() : -1;
         EXPECT_EQ(pDialog->windowTitle(), "Thresholding");
-        if (pSpin != nullptr && nValue >= 0)
-            pSpin->setValue(nValue);
+        if (pSlider != nullptr && nValue >= 0)
+            pSlider->setValue(nValue);
         pDialog->buttonBox()->button(button)->click();
         return true;
     });
@@ -51,6 +65,74 @@ TEST(ThresholdDlg, AnswersTheValueSetOnOkElseTheProposedOne)
     std::thread worker([&] { nAnswer = CThresholdDlg::Ask(77); });
     worker.join();
     EXPECT_EQ(nAnswer, 77);
+}
+
+TEST(ThresholdDlg, PercentageIsTheLevelsShareOf255CutTowardZero)
+{
+    const struct {
+        int nThreshold;
+        int nPercent;
+    } cases[] = {{0, 0}, {128, 50}, {200, 78}, {254, 99}, {255, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nThreshold);
+        EXPECT_EQ(CThresholdDlg::PercentOf(c.nThreshold), c.nPercent);
+    }
+}
+
+TEST(ThresholdDlg, OpensAtTheLevelAndFollowsTheSliderUntilStored)
+{
+    CThresholdDlg dlg(200);
+    dlg.HideDescription();
+    dlg.m_nShowApplyToAll = 0;
+    QString shownAtStart;
+    QString shownAtLeftEnd;
+    const int nResult = RunModalDialog(dlg, "CThresholdDlg", [&](TVQtDialog* pDialog) {
+        QSlider* pSlider = ThresholdSlider(pDialog);
+        ASSERT_NE(pSlider, nullptr);
+        EXPECT_EQ(pSlider->value(), 200);
+        EXPECT_EQ(pSlider->maximum(), 255);
+        shownAtStart = ThresholdPercent(pDialog);
+        EXPECT_FALSE(tv::GetDlgItem(pDialog, CThresholdDlg::IDC_DESCRIPTION)->isVisible());
+        EXPECT_FALSE(tv::GetDlgItem(pDialog, CThresholdDlg::IDC_APPLY_TO_ALL)->isVisible());
+        pSlider->triggerAction(QAbstractSlider::SliderToMinimum);
+        shownAtLeftEnd = ThresholdPercent(pDialog);
+        EXPECT_EQ(dlg.m_nThreshold, 200) << "stored only by OK or Preview";
+        pDialog->buttonBox()->button(QDialogButtonBox::Cancel)->click();
+    });
+    EXPECT_EQ(nResult, IDCANCEL);
+    EXPECT_EQ(shownAtStart, "78%");
+    EXPECT_EQ(shownAtLeftEnd, "0%");
+    EXPECT_EQ(dlg.m_nThreshold, 200);
+    EXPECT_EQ(dlg.m_nApplyToAllPages, 1) << "a hidden box keeps its value";
+}
+
+TEST(ThresholdDlg, PreviewStoresTheChoicesAndTheWindowRectangle)
+{
+    CThresholdDlg dlg(100);
+    const int nResult = RunModalDialog(dlg, "CThresholdDlg", [&](TVQtDialog* pDialog) {
+        EXPECT_TRUE(tv::GetDlgItem(pDialog, CThresholdDlg::IDC_DESCRIPTION)->isVisible());
+        SaveShotIfAsked(pDialog, "threshold-dialog");
+        ThresholdSlider(pDialog)->setValue(150);
+        qobject_cast<QCheckBox*>(tv::GetDlgItem(pDialog, CThresholdDlg::IDC_APPLY_TO_ALL))->setChecked(false);
+        QPushButton* pPreview = pDialog->buttonBox()->button(QDialogButtonBox::Apply);
+        EXPECT_EQ(pPreview->text(), "Preview");
+        pPreview->click();
+    });
+    EXPECT_EQ(nResult, CThresholdDlg::ID_PREVIEW);
+    EXPECT_EQ(dlg.m_nThreshold, 150);
+    EXPECT_EQ(dlg.m_nApplyToAllPages, 0);
+    EXPECT_GT(dlg.m_windowRect.right, dlg.m_windowRect.left);
+
+    // The next dialog of the loop opens where the last one was.
+    CThresholdDlg next(dlg.m_nThreshold);
+    next.m_windowRect = dlg.m_windowRect;
+    RECT shown = {};
+    RunModalDialog(next, "CThresholdDlg", [&](TVQtDialog* pDialog) {
+        next.GetWindowRect(&shown);
+        pDialog->buttonBox()->button(QDialogButtonBox::Ok)->click();
+    });
+    EXPECT_EQ(shown.right - shown.left, dlg.m_windowRect.right - dlg.m_windowRect.left);
+    EXPECT_EQ(next.m_nThreshold, 150);
 }
 
 // Counts the questions and answers a fixed threshold.
@@ -111,7 +193,7 @@ TEST(ThresholdQuestion, TheDialogAnswersForTheReader)
     SetThresholdQuestion(&CThresholdDlg::Ask);
     ModalFailSafe failSafe;
     ModalDriver driver([](TVQtDialog* pDialog) {
-        qobject_cast<QSpinBox*>(tv::GetDlgItem(pDialog, CThresholdDlg::IDC_THRESHOLD))->setValue(50);
+        ThresholdSlider(pDialog)->setValue(50);
         pDialog->buttonBox()->button(QDialogButtonBox::Ok)->click();
         return true;
     });

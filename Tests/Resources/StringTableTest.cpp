@@ -56,6 +56,8 @@ const IdRun kListedIds[] = {
         {63051, 63052}, {63056, 63059}, {63061, 63074}, {63503, 63527}, {63531, 63542},
         {63545, 63546}, {63578, 63578}, {64129, 64203}, {64214, 64219}, {64224, 64224}, {64349, 64349},
         {64719, 64719}, {64752, 64753}, {64778, 64778},
+        // The image editor's notice of pages past its limit.
+        {63095, 63095},
 };
 
 // Rows of the list whose text is empty until the program has its own
@@ -84,7 +86,7 @@ TEST(StringTable, EveryListedIdHasItsRowAndNoOtherIdHasOne)
         const bool bText = bListed ? !kEmptyRows.contains(nID) : kFrameworkRows.contains(nID);
         EXPECT_EQ(LoadStringResource(nID).IsEmpty(), !bText) << nID;
     }
-    EXPECT_EQ(nListed, 2351u);
+    EXPECT_EQ(nListed, 2352u);
     for (UINT nID : {100000u, 0x7FFFFFFFu, 0xFFFFFFFFu})
         EXPECT_TRUE(LoadStringResource(nID).IsEmpty()) << nID;
 }
