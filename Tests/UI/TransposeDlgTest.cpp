@@ -2,6 +2,7 @@
 // its own clef, key and "Part"; the thumbnail's glyphs as they are drawn;
 // and the six remembered settings.
 
+#include "Mac/MacMFC/Controls/SpinBox.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Resources/ResourceIds.h"
 #include "Score/KeySignatureChunk.h"
