@@ -153,6 +153,10 @@ void CTonvia4View::RegisterDisplayCommands(TVQtActionManager& manager)
         [](CTonvia4View* pView, CCmdUI* pCmdUI) { pView->UpdateDocumentChoice(PROPERTY_PLAY_AS_WRITTEN, 1, pCmdUI); });
     manager.RegisterCommand<CTonvia4View>(kTargetView, static_cast<int>(ID_NO_ACTION), [](CTonvia4View*) {},
                                           &EnableDisplayCommand);
+    // The image information dialog has no way to the view yet: the entry
+    // stays off.
+    manager.RegisterCommand<CTonvia4View>(kTargetView, static_cast<int>(ID_IMAGE_INFORMATION), [](CTonvia4View*) {},
+                                          [](CTonvia4View*, CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); });
 
     const std::pair<UINT, void (CTonvia4View::*)()> dialogs[] = {
         {ID_FILE_SAVE, &CTonvia4View::OnSave},

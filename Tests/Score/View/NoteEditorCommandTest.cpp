@@ -360,6 +360,7 @@ TEST_F(NoteEditorCommandTest, NoActionCommandIsEnabledAndChangesNothing)
     const int nArrangement = document.GetScore()->GetPageArrangement();
     Run(ID_NO_ACTION);
     EXPECT_TRUE(Update(ID_NO_ACTION).bEnabled);
+    EXPECT_FALSE(Update(ID_IMAGE_INFORMATION).bEnabled) << "its dialog is not reachable";
     EXPECT_EQ(tools.GetModeFlags(), dwModes);
     EXPECT_EQ(document.GetScore()->GetPageArrangement(), nArrangement);
 }
