@@ -1011,4 +1011,51 @@ constexpr UINT ID_IMAGE_ROTATE_LEFT = 142;
 constexpr UINT ID_IMAGE_ROTATE_RIGHT = 143;
 constexpr UINT ID_IMAGE_LINE_WIDTH_FIRST = 950;   // one command per pen width, to 960
 
+// Score view commands of the display options, the note editor's keys, the
+// voices, the graphical controllers and the scan view window.
+constexpr UINT ID_TRANSPOSE = 32851;
+constexpr UINT ID_KEY_INSERT = 32845;
+constexpr UINT ID_KEY_DELETE_BY_GROUP = 32878;
+constexpr UINT ID_KEY_BEAM = 32850;
+constexpr UINT ID_KEY_DOT = 32848;
+constexpr UINT ID_KEY_MULTIPLE_TIE = 32849;
+constexpr UINT ID_KEY_CLUSTER = 32879;
+constexpr UINT ID_HIDDEN_SYMBOLS = 33159;
+constexpr UINT ID_HIDDEN_SYMBOLS_ON_ICON = 33162;
+constexpr UINT ID_PROGRAM_CHANGE = 22464;
+constexpr UINT ID_GUITAR_CHORD_LIBRARY = 149;
+constexpr UINT ID_SCORE_PROPERTIES = 32821;
+constexpr UINT ID_IMAGE_INFORMATION = 32815;
+constexpr UINT ID_SHOW_ACTIVE_STAFF = 32918;
+constexpr UINT ID_SHOW_ERROR_MEASURES = 32960;
+constexpr UINT ID_PART_NAMES_FIRST = 63580;   // six choices, to 63585
+constexpr UINT ID_PART_NAMES_LAST = 63585;
+constexpr UINT ID_MEASURE_NUMBERS = 63591;
+constexpr UINT ID_SHOW_MARGINS = 64310;
+constexpr UINT ID_CHORD_NAME_AND_FRETS = 63592;
+constexpr UINT ID_CHORD_NAME_ONLY = 63593;
+constexpr UINT ID_CHORD_SYMBOLS_NONE = 63595;
+constexpr UINT ID_LYRICS_SHOW = 63543;
+constexpr UINT ID_LYRICS_HIDE = 63544;
+constexpr UINT ID_SCAN_ZOOM_100 = 285;
+constexpr UINT ID_SCAN_ZOOM_50 = 286;
+constexpr UINT ID_SCAN_ZOOM_25 = 287;
+constexpr UINT ID_SCAN_VIEW_SHOW = 288;
+constexpr UINT ID_SCAN_IMAGE_VIEW = 64776;
+constexpr UINT ID_SCAN_ZUZ_VIEW = 64777;
+constexpr UINT ID_BLACK_VOICES = 115;
+constexpr UINT ID_COLOR_BY_VOICE = 116;
+constexpr UINT ID_COLOR_BY_PART = 117;
+constexpr UINT ID_VOICE_VISIBILITY = 33189;
+constexpr UINT ID_VOICE_COLOR = 32839;
+constexpr UINT ID_SET_VOICE_FIRST = 64754;   // voices 1 to 5, to 64758
+constexpr UINT ID_SET_VOICE_LAST = 64758;
+constexpr UINT ID_PLAY_AS_WRITTEN = 32770;
+constexpr UINT ID_CONTROLLERS_INVISIBLE = 32980;   // display modes 0 to 3, to 32983
+constexpr UINT ID_CONTROLLERS_LINE_VIEW = 32983;
+constexpr UINT ID_CONTROLLERS_VELOCITY = 32988;
+constexpr UINT ID_CONTROLLERS_TEMPO = 32989;
+constexpr UINT ID_NO_ACTION = 32933;
+constexpr UINT IDS_HIDDEN_SYMBOLS_HINT = 132;
+
 } // namespace tv

@@ -131,8 +131,6 @@ ModeRow RowOfMode(int nMode)
 }
 
 // The voice buttons and the pictures they take.
-constexpr int ID_VOICE_VISIBILITY = 33189;
-constexpr int ID_VOICE_COLOR = 32839;
 constexpr int ICON_VOICES_HIDDEN = 647958;
 constexpr int VOICE_COLOR_ICONS[] = {ID_VOICE_COLOR, 647906, 647907, 647908};
 constexpr int ALL_PAGE_BITS[] = {PAGE_INPUT_OUTPUT, PAGE_NOTE_EDITOR, PAGE_TOOLS,
@@ -494,6 +492,34 @@ void CMainFrame::SetVoiceButtons(int nVoice, bool bVisible)
         if (pButton != nullptr && bKnownVoice)
             ApplyToolButtonStyle(pButton, VOICE_COLOR_ICONS[nVoice - 1], false);
     }
+}
+
+void CMainFrame::SetHiddenSymbolsButton(bool bOn)
+{
+    if (m_pModeTabBar == nullptr)
+        return;
+    for (const int nPage : ALL_PAGE_BITS) {
+        if (CTVToolBtn* pButton = m_pModeTabBar->FindButton(nPage, ID_HIDDEN_SYMBOLS))
+            ApplyToolButtonStyle(pButton, static_cast<int>(bOn ? ID_HIDDEN_SYMBOLS_ON_ICON : ID_HIDDEN_SYMBOLS), false);
+    }
+}
+
+bool CMainFrame::GetVoiceButtonCorner(int& x, int& y) const
+{
+    const CTVToolBtn* pButton =
+        m_pModeTabBar != nullptr ? m_pModeTabBar->FindButton(m_pModeTabBar->CurrentModeBit(), ID_VOICE_COLOR) : nullptr;
+    if (pButton == nullptr)
+        return false;
+    const QPoint ptCorner = pButton->mapToGlobal(pButton->rect().bottomLeft());
+    x = ptCorner.x();
+    y = ptCorner.y();
+    return true;
+}
+
+void CMainFrame::ShowNoteEditorPage()
+{
+    if (m_pModeTabBar != nullptr)
+        m_pModeTabBar->SelectModePage(PAGE_NOTE_EDITOR);
 }
 
 void CMainFrame::ShowUndoRedoList(int nCommand, CView* pView)

@@ -122,6 +122,12 @@ public:
     // without a document or history, for another command or without the
     // button on the page.
     void ShowUndoRedoList(int nCommand, CView* pView) override;
+    // The Hidden Symbols button of every mode page, its picture on or off;
+    // the corner under the current page's Voice Color button; the "Note
+    // Editor" page to the front.
+    void SetHiddenSymbolsButton(bool bOn) override;
+    bool GetVoiceButtonCorner(int& x, int& y) const override;
+    void ShowNoteEditorPage() override;
     CDialogUndoRedo* GetUndoRedoList() const { return m_pUndoRedoList.get(); }
     // The symbols of the tool search, made on the first request and kept.
     CToolSearchModel* GetToolSearchModel();

@@ -225,6 +225,11 @@ void CScoreSplitter::SetFirstPaneSize(int nSize)
     m_pSplitter->setSizes(sizes);
 }
 
+bool CScoreSplitter::ShowsBothPanes() const
+{
+    return m_pSplitter != nullptr && m_pSplitter->sizes().value(0) > 0 && m_pSplitter->sizes().value(1) > 0;
+}
+
 void CScoreSplitter::ShowBothPanes()
 {
     ShowScorePaneOnly();

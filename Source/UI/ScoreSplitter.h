@@ -52,6 +52,7 @@ public:
     void ShowScorePaneOnly() override;
     int GetFirstPaneSize() const override;
     void SetFirstPaneSize(int nSize) override;
+    bool ShowsBothPanes() const override;
 
     // A column split in mode 1, a row split otherwise.
     BOOL SplitAt(int nPosition);

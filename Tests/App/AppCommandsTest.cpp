@@ -396,11 +396,11 @@ TEST(AppCommands, TheShortcutsPageListsTheKeysOfTheCommandsTheProgramHas)
           "<tr><td><kbd>F2</kbd></td><td>Symbol Selection page: Accidentals</td></tr>",
           "<tr><td><kbd>&lt;</kbd></td><td>Crescendo</td></tr>"})
         EXPECT_TRUE(strPage.contains(lpszRow)) << lpszRow;
-    // Ctrl+Shift+F5 and the letter A name commands this program does not
-    // have: their keys do nothing and are not listed.
+    // Ctrl+Shift+F5 names a command this program does not have: its key
+    // does nothing and is not listed. The note editor's A key is.
     EXPECT_EQ(TVQtActionManager::Instance()->FindAction(370), nullptr);
     EXPECT_FALSE(strPage.contains("<kbd>Ctrl+Shift+F5</kbd>"));
-    EXPECT_FALSE(strPage.contains("<kbd>A</kbd>"));
+    EXPECT_TRUE(strPage.contains("<kbd>A</kbd>"));
 }
 
 TEST(AppCommands, AHelpPageThatCannotBeWrittenOrShownIsReported)

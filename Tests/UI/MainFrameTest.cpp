@@ -210,8 +210,11 @@ TEST(MainFrame, TheStatusBarWearsTheThemesSheet)
     bar.addWidget(pButton);
     bar.resize(200, 24);
     bar.show();
+    // The button follows its command, which no active score view enables
+    // here.
+    const int nState = pButton->isEnabled() ? THEME_STATE_NORMAL : THEME_STATE_DISABLED;
     const QImage expected =
-        uitest::ExpectedToolButtonPicture(pButton->size(), theme.GetCommandIcon(903, THEME_STATE_NORMAL, 0, false));
+        uitest::ExpectedToolButtonPicture(pButton->size(), theme.GetCommandIcon(903, nState, 0, false));
     ASSERT_FALSE(expected.isNull());
     EXPECT_EQ(uitest::GrabbedPicture(*pButton), expected);
     EXPECT_TRUE(pButton->text().isEmpty());

@@ -16,6 +16,8 @@ public:
     // stacked); setting it gives the second pane the rest.
     virtual int GetFirstPaneSize() const = 0;
     virtual void SetFirstPaneSize(int nSize) = 0;
+    // Both panes have room.
+    virtual bool ShowsBothPanes() const { return false; }
 };
 
 } // namespace tv

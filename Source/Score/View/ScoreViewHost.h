@@ -39,6 +39,14 @@ public:
     // The drop-down list of the view's document's undo steps (57643) or
     // redo steps (57644) under that button of the current mode page.
     virtual void ShowUndoRedoList(int /*nCommand*/, CView* /*pView*/) {}
+    // The Hidden Symbols button of every mode page shows the picture of the
+    // mode switched on or off.
+    virtual void SetHiddenSymbolsButton(bool /*bOn*/) {}
+    // The screen point under the lower left corner of the Voice Color
+    // button of the current mode page; false without one.
+    virtual bool GetVoiceButtonCorner(int& /*x*/, int& /*y*/) const { return false; }
+    // The mode tab bar shows its "Note Editor" page.
+    virtual void ShowNoteEditorPage() {}
 };
 
 // The main window as the score view's host, or null while there is none.

@@ -774,12 +774,8 @@ BOOL CTonvia4View::OnSetCursor(CWnd*, UINT, UINT)
 
 void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
 {
-    for (int nID = CToolPaletteState::FIRST_TOOL; nID <= ID_PALETTE_LAST; ++nID) {
-        const UINT nTool = static_cast<UINT>(nID);
-        manager.RegisterCommand<CTonvia4View>(
-            kTargetView, nID, [nTool](CTonvia4View* pView) { pView->OnPaletteTool(nTool); },
-            [nTool](CTonvia4View*, CCmdUI* pCmdUI) { OnUpdatePaletteTool(nTool, pCmdUI); });
-    }
+    RegisterNoteEditorCommands(manager);
+    RegisterDisplayCommands(manager);
     const auto enableWithContext = [](CTonvia4View* pView, CCmdUI* pCmdUI) {
         pCmdUI->Enable(pView->GetContext() != nullptr);
     };
@@ -884,12 +880,16 @@ void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
                 if (IScoreViewHost* pHost = GetScoreViewHost())
                     pHost->RunPaletteWindowCommand(nID);
             },
-            [nID](CTonvia4View*, CCmdUI* pCmdUI) {
+            [nID](CTonvia4View* pView, CCmdUI* pCmdUI) {
                 const IScoreViewHost* pHost = GetScoreViewHost();
-                pCmdUI->Enable(TRUE);
+                // The selector and the recent-tools switch rest in print
+                // preview; the page keys do not.
+                const bool bPageKey = nID >= ID_SELECTOR_PAGE_FIRST && nID <= ID_SELECTOR_PAGE_LAST;
+                pCmdUI->Enable(bPageKey || !pView->IsInPrintPreview());
                 pCmdUI->SetCheck(pHost != nullptr && pHost->IsPaletteWindowCommandChecked(nID) ? 1 : 0);
             });
     }
+    ConnectModeTabHook(manager);
 }
 
 void CTonvia4View::OnPageSetup()
@@ -1148,26 +1148,6 @@ void CTonvia4View::RunLayoutCommand(const std::function<void(CScoreContext&)>& c
             pDocument->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
         InvalidateView();
     }
-}
-
-void CTonvia4View::OnPaletteTool(UINT nID)
-{
-    CToolPaletteState& tools = GetToolPaletteState();
-    tools.SelectTool(static_cast<int>(nID));
-    tools.SetModeFlags(CToolPaletteState::MODE_MASK, CToolPaletteState::MODE_INSERT);
-    tools.PushRecent();
-    tools.RefreshRecentToolsBar(FALSE);
-    if (IScoreViewHost* pHost = GetScoreViewHost())
-        pHost->OnPaletteToolSelected(static_cast<int>(nID));
-    UpdateToolCursor(FALSE);
-}
-
-void CTonvia4View::OnUpdatePaletteTool(UINT nID, CCmdUI* pCmdUI)
-{
-    const CToolPaletteState& tools = GetToolPaletteState();
-    const BYTE bFlags = tools.GetToolFlags(static_cast<int>(nID));
-    pCmdUI->Enable((bFlags & CToolPaletteState::TOOL_ENABLED) != 0);
-    pCmdUI->SetCheck(tools.IsToolActive(static_cast<int>(nID)) ? 1 : 0);
 }
 
 void CTonvia4View::UpdateToolCursor(BOOL bButtonDown)

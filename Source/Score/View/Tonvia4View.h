@@ -33,6 +33,7 @@ class CScoreContext;
 class TVQtActionManager;
 class CStatusBarMac;
 class CScoreViewDocument;
+class IPropertiesOwner;
 
 // Where the editing context last saw the mouse.
 struct tagViewPosition {
@@ -275,11 +276,90 @@ public:
     BOOL IsScorePane() const override { return m_nPaneRole != 0; }
     int GetPaneCount() const { return m_nPaneCount; }
 
-    // A palette tool: selected in insert mode and pushed on the recent
-    // list; the palette windows follow, and the cursor.
-    void OnPaletteTool(UINT nID);
-    // Checked while selected and enabled, enabled while enabled.
-    static void OnUpdatePaletteTool(UINT nID, CCmdUI* pCmdUI);
+    // A palette tool: selected in insert mode (an open text editor keeps
+    // its text first) and pushed on the recent list; the palette windows
+    // follow, and the cursor.
+    void OnSelectPaletteTool(UINT nID);
+    // Checked while selected and available; enabled while available
+    // outside print preview, Lyric not while lyrics are hidden. Ids past
+    // the tools are off.
+    void OnUpdateSelectPaletteTool(UINT nID, CCmdUI* pCmdUI) const;
+    // The note editor's keys: C insert mode; X delete by group, then the
+    // tools put aside and brought back; A the beam tools in turn after a
+    // short note value; D Dot and V Multiple Tie, pressed again swapping
+    // insert and delete by group; Z Cluster and back to the last note
+    // value; Esc the properties mode without tools.
+    void OnInsertKey();
+    void OnDeleteByGroupKey();
+    void OnBeamKey();
+    void OnDotKey();
+    void OnMultipleTieKey();
+    void OnClusterKey();
+    void OnCancelTools();
+    // Hidden Symbols (33159): the hidden-symbols entry mode on or off, its
+    // buttons following, with a hint the user can switch off.
+    void OnHiddenSymbolsMode();
+    // Black Voices (115), Color by Voice (116), Color by Part (117): the
+    // low two bits of setting 160; Voice Visibility (33189) switches
+    // between black and by voice.
+    void OnVoiceColouring(UINT nID);
+    void OnVoiceVisibility();
+    // The low two bits of setting 160.
+    static DWORD GetVoiceColouring();
+    // Set Voice (64754-64758): the context's voice for new notes, 1 to 5.
+    void OnSetVoice(UINT nID);
+    // Voice Color (32839): the voice mode, then the Set Voice menu with the
+    // voices' colours under the Voice Color button.
+    void OnVoiceColorMenu();
+    // Graphical controllers: display mode 0-3 (32980-32983), and the kind
+    // velocity (32988) or tempo (32989), pressed again hiding or showing
+    // it; the hidden-symbols bit follows the velocity controllers.
+    void OnControllerDisplay(UINT nID);
+    void OnControllerKind(UINT nID);
+    // This view when it is the score pane, else its partner score pane.
+    CTonvia4View* GetEditingPane();
+    // Page arrangements 0-3 (904, 905, 903, 902): the long view shows the
+    // scan view window for as long as it lasts when the window is split and
+    // the user has not shown it; the others close it again.
+    void OnPageArrangement(int nArrangement);
+    void CloseTemporaryScanView();
+    // Scan view window commands 285-287 (its zoom 100, 50, 25 %, showing
+    // it) and 288 (shows or hides it); a split window loses its image pane
+    // while the window shows, and gets it back when it hides.
+    void ToggleScanView(UINT nID);
+    // Image View (64776) and Zuz View (64777): what the window shows.
+    void SetScanViewContent(UINT nID);
+    // Score units per image pixel: 9144 / dpi from 200 dpi, below matched
+    // to the page size (the smaller of the height and width ratios); 0 for
+    // an image without resolution or size, which is not drawn.
+    static double GetScanViewUnitsPerPixel(int nDpi, CSize sizePage, CSize sizeImage);
+    // The zoom of the score drawn at the scaled bitmap's scale; 0 when the
+    // image cannot be matched.
+    static double GetScanViewDrawingZoom(int nBitmapWidth, int nImageWidth, double dUnitsPerPixel);
+    // Part Names (63580-63585): the document's part-name display value,
+    // -1 for any other id.
+    static int PartNamesValueOf(UINT nID);
+    // Measure Numbers (63591): hides the numbers keeping their value, or
+    // brings that value back.
+    void OnMeasureNumbers();
+    // Play as written (32770): setting 8321 on (1) or off, the MIDI
+    // partners linked anew.
+    void OnPlayAsWritten();
+    // Save (57603), Save As (57604): an open text editor keeps its text
+    // first.
+    void OnSave();
+    void OnSaveAs();
+    // Transpose (32851): the dialog, in the editing pane.
+    void OnTranspose();
+    // Text Styles (33212), the Guitar Chord Library (149), Score
+    // Properties (32821, the menu at the mouse, kept inside the view).
+    void OnTextStyles();
+    void OnGuitarChordLibrary();
+    void OnScoreProperties();
+    // The document's settings; null without a score.
+    IPropertiesOwner* GetDocumentSettings() const;
+    // Enabled with a document; radio while the setting has the value.
+    void UpdateDocumentChoice(UINT nProperty, int nValue, CCmdUI* pCmdUI) const;
     // The tool-palette state's cursor of the current tool, shown.
     void UpdateToolCursor(BOOL bButtonDown);
     // The main window's voice buttons show the editing context's voice and
@@ -375,6 +455,16 @@ private:
     static void RegisterModeCommands(TVQtActionManager& manager);
     // The editing context's selection, structure and controller commands.
     static void RegisterStructureCommands(TVQtActionManager& manager);
+    // The palette tools, letter keys, voices and graphical controllers.
+    static void RegisterNoteEditorCommands(TVQtActionManager& manager);
+    // Display options, page arrangements, score dialogs and the scan view
+    // window.
+    static void RegisterDisplayCommands(TVQtActionManager& manager);
+    // The letter keys' actions also show the "Note Editor" page.
+    static void ConnectModeTabHook(TVQtActionManager& manager);
+    // D and V: the tool, in insert mode; pressed again, insert and delete
+    // by group swap.
+    void OnToolKeyWithInsert(int nTool);
     // The current part's page record that pagination hands out next, read
     // without moving the page list's counter; null without a part.
     bool GetPrintPaper(tagScorePage& page);
@@ -433,6 +523,8 @@ private:
     // Printing: set while Save as PDF prints; the job's paint context and
     // the tool modes it replaced; the main view's state in print preview.
     bool m_bPrintToFile = false;
+    // Set while the long view shows the scan view window.
+    bool m_bTemporaryScanView = false;
     std::unique_ptr<CPaintContext> m_pPrintContext;
     DWORD m_dwSavedToolMode = 0;
     std::unique_ptr<tagPreviewRecord> m_pPreview;

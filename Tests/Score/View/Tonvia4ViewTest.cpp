@@ -1038,7 +1038,7 @@ TEST_F(Tonvia4ViewTest, APaletteToolSelectsInInsertModeAndTheScoreShowsItsCursor
     tools.ClearToolSelection(TRUE);
     tools.SetModeFlags(CToolPaletteState::MODE_MASK, CToolPaletteState::MODE_PROPERTIES);
     pView->OnMouseMove(0, CPoint(400, 400));
-    pView->OnPaletteTool(TOOL_NOTE_QUARTER);
+    pView->OnSelectPaletteTool(TOOL_NOTE_QUARTER);
     EXPECT_EQ(tools.GetSelectedTool(), TOOL_NOTE_QUARTER);
     EXPECT_EQ(tools.GetModeFlags() & CToolPaletteState::MODE_MASK, CToolPaletteState::MODE_INSERT);
     EXPECT_EQ(tools.GetRecentTools().GetEntries().front().tool, TOOL_NOTE_QUARTER);
@@ -1056,8 +1056,8 @@ TEST_F(Tonvia4ViewTest, HoldingShiftNudgesWithoutToolsUntilItIsLetGo)
     const PaletteSelectionScope scope;
     CToolPaletteState& tools = GetToolPaletteState();
     tools.ClearToolSelection(TRUE);
-    pView->OnPaletteTool(TOOL_NOTE_EIGHTH);
-    pView->OnPaletteTool(TOOL_DOT);
+    pView->OnSelectPaletteTool(TOOL_NOTE_EIGHTH);
+    pView->OnSelectPaletteTool(TOOL_DOT);
 
     pView->OnKeyDown(VK_SHIFT, 1, 0);
     EXPECT_EQ(tools.GetModeFlags() & CToolPaletteState::MODE_MASK,

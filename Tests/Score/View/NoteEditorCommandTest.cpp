@@ -1,0 +1,443 @@
+// The score view's note editor commands and display options as the action
+// manager routes them, over the real editing context and palette state.
+
+#include "Mac/MacMFC/ActionManager.h"
+#include "Mac/MacMFC/CmdUI.h"
+#include "Mac/MacMFC/Controls/StatusBar.h"
+#include "Mac/MacMFC/Wnd.h"
+#include "Resources/ResourceIds.h"
+#include "Score/Pagging/PaintContext.h"
+#include "Score/Pagging/ScoreContext.h"
+#include "Score/Score.h"
+#include "Score/ToolPaletteState.h"
+#include "Score/View/ScanViewWindow.h"
+#include "Score/View/ScrollZoomView.h"
+#include "Score/View/Tonvia4View.h"
+#include "Settings/PropertyItem.h"
+#include "Settings/PropertySet.h"
+#include "../ScorePageTestSupport.h"
+#include "FixtureScoreDocument.h"
+#include "ViewTestSupport.h"
+
+#include <QSplitter>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace tv {
+namespace {
+
+using viewtest::RecordingCmdUI;
+
+// An int item of the owner's visible set, added when missing.
+void SetNoteEditorSetting(IPropertiesOwner& owner, UINT nId, int nValue)
+{
+    if (owner.GetVisibleSet()->FindItem(nId) == nullptr) {
+        auto pItem = std::make_unique<CPropertyItem_int>(nId);
+        pItem->Init(nValue, false);
+        owner.GetVisibleSet()->AddItem(std::move(pItem));
+    }
+    owner.SetVisibleInt(nId, nValue);
+}
+
+// A dword item of the owner's internal set, added when missing.
+void SetNoteEditorInternalDword(IPropertiesOwner& owner, UINT nId, DWORD dwValue)
+{
+    if (owner.GetInternalSet()->FindItem(nId) == nullptr) {
+        auto pItem = std::make_unique<CPropertyItem_dword>(nId);
+        pItem->Init(dwValue, false);
+        owner.GetInternalSet()->AddItem(std::move(pItem));
+    }
+    owner.SetDword(nId, dwValue);
+}
+
+// The scan view window as the view sees it.
+class FakeScanViewWindow : public IScanViewWindow {
+public:
+    bool IsVisible() const override { return bVisible; }
+    void Show(bool bShow) override { bVisible = bShow; }
+    bool IsShownByUser() const override { return bByUser; }
+    void SetShownByUser(bool bShown) override { bByUser = bShown; }
+    void SelectZoomEntry(int nEntry) override { nZoomEntry = nEntry; }
+    bool IsZoomEntryCurrent(int nEntry) const override { return nEntry == nZoomEntry; }
+    DWORD GetContentWord() const override { return dwContent; }
+    void SetContentWord(DWORD dwNew) override { dwContent = dwNew; }
+    void Refresh() override { ++nRefreshes; }
+
+    bool bVisible = false;
+    bool bByUser = false;
+    int nZoomEntry = 0;
+    DWORD dwContent = CONTENT_IMAGE | 1;
+    int nRefreshes = 0;
+};
+
+// A score pane alone over the two-staff fixture, with the view's commands
+// registered; the palette state, the recent tools and the tool table come
+// back at the end.
+class NoteEditorCommandTest : public testing::Test {
+protected:
+    NoteEditorCommandTest()
+    {
+        TVQtActionManager::SetRegistration(kRegisterTonvia4View, &CTonvia4View::RegisterCommands);
+        delete TVQtActionManager::Instance();
+        settingsOwner.CreateInternalSet(false);
+        pSplitter->resize(900, 700);
+        parent.Attach(pSplitter.get());
+        pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 700), &parent, 0xE900, nullptr);
+        pView->SetPaneRole(1, 1);
+        document.AddView(pView.get());
+        pView->OnInitialUpdate();
+        SetScanViewWindow(&scanWindow);
+    }
+    ~NoteEditorCommandTest() override
+    {
+        SetScanViewWindow(nullptr);
+        pView.reset();
+        tools.SetModeFlags(~DWORD{0}, m_dwModes);
+        tools.LoadRecentTools(m_recent);
+        ToolFlagTable() = m_table;
+        TVQtActionManager::SetRegistration(kRegisterTonvia4View, nullptr);
+        delete TVQtActionManager::Instance();
+    }
+
+    const TVQtCommandEntry& EntryOf(UINT nID) const
+    {
+        const TVQtAction* pAction = TVQtActionManager::Instance()->FindAction(static_cast<int>(nID));
+        EXPECT_NE(pAction, nullptr) << nID;
+        return pAction->GetEntries().front();
+    }
+    void Run(UINT nID) { EntryOf(nID).handler(pView.get()); }
+    RecordingCmdUI Update(UINT nID)
+    {
+        RecordingCmdUI cmdUI;
+        EntryOf(nID).updateHandler(pView.get(), &cmdUI);
+        return cmdUI;
+    }
+    IPropertiesOwner& Document() { return document.GetDocumentProperties(); }
+    // Every tool available (keeping its kind), none selected, insert mode.
+    void ResetTools()
+    {
+        for (BYTE& bFlags : ToolFlagTable())
+            bFlags = static_cast<BYTE>((bFlags & ~CToolPaletteState::TOOL_SELECTED) | CToolPaletteState::TOOL_ENABLED);
+        tools.SetModeFlags(~DWORD{0}, CToolPaletteState::MODE_INSERT);
+    }
+    DWORD Mode() const { return tools.GetModeFlags() & CToolPaletteState::MODE_MASK; }
+
+    CToolPaletteState& tools = GetToolPaletteState();
+    page_test::SettingsScope settings;
+    IPropertiesOwner& settingsOwner = *GetSettings();
+    viewtest::FixtureScoreDocument document{"score_v586.zuz"};
+    FakeScanViewWindow scanWindow;
+    std::unique_ptr<QSplitter> pSplitter = std::make_unique<QSplitter>();
+    CWnd parent;
+    std::unique_ptr<CTonvia4View> pView = std::make_unique<CTonvia4View>();
+
+private:
+    const DWORD m_dwModes = tools.GetModeFlags();
+    const std::vector<BYTE> m_recent = tools.GetRecentToolsBytes();
+    const std::array<BYTE, 179> m_table = ToolFlagTable();
+};
+
+TEST_F(NoteEditorCommandTest, TheCommandsTakeOnlyAScoreViewAsTheirTarget)
+{
+    CScrollZoomView otherView;
+    for (const UINT nID : {ID_KEY_DOT, ID_TRANSPOSE, ID_PLAY_AS_WRITTEN, ID_SCAN_VIEW_SHOW, ID_SET_VOICE_FIRST,
+                           ID_VIEW_LONG, ID_PART_NAMES_FIRST, ID_NO_ACTION, ID_PROGRAM_CHANGE}) {
+        SCOPED_TRACE(nID);
+        const TVQtCommandEntry& entry = EntryOf(nID);
+        EXPECT_EQ(entry.nKind, kTargetView);
+        EXPECT_TRUE(entry.isTarget(pView.get()));
+        EXPECT_FALSE(entry.isTarget(&otherView));
+    }
+}
+
+TEST_F(NoteEditorCommandTest, DotAndMultipleTieKeysSelectTheirToolThenSwapInsertAndDelete)
+{
+    for (const auto& [nKey, nTool] : {std::pair{ID_KEY_DOT, TOOL_DOT}, std::pair{ID_KEY_MULTIPLE_TIE, TOOL_MULTIPLE_TIE}}) {
+        SCOPED_TRACE(nKey);
+        ResetTools();
+        tools.SetModeFlags(CToolPaletteState::MODE_MASK, CToolPaletteState::MODE_SELECT);
+        Run(nKey);
+        EXPECT_TRUE(tools.IsToolActive(nTool));
+        EXPECT_EQ(Mode(), CToolPaletteState::MODE_INSERT);
+        Run(nKey);
+        EXPECT_EQ(Mode(), CToolPaletteState::MODE_DELETE) << "insert becomes delete by group";
+        EXPECT_TRUE(tools.IsToolActive(nTool));
+        Run(nKey);
+        EXPECT_EQ(Mode(), CToolPaletteState::MODE_INSERT);
+        tools.SetModeFlags(CToolPaletteState::MODE_MASK, CToolPaletteState::MODE_HAND);
+        Run(nKey);
+        EXPECT_EQ(Mode(), CToolPaletteState::MODE_INSERT) << "neither mode on: insert";
+    }
+}
+
+TEST_F(NoteEditorCommandTest, BeamKeyNeedsAShortNoteValueThenCyclesRightMiddleLeft)
+{
+    ResetTools();
+    Run(ID_KEY_BEAM);
+    EXPECT_EQ(tools.GetSelectedToolInRange(TOOL_RIGHT_BEAM, TOOL_LEFT_BEAM), 0) << "no note value";
+    tools.SelectTool(TOOL_NOTE_QUARTER);
+    Run(ID_KEY_BEAM);
+    EXPECT_EQ(tools.GetSelectedToolInRange(TOOL_RIGHT_BEAM, TOOL_LEFT_BEAM), 0) << "a quarter takes no beam";
+    tools.SelectTool(TOOL_NOTE_EIGHTH);
+    for (const int nBeam : {TOOL_RIGHT_BEAM, TOOL_MIDDLE_BEAM, TOOL_LEFT_BEAM, TOOL_RIGHT_BEAM}) {
+        Run(ID_KEY_BEAM);
+        EXPECT_EQ(tools.GetSelectedToolInRange(TOOL_RIGHT_BEAM, TOOL_LEFT_BEAM), nBeam);
+    }
+}
+
+TEST_F(NoteEditorCommandTest, ClusterKeySelectsClusterAndGoesBackToTheLastNoteValue)
+{
+    ResetTools();
+    tools.SelectTool(TOOL_NOTE_HALF);
+    Run(ID_KEY_CLUSTER);
+    EXPECT_TRUE(tools.IsToolActive(TOOL_CLUSTER));
+    Run(ID_KEY_CLUSTER);
+    EXPECT_FALSE(tools.IsToolActive(TOOL_CLUSTER));
+    EXPECT_TRUE(tools.IsToolActive(TOOL_NOTE_HALF));
+}
+
+TEST_F(NoteEditorCommandTest, DeleteKeySwitchesModeThenPutsTheToolsAsideAndBringsThemBack)
+{
+    ResetTools();
+    tools.SelectTool(TOOL_NOTE_QUARTER);
+    Run(ID_KEY_DELETE_BY_GROUP);
+    EXPECT_EQ(Mode(), CToolPaletteState::MODE_DELETE);
+    EXPECT_TRUE(tools.IsToolActive(TOOL_NOTE_QUARTER));
+    Run(ID_KEY_DELETE_BY_GROUP);
+    EXPECT_EQ(tools.GetSelectedToolInRange(CToolPaletteState::FIRST_TOOL, CToolPaletteState::LAST_TOOL), 0);
+    Run(ID_KEY_DELETE_BY_GROUP);
+    EXPECT_TRUE(tools.IsToolActive(TOOL_NOTE_QUARTER));
+}
+
+TEST_F(NoteEditorCommandTest, EscapeLeavesThePropertiesModeWithoutTools)
+{
+    ResetTools();
+    tools.SelectTool(TOOL_NOTE_QUARTER);
+    Run(static_cast<UINT>(IDCANCEL));
+    EXPECT_EQ(Mode(), CToolPaletteState::MODE_PROPERTIES);
+    EXPECT_EQ(tools.GetSelectedTool(), 0);
+}
+
+TEST_F(NoteEditorCommandTest, PaletteToolsAreOffPastTheTableAndLyricWhileLyricsAreHidden)
+{
+    ResetTools();
+    const RecordingCmdUI past = Update(static_cast<UINT>(ID_PALETTE_LAST));
+    EXPECT_FALSE(past.bEnabled);
+    EXPECT_EQ(past.nCheck, 0);
+    SetNoteEditorSetting(Document(), 8247, 0);
+    EXPECT_TRUE(Update(static_cast<UINT>(TOOL_LYRIC)).bEnabled);
+    SetNoteEditorSetting(Document(), 8247, 1);
+    EXPECT_FALSE(Update(static_cast<UINT>(TOOL_LYRIC)).bEnabled);
+    Run(static_cast<UINT>(TOOL_NOTE_QUARTER));
+    EXPECT_EQ(Update(static_cast<UINT>(TOOL_NOTE_QUARTER)).nCheck, 1);
+    EXPECT_EQ(Update(ID_PROGRAM_CHANGE).bEnabled, Update(static_cast<UINT>(TOOL_PROGRAM_CHANGE)).bEnabled);
+}
+
+TEST_F(NoteEditorCommandTest, HiddenSymbolsInvertsItsBitAloneAndMarksItsEntry)
+{
+    settings.SetBool(1061, false);
+    ResetTools();
+    Run(ID_HIDDEN_SYMBOLS);
+    EXPECT_TRUE(tools.HasMode(CToolPaletteState::MODE_SHOW_HIDDEN));
+    EXPECT_EQ(Mode(), CToolPaletteState::MODE_INSERT);
+    EXPECT_EQ(Update(ID_HIDDEN_SYMBOLS).nCheck, 1);
+    Run(ID_HIDDEN_SYMBOLS);
+    EXPECT_FALSE(tools.HasMode(CToolPaletteState::MODE_SHOW_HIDDEN));
+    EXPECT_EQ(Update(ID_HIDDEN_SYMBOLS).nCheck, 0);
+}
+
+TEST_F(NoteEditorCommandTest, VoiceColouringKeepsTheHighBitsAndVisibilityTogglesBlackAndByVoice)
+{
+    SetNoteEditorInternalDword(settingsOwner, CTonvia4View::PROPERTY_VOICE_COLOURING, 0x10);
+    const struct {
+        UINT nID;
+        DWORD dwLow;
+    } colourings[] = {{ID_COLOR_BY_PART, 2}, {ID_COLOR_BY_VOICE, 1}, {ID_BLACK_VOICES, 0}};
+    for (const auto& c : colourings) {
+        SCOPED_TRACE(c.nID);
+        Run(c.nID);
+        EXPECT_EQ(settingsOwner.GetDword(CTonvia4View::PROPERTY_VOICE_COLOURING), 0x10 | c.dwLow);
+        EXPECT_EQ(Update(c.nID).nCheck, 1);
+        EXPECT_EQ(Update(ID_VOICE_COLOR).bEnabled, c.dwLow == 1) << "the voice menu only while coloured by voice";
+    }
+    Run(ID_COLOR_BY_PART);
+    Run(ID_VOICE_VISIBILITY);
+    EXPECT_EQ(settingsOwner.GetDword(CTonvia4View::PROPERTY_VOICE_COLOURING) & 3, 0u) << "by part goes black";
+    Run(ID_VOICE_VISIBILITY);
+    EXPECT_EQ(settingsOwner.GetDword(CTonvia4View::PROPERTY_VOICE_COLOURING) & 3, 1u) << "black goes by voice";
+}
+
+TEST_F(NoteEditorCommandTest, SetVoiceStoresVoicesOneToFiveAndTheFifthStaysOff)
+{
+    ASSERT_NE(pView->GetContext(), nullptr);
+    for (UINT nID = ID_SET_VOICE_FIRST; nID <= ID_SET_VOICE_LAST; ++nID) {
+        SCOPED_TRACE(nID);
+        Run(nID);
+        EXPECT_EQ(pView->GetContext()->GetDefaultVoice(), static_cast<int>(nID - ID_SET_VOICE_FIRST) + 1);
+        EXPECT_EQ(Update(nID).bEnabled, nID != ID_SET_VOICE_LAST);
+    }
+}
+
+TEST_F(NoteEditorCommandTest, ControllerKindShowsHidesAndSwitchesWithTheHiddenSymbolsBitFollowingVelocity)
+{
+    CScoreContext* pContext = pView->GetContext();
+    ASSERT_NE(pContext, nullptr);
+    ResetTools();
+    Run(ID_CONTROLLERS_VELOCITY);
+    EXPECT_EQ(pContext->GetControllerKind(), CScoreContext::CONTROLLER_VELOCITY);
+    EXPECT_EQ(pContext->GetControllerDisplay(), 3) << "from invisible to line view";
+    EXPECT_EQ(Update(ID_CONTROLLERS_VELOCITY).nCheck, 1);
+    EXPECT_TRUE(tools.HasMode(CToolPaletteState::MODE_SHOW_HIDDEN));
+
+    Run(ID_CONTROLLERS_VELOCITY);
+    EXPECT_EQ(pContext->GetControllerDisplay(), 0) << "line view pressed again hides";
+    EXPECT_FALSE(tools.HasMode(CToolPaletteState::MODE_SHOW_HIDDEN));
+    Run(ID_CONTROLLERS_VELOCITY);
+    EXPECT_EQ(pContext->GetControllerDisplay(), 3);
+
+    Run(ID_CONTROLLERS_INVISIBLE + 2);
+    EXPECT_EQ(pContext->GetControllerDisplay(), 2);
+    EXPECT_EQ(Update(ID_CONTROLLERS_INVISIBLE + 2).nCheck, 1);
+    EXPECT_TRUE(tools.HasMode(CToolPaletteState::MODE_SHOW_HIDDEN)) << "display commands leave the bit";
+    Run(ID_CONTROLLERS_TEMPO);
+    EXPECT_EQ(pContext->GetControllerKind(), CScoreContext::CONTROLLER_TEMPO);
+    EXPECT_EQ(pContext->GetControllerDisplay(), 2) << "a new kind keeps a visible display";
+    EXPECT_EQ(Update(ID_CONTROLLERS_TEMPO).nCheck, 1);
+    EXPECT_EQ(Update(ID_CONTROLLERS_VELOCITY).nCheck, 0);
+    EXPECT_FALSE(tools.HasMode(CToolPaletteState::MODE_SHOW_HIDDEN));
+}
+
+TEST_F(NoteEditorCommandTest, PartNamesStoreTheirValuesAndMarkTheDocumentModified)
+{
+    SetNoteEditorSetting(Document(), 8240, 0);
+    const int values[] = {0, 1, 2, 4, 5, 3};
+    for (UINT nID = ID_PART_NAMES_FIRST; nID <= ID_PART_NAMES_LAST; ++nID) {
+        SCOPED_TRACE(nID);
+        document.SetModifiedFlag(FALSE);
+        Run(nID);
+        EXPECT_EQ(Document().GetVisibleInt(8240), values[nID - ID_PART_NAMES_FIRST]);
+        EXPECT_TRUE(document.IsModified());
+        EXPECT_EQ(Update(nID).nCheck, 1);
+        EXPECT_EQ(Update(nID == ID_PART_NAMES_FIRST ? ID_PART_NAMES_LAST : ID_PART_NAMES_FIRST).nCheck, 0);
+    }
+}
+
+TEST_F(NoteEditorCommandTest, MeasureNumbersHideAndBringBackTheValueStoredBefore)
+{
+    SetNoteEditorSetting(Document(), 8243, 1);
+    SetNoteEditorSetting(Document(), 8299, 2);
+    Run(ID_MEASURE_NUMBERS);
+    EXPECT_EQ(Document().GetVisibleInt(8243), 0);
+    EXPECT_EQ(Document().GetVisibleInt(8299), 1);
+    EXPECT_EQ(Update(ID_MEASURE_NUMBERS).nCheck, 0);
+    Run(ID_MEASURE_NUMBERS);
+    EXPECT_EQ(Document().GetVisibleInt(8243), 1) << "not a default";
+    EXPECT_EQ(Update(ID_MEASURE_NUMBERS).nCheck, 1);
+}
+
+TEST_F(NoteEditorCommandTest, PlayAsWrittenTurnsOnFromAnyOtherValueAndOffFromOne)
+{
+    const struct {
+        int nBefore;
+        int nAfter;
+    } cases[] = {{0, 1}, {2, 1}, {-1, 1}, {1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nBefore);
+        SetNoteEditorSetting(Document(), 8321, c.nBefore);
+        Run(ID_PLAY_AS_WRITTEN);
+        EXPECT_EQ(Document().GetVisibleInt(8321), c.nAfter);
+        EXPECT_EQ(Update(ID_PLAY_AS_WRITTEN).nCheck, c.nAfter == 1 ? 1 : 0);
+    }
+}
+
+TEST_F(NoteEditorCommandTest, NoActionCommandIsEnabledAndChangesNothing)
+{
+    const DWORD dwModes = tools.GetModeFlags();
+    const int nArrangement = document.GetScore()->GetPageArrangement();
+    Run(ID_NO_ACTION);
+    EXPECT_TRUE(Update(ID_NO_ACTION).bEnabled);
+    EXPECT_FALSE(Update(ID_IMAGE_INFORMATION).bEnabled) << "its dialog is not reachable";
+    EXPECT_EQ(tools.GetModeFlags(), dwModes);
+    EXPECT_EQ(document.GetScore()->GetPageArrangement(), nArrangement);
+}
+
+TEST_F(NoteEditorCommandTest, PageArrangementsStoreTheirNumberAndMarkTheirEntry)
+{
+    const struct {
+        UINT nID;
+        int nArrangement;
+    } cases[] = {{ID_VIEW_VERTICAL, 1}, {ID_VIEW_FACING, 2}, {ID_VIEW_LONG, 3}, {ID_VIEW_HORIZONTAL, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nID);
+        Run(c.nID);
+        EXPECT_EQ(document.GetScore()->GetPageArrangement(), c.nArrangement);
+        EXPECT_EQ(Update(c.nID).nCheck, 1);
+    }
+    EXPECT_FALSE(scanWindow.bVisible) << "a pane alone opens no scan view window";
+}
+
+TEST_F(NoteEditorCommandTest, ScanViewZoomsShowTheWindowAndShowHidesItAgain)
+{
+    const struct {
+        UINT nID;
+        int nEntry;
+    } zooms[] = {{ID_SCAN_ZOOM_50, 1}, {ID_SCAN_ZOOM_25, 2}, {ID_SCAN_ZOOM_100, 0}};
+    for (const auto& z : zooms) {
+        SCOPED_TRACE(z.nID);
+        scanWindow.bVisible = false;
+        Run(z.nID);
+        EXPECT_EQ(scanWindow.nZoomEntry, z.nEntry);
+        EXPECT_TRUE(scanWindow.bVisible);
+        EXPECT_TRUE(scanWindow.bByUser);
+        EXPECT_EQ(Update(z.nID).nCheck, 1);
+    }
+    Run(ID_SCAN_ZOOM_50);
+    EXPECT_EQ(scanWindow.nZoomEntry, 1) << "a shown window only changes its zoom";
+    EXPECT_EQ(Update(ID_SCAN_VIEW_SHOW).nCheck, 1);
+    Run(ID_SCAN_VIEW_SHOW);
+    EXPECT_FALSE(scanWindow.bVisible);
+    EXPECT_FALSE(scanWindow.bByUser);
+    Run(ID_SCAN_VIEW_SHOW);
+    EXPECT_TRUE(scanWindow.bVisible);
+
+    Run(ID_SCAN_ZUZ_VIEW);
+    EXPECT_EQ(scanWindow.dwContent & 0x300, IScanViewWindow::CONTENT_SCORE);
+    EXPECT_EQ(scanWindow.dwContent & 0xFF, 1u) << "the zoom code stays";
+    EXPECT_EQ(Update(ID_SCAN_ZUZ_VIEW).nCheck, 1);
+    EXPECT_EQ(Update(ID_SCAN_IMAGE_VIEW).nCheck, 0);
+    Run(ID_SCAN_IMAGE_VIEW);
+    EXPECT_EQ(scanWindow.dwContent & 0x300, IScanViewWindow::CONTENT_IMAGE);
+    EXPECT_EQ(scanWindow.nRefreshes, 2);
+
+    SetScanViewWindow(nullptr);
+    EXPECT_FALSE(Update(ID_SCAN_VIEW_SHOW).bEnabled) << "no window, nothing to show";
+    Run(ID_SCAN_VIEW_SHOW);
+}
+
+TEST(ScanViewScaleTest, HighResolutionImagesUseTheirDpiAndLowOnesMatchThePage)
+{
+    const CSize sizeLetter(8 * 9144 + 9144 / 2, 11 * 9144);
+    EXPECT_DOUBLE_EQ(CTonvia4View::GetScanViewUnitsPerPixel(300, sizeLetter, CSize(2550, 3300)), 9144.0 / 300);
+    // 150 dpi, 1200 x 1500 pixels: 8 x 10 inches against 8.5 x 11; the
+    // width ratio 1.0625 is smaller than the height ratio 1.1.
+    const double dExpected = 9144.0 / 150 * (8.5 / 8.0);
+    EXPECT_DOUBLE_EQ(CTonvia4View::GetScanViewUnitsPerPixel(150, sizeLetter, CSize(1200, 1500)), dExpected);
+    for (const auto& [nDpi, sizeImage] : {std::pair{0, CSize(1200, 1500)}, std::pair{150, CSize(0, 1500)},
+                                          std::pair{150, CSize(1200, 0)}}) {
+        SCOPED_TRACE(nDpi);
+        EXPECT_EQ(CTonvia4View::GetScanViewUnitsPerPixel(nDpi, sizeLetter, sizeImage), 0.0) << "fill only";
+    }
+    EXPECT_DOUBLE_EQ(CTonvia4View::GetScanViewDrawingZoom(1275, 2550, 9144.0 / 300), 1275 * 100.0 / (2550 * 30.48));
+    EXPECT_EQ(CTonvia4View::GetScanViewDrawingZoom(1275, 0, 30.48), 0.0);
+    EXPECT_EQ(IScanViewWindow::ZoomPercentOfCode(IScanViewWindow::ZoomCodeOfEntry(1)), 50);
+    EXPECT_EQ(IScanViewWindow::ZoomPercentOfCode(IScanViewWindow::ZoomCodeOfEntry(2)), 25);
+    EXPECT_EQ(IScanViewWindow::ZoomPercentOfCode(7), 100);
+    EXPECT_EQ(IScanViewWindow::FindZoomEntry(ID_SCAN_VIEW_SHOW), -1);
+}
+
+} // namespace
+} // namespace tv
