@@ -20,6 +20,7 @@
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Mac/MacMFC/WinApi/WinUser.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
+#include "MIDI/Editor/MidiView.h"
 #include "MIDI/MidiClipboard.h"
 #include "Score/Pagging/ScoreClipboard.h"
 #include "MIDI/MidiConsoleLink.h"
@@ -96,6 +97,7 @@ CTonvia4App::CTonvia4App(int& argc, char** argv)
     m_pScoreClipboard = std::make_unique<CScoreClipboard>();
     SetScoreClipboard(m_pScoreClipboard.get());
     m_pMidiClipboard = std::make_unique<CMidiClipboard>();
+    SetMidiEditorClipboard(m_pMidiClipboard.get());
     m_pOcrDictionaries = std::make_unique<OcrDictionarySet>();
     InitSplashResources();
     setWindowIcon(QIcon(":/logo/TV64_Window_Logo.tif"));
@@ -130,6 +132,8 @@ CTonvia4App::~CTonvia4App()
         SetCurrentTheme(nullptr);
     if (tv::GetScoreClipboard() == m_pScoreClipboard.get())
         SetScoreClipboard(nullptr);
+    if (GetMidiEditorClipboard() == m_pMidiClipboard.get())
+        SetMidiEditorClipboard(nullptr);
     if (GetPropertiesCommitHook() == m_pPropertiesCommit.get())
         SetPropertiesCommitHook(nullptr);
     if (g_pApp == this) {
