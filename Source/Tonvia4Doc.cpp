@@ -6,6 +6,7 @@
 #include "IO/MusicXML_Export/MusicXmlWriter.h"
 #include "MIDI/Editor/MidiView.h"
 #include "MIDI/Midi.h"
+#include "MIDI/MidiHint.h"
 #include "MIDI/MidiFileReader.h"
 #include "MIDI/MidiFileWriter.h"
 #include "MIDI/MidiMeasure.h"

@@ -71,8 +71,9 @@ public:
     // as it chose. True when the dialog was cancelled.
     BOOL PasteSpecial(int nTick, int nTrackIndex, CWnd* pParent);
     // The velocity/duration dialog; after OK with a change, the part's
-    // marked notes scaled in step "Change velocities/durations". True
-    // unless the scaling failed.
+    // marked notes scaled in step "Change velocities/durations". True once
+    // the dialog ran, false without a part or model and for a part whose
+    // notes follow a score.
     BOOL ChangeVelocitiesDurations(CWnd* pParent);
     // The clipboard's paste into the open step, without a step of its own.
     BOOL PasteEx(int nTick, int nCount, int nTrackIndex, int nPlacement, BOOL bOneTrack, BOOL bNewTracks);
