@@ -363,6 +363,48 @@ TEST_F(MidiSelectionEditTest, PasteSpecialPresetsTheTrackAndPastesAsChosen)
     EXPECT_EQ(doc.history.GetCurrentOperation()->GetNameId(), IDS_PASTE);
 }
 
+// "key@tick" of the first pieces of the track's notes, in time order.
+std::string MidiNotesOf(const CMidiTrack* pTrack)
+{
+    std::string text;
+    for (CMidiTrackEvent* pEvent = pTrack->GetNextEvent(nullptr); pEvent != nullptr;
+         pEvent = pTrack->GetNextEvent(pEvent)) {
+        const auto* pNote = EventCast<CMidiNote>(pEvent);
+        if (pNote != nullptr && pNote->GetPrevPiece() == nullptr)
+            text += (text.empty() ? "" : " ") + std::to_string(pNote->GetKey()) + "@"
+                    + std::to_string(pNote->GetAbsoluteTime());
+    }
+    return text;
+}
+
+TEST_F(MidiSelectionEditTest, PasteSpecialModesAddReplaceOrMakeRoom)
+{
+    // The tied note (120 ticks) pasted at 900 over the note at 960.
+    ASSERT_TRUE(view.CMidiPerPartView::CopySelection());
+    struct Case {
+        int nMode;
+        const char* pszNotes;
+    };
+    const Case cases[] = {
+        {CMidiPasteDialog::modeAdd, "60@420 60@900 64@960"},
+        {CMidiPasteDialog::modeReplace, "60@420 60@900"},
+        {CMidiPasteDialog::modeMoveToMakeRoom, "60@420 60@900 64@1080"},
+    };
+    const std::string strStart = midi_test::DumpModel(doc.midi);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nMode);
+        WithMidiDialog<CMidiPasteDialog>(
+            [&](CMidiPasteDialog& dlg) {
+                dlg.m_nMode = c.nMode;
+                dlg.EndDialog(IDOK);
+            },
+            [&] { EXPECT_TRUE(view.CMidiPerPartView::PasteSpecial(900, 1, &view)); });
+        EXPECT_EQ(MidiNotesOf(doc.Track(0)), c.pszNotes);
+        ASSERT_EQ(doc.history.Undo(), 1);
+        EXPECT_EQ(midi_test::DumpModel(doc.midi), strStart);
+    }
+}
+
 TEST_F(MidiSelectionEditTest, VelocitiesAndDurationsScaleTheMarkedNotesInOneStep)
 {
     const std::string strStart = midi_test::DumpModel(doc.midi);
