@@ -5,6 +5,7 @@
 #include "MidiEditorTestSupport.h"
 #include "MIDI/Editor/MidiEventDialog.h"
 #include "MIDI/Editor/MidiFileDialog.h"
+#include "MIDI/Editor/MidiSystemDialog.h"
 #include "MIDI/Editor/MidiViewHelpers.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTempo.h"
@@ -356,6 +357,36 @@ TEST(MidiFileSettings, APartWithoutBarsTakesOnlyTheDivision)
     EditFileSettingsWith(pPart, nullptr, [](CMidiFileDialog& dlg) { dlg.m_strDivision = "96"; });
     EXPECT_EQ(doc.midi.GetDivision(), 96);
     EXPECT_EQ(pPart->GetFirstSystem(), nullptr);
+}
+
+TEST(MidiMeasureProperties, TheDialogStartsFromTheBarsMeterKeyAndTempoInForce)
+{
+    TwoPartDocument doc;
+    doc.midi.EnsureFirstTempo();
+    CMidiSystem* pSecond = doc.Part()->GetFirstSystem()->GetNext();
+    pSecond->SetMeter(nullptr, 3, 8);
+    pSecond->ChangeKeySignature(nullptr, 2, 1);
+    pSecond->SetTempo(nullptr, 400000);
+    struct Case {
+        const char* pszName;
+        CMidiSystem* pBar;
+        int nNumerator, nDenominator, nFifths, nMode, nTempo;
+    };
+    const Case cases[] = {
+        {"first bar", doc.Part()->GetFirstSystem(), 4, 4, 0, 0, 100},
+        {"second bar", pSecond, 3, 8, 2, 1, 150},
+        // Meter, key and tempo in force go on.
+        {"third bar", pSecond->GetNext(), 3, 8, 2, 1, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        const CMidiSystemDialog dlg(c.pBar, nullptr);
+        EXPECT_EQ(dlg.GetNumerator(), c.nNumerator);
+        EXPECT_EQ(dlg.GetDenominator(), c.nDenominator);
+        EXPECT_EQ(dlg.GetKeyFifths(), c.nFifths);
+        EXPECT_EQ(dlg.GetMode(), c.nMode);
+        EXPECT_EQ(dlg.GetTempo(), c.nTempo);
+    }
 }
 
 } // namespace
