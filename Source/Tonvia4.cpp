@@ -21,6 +21,8 @@
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Mac/MacMFC/WinApi/WinUser.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
+#include "MIDI/Editor/MidiFrame.h"
+#include "MIDI/Editor/MidiView.h"
 #include "MIDI/MidiClipboard.h"
 #include "Score/Pagging/ScoreClipboard.h"
 #include "MIDI/MidiConsoleLink.h"
@@ -97,6 +99,7 @@ CTonvia4App::CTonvia4App(int& argc, char** argv)
     m_pScoreClipboard = std::make_unique<CScoreClipboard>();
     SetScoreClipboard(m_pScoreClipboard.get());
     m_pMidiClipboard = std::make_unique<CMidiClipboard>();
+    SetMidiEditorClipboard(m_pMidiClipboard.get());
     m_pOcrDictionaries = std::make_unique<OcrDictionarySet>();
     InitSplashResources();
     setWindowIcon(QIcon(":/logo/TV64_Window_Logo.tif"));
@@ -131,6 +134,8 @@ CTonvia4App::~CTonvia4App()
         SetCurrentTheme(nullptr);
     if (tv::GetScoreClipboard() == m_pScoreClipboard.get())
         SetScoreClipboard(nullptr);
+    if (GetMidiEditorClipboard() == m_pMidiClipboard.get())
+        SetMidiEditorClipboard(nullptr);
     if (GetPropertiesCommitHook() == m_pPropertiesCommit.get())
         SetPropertiesCommitHook(nullptr);
     if (g_pApp == this) {
@@ -262,17 +267,19 @@ void CTonvia4App::CreateDocTemplates()
 {
     // The order is the manager's: it decides ties between templates and
     // gives each its bit in the template masks.
-    // The MIDI and image documents, frames and views are still to come:
-    // their templates claim their files and make plain child frames.
+    // The MIDI views and the image documents, frames and views are still to
+    // come: their templates claim their files and make frames without views.
     m_pScoreTemplate = new CTonviaMultiDocTemplate(IDR_SCORE, RUNTIME_CLASS(CTonvia4Doc), RUNTIME_CLASS(CScoreFrame),
                                                    RUNTIME_CLASS(CTonvia4View));
     AddDocTemplate(m_pScoreTemplate);
     for (const int nKind : {MIDI_VIEW_OVERVIEW, MIDI_VIEW_PIANO_ROLL, MIDI_VIEW_EVENT_LIST}) {
-        m_midiViewTemplates[nKind] = new CMultiExtDocTemplate(IDR_MIDI, RUNTIME_CLASS(CTonvia4Doc), RUNTIME_CLASS(CChildFrame), nullptr);
+        CRuntimeClass* pFrameClass =
+            nKind == MIDI_VIEW_PIANO_ROLL ? RUNTIME_CLASS(CMidiFrame) : RUNTIME_CLASS(CMidiBaseFrame);
+        m_midiViewTemplates[nKind] = new CMultiExtDocTemplate(IDR_MIDI, RUNTIME_CLASS(CTonvia4Doc), pFrameClass, nullptr);
         AddDocTemplate(m_midiViewTemplates[nKind]);
     }
     m_midiViewTemplates[MIDI_VIEW_KARAOKE] =
-        new CMultiExtDocTemplate(IDR_KARAOKE, RUNTIME_CLASS(CTonvia4Doc), RUNTIME_CLASS(CChildFrame), nullptr);
+        new CMultiExtDocTemplate(IDR_KARAOKE, RUNTIME_CLASS(CTonvia4Doc), RUNTIME_CLASS(CMidiKaraokeFrame), nullptr);
     AddDocTemplate(m_midiViewTemplates[MIDI_VIEW_KARAOKE]);
     m_pImageTemplate = new CMultiExtDocTemplate(IDR_IMAGE, RUNTIME_CLASS(CTonvia4Doc), RUNTIME_CLASS(CChildFrame), nullptr);
     AddDocTemplate(m_pImageTemplate);

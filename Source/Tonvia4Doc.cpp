@@ -4,7 +4,9 @@
 #include "ImageEditor/ImageAssociateNotFoundDlg.h"
 #include "IO/ZuzWriter.h"
 #include "IO/MusicXML_Export/MusicXmlWriter.h"
+#include "MIDI/Editor/MidiView.h"
 #include "MIDI/Midi.h"
+#include "MIDI/MidiHint.h"
 #include "MIDI/MidiFileReader.h"
 #include "MIDI/MidiFileWriter.h"
 #include "MIDI/MidiMeasure.h"
@@ -992,6 +994,16 @@ void CTonvia4Doc::OnViewPainted()
             }
         },
         Qt::QueuedConnection);
+}
+
+void CTonvia4Doc::UpdateMidiViews(CView* pSender, int nHint, CMidiHint* pHint)
+{
+    POSITION pos = GetFirstViewPosition();
+    while (pos != nullptr) {
+        CView* pView = GetNextView(pos);
+        if (auto* pMidiView = dynamic_cast<CMidiView*>(pView); pMidiView != nullptr && pView != pSender)
+            pMidiView->UpdateView(pSender, nHint, pHint);
+    }
 }
 
 BOOL CTonvia4Doc::HasOwnScore() const

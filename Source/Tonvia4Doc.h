@@ -209,6 +209,8 @@ public:
     // are applied and the console follows the built model.
     void OnMidiModelBuilt(CMidi* pMidi) override;
     void UpdateAllDocumentViews(int nHint, CObject* pHint) override { UpdateAllViews(nullptr, nHint, pHint); }
+    // Every MIDI view of the document but the sender takes the hint.
+    void UpdateMidiViews(CView* pSender, int nHint, CMidiHint* pHint) override;
     COperationManager* GetOperationManager() override { return m_pOperationManager.get(); }
     COperationManager* GetOperationManager() const override { return m_pOperationManager.get(); }
     COperationHistory& GetHistory() { return m_history; }

@@ -10,6 +10,7 @@
 #include "Mac/MacMFC/Paths.h"
 #include "Mac/MacMFC/ProcessEnvironment.h"
 #include "Mac/MacMFC/StartupRegistration.h"
+#include "MIDI/Editor/MidiScrView.h"
 #include "MIDI/NativeSounds/AudioFileWriter.h"
 #include "Recognition/ImageToolkit/TiffFile.h"
 #include "Recognition/ImageToolkit/ToolkitPageDecoder.h"
@@ -93,6 +94,7 @@ int main(int argc, char* argv[])
     tv::SetSubWindowStyleFactory(&tv::NewWindowStyle);
     tv::SetShowFrameStatusBarHook(&tv::ShowFrameStatusBar);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
+    tv::TVQtActionManager::SetRegistration(tv::kRegisterMidiScrView, &tv::CMidiScrView::RegisterCommands);
     tv::InstallStatusBarWidgetMakers();
     tv::RegisterSettingsPages(tv::CLanguageManager::GetSupportedLanguageNames());
     qputenv("UNICODEMAP_JP", "open-19970715-ms");

@@ -32,15 +32,16 @@ inline bool UseTemporaryHome(const QTemporaryDir& home)
 }
 
 // The application's start-up preset: a language chosen, not the first
-// start, no task window, and an empty autosave folder, so that no modal
-// window waits.
+// start, no task window, no hint on converting a MIDI file (setting 8345,
+// keys in hex), and an empty autosave folder, so that no modal window
+// waits.
 inline bool WriteApplicationPreset(const QTemporaryDir& home)
 {
     QDir(home.path()).mkpath("config/Halvorn");
     QFile preset(home.path() + "/config/Halvorn/Tonvia 64.conf");
     if (!preset.open(QIODevice::WriteOnly))
         return false;
-    preset.write("[Language]\nLanguage=English\n\n[Settings]\n43=0\n92=1\n");
+    preset.write("[Language]\nLanguage=English\n\n[Settings]\n43=0\n92=1\n2099=0\n");
     preset.close();
     qputenv("TEMP", home.path().toUtf8() + "/tmp");
     return true;

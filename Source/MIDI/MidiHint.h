@@ -11,7 +11,8 @@ namespace tv {
 class CMidiPart;
 class CMidiTrack;
 
-class CMidiHint {
+// A CObject, so that the views' update takes it as its hint object.
+class CMidiHint : public CObject {
 public:
     enum Code {
         trackRemoving = 4,
@@ -27,7 +28,7 @@ public:
     };
 
     explicit CMidiHint(int nCode) : m_nCode(nCode) {}
-    virtual ~CMidiHint() = default;
+    ~CMidiHint() override = default;
     int GetCode() const { return m_nCode; }
 
 private:
@@ -76,7 +77,7 @@ private:
 
 // Sent by a MIDI view (the sender) while views follow each other; a view
 // of the same part scrolls to a time that is not negative.
-class CSynchronizeHint : public CObject, public CMidiHint {
+class CSynchronizeHint : public CMidiHint {
 public:
     CSynchronizeHint(int nPartId, int nTime) : CMidiHint(synchronize), m_nTime(nTime), m_nPartId(nPartId) {}
 

@@ -204,4 +204,29 @@ void CMidiTrackEvent::Delete(COperationManager* pManager)
         pTrack->UpdateEndOfTrackUndo(pManager, FALSE);
 }
 
+CMidiRect* CMidiTrackEvent::FindItemRect(const void* pView) const
+{
+    for (const auto& [pKey, pRect] : m_itemRects) {
+        if (pKey == pView)
+            return pRect;
+    }
+    return nullptr;
+}
+
+void CMidiTrackEvent::AddItemRect(const void* pView, CMidiRect* pRect)
+{
+    for (auto& entry : m_itemRects) {
+        if (entry.first == pView) {
+            entry.second = pRect;
+            return;
+        }
+    }
+    m_itemRects.emplace_back(pView, pRect);
+}
+
+void CMidiTrackEvent::RemoveItemRect(const void* pView)
+{
+    std::erase_if(m_itemRects, [pView](const auto& entry) { return entry.first == pView; });
+}
+
 } // namespace tv

@@ -9,6 +9,8 @@
 #include "MIDI/MidiObject.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace tv {
 
@@ -18,6 +20,7 @@ class CMidiInstrument;
 class CMidiMeasure;
 class CMidiNoteGroup;
 class CMidiParam;
+class CMidiRect;
 class CMidiTrack;
 class COperationManager;
 
@@ -124,6 +127,13 @@ public:
         return nullptr;
     }
 
+    // The items of the MIDI editor's lane views that show this event, one per
+    // view, keyed by the view; the views own the items and keep the
+    // registry in step. Adding under a view that has an item replaces it.
+    CMidiRect* FindItemRect(const void* pView) const;
+    void AddItemRect(const void* pView, CMidiRect* pRect);
+    void RemoveItemRect(const void* pView);
+
 protected:
     // A note read from a file as a note-off changes its status.
     void SetStatus(int nStatus) { m_nStatus = nStatus; }
@@ -140,6 +150,7 @@ private:
     int m_nWrittenOffset = 0;
     CMidiNoteGroup* m_pNoteGroup = nullptr;
     CMidiMeasure* m_pMeasure = nullptr;
+    std::vector<std::pair<const void*, CMidiRect*>> m_itemRects;
 };
 
 } // namespace tv

@@ -40,7 +40,7 @@ private:
     BOOL m_bOn;
 };
 
-class CPlayTimeHint : public CObject, public CMidiHint {
+class CPlayTimeHint : public CMidiHint {
 public:
     static constexpr int HINT = 2;
 

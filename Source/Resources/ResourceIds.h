@@ -1058,4 +1058,13 @@ constexpr UINT ID_CONTROLLERS_TEMPO = 32989;
 constexpr UINT ID_NO_ACTION = 32933;
 constexpr UINT IDS_HIDDEN_SYMBOLS_HINT = 132;
 
+// The MIDI editor views: their commands, undo steps and the event dialog's
+// Delete result.
+constexpr UINT ID_MIDI_SYNCHRONIZE = 22400;
+constexpr UINT ID_MIDI_SELECT_BY_RANGE = 22458;
+constexpr UINT ID_MIDI_SHOW_ACTUAL_PLAYBACK = 33216;
+constexpr UINT IDS_CHANGE_VELOCITIES_DURATIONS = 44200;
+constexpr UINT IDS_CHANGE_FILE_SETTINGS = 44201;
+constexpr int IDC_MIDI_EVENT_DELETE = 2016;
+
 } // namespace tv
