@@ -4,6 +4,7 @@
 #include "ImageEditor/ImageAssociateNotFoundDlg.h"
 #include "IO/ZuzWriter.h"
 #include "IO/MusicXML_Export/MusicXmlWriter.h"
+#include "MIDI/Jukebox.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiFileReader.h"
 #include "MIDI/MidiFileWriter.h"
@@ -660,7 +661,7 @@ void CTonvia4Doc::PlayPause()
         return;
     if (m_pMidi->IsPlaying())
         m_pMidi->Pause();
-    else
+    else if (!IsJukeboxPlaying())
         m_pMidi->Play();
 }
 

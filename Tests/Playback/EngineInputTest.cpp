@@ -152,10 +152,10 @@ TEST_F(EngineInputTest, TheThruChannelChangesWhatSoundsButNotWhatIsRecorded)
 TEST_F(EngineInputTest, InputPastTheRecordEndIsAStopAtTheEnd)
 {
     SetFlags(0);
-    // Start at tick 96 (1 s at the start-up tempo), end at tick 97.
-    ASSERT_EQ(Record(96, 97, 0), 1);
+    // Start at tick 96 (1 s at the start-up tempo), end at tick 106.
+    ASSERT_EQ(Record(96, 106, 0), 1);
     FeedInput(INPUT_NOTE_ON);
-    SleepMs(40);
+    SleepMs(150);
     FeedInput(0x403E91);
 
     const std::vector<EngineEventRecord> records = TakeRecords();
@@ -163,7 +163,7 @@ TEST_F(EngineInputTest, InputPastTheRecordEndIsAStopAtTheEnd)
     EXPECT_EQ(records[0].message, INPUT_NOTE_ON);
     EXPECT_GE(records[0].time, 96);
     EXPECT_EQ(records[1].message, 0xFCu);
-    EXPECT_EQ(records[1].time, 97);
+    EXPECT_EQ(records[1].time, 106);
 }
 
 TEST_F(EngineInputTest, TheWaitFlagStartsTimingAtTheFirstMessage)
