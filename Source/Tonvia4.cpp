@@ -27,6 +27,7 @@
 #include "Score/Pagging/ScoreClipboard.h"
 #include "MIDI/MidiConsoleLink.h"
 #include "MIDI/MidiPlayback.h"
+#include "JukeboxDocuments.h"
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
 #include "Resources/MidiNames.h"
 #include "Resources/ResourceIds.h"
@@ -195,6 +196,8 @@ BOOL CTonvia4App::InitInstance()
     if (!InitMidiPlayback(pMainFrame))
         LOG(WARNING) << "The MIDI engine did not start";
     CTonvia4Doc::CreatePlaybackShortcuts(pMainFrame);
+    static CJukeboxDocuments s_jukeboxDocuments;
+    SetJukeboxDocuments(&s_jukeboxDocuments);
     ShowMainWindow(*pMainFrame, splash);
 
     PostCommandLineFile(QCoreApplication::arguments());
@@ -212,6 +215,8 @@ int CTonvia4App::ExitInstance()
     // From here on a posted task is dropped unrun.
     m_bRunningTasks = false;
     RemoveTaskFilter();
+    CJukebox::DestroyJukebox();
+    SetJukeboxDocuments(nullptr);
     ExitMidiPlayback();
     // The manager is a static that outlives main: nothing may be left for
     // its destructor.

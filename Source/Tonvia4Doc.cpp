@@ -5,6 +5,7 @@
 #include "IO/ZuzWriter.h"
 #include "IO/MusicXML_Export/MusicXmlWriter.h"
 #include "MIDI/Editor/MidiView.h"
+#include "MIDI/Jukebox.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiHint.h"
 #include "MIDI/MidiFileReader.h"
@@ -662,7 +663,7 @@ void CTonvia4Doc::PlayPause()
         return;
     if (m_pMidi->IsPlaying())
         m_pMidi->Pause();
-    else
+    else if (!IsJukeboxPlaying())
         m_pMidi->Play();
 }
 

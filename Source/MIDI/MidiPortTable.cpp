@@ -1,5 +1,6 @@
 #include "MIDI/MidiPortTable.h"
 
+#include "Mac/MacMFC/Logging/Logging.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiConsoleLink.h"
 #include "MIDI/Timer/MidiEngine.h"
@@ -84,7 +85,19 @@ void CMidiPortTable::Start()
     g_pMidiPortTable = this;
     EnableSound(m_dwEnabledMask);
     CMidiPlayback::EnsureInstance();
-    StartEcho(0, m_dwEnabledMask);
+    StartEchoOverPorts();
+}
+
+void CMidiPortTable::StartEchoOverPorts() const
+{
+    if (StartEcho(0, m_dwEnabledMask))
+        return;
+    // A device that cannot open (a SoundFont slot without a sound card)
+    // leaves its port silent; the other ports still play.
+    for (int nSlot = 0; nSlot < ENGINE_SLOT_COUNT; ++nSlot) {
+        if (((m_dwEnabledMask >> nSlot) & 1) != 0 && !IsOutputSlotOpen(nSlot))
+            LOG(WARNING) << "MIDI output slot " << nSlot << " did not open";
+    }
 }
 
 CMidiPortTable::~CMidiPortTable()
@@ -580,8 +593,7 @@ BOOL CMidiPortTable::ApplyPorts(const std::vector<CMidiOutPort>& ports, DWORD dw
         return FALSE;
     m_dwEnabledMask = dwEnabledMask;
     EnableSound(m_dwEnabledMask);
-    if (!StartEcho(0, m_dwEnabledMask))
-        return FALSE;
+    StartEchoOverPorts();
     RefreshMidiConsole();
     return TRUE;
 }

@@ -81,6 +81,8 @@ private:
     using ChannelMap = std::multimap<ChannelKey, CMidiInstrument*>;
 
     void Start();
+    // Echo over the enabled ports; a slot that does not open is logged.
+    void StartEchoOverPorts() const;
     tagMidiChannelState* FindChannelState(int nSlot, int nChannel);
     BOOL IsChannelOfKind(int nSlot, int nChannel, BOOL bPercussion) const;
     int CountChannels(BOOL bPercussion) const;

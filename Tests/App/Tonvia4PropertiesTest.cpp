@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 
 #include "ImageEditor/RecognitionDlg.h"
+#include "MIDI/MetronomeSettings.h"
 #include "MIDI/MidiPart.h"
 #include "Recognition/PageRecognizer.h"
 #include "Recognition/RecogList.h"
@@ -181,6 +182,41 @@ TEST(Tonvia4PropertiesDeathTest, SettingsNotLoadedStartAgainAtTheirDefault)
 
 // Recognition reads the switches the recognition dialog and the preferences
 // write: each starts at the program's default and follows a change.
+TEST(Tonvia4PropertiesDeathTest, MetronomeAndRecordingSettingsStartAtTheirDefaults)
+{
+    ExpectInFreshStore([](CTonvia4App&) {
+        return IsEchoOn() && !IsExternalTimerOn() && IsMetronomeOn() && IsPrimaryBeatOn() && IsSecondaryBeatOn()
+            && GetPrimaryBeatPitch() == 42 && GetSecondaryBeatPitch() == 42 && GetPrimaryBeatVolume() == 120
+            && GetSecondaryBeatVolume() == 90 && GetMetronomePort() == 0 && GetMetronomeChannel() == 9
+            && !IsSynchroStartOn() && GetLeadInMeasures(0) == 2;
+    });
+}
+
+TEST(Tonvia4Properties, LeadInIsNoneForModeTwoOrSynchroStartAndKeepsItsStoredValue)
+{
+    PreparedApp();
+    SetLeadInMeasures(3);
+    EXPECT_EQ(GetLeadInMeasures(0), 3);
+    EXPECT_EQ(GetLeadInMeasures(LEAD_IN_MODE_NONE), 0);
+    SetSynchroStartOn(true);
+    EXPECT_TRUE(IsSynchroStartOn());
+    EXPECT_EQ(GetLeadInMeasures(0), 0);
+    SetSynchroStartOn(false);
+    EXPECT_EQ(GetLeadInMeasures(0), 3);
+    SetLeadInMeasures(2);
+
+    // Each setter reaches its getter.
+    SetMetronomeChannel(3);
+    SetPrimaryBeatVolume(77);
+    SetEchoOn(false);
+    EXPECT_EQ(GetMetronomeChannel(), 3);
+    EXPECT_EQ(GetPrimaryBeatVolume(), 77);
+    EXPECT_FALSE(IsEchoOn());
+    SetMetronomeChannel(9);
+    SetPrimaryBeatVolume(120);
+    SetEchoOn(true);
+}
+
 TEST(Tonvia4Properties, RecognitionReadsTheSwitchesTheDialogWrites)
 {
     CTonvia4App& app = PreparedApp();

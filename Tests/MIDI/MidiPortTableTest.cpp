@@ -357,6 +357,15 @@ TEST_F(PortTableTest, ApplyingPortsRebuildsTheMidiLinksFirstAndRefreshesTheConso
     engine.bEchoStops = FALSE;
     EXPECT_FALSE(table.ApplyPorts(MapperOnly(), 1));
     EXPECT_EQ(g_portChangeCalls, std::vector<std::string>{"links 3"});
+
+    // A slot that does not open (a SoundFont without a sound card) fails the
+    // echo's start; the other ports still apply.
+    g_portChangeCalls.clear();
+    engine.bEchoStops = TRUE;
+    engine.bEchoStarts = FALSE;
+    EXPECT_TRUE(table.ApplyPorts(MapperAndDevice(), 3));
+    EXPECT_EQ(g_portChangeCalls, (std::vector<std::string>{"links 3", "console 3"}));
+    EXPECT_EQ(table.GetEnabledMask(), 3u);
     SetMidiLinksRebuilder(pPreviousRebuilder);
     SetMidiConsoleRefresher(pPreviousRefresher);
 }

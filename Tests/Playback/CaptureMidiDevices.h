@@ -22,6 +22,8 @@ public:
         // Whether the device applies a volume itself.
         bool bTakesVolume = true;
         DWORD dwVolume = 0x12345678;
+        // Whether opening fails (a device without its sound card).
+        bool bRefusesOpen = false;
     };
 
     explicit CaptureMidiDevices(UINT uCount)
@@ -120,6 +122,8 @@ private:
     static MMRESULT Open(CNativeSoundsDevice** ppDevice, UINT uDevice, UINT_PTR, UINT_PTR, DWORD)
     {
         Device& device = s_pCurrent->m_devices[uDevice];
+        if (device.bRefusesOpen)
+            return MMSYSERR_NOTSUPPORTED;
         s_pCurrent->log.push_back(Entry("open", uDevice));
         device.bOpen = true;
         *ppDevice = reinterpret_cast<CNativeSoundsDevice*>(&device);

@@ -22,10 +22,8 @@ class CEngineSink : public IMidiEngineSink {
 public:
     void MidiMessage(DWORD dwWord, DWORD dwData) override { MidiMessage16(dwWord, dwData); }
     void EnableSound(DWORD dwSlotMask) override { EnableSound16(dwSlotMask); }
-    // Without MIDI input there is nothing to pass through; success keeps a
-    // port change from being refused for want of it.
-    BOOL StartEcho(DWORD, DWORD) override { return TRUE; }
-    BOOL StopEcho() override { return TRUE; }
+    BOOL StartEcho(DWORD dwInputMask, DWORD dwOutputMask) override { return StartEcho16(dwInputMask, dwOutputMask); }
+    BOOL StopEcho() override { return StopEcho16(); }
 };
 
 CEngineSink g_engineSink;

@@ -58,8 +58,8 @@ void SetPendingPeriod(HCIRCBUF16 hBuffer, int nPending);
 void SetPendingTakenEvent(HCIRCBUF16 hBuffer, int nPending);
 int SetTimerData(DWORD dwPeriod, DWORD dwBarLength, DWORD dwBeatLength, DWORD dwMsPerClock, int32_t nStartTick,
                  HWND hWindow, HCIRCBUF16 hBuffer, WORD wFlags, DWORD dwSlotMask);
-// MIDI thru from the inputs of the one mask to the slots of the other.
-// There is no MIDI input on this platform: both answer true.
+// MIDI thru from the inputs of the one mask to the slots of the other;
+// false when an output slot cannot be opened.
 bool StartEcho(DWORD dwInputMask, DWORD dwOutputMask);
 int StartTimer(DWORD dwPeriod, DWORD dwBarLength, DWORD dwBeatLength, DWORD dwMsPerClock, int32_t nStartTick,
                HWND hWindow, HCIRCBUF16 hBuffer, WORD wFlags, DWORD dwSlotMask);
@@ -105,6 +105,8 @@ constexpr BYTE ENGINE_ENABLE_SOUND = 0x9A;
 constexpr BYTE ENGINE_DISABLE_SOUND = 0x9B;
 constexpr BYTE ENGINE_REROUTE = 0x9C;
 constexpr BYTE ENGINE_TEMPO_SCALE = 0x9D;
+// The message in bits 0-23 comes in as from input device 0, now.
+constexpr BYTE ENGINE_FEED_INPUT = 0x9E;
 // The data argument of a change made now.
 constexpr DWORD ENGINE_CHANGE_NOW = 0xFFFFFFFF;
 

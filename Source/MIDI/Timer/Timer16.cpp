@@ -58,8 +58,9 @@ void MidiMessage16(DWORD dwWord, DWORD dwData)
     const BYTE byCommand = static_cast<BYTE>(dwWord >> 24);
     if (byCommand < ENGINE_FIRST_COMMAND || byCommand > ENGINE_LAST_COMMAND)
         return;
-    // The input's command is not executed until the input exists.
-    if ((byCommand >= ENGINE_TICKS_PER_SECOND && byCommand <= ENGINE_LOCATE) || byCommand == ENGINE_TEMPO_SCALE)
+    if (byCommand == ENGINE_FEED_INPUT)
+        FeedInput16(dwWord);
+    else if ((byCommand >= ENGINE_TICKS_PER_SECOND && byCommand <= ENGINE_LOCATE) || byCommand == ENGINE_TEMPO_SCALE)
         RunClockCommand16(dwWord, dwData);
     else
         RunSlotCommand16(dwWord, dwData);

@@ -208,6 +208,31 @@ void EnableSound16(DWORD dwSlotMask);
 void DisableSound16();
 // Silences every channel of the open slots below the open count.
 void AllNotesOff16();
+// MIDI input. No input device is offered on this platform, so echo only
+// opens output slots and a recording takes what ENGINE_FEED_INPUT feeds in.
+//
+// Echo (MIDI thru) from the inputs of dwInputMask (bit d + 1: device d) to
+// the slots of dwSlotMask, which it opens: 0 when a slot cannot be opened,
+// leaving the echo masks as they were.
+BOOL StartEcho16(DWORD dwInputMask, DWORD dwSlotMask);
+// Ends echo and closes every open slot, each silenced first; while sound is
+// enabled the slot mask opens again at once, so playback goes on. While
+// recording only the echo to restore afterwards is forgotten. 1.
+BOOL StopEcho16();
+// Records the input of dwInputMask (bit d: device d) into the record
+// buffer between the start and end ticks (-1: from the beginning, no
+// end). nWaitForInput holds playback timing until the first message;
+// otherwise it starts at once. The recording flag: 1 while recording.
+int StartRecord16(DWORD dwPeriod, HWND hWindow, HCIRCBUF16 hPlayBuffer, HCIRCBUF16 hRecordBuffer,
+                  int32_t nStartTick, int32_t nEndTick, int nWaitForInput, DWORD dwInputMask);
+// Ends the recording and gives back the echo it replaced.
+void StopRecord16();
+// The input callbacks (kind MIM_OPEN or MIM_DATA, the device number as
+// instance, the message and its time stamp in ms): the recording one, which
+// holds the engine lock, and the echo-only one.
+void MidiInProc16(HMIDIIN hInput, UINT uKind, UINT_PTR dwInstance, UINT_PTR dwMessage, UINT_PTR dwTime);
+void MidiEchoToOutputs(HMIDIIN hInput, UINT uKind, UINT_PTR dwInstance, UINT_PTR dwMessage, UINT_PTR dwTime);
+
 // Disables sound, resets the channel state and keeps the window: 1.
 int InitializeDll16(HWND hNotificationWindow);
 // The same without a window: 1.

@@ -15,7 +15,6 @@ namespace tv {
 namespace {
 
 constexpr UINT MAPPER_DEVICE = 0xFFFFFFFF;
-constexpr UINT MAX_INPUT_DEVICES = 32;
 constexpr DWORD CONTROLLER_SUSTAIN_PEDAL = 64;
 constexpr DWORD CONTROLLER_ALL_SOUND_OFF = 120;
 constexpr DWORD CONTROLLER_ALL_NOTES_OFF = 123;
@@ -80,12 +79,6 @@ DWORD VolumeWord(const tagSlotVolume16& volume)
     return volume.wLeft | static_cast<DWORD>(volume.wRight) << 16;
 }
 
-void SendToSlot(int nSlot, DWORD dwMessage)
-{
-    if (HMIDIOUT16 hmo = EngineState().slots[nSlot])
-        MidiOutShortMsg16(hmo, dwMessage);
-}
-
 DWORD ControllerMessage(int nChannel, DWORD dwController)
 {
     return MIDI_STATUS_CONTROL_CHANGE | static_cast<DWORD>(nChannel) | dwController << 8;
@@ -97,34 +90,19 @@ void SilenceSlot(int nSlot)
 {
     tagEngineState16& state = EngineState();
     for (int nChannel = 0; nChannel < ENGINE_CHANNEL_COUNT; ++nChannel) {
-        SendToSlot(nSlot, ControllerMessage(nChannel, CONTROLLER_SUSTAIN_PEDAL));
+        SendToSlot16(nSlot, ControllerMessage(nChannel, CONTROLLER_SUSTAIN_PEDAL));
         tagChannelState16& channel = state.channels[nSlot * ENGINE_CHANNEL_COUNT + nChannel];
         if (channel.bySoundingCount != 0) {
             for (DWORD dwKey = 0; dwKey < 128; ++dwKey) {
                 if ((channel.soundingKeys[dwKey / 64] >> (dwKey % 64)) & 1)
-                    SendToSlot(nSlot, MIDI_STATUS_NOTE_OFF | static_cast<DWORD>(nChannel) | dwKey << 8);
+                    SendToSlot16(nSlot, MIDI_STATUS_NOTE_OFF | static_cast<DWORD>(nChannel) | dwKey << 8);
             }
             channel.soundingKeys[0] = channel.soundingKeys[1] = 0;
             channel.bySoundingCount = 0;
         }
-        SendToSlot(nSlot, ControllerMessage(nChannel, CONTROLLER_ALL_SOUND_OFF));
-        SendToSlot(nSlot, ControllerMessage(nChannel, CONTROLLER_ALL_NOTES_OFF));
+        SendToSlot16(nSlot, ControllerMessage(nChannel, CONTROLLER_ALL_SOUND_OFF));
+        SendToSlot16(nSlot, ControllerMessage(nChannel, CONTROLLER_ALL_NOTES_OFF));
     }
-}
-
-void CloseSlot(int nSlot)
-{
-    CMidiEngineLockTurn lock;
-    tagEngineState16& state = EngineState();
-    HMIDIOUT16 hmo = state.slots[nSlot];
-    if (nSlot == state.metronome.bySlot)
-        SendPendingClickOff(true, true);
-    SilenceSlot(nSlot);
-    if (state.volumes[nSlot].dwSavedVolume != 0)
-        MidiOutSetVolume16(hmo, state.volumes[nSlot].dwSavedVolume);
-    MidiOutReset16(hmo);
-    MidiOutClose16(hmo);
-    state.slots[nSlot] = nullptr;
 }
 
 // Asks the device to apply the slot's volume; a device that cannot makes
@@ -203,14 +181,42 @@ bool IsSlotOpen(int nSlot)
     return nSlot >= 0 && nSlot < ENGINE_SLOT_COUNT && EngineState().slots[nSlot] != nullptr;
 }
 
+void SendToSlot16(int nSlot, DWORD dwMessage)
+{
+    if (HMIDIOUT16 hmo = EngineState().slots[nSlot])
+        MidiOutShortMsg16(hmo, dwMessage);
+}
+
+MMRESULT OpenSlot16(int nSlot)
+{
+    return MidiOutOpen16(&EngineState().slots[nSlot], nSlot == 0 ? MAPPER_DEVICE : static_cast<UINT>(nSlot - 1), 0,
+                         0, 0);
+}
+
+void CloseSlot16(int nSlot)
+{
+    CMidiEngineLockTurn lock;
+    tagEngineState16& state = EngineState();
+    HMIDIOUT16 hmo = state.slots[nSlot];
+    if (nSlot == state.metronome.bySlot)
+        SendPendingClickOff(true, true);
+    SilenceSlot(nSlot);
+    if (state.volumes[nSlot].dwSavedVolume != 0)
+        MidiOutSetVolume16(hmo, state.volumes[nSlot].dwSavedVolume);
+    MidiOutReset16(hmo);
+    MidiOutClose16(hmo);
+    state.slots[nSlot] = nullptr;
+}
+
+
 void SendPendingClickOff(bool bAccent, bool bBeat)
 {
     tagMetronome16& metronome = EngineState().metronome;
     if (IsSlotOpen(metronome.bySlot)) {
         if (bBeat && metronome.bBeatPending)
-            SendToSlot(metronome.bySlot, metronome.dwBeatOff);
+            SendToSlot16(metronome.bySlot, metronome.dwBeatOff);
         else if (bAccent && metronome.bAccentPending)
-            SendToSlot(metronome.bySlot, metronome.dwAccentOff);
+            SendToSlot16(metronome.bySlot, metronome.dwAccentOff);
     }
     if (bAccent)
         metronome.bAccentPending = FALSE;
@@ -338,13 +344,11 @@ void EnableSound16(DWORD dwSlotMask)
     for (; nSlot < ENGINE_SLOT_COUNT && (dwSlotMask >> nSlot) != 0; ++nSlot) {
         if (((dwSlotMask >> nSlot) & 1) == 0) {
             if (state.slots[nSlot] != nullptr)
-                CloseSlot(nSlot);
+                CloseSlot16(nSlot);
             continue;
         }
         const bool bOpening = state.slots[nSlot] == nullptr;
-        if (bOpening
-            && MidiOutOpen16(&state.slots[nSlot], nSlot == 0 ? MAPPER_DEVICE : static_cast<UINT>(nSlot - 1), 0, 0, 0)
-                   != MMSYSERR_NOERROR)
+        if (bOpening && OpenSlot16(nSlot) != MMSYSERR_NOERROR)
             continue;
         if (nLowestOpen < 0)
             nLowestOpen = nSlot;
@@ -377,7 +381,7 @@ void DisableSound16()
     if (state.bSoundEnabled) {
         for (int nSlot = 0; nSlot < ENGINE_SLOT_COUNT; ++nSlot) {
             if (state.slots[nSlot] != nullptr)
-                CloseSlot(nSlot);
+                CloseSlot16(nSlot);
         }
     }
     state.bSoundEnabled = FALSE;
@@ -420,7 +424,7 @@ int DllEntryPoint(int, int, int, int, int, int)
     CMidiEngineLockTurn lock;
     DisableSound16();
     ResetChannelState16();
-    EngineState().uInputDeviceCount = std::min(midiInGetNumDevs(), MAX_INPUT_DEVICES);
+    EngineState().uInputDeviceCount = std::min(midiInGetNumDevs(), ENGINE_INPUT_COUNT);
     return 1;
 }
 

@@ -121,6 +121,26 @@ struct tagEngineClock16 {
     int32_t nLastClick = -1000;
 };
 
+// MIDI input: thru (echo), the recording and the external clock's run
+// state. The external clock itself is the clock's nExternalClockMs.
+constexpr UINT ENGINE_INPUT_COUNT = 32;
+
+struct tagEngineInput16 {
+    std::array<HMIDIIN, ENGINE_INPUT_COUNT> inputs{};
+    BOOL bRecording = FALSE;
+    DWORD dwRecordInputMask = 1;   // bit d: input device d
+    DWORD dwEchoSlotMask = 0;      // echo is active while not 0
+    DWORD dwSavedEchoInputMask = 0; // bit d + 1: input device d
+    DWORD dwSavedEchoSlotMask = 0;
+    HCIRCBUF16 hRecordBuffer = 0;
+    int32_t nRecordStart = 0;      // engine ms
+    int32_t nRecordEnd = 0x7FFFFFFF;
+    BOOL bFirstInputPending = TRUE;
+    int32_t nRecordOrigin = 0;     // clock source when the input opened
+    int32_t nRecordOffset = 0;     // clock source of the record start
+    BOOL bExternalRunning = FALSE;
+};
+
 struct tagEngineState16 {
     std::array<HMIDIOUT16, ENGINE_SLOT_COUNT> slots{};
     std::array<tagSlotVolume16, ENGINE_SLOT_COUNT> volumes{};
@@ -137,6 +157,7 @@ struct tagEngineState16 {
     HCIRCBUF16 hPlayBuffer = 0;
     HWND hNotificationWindow = nullptr;
     UINT uInputDeviceCount = 0;
+    tagEngineInput16 input;
 };
 
 tagEngineState16& EngineState();
@@ -183,6 +204,11 @@ void ResetChannelState16();
 void RunSlotCommand16(DWORD dwWord, DWORD dwData);
 // The clock's, tempo's and metronome's commands.
 void RunClockCommand16(DWORD dwWord, DWORD dwData);
+// Runs ENGINE_FEED_INPUT: the word's message comes in from input device 0.
+void FeedInput16(DWORD dwWord);
+// The tick's end of the recording range: once the engine time is past the
+// record end, the stop goes through the input callback.
+void CheckRecordEnd16(int32_t nNow);
 // Stores the engine flags and the switches derived from them.
 void SetEngineFlags16(WORD wFlags);
 // The record the next take would take in the buffer's direction, or null
@@ -190,6 +216,13 @@ void SetEngineFlags16(WORD wFlags);
 const EngineEventRecord* PeekNextRecord(const tagCircularBuffer16& buffer);
 // Whether the slot is below 32 and open.
 bool IsSlotOpen(int nSlot);
+// Opens the slot's device (the mapper's null device for slot 0, device
+// slot - 1 otherwise) into the empty slot.
+MMRESULT OpenSlot16(int nSlot);
+// Silences the open slot, puts the device's volume back and closes it.
+void CloseSlot16(int nSlot);
+// Sends a short message to the slot's device, when the slot is open.
+void SendToSlot16(int nSlot, DWORD dwMessage);
 // The pending click's note-off goes to the open metronome slot: the beat's
 // when bBeat and it is pending, else the accent's when bAccent and it is.
 // The flags asked are cleared.

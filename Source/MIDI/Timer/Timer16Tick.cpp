@@ -191,6 +191,7 @@ void RunTick(bool bByTimer, int32_t nTime)
         PostPeriodNotification(*pBuffer, nTick);
     }
     clock.nLastTime = nNow;
+    CheckRecordEnd16(nNow);
     const int32_t nDirection = pBuffer != nullptr ? SignOf(pBuffer->nDirection) : 1;
     int32_t nSignedNow = nDirection * nNow;
     if (bByTimer)

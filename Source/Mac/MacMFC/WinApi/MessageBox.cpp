@@ -118,4 +118,9 @@ void SetMessageBoxHook(MessageBoxHook hook)
     MessageBoxHookSlot() = std::move(hook);
 }
 
+MessageBoxHook GetMessageBoxHook()
+{
+    return MessageBoxHookSlot();
+}
+
 } // namespace tv

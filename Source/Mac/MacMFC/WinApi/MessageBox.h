@@ -54,5 +54,7 @@ int MessageBoxFromWorker(LPCSTR lpText, LPCSTR lpCaption);
 // pressed button. An empty function removes the hook.
 using MessageBoxHook = std::function<int(QMessageBox&)>;
 void SetMessageBoxHook(MessageBoxHook hook);
+// The hook in place (empty without one), to put back after a scoped one.
+MessageBoxHook GetMessageBoxHook();
 
 } // namespace tv
