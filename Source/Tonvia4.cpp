@@ -432,7 +432,8 @@ CDocument* CTonvia4App::OpenWithTemplate(CDocTemplate* pTemplate, const char* lp
 
 void CTonvia4App::ProcessPendingFiles()
 {
-    for (const std::string& strPath : m_pendingFiles)
+    // Each queued path is handed over once.
+    for (const std::string& strPath : std::exchange(m_pendingFiles, {}))
         PostTask([this, strPath] { OpenDocumentFile(strPath.c_str()); });
 }
 

@@ -83,6 +83,11 @@ TEST(Tonvia4App, PathsWaitInTheQueueUntilTheMainWindowExists)
     ASSERT_EQ(app.GetPendingFiles().size(), nBefore + 2);
     EXPECT_EQ(app.GetPendingFiles()[nBefore], "/music/first.zuz");
     EXPECT_EQ(app.GetPendingFiles()[nBefore + 1], "/in/.startrecognition");
+    // Handed over once; the opens it posts are dropped here, so that no
+    // later test's event loop starts a recognition.
+    app.ProcessPendingFiles();
+    EXPECT_TRUE(app.GetPendingFiles().empty());
+    QCoreApplication::removePostedEvents(nullptr, 0);
 }
 
 TEST(Tonvia4App, RunOnGuiThreadRunsInPlaceOrFromTheEventLoop)

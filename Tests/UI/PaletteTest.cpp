@@ -342,7 +342,7 @@ TEST(PaletteBar, AClickSelectsTheToolAndOpensTheSelectorOnItsPage)
     pSelector->ShowWindow(SW_HIDE);
     CToolPaletteState& tools = GetToolPaletteState();
     tools.ClearToolSelection(TRUE);
-    tools.SetModeFlags(CToolPaletteState::MODE_MASK, CToolPaletteState::MODE_SELECT);
+    tools.SetModeFlags(CToolPaletteState::MODE_MASK | CToolPaletteState::MODE_STEM_UP, CToolPaletteState::MODE_SELECT);
 
     auto* pNotes = dynamic_cast<CPaletteBar*>(tools.GetPaletteBars()[1]);
     CTVToolBtn* pQuarter = GetPaletteBarButton(pNotes, 3);
