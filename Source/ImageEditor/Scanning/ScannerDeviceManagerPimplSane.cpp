@@ -170,6 +170,17 @@ DibImage* CScannerDeviceManagerPimplSane::Scan()
     return pImage;
 }
 
+void CScannerDeviceManagerPimplSane::CancelStartedFrame()
+{
+    // A back end's reader thread may be cancelled asynchronously; cancelled
+    // while it still sets itself up (inside the allocator) it would leave
+    // the allocator locked. Its first bytes show it has got past that.
+    SANE_Byte first[16];
+    SANE_Int nLength = 0;
+    sane_read(m_hDevice, first, sizeof(first), &nLength);
+    sane_cancel(m_hDevice);
+}
+
 QImage CScannerDeviceManagerPimplSane::ReadFrame(bool& bStarted)
 {
     bStarted = true;
@@ -195,7 +206,7 @@ QImage CScannerDeviceManagerPimplSane::ReadFrame(bool& bStarted)
         LOG(ERROR) << "Scanning: cannot take a frame of format " << params.format << ", depth " << params.depth
                    << ", " << params.pixels_per_line << " pixels, " << params.bytes_per_line << " bytes x "
                    << params.lines << " lines";
-        sane_cancel(m_hDevice);
+        CancelStartedFrame();
         Q_EMIT GetSignals()->status(ScannerStatusText("Scanning failed"));
         return QImage();
     }
@@ -204,7 +215,7 @@ QImage CScannerDeviceManagerPimplSane::ReadFrame(bool& bStarted)
     QImage image(params.pixels_per_line, params.lines, format);
     if (image.isNull()) {
         LOG(ERROR) << "Scanning: no memory for " << params.pixels_per_line << " x " << params.lines;
-        sane_cancel(m_hDevice);
+        CancelStartedFrame();
         Q_EMIT GetSignals()->status(ScannerStatusText("Scanning failed"));
         return QImage();
     }

@@ -52,6 +52,8 @@ private:
     // The frame read into an image, or a null image after an error (logged
     // and announced); bStarted tells whether sane_start was reached.
     QImage ReadFrame(bool& bStarted);
+    // Ends a frame refused right after its start.
+    void CancelStartedFrame();
     // Announces and logs a failed call.
     void ReportFailure(const char* lpszCall, SANE_Status status);
     // The option's index by name, 0 when the device has none.
