@@ -565,27 +565,31 @@ void CMidiInstrumentSet::MarkAllDirty()
         pInstrument->MarkForReallocation();
 }
 
-void CMidiInstrumentSet::SortForAllocation()
+bool CMidiInstrumentSet::InAllocationOrder(const CMidiInstrument& a, const CMidiInstrument& b)
 {
     const auto partIndex = [](const CStaff* pStaff) {
         const CPart* pPart = pStaff->GetPart();
         return pPart != nullptr ? pPart->GetIndex() : -1;
     };
+    int nVoiceA = 0;
+    int nVoiceB = 0;
+    const CStaff* pStaffA = a.GetStaff(&nVoiceA);
+    const CStaff* pStaffB = b.GetStaff(&nVoiceB);
+    if ((pStaffA != nullptr) != (pStaffB != nullptr))
+        return pStaffA != nullptr;
+    if (pStaffA == nullptr)
+        return std::make_pair(a.GetPort(), a.GetChannel()) < std::make_pair(b.GetPort(), b.GetChannel());
+    if (pStaffA == pStaffB)
+        return nVoiceA < nVoiceB;
+    return std::make_pair(partIndex(pStaffA), pStaffA->GetIndex())
+         < std::make_pair(partIndex(pStaffB), pStaffB->GetIndex());
+}
+
+void CMidiInstrumentSet::SortForAllocation()
+{
     std::stable_sort(m_instruments.begin(), m_instruments.end(),
-                     [&](const std::unique_ptr<CMidiInstrument>& a, const std::unique_ptr<CMidiInstrument>& b) {
-                         int nVoiceA = 0;
-                         int nVoiceB = 0;
-                         const CStaff* pStaffA = a->GetStaff(&nVoiceA);
-                         const CStaff* pStaffB = b->GetStaff(&nVoiceB);
-                         if ((pStaffA != nullptr) != (pStaffB != nullptr))
-                             return pStaffA != nullptr;
-                         if (pStaffA == nullptr)
-                             return std::make_pair(a->GetPort(), a->GetChannel())
-                                  < std::make_pair(b->GetPort(), b->GetChannel());
-                         if (pStaffA == pStaffB)
-                             return nVoiceA < nVoiceB;
-                         return std::make_pair(partIndex(pStaffA), pStaffA->GetIndex())
-                              < std::make_pair(partIndex(pStaffB), pStaffB->GetIndex());
+                     [](const std::unique_ptr<CMidiInstrument>& a, const std::unique_ptr<CMidiInstrument>& b) {
+                         return InAllocationOrder(*a, *b);
                      });
 }
 

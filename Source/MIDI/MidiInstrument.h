@@ -242,6 +242,10 @@ public:
     void SustainOffAll() const;
     // One step deleting every instrument without events but the percussion one.
     void DeleteUnused(COperationManager* pManager);
+    // Whether a comes before b in the allocation's order, which the console
+    // shows too: staff voices by part, staff and voice, then the staffless
+    // instruments by port and channel.
+    static bool InAllocationOrder(const CMidiInstrument& a, const CMidiInstrument& b);
     // The program-naming scheme of the document's score; 0 without one.
     int GetProgramNaming() const;
     // Pan, volume and current program of every used instrument as the
@@ -252,8 +256,7 @@ private:
     // The atom of a recorded validation puts the allocation back.
     friend struct CMidiValueAtoms;
 
-    // The order of the allocation: staves by part and staff, their voices,
-    // then the staffless instruments by port and channel.
+    // Stable, in the allocation's order.
     void SortForAllocation();
     // The instruments it names go back into its order, ahead of any it does
     // not name, with their ports, channels and flags.

@@ -787,8 +787,11 @@ void CMidiTrack::AddEventUse(CMidiInstrument* pInstrument)
 {
     if (pInstrument == nullptr)
         return;
+    if (++m_eventUse[pInstrument] != 1)
+        return;
+    m_useOrder.push_back(pInstrument);
     // The automatic program change is itself a use: it comes with the first.
-    if (++m_eventUse[pInstrument] == 1 && KeepsProgramChanges())
+    if (KeepsProgramChanges())
         EnsureAutoProgramChange(pInstrument);
 }
 
@@ -807,7 +810,10 @@ void CMidiTrack::RemoveEventUse(CMidiInstrument* pInstrument)
         return;
     // Only the automatic program change left: it goes too, and its own
     // removal comes back here once it has left its measure.
-    if (Decrease(m_eventUse, pInstrument) < 2 && (GetStaff() != nullptr || IsDrumTrack()))
+    const int nLeft = Decrease(m_eventUse, pInstrument);
+    if (nLeft == 0)
+        std::erase(m_useOrder, pInstrument);
+    if (nLeft < 2 && (GetStaff() != nullptr || IsDrumTrack()))
         DropAutoProgramChange(pInstrument);
 }
 
@@ -829,9 +835,16 @@ int CMidiTrack::GetInstrumentUseCount(CMidiInstrument* pInstrument) const
 
 std::vector<CMidiInstrument*> CMidiTrack::GetUsedInstruments(BOOL bNotes) const
 {
+    const std::map<CMidiInstrument*, int>& uses = bNotes ? m_noteUse : m_eventUse;
     std::vector<CMidiInstrument*> instruments;
-    for (const auto& [pInstrument, nCount] : bNotes ? m_noteUse : m_eventUse) {
-        if (nCount > 0)
+    for (CMidiInstrument* pInstrument : m_useOrder) {
+        const auto it = uses.find(pInstrument);
+        if (it != uses.end() && it->second > 0)
+            instruments.push_back(pInstrument);
+    }
+    // Note uses come with event uses; any that did not follow last.
+    for (const auto& [pInstrument, nCount] : uses) {
+        if (nCount > 0 && m_eventUse.count(pInstrument) == 0)
             instruments.push_back(pInstrument);
     }
     return instruments;

@@ -163,8 +163,8 @@ public:
     void RemoveNoteUse(CMidiInstrument* pInstrument);
     int GetInstrumentUseCount(CMidiInstrument* pInstrument) const;
     int GetNoteUseCount(CMidiInstrument* pInstrument) const;
-    // The instruments the track's events (its notes) use, in no
-    // particular order.
+    // The instruments the track's events (its notes) use, in the order
+    // the track first used them.
     std::vector<CMidiInstrument*> GetUsedInstruments(BOOL bNotes) const;
     // The instrument of the first program change, else of the first note,
     // else any the events use; null without.
@@ -264,6 +264,8 @@ private:
     CMidiMetaEOT* m_pEndOfTrack = nullptr;
     std::map<CMidiInstrument*, int> m_eventUse;
     std::map<CMidiInstrument*, int> m_noteUse;
+    // The instruments of m_eventUse in the order of their first use.
+    std::vector<CMidiInstrument*> m_useOrder;
 };
 
 } // namespace tv
