@@ -5,6 +5,7 @@
 #include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Controls/ControlWrapper.h"
 #include "Mac/MacMFC/Controls/EditComboBox.h"
+#include "Mac/MacMFC/Controls/QtScrollBar.h"
 #include "Mac/MacMFC/Controls/RadioButtonG.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Controls/StaticColor.h"
@@ -104,7 +105,7 @@ ItemKind KindOfWidget(const QWidget* pWidget)
         return {CONTROL_KIND_TREE, 0};
     if (qobject_cast<const QTableWidget*>(pWidget))
         return {CONTROL_KIND_LIST_CTRL, 0};
-    if (qobject_cast<const QScrollBar*>(pWidget))
+    if (qobject_cast<const QScrollBar*>(pWidget) || qobject_cast<const TVQtScrollBar*>(pWidget))
         return {CONTROL_KIND_SCROLL_BAR, 0};
     if (qobject_cast<const QSlider*>(pWidget))
         return {CONTROL_KIND_SLIDER, 0};
