@@ -257,6 +257,30 @@ TEST_F(MidiTrackTest, DrumTracksKeepOneProgramChangePerInstrument)
     EXPECT_EQ(doc.HintNumbers(), (std::vector<int>{CMidiHint::instrumentsChanged, CMidiHint::instrumentsChanged}));
 }
 
+TEST_F(MidiTrackTest, UsedInstrumentsComeInTheOrderOfTheirFirstUse)
+{
+    CMidiInstrument* a = NewInstrument();
+    CMidiInstrument* b = NewInstrument();
+    CMidiInstrument* c = NewInstrument();
+    using List = std::vector<CMidiInstrument*>;
+    for (CMidiInstrument* pInstrument : {c, a, b, c})
+        m_pTrack->AddEventUse(pInstrument);
+    EXPECT_EQ(m_pTrack->GetUsedInstruments(FALSE), (List{c, a, b}));
+    m_pTrack->AddNoteUse(b);
+    m_pTrack->AddNoteUse(a);
+    EXPECT_EQ(m_pTrack->GetUsedInstruments(TRUE), (List{a, b}));
+    // An instrument that stops being used and comes back is used last.
+    m_pTrack->RemoveEventUse(c);
+    EXPECT_EQ(m_pTrack->GetUsedInstruments(FALSE), (List{c, a, b}));
+    m_pTrack->RemoveEventUse(c);
+    EXPECT_EQ(m_pTrack->GetUsedInstruments(FALSE), (List{a, b}));
+    m_pTrack->AddEventUse(c);
+    EXPECT_EQ(m_pTrack->GetUsedInstruments(FALSE), (List{a, b, c}));
+    m_pTrack->RemoveNoteUse(a);
+    EXPECT_EQ(m_pTrack->GetUsedInstruments(TRUE), (List{b}));
+    EXPECT_EQ(m_pTrack->GetUsedInstruments(FALSE), (List{a, b, c}));
+}
+
 TEST_F(MidiTrackTest, PlainTracksKeepNoAutomaticProgramChange)
 {
     CMidiInstrument& piano = *NewInstrument();
