@@ -73,6 +73,13 @@
 #include "UI/SymbolDialogRunners.h"
 #include "UI/TrillPropDlg.h"
 #include "UI/TupletPropertiesDlg.h"
+#include "Mac/MacMFC/Controls/ScrollBar.h"
+#include "MIDI/Editor/MidiBaseFrame.h"
+#include "MIDI/Editor/MidiConsoleChannelsWidget.h"
+#include "MIDI/Editor/TrPlDlg.h"
+#include "MIDI/Midi.h"
+#include "UI/SliderStyle.h"
+#include "UI/Theme.h"
 #include "UI/DynaChunkPropDlg.h"
 #include "UI/ExpressionDlg.h"
 #include "Score/Part.h"
@@ -1211,10 +1218,48 @@ int SaveDrumPatternDialogs(tv::CTonvia4App& app)
     return nFailures;
 }
 
+// The console's channel area over a document's MIDI model in the light and
+// the dark theme: console_channels_NAME_light.png and _dark.png.
+int SaveConsoleChannels(tv::CDocument* pDocument, const QString& strName)
+{
+    auto* pScoreDocument = dynamic_cast<tv::CTonvia4Doc*>(pDocument);
+    tv::CMidi* pMidi = pScoreDocument != nullptr ? pScoreDocument->GetMidi() : nullptr;
+    if (pMidi == nullptr) {
+        std::printf("FAILED console_channels_%s: no MIDI document\n", strName.toUtf8().constData());
+        return 1;
+    }
+    tv::CTheme* pAppTheme = tv::GetCurrentTheme();
+    const QPalette appPalette = QApplication::palette();
+    tv::CLightTheme light;
+    tv::CDarkTheme dark;
+    int nFailures = 0;
+    for (const auto& [pTheme, lpszTheme] : {std::pair<tv::CTheme*, const char*>{&light, "light"}, {&dark, "dark"}}) {
+        tv::SetCurrentTheme(pTheme);
+        // Widgets with a style sheet take the application's palette, as the
+        // program sets it for its theme.
+        QPalette palette = appPalette;
+        pTheme->ApplyToPalette(palette);
+        QApplication::setPalette(palette);
+        tv::TVQtMidiConsoleChannelsWidget channels;
+        channels.setAutoFillBackground(true);
+        tv::CTrPlDlg container(pMidi);
+        container.Attach(&channels);
+        container.RebuildStrips();
+        channels.SetColumnWidths(pMidi->GetScore() != nullptr);
+        channels.resize(1000, 360);
+        channels.show();
+        nFailures += !Save(&channels, QString("console_channels_%1_%2.png").arg(strName, lpszTheme));
+        channels.hide();
+    }
+    tv::SetCurrentTheme(pAppTheme);
+    QApplication::setPalette(appPalette);
+    return nFailures;
+}
+
 int main(int argc, char* argv[])
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: screenshots FOLDER [SCORE]\n");
+        std::fprintf(stderr, "usage: screenshots FOLDER [SCORE [MIDI]]\n");
         return 2;
     }
     g_folder = QString::fromLocal8Bit(argv[1]);
@@ -1231,6 +1276,7 @@ int main(int argc, char* argv[])
     tv::InstallStatusBarWidgetMakers();
     tv::RegisterSettingsPages(tv::CLanguageManager::GetSupportedLanguageNames());
     tv::SetShowFrameStatusBarHook(&tv::ShowFrameStatusBar);
+    tv::SetSliderStyleBuilder(&tv::SliderStyleSheet);
     tv::SetPageSetupDialogRunner(&tv::CDialogDocumentPageSetup::Run);
     tv::SetAddEmptyPagesDialogRunner(&tv::CAddEmptyPagesDlg::Run);
     tv::SetHeaderDialogRunner(&tv::CFirstPageDlg::Run);
@@ -1265,6 +1311,8 @@ int main(int argc, char* argv[])
     tv::TVQtActionManager::Instance()->UpdateAllActions();
 
     int nFailures = 0;
+    if (argc > 2 && app.GetActiveView() != nullptr)
+        nFailures += SaveConsoleChannels(app.GetActiveView()->GetDocument(), "score");
     tv::CToolPaletteState& tools = tv::GetToolPaletteState();
     const std::vector<tv::IPaletteBar*>& bars = tools.GetPaletteBars();
     for (size_t i = 0; i < bars.size(); ++i)
@@ -1355,6 +1403,11 @@ int main(int argc, char* argv[])
                                         {"Chord symbols", "settings_chord_symbols.png"},
                                         {"Playback", "settings_playback.png"}});
     nFailures += SaveDrumPatternDialogs(app);
+    if (argc > 3) {
+        // The MIDI window's conversion hint would wait for a click.
+        app.SetBool(tv::PROPERTY_SHOW_MIDI_CONVERSION_HINT, false);
+        nFailures += SaveConsoleChannels(app.OpenDocumentFile(argv[3]), "midi");
+    }
     app.CloseAllDocuments(TRUE);
     return nFailures == 0 ? 0 : 1;
 }
