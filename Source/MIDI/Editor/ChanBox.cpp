@@ -11,7 +11,7 @@ constexpr COLORREF CHAN_BOX_BLACK = 0;
 // Up to this weighted sum of red, twice green and blue the colour is dark.
 constexpr unsigned int CHAN_BOX_DARK_LIMIT = 384;
 
-unsigned int ColorByte(COLORREF crColor, int nShift)
+unsigned int ChanBoxColorByte(COLORREF crColor, int nShift)
 {
     return (crColor >> nShift) & 0xFF;
 }
@@ -31,7 +31,8 @@ void CChanBox::SetChannel(int nChannel)
 
 void CChanBox::SetColor(COLORREF crColor)
 {
-    const unsigned int nWeight = ColorByte(crColor, 0) + 2 * ColorByte(crColor, 8) + ColorByte(crColor, 16);
+    const unsigned int nWeight =
+        ChanBoxColorByte(crColor, 0) + 2 * ChanBoxColorByte(crColor, 8) + ChanBoxColorByte(crColor, 16);
     m_crText = nWeight <= CHAN_BOX_DARK_LIMIT ? CHAN_BOX_WHITE : CHAN_BOX_BLACK;
     if (m_hWnd == nullptr)
         return;
@@ -49,9 +50,9 @@ int CChanBox::SetChannelAndColor(int nChannel, COLORREF crColor)
 QString CChanBox::ColorToRgbText(COLORREF crColor)
 {
     return QStringLiteral("rgb(%1, %2, %3);")
-        .arg(ColorByte(crColor, 0))
-        .arg(ColorByte(crColor, 8))
-        .arg(ColorByte(crColor, 16));
+        .arg(ChanBoxColorByte(crColor, 0))
+        .arg(ChanBoxColorByte(crColor, 8))
+        .arg(ChanBoxColorByte(crColor, 16));
 }
 
 } // namespace tv

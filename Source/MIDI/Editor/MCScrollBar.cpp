@@ -9,7 +9,7 @@ namespace tv {
 
 namespace {
 
-QAbstractSlider* SliderWidget(const CScrollBar* pBar)
+QAbstractSlider* FaderSliderWidget(const CScrollBar* pBar)
 {
     return pBar != nullptr ? qobject_cast<QAbstractSlider*>(pBar->m_hWnd) : nullptr;
 }
@@ -36,13 +36,13 @@ BOOL CMCScrollBar::Attach(CScrollBar* pBar)
 
 int CMCScrollBar::GetPos() const
 {
-    const QAbstractSlider* pSlider = SliderWidget(m_pSlider);
+    const QAbstractSlider* pSlider = FaderSliderWidget(m_pSlider);
     return pSlider != nullptr ? pSlider->value() : 0;
 }
 
 void CMCScrollBar::GetRange(int* pMin, int* pMax) const
 {
-    const QAbstractSlider* pSlider = SliderWidget(m_pSlider);
+    const QAbstractSlider* pSlider = FaderSliderWidget(m_pSlider);
     if (pSlider == nullptr)
         return;
     if (pMin != nullptr)
@@ -53,7 +53,7 @@ void CMCScrollBar::GetRange(int* pMin, int* pMax) const
 
 int CMCScrollBar::SetPos(int nPos, BOOL /*bRedraw*/)
 {
-    QAbstractSlider* pSlider = SliderWidget(m_pSlider);
+    QAbstractSlider* pSlider = FaderSliderWidget(m_pSlider);
     if (pSlider == nullptr)
         return 0;
     const QSignalBlocker blocker(pSlider);
@@ -63,7 +63,7 @@ int CMCScrollBar::SetPos(int nPos, BOOL /*bRedraw*/)
 
 void CMCScrollBar::SetRange(int nMin, int nMax)
 {
-    if (QAbstractSlider* pSlider = SliderWidget(m_pSlider)) {
+    if (QAbstractSlider* pSlider = FaderSliderWidget(m_pSlider)) {
         const QSignalBlocker blocker(pSlider);
         pSlider->setRange(nMin, nMax);
     }
@@ -71,13 +71,13 @@ void CMCScrollBar::SetRange(int nMin, int nMax)
 
 void CMCScrollBar::SetPageSize(int nPage)
 {
-    if (QAbstractSlider* pSlider = SliderWidget(m_pSlider))
+    if (QAbstractSlider* pSlider = FaderSliderWidget(m_pSlider))
         pSlider->setPageStep(nPage);
 }
 
 void CMCScrollBar::SetLineSize(int nLine)
 {
-    if (QAbstractSlider* pSlider = SliderWidget(m_pSlider))
+    if (QAbstractSlider* pSlider = FaderSliderWidget(m_pSlider))
         pSlider->setSingleStep(nLine);
 }
 

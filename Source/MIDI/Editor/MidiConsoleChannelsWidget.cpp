@@ -96,8 +96,10 @@ struct tagMidiConsoleChannelsForm {
         labelVolume = HeaderLabel(widgetHeader, "labelVolume", "Volume");
         labelPan = HeaderLabel(widgetHeader, "labelPan", "Balance");
         labelTransposition = HeaderLabel(widgetHeader, "labelTransposition", "Transp.");
-        for (QWidget* pHeader : Header())
-            headerLayout->addWidget(pHeader, 0, qobject_cast<QLabel*>(pHeader) != nullptr ? Qt::AlignVCenter : Qt::Alignment());
+        for (QWidget* pHeader : Header()) {
+            const bool bLabel = qobject_cast<QLabel*>(pHeader) != nullptr;
+            headerLayout->addWidget(pHeader, 0, bLabel ? Qt::AlignVCenter : Qt::Alignment());
+        }
         verticalLayout->addWidget(widgetHeader);
 
         frame_3 = Line(pForm, "frame_3");
@@ -320,7 +322,9 @@ TVQtMidiConsoleChannelsScrollAreaWidget* TVQtMidiConsoleChannelsWidget::GetScrol
 
 QWidget* TVQtMidiConsoleChannelsWidget::GetHeaderWidget(int nColumn) const
 {
-    return nColumn >= 0 && nColumn < COLUMN_COUNT ? ChannelsForm(*this).Header()[static_cast<size_t>(nColumn)] : nullptr;
+    if (nColumn < 0 || nColumn >= COLUMN_COUNT)
+        return nullptr;
+    return ChannelsForm(*this).Header()[static_cast<size_t>(nColumn)];
 }
 
 QToolButton* TVQtMidiConsoleChannelsWidget::GetPartNameButton() const

@@ -78,7 +78,7 @@ QWidget* StripFader(QWidget* pParent, const char* lpszName, const char* lpszLayo
 }
 
 // A window object forgets a widget that was deleted before it.
-void ForgetDeletedWidget(CWnd& wnd, const QPointer<QWidget>& pWidget)
+void StripForgetDeletedWidget(CWnd& wnd, const QPointer<QWidget>& pWidget)
 {
     if (!pWidget.isNull())
         return;
@@ -193,7 +193,7 @@ CTrPlayCtrls::~CTrPlayCtrls()
             delete pWidget.data();
     }
     for (int k = 0; k < FIELD_COUNT; ++k)
-        ForgetDeletedWidget(*GetFieldWindow(k), m_fieldWidgets[static_cast<size_t>(k)]);
+        StripForgetDeletedWidget(*GetFieldWindow(k), m_fieldWidgets[static_cast<size_t>(k)]);
 }
 
 void CTrPlayCtrls::BindWindows()

@@ -143,9 +143,9 @@ TEST(ConsoleVoiceBox, ShowsTheNumberFromOneAndPicksAReadableTextColour)
         EXPECT_EQ(box.SetChannelAndColor(c.nChannel, c.crBackground), 0);
         EXPECT_EQ(widget.text().toStdString(), c.lpszText);
         EXPECT_EQ(box.GetTextColor(), c.crText);
-        EXPECT_EQ(widget.styleSheet(), QStringLiteral("QPushButton { border: none; background: %1; color: %2; width: 30}\n")
-                                           .arg(CChanBox::ColorToRgbText(c.crBackground),
-                                                CChanBox::ColorToRgbText(c.crText)));
+        const QString sheet = QStringLiteral("QPushButton { border: none; background: %1; color: %2; width: 30}\n");
+        EXPECT_EQ(widget.styleSheet(),
+                  sheet.arg(CChanBox::ColorToRgbText(c.crBackground), CChanBox::ColorToRgbText(c.crText)));
     }
     // The colour text carries its own semicolon: the sheet doubles it.
     box.SetColor(0x804080);

@@ -86,9 +86,9 @@ public:
 
 // A score of two parts, each of one named staff with a chord, and two
 // instrument templates of the same name.
-class TwoPartScoreDocument : public midi_test::ConversionDocument {
+class TwoPartStripScoreDocument : public midi_test::ConversionDocument {
 public:
-    TwoPartScoreDocument()
+    TwoPartStripScoreDocument()
     {
         for (const char* lpszName : {"Flute", "Cello"}) {
             CSystemManager& manager = AddPart(1, 2);
@@ -275,7 +275,7 @@ TEST_F(TrackStripTest, RefreshingWritesWithTheWidgetsSignalsBlocked)
 
 TEST_F(TrackStripTest, AScoreDocumentShowsTheNameBoxAndALockBoxThatRefusesInput)
 {
-    TwoPartScoreDocument doc;
+    TwoPartStripScoreDocument doc;
     CTrPlDlg& container = Rebuild(&doc.midi);
     ASSERT_EQ(container.GetStrips().size(), 2u);
     m_pChannels->resize(1100, 300);
