@@ -145,7 +145,7 @@ TEST(Tonvia4Doc, AZuzFileOpensIntoTheDocumentsOwnScore)
     EXPECT_EQ(app.GetString(PROPERTY_LAST_SCORE_FOLDER).ToQString(), TestDataPath("zuz/"));
 }
 
-TEST(Tonvia4Doc, PlayPausePausesWhereItIsAndStopAndRewindGoBackToTheStart)
+TEST(Tonvia4Doc, PlayPausePausesWhereItIsStopGoesBackToTheStartAndRewindBeforeIt)
 {
     PreparedApp();
     TestDoc document;
@@ -162,13 +162,17 @@ TEST(Tonvia4Doc, PlayPausePausesWhereItIsAndStopAndRewindGoBackToTheStart)
     EXPECT_FALSE(pMidi->IsPlaying());
     EXPECT_TRUE(pMidi->IsPaused());
     EXPECT_EQ(pController->GetPosition(), 480);
+    // Rewind stops without playing on, the position before the start.
     document.Rewind();
     EXPECT_FALSE(pMidi->IsPaused());
-    EXPECT_EQ(pController->GetPosition(), 0);
+    EXPECT_EQ(pController->GetPosition(), -1);
     document.PlayPause();
+    ASSERT_TRUE(pMidi->IsPlaying());
     document.Rewind();
-    EXPECT_TRUE(pMidi->IsPlaying());
+    EXPECT_FALSE(pMidi->IsPlaying());
+    EXPECT_EQ(pController->GetPosition(), -1);
     EXPECT_EQ(pController->GetPlayTick(), 0);
+    document.PlayPause();
     document.Stop();
     EXPECT_FALSE(pMidi->IsPlaying());
     EXPECT_TRUE(pController->IsRewound());
@@ -856,7 +860,7 @@ TEST(Tonvia4Doc, PlaybackSettingsAddUpdateAndRemoveTheStyles)
     document.SetVisibleInt(8324, 7);
     document.SetVisibleInt(8326, 20);
     document.SetVisibleBool(8322, true);
-    document.UpdatePlaybackStyles();
+    document.ApplyPlaybackStyles();
     ASSERT_EQ(styles.GetCount(), 2);
     EXPECT_EQ(styles.GetStyle(0)->GetKind(), CMidiNoteGroup::kindSwing);
     auto* pRandom = static_cast<CMidiRandomStyle*>(styles.FindStyle(CMidiNoteGroup::kindRandom));
@@ -866,14 +870,14 @@ TEST(Tonvia4Doc, PlaybackSettingsAddUpdateAndRemoveTheStyles)
     EXPECT_EQ(pTrack->GetStyles().FindStyle(CMidiNoteGroup::kindRandom), pRandom);
 
     document.SetVisibleInt(8324, 9);
-    document.UpdatePlaybackStyles();
+    document.ApplyPlaybackStyles();
     EXPECT_EQ(styles.FindStyle(CMidiNoteGroup::kindRandom), pRandom);
     EXPECT_EQ(pRandom->GetTimingAmount(), 9);
     EXPECT_EQ(styles.GetCount(), 2);
 
     document.SetVisibleBool(8322, false);
     document.SetVisibleBool(8323, false);
-    document.UpdatePlaybackStyles();
+    document.ApplyPlaybackStyles();
     EXPECT_EQ(styles.GetCount(), 0);
     EXPECT_EQ(pTrack->GetStyles().GetCount(), 0);
 }
