@@ -54,6 +54,9 @@ TVQtDialog* BuildAssociateForm(CAssociateDlg* pDlg)
     pDialog->setObjectName("CAssociateDlg");
     pDialog->setWindowTitle(AssociateText("Associate Image Files"));
     pDialog->resize(932, 518);
+    // The dialogs take their natural size when they open: this form keeps
+    // its own as the least.
+    pDialog->setMinimumSize(932, 518);
     auto* pGrid = new QGridLayout(pForm);
     pGrid->setObjectName("gridLayout");
 

@@ -493,9 +493,8 @@ void CTonvia4Doc::AskForMissingPageImages()
         break;
     }
     case CImageAssociateNotFoundDlg::choiceAssociate:
-        // Runs once the score's window is open.
-        if (CWnd* pMainWnd = AfxGetMainWnd())
-            pMainWnd->PostMessage(WM_COMMAND, ID_ASSOCIATE_IMAGE_FILES, 0);
+        // The score view's command: it runs once the score's window shows.
+        m_bAssociateWhenShown = 1;
         break;
     default:
         break;
@@ -902,6 +901,11 @@ void CTonvia4Doc::OnTimer(UINT_PTR nIDEvent)
 
 void CTonvia4Doc::OnShownAfterOpening()
 {
+    if (m_bAssociateWhenShown) {
+        m_bAssociateWhenShown = 0;
+        if (CWnd* pMainWnd = AfxGetMainWnd())
+            pMainWnd->PostMessage(WM_COMMAND, ID_ASSOCIATE_IMAGE_FILES, 0);
+    }
     if (!m_bRecovered)
         return;
     m_bRecovered = 0;

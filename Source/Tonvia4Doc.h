@@ -235,7 +235,8 @@ public:
     static void SetFrameTitleSuffix(CView* pView, const CString& strText);
     // Timer 1 is the one-minute autosave tick.
     void OnTimer(UINT_PTR nIDEvent) override;
-    // A retrieved file, once shown, offers Save As under a new name; then
+    // Once shown: the association of page images when the user asked for
+    // it on opening; a retrieved file offers Save As under a new name, then
     // the next leftover autosave file is retrieved.
     void OnShownAfterOpening() override;
     // The first paint after an open logs its time since the open began.
@@ -343,6 +344,9 @@ private:
 
     BYTE m_bBusy = 0;
     bool m_bStepTimeRecording = false;
+    // The user chose to associate the page images again when the open
+    // missed them: the view's command runs once the window shows.
+    BYTE m_bAssociateWhenShown = 0;
     BYTE m_bSaveAsRequired = 0;
     CDrumData m_pendingPattern;
     BYTE m_bRecovered = 0;

@@ -193,6 +193,9 @@ BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParent
 {
     m_hWnd = this;
     AttachWidget();
+    // The manager was made in the constructor, before the window had its
+    // widget for the application-wide keys.
+    TVQtActionManager::Instance()->InstallWindowShortcuts();
     if (!CMDIFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext))
         return FALSE;
     SetMainMenuBar(static_cast<int>(nIDResource));

@@ -542,26 +542,34 @@ TEST(Tonvia4Doc, TheMissingImageAnswerSearchesAssociatesOrIgnores)
 
 TEST(Tonvia4Doc, TheAssociateAnswerRunsItsCommandAfterTheScoreOpened)
 {
-    PreparedApp();
+    CTonvia4App& app = PreparedApp();
     apptest::MainWindow();
+    apptest::CloseAllDocuments();
     MovedPageImage moved;
     ScriptedMessageBoxes boxes;
     ModalFailSafe failSafe;
-    ModalDriver driver([](TVQtDialog* pDialog) {
+    bool bAssociating = false;
+    ModalDriver driver([&](TVQtDialog* pDialog) {
+        if (pDialog->objectName() == "CAssociateDlg") {
+            bAssociating = true;
+            pDialog->buttonBox()->button(QDialogButtonBox::Cancel)->click();
+            return true;
+        }
         if (pDialog->objectName() != "CImageAssociateNotFoundDlg")
             return false;
         pDialog->findChild<QRadioButton*>("radioButtonOpen")->click();
         pDialog->buttonBox()->button(QDialogButtonBox::Ok)->click();
-        return true;
+        return false;
     });
-    TestDoc document;
-    EXPECT_TRUE(document.OnOpenDocument(moved.Path("images.zuz").toUtf8().constData()));
-    // Nothing runs before the open ends; the command comes from the queue.
+    // The score's window is open before the association dialog comes from
+    // the queue.
+    CDocument* pDocument = app.OpenDocumentFile(moved.Path("images.zuz").toUtf8().constData());
+    ASSERT_NE(pDocument, nullptr);
+    EXPECT_FALSE(bAssociating);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return bAssociating; }, 5000));
     EXPECT_TRUE(boxes.Texts().empty());
-    EXPECT_TRUE(ProcessEventsUntil([&] { return !boxes.Texts().empty(); }, 5000));
-    ASSERT_EQ(boxes.Texts().size(), 1u);
-    EXPECT_EQ(boxes.Texts()[0], "Associating image files is not available in this version.");
     EXPECT_FALSE(failSafe.Fired());
+    apptest::CloseAllDocuments();
 }
 
 TEST(Tonvia4Doc, RecognitionSettingsStartAtTheirDefaults)

@@ -15,9 +15,16 @@
 #include "UI/DialogUndoRedo.h"
 #include "UI/MainFrame.h"
 #include "UI/MiniConsole.h"
+#include "UI/ScrStrucModel.h"
+#include "Score/Part.h"
+#include "Score/SystemManager.h"
+#include "Mac/MacMFC/QtDialog.h"
+#include "../Mac/MacMFC/ModalDriver.h"
 #include "Undo/OperationManager.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QStatusBar>
@@ -163,6 +170,57 @@ TEST_F(MainFrameCommands, TheRedoListIsAsHighAsItsStepsAllow)
     }
 }
 
+// Score Structure on three open scores: Cancel makes nothing; OK with the
+// structure as it opened makes one new score per described document, in
+// the list's order.
+TEST(MainFrameScoreStructure, EachDescribedDocumentBecomesANewScoreInOrder)
+{
+    apptest::MainWindow();
+    apptest::CloseAllDocuments();
+    std::vector<CTonvia4Doc*> sources;
+    for (const char* pszName : {"zuz/score_v586.zuz", "zuz/clef_changes.zuz", "zuz/collide_chords.zuz"}) {
+        sources.push_back(dynamic_cast<CTonvia4Doc*>(
+            apptest::PreparedApp().OpenDocumentFile(TestDataPath(pszName).toUtf8().constData())));
+        ASSERT_NE(sources.back(), nullptr) << pszName;
+        QCoreApplication::processEvents();
+    }
+    apptest::ScriptedMessageBoxes boxes;
+    for (const auto button : {QDialogButtonBox::Cancel, QDialogButtonBox::Ok}) {
+        SCOPED_TRACE(button == QDialogButtonBox::Ok ? "OK" : "Cancel");
+        bool bRan = false;
+        ModalDriver answer([&](TVQtDialog* pDialog) {
+            if (pDialog->objectName() != "CScrStrucDlg")
+                return false;
+            bRan = true;
+            pDialog->buttonBox()->button(button)->click();
+            return true;
+        });
+        ModalFailSafe failSafe(20000);
+        FrameAction(ID_SCORE_STRUCTURE)->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(bRan);
+        EXPECT_FALSE(failSafe.Fired());
+        const std::vector<CDocument*> documents = CScrStrucSourceMap::OpenScoreDocuments();
+        if (button == QDialogButtonBox::Cancel) {
+            EXPECT_EQ(documents.size(), 3u);
+            continue;
+        }
+        ASSERT_EQ(documents.size(), 6u);
+        for (size_t d = 0; d < 3; ++d) {
+            SCOPED_TRACE(d);
+            auto* pMade = dynamic_cast<CTonvia4Doc*>(documents[3 + d]);
+            ASSERT_NE(pMade, nullptr);
+            ASSERT_NE(pMade->GetScore(), nullptr);
+            const CPart* pBuilt = pMade->GetScore()->GetPart(0);
+            const CPart* pSource = sources[d]->GetScore()->GetPart(0);
+            ASSERT_NE(pBuilt, nullptr);
+            EXPECT_EQ(pBuilt->GetSystemManager()->GetSystemCount(), pSource->GetSystemManager()->GetSystemCount());
+            EXPECT_EQ(pBuilt->GetSystemManager()->GetStaffCount(), pSource->GetSystemManager()->GetStaffCount());
+        }
+    }
+    apptest::CloseAllDocuments();
+}
+
 // A score window's status bar, with its tool search, in the main window as
 // the program has it.
 TEST(MainFrameToolSearch, CtrlFPutsTheFocusInTheToolSearch)
@@ -190,7 +248,7 @@ TEST(MainFrameToolSearch, CtrlFPutsTheFocusInTheToolSearch)
     EXPECT_TRUE(std::ranges::any_of(keys, [](const tagDefaultShortcut& key) {
         return key.nID == static_cast<int>(ID_FOCUS_TOOL_SEARCH) && key.strKeys == "Ctrl+F" && key.bMainWindow;
     }));
-    FrameAction(ID_FOCUS_TOOL_SEARCH)->trigger();
+    QTest::keyClick(&frame, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(pSearch->hasFocus());
     EXPECT_EQ(pSearch->selectedText(), "clef");
     pSearch->clear();
