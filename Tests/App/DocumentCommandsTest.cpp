@@ -6,12 +6,21 @@
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/CmdUI.h"
 #include "Resources/ResourceIds.h"
+#include "Mac/MacMFC/Controls/SpinBox.h"
+#include "Mac/MacMFC/QtDialog.h"
+#include "Score/Score.h"
+#include "Undo/Operation.h"
+#include "Undo/OperationHistory.h"
+#include "../Mac/MacMFC/ModalDriver.h"
 #include "UI/BlueTabBar.h"
 #include "../Playback/StillEngineTick.h"
 #include "../TestData.h"
 #include "Tonvia4Doc.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -144,6 +153,44 @@ TEST_F(DocumentCommands, CommandsAreEnabledAsTheirModelAndWindowsAllow)
     DocCommandState state;
     empty.UpdateIfMidi(&state);
     EXPECT_FALSE(state.bEnabled);
+}
+
+// "Default Tempo...": the dialog opens on the score's tempo; OK sets the
+// new one as one undo step, Cancel changes nothing.
+TEST_F(DocumentCommands, DefaultTempoIsSetAsOneUndoStepOnOk)
+{
+    ASSERT_NE(m_pDocument, nullptr);
+    CScore* pScore = m_pDocument->GetScore();
+    int nBeatUnit = 0;
+    int nDots = 0;
+    int nTempo = 0;
+    pScore->GetDefaultTempo(nBeatUnit, nDots, nTempo);
+    const UINT nStepsBefore = m_pDocument->GetHistory().GetUndoCount();
+    for (const auto button : {QDialogButtonBox::Cancel, QDialogButtonBox::Ok}) {
+        SCOPED_TRACE(button == QDialogButtonBox::Ok ? "OK" : "Cancel");
+        bool bRan = false;
+        ModalDriver answer([&](TVQtDialog* pDialog) {
+            if (pDialog->objectName() != "CTempoDlg")
+                return false;
+            bRan = true;
+            auto* pEdit = pDialog->findChild<TVQtSpinBox*>("spinBox")->GetLineEdit();
+            EXPECT_EQ(pEdit->text(), QString::number(nTempo));
+            pEdit->setText(QString::number(nTempo + 10));
+            pDialog->buttonBox()->button(button)->click();
+            return true;
+        });
+        ModalFailSafe failSafe;
+        Action(ID_DEFAULT_TEMPO)->trigger();
+        EXPECT_TRUE(bRan);
+        EXPECT_FALSE(failSafe.Fired());
+    }
+    int nNewUnit = 0;
+    int nNewDots = 0;
+    int nNewTempo = 0;
+    pScore->GetDefaultTempo(nNewUnit, nNewDots, nNewTempo);
+    EXPECT_EQ(nNewTempo, nTempo + 10);
+    ASSERT_EQ(m_pDocument->GetHistory().GetUndoCount(), nStepsBefore + 1);
+    EXPECT_EQ(m_pDocument->GetHistory().GetCurrentOperation()->GetNameId(), IDS_SET_DEFAULT_TEMPO);
 }
 
 TEST_F(DocumentCommands, TheRecordingSettingsFlipTheirStoredFlag)
