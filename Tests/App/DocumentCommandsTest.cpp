@@ -193,6 +193,35 @@ TEST_F(DocumentCommands, DefaultTempoIsSetAsOneUndoStepOnOk)
     EXPECT_EQ(m_pDocument->GetHistory().GetCurrentOperation()->GetNameId(), IDS_SET_DEFAULT_TEMPO);
 }
 
+// "Instrument Templates...": OK records the voices table as one undo step;
+// either way the Playback page comes to the front.
+TEST_F(DocumentCommands, InstrumentTemplatesAreOneUndoStepAndShowThePlaybackPage)
+{
+    ASSERT_NE(m_pDocument, nullptr);
+    CBlueTabBar* pBar = apptest::MainWindow().GetModeTabBar();
+    const UINT nStepsBefore = m_pDocument->GetHistory().GetUndoCount();
+    for (const auto button : {QDialogButtonBox::Cancel, QDialogButtonBox::Ok}) {
+        SCOPED_TRACE(button == QDialogButtonBox::Ok ? "OK" : "Cancel");
+        pBar->SelectModePage(PAGE_NOTE_EDITOR);
+        bool bRan = false;
+        ModalDriver answer([&](TVQtDialog* pDialog) {
+            if (pDialog->objectName() != "CInstrumentTemplatesDlg")
+                return false;
+            bRan = true;
+            pDialog->buttonBox()->button(button)->click();
+            return true;
+        });
+        ModalFailSafe failSafe;
+        Action(ID_INSTRUMENT_TEMPLATES)->trigger();
+        EXPECT_TRUE(bRan);
+        EXPECT_FALSE(failSafe.Fired());
+        EXPECT_EQ(pBar->CurrentModeBit(), PAGE_PLAYBACK);
+        EXPECT_EQ(m_pDocument->GetHistory().GetUndoCount(),
+                  nStepsBefore + (button == QDialogButtonBox::Ok ? 1 : 0));
+    }
+    EXPECT_EQ(m_pDocument->GetHistory().GetCurrentOperation()->GetNameId(), IDS_CHANGE_SCORE_VOICES);
+}
+
 TEST_F(DocumentCommands, TheRecordingSettingsFlipTheirStoredFlag)
 {
     ASSERT_NE(m_pDocument, nullptr);
