@@ -1,5 +1,6 @@
 #include "Tonvia4.h"
 
+#include "AssociateDlg.h"
 #include "Autosave.h"
 #include "ImageEditor/RecognitionDlg.h"
 #include "ImageEditor/Scanning/ScannerDeviceManager.h"
@@ -123,6 +124,7 @@ CTonvia4App::CTonvia4App(int& argc, char** argv)
         if (CTonvia4App* pApp = GetTonvia4App())
             pApp->RefreshMidiConsole();
     });
+    CTonvia4View::SetImageAssociationRunner(&RunImageAssociation);
     m_pPropertiesCommit = std::make_unique<CTonvia4PropertiesCommit>(*this);
     SetPropertiesCommitHook(m_pPropertiesCommit.get());
 }

@@ -109,9 +109,6 @@ constexpr UINT PROPERTY_ASK_MIDI_ARTICULATIONS = 1443;
 // for the time they write, leaving the document as it was.
 constexpr UINT PROPERTY_CENTER_MUSIC_ON_PAGE = 52;
 
-// View > Associate Image Files.
-constexpr UINT ID_ASSOCIATE_IMAGE_FILES = 32814;
-
 // Kinds of the MIDI view templates, the index of their table.
 constexpr int MIDI_VIEW_PIANO_ROLL = 0;
 constexpr int MIDI_VIEW_EVENT_LIST = 1;

@@ -613,10 +613,6 @@ void CTonvia4App::RegisterCommands(TVQtActionManager& manager)
     command(ID_MIDI_SETUP, &App::OnMidiSetup);
     command(ID_DEVELOPMENT_BUILD_NOTICE, &App::OnDevelopmentBuildNotice);
     updated(ID_SOUND_TONE, &App::OnSoundTone, &App::OnUpdateSoundTone);
-    // The association dialog is still to come; the missing-image question
-    // posts this command.
-    manager.RegisterCommand<App>(kTargetApplication, ID_ASSOCIATE_IMAGE_FILES,
-                                 [](App*) { CTonvia4Doc::ReportUnavailable("Associating image files"); });
 }
 
 } // namespace tv

@@ -5,7 +5,6 @@
 #include "IO/ZuzWriter.h"
 #include "IO/MusicXML_Export/MusicXmlWriter.h"
 #include "MIDI/Editor/MidiView.h"
-#include "MIDI/Jukebox.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiHint.h"
 #include "MIDI/MidiFileReader.h"
@@ -15,10 +14,8 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiTrackEvent.h"
-#include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/AfxFunctions.h"
 #include "Mac/MacMFC/AfxState.h"
-#include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Controls/CheckedMessageBox.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/FileDialog.h"
@@ -42,7 +39,6 @@
 #include "Tonvia4.h"
 #include "TonviaMultiDocTemplate.h"
 #include "UI/ChildFrame.h"
-#include "UI/BlueTabBar.h"
 #include "UI/MainFrame.h"
 #include "UI/MiniConsole.h"
 #include "UI/NewRirDlg.h"
@@ -50,7 +46,6 @@
 #include "Undo/OperationManager.h"
 
 #include <QCoreApplication>
-#include <QKeySequence>
 #include <QLocale>
 
 #include <chrono>
@@ -468,7 +463,7 @@ BOOL CTonvia4Doc::OpenMusicXml(LPCSTR lpszPathName)
     }
     if (!m_pMidi->RebuildFromScore())
         LOG(WARNING) << "The music of " << lpszPathName << " has no MIDI model: it plays nothing";
-    UpdatePlaybackStyles();
+    ApplyPlaybackStyles();
     if (CTonvia4App* pApp = CTonvia4App::GetTonvia4App())
         pApp->SetModeForView(VIEW_KIND_SCORE, false);
     return TRUE;
@@ -498,9 +493,8 @@ void CTonvia4Doc::AskForMissingPageImages()
         break;
     }
     case CImageAssociateNotFoundDlg::choiceAssociate:
-        // Runs once the score's window is open.
-        if (CWnd* pMainWnd = AfxGetMainWnd())
-            pMainWnd->PostMessage(WM_COMMAND, ID_ASSOCIATE_IMAGE_FILES, 0);
+        // The score view's command: it runs once the score's window shows.
+        m_bAssociateWhenShown = 1;
         break;
     default:
         break;
@@ -540,7 +534,7 @@ void CTonvia4Doc::CreateMidiFromScore(bool bBuildLater)
         return;
     }
     m_pMidi->SyncWithScore(m_pScore.get());
-    UpdatePlaybackStyles();
+    ApplyPlaybackStyles();
 }
 
 CMidi* CTonvia4Doc::GetMidi()
@@ -554,7 +548,7 @@ void CTonvia4Doc::OnMidiModelBuilt(CMidi* pMidi)
 {
     if (pMidi != m_pMidi.get())
         return;
-    UpdatePlaybackStyles();
+    ApplyPlaybackStyles();
     if (GetMiniConsoleMidi() == pMidi)
         SetMiniConsoleMidi(pMidi);
 }
@@ -621,66 +615,6 @@ void CTonvia4Doc::OnFileSaveAsMusicXml()
         return;
     const int nFormat = FormatOfFileType(nType);
     WriteFile(WithExtensionOf(CString(strChosen), nFormat), nFormat, false);
-}
-
-void CTonvia4Doc::RegisterCommands(TVQtActionManager& manager)
-{
-    manager.RegisterCommand<CTonvia4Doc>(
-        kTargetDocument, static_cast<int>(ID_SAVE_AS_MUSICXML), [](CTonvia4Doc* pDoc) { pDoc->OnFileSaveAsMusicXml(); },
-        [](CTonvia4Doc* pDoc, CCmdUI* pCmdUI) { pCmdUI->Enable(pDoc->HasOwnScore()); });
-    const auto enableWithMidi = [](CTonvia4Doc* pDoc, CCmdUI* pCmdUI) { pCmdUI->Enable(pDoc->HasMidi()); };
-    manager.RegisterCommand<CTonvia4Doc>(
-        kTargetDocument, static_cast<int>(ID_DOCUMENT_PLAY_PAUSE), [](CTonvia4Doc* pDoc) { pDoc->PlayPause(); },
-        enableWithMidi);
-    manager.RegisterCommand<CTonvia4Doc>(
-        kTargetDocument, static_cast<int>(ID_DOCUMENT_STOP), [](CTonvia4Doc* pDoc) { pDoc->Stop(); }, enableWithMidi);
-    manager.RegisterCommand<CTonvia4Doc>(
-        kTargetDocument, static_cast<int>(ID_DOCUMENT_REWIND), [](CTonvia4Doc* pDoc) { pDoc->Rewind(); },
-        enableWithMidi);
-}
-
-void CTonvia4Doc::CreatePlaybackShortcuts(CWnd* pMainWnd)
-{
-    if (pMainWnd == nullptr || pMainWnd->m_hWnd == nullptr)
-        return;
-    for (const auto& [lpszKeys, nID] : {std::pair{",", ID_DOCUMENT_REWIND}, std::pair{" ", ID_DOCUMENT_PLAY_PAUSE}}) {
-        CreateShortcut(
-            QKeySequence(QString::fromLatin1(lpszKeys)), pMainWnd->m_hWnd,
-            [nID = static_cast<int>(nID)] {
-                if (TVQtAction* pAction = TVQtActionManager::Instance()->FindAction(nID))
-                    pAction->trigger();
-                if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()); pFrame != nullptr
-                                                                                && pFrame->GetModeTabBar() != nullptr)
-                    pFrame->GetModeTabBar()->SelectModePage(PAGE_PLAYBACK);
-            },
-            Qt::ApplicationShortcut);
-    }
-}
-
-void CTonvia4Doc::PlayPause()
-{
-    if (GetMidi() == nullptr)
-        return;
-    if (m_pMidi->IsPlaying())
-        m_pMidi->Pause();
-    else if (!IsJukeboxPlaying())
-        m_pMidi->Play();
-}
-
-void CTonvia4Doc::Stop()
-{
-    if (m_pMidi != nullptr)
-        m_pMidi->Stop();
-}
-
-void CTonvia4Doc::Rewind()
-{
-    if (GetMidi() == nullptr)
-        return;
-    const BOOL bWasPlaying = m_pMidi->IsPlaying();
-    m_pMidi->Stop();
-    if (bWasPlaying)
-        m_pMidi->Play();
 }
 
 BOOL CTonvia4Doc::OnSaveDocument(LPCSTR lpszPathName)
@@ -967,6 +901,11 @@ void CTonvia4Doc::OnTimer(UINT_PTR nIDEvent)
 
 void CTonvia4Doc::OnShownAfterOpening()
 {
+    if (m_bAssociateWhenShown) {
+        m_bAssociateWhenShown = 0;
+        if (CWnd* pMainWnd = AfxGetMainWnd())
+            pMainWnd->PostMessage(WM_COMMAND, ID_ASSOCIATE_IMAGE_FILES, 0);
+    }
     if (!m_bRecovered)
         return;
     m_bRecovered = 0;

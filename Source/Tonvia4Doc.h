@@ -21,6 +21,7 @@
 
 namespace tv {
 
+class CCmdUI;
 class CMidi;
 class CMultiOperation;
 class COperationManager;
@@ -43,6 +44,15 @@ constexpr int SAVE_FORMAT_SMF0 = 1;
 constexpr int SAVE_FORMAT_SMF1 = 2;
 constexpr int SAVE_FORMAT_MUSICXML = 3;
 
+// Document properties of the playback styles: swing, the randomizer and
+// its start-time and velocity percentages.
+constexpr UINT PROPERTY_SWING = 8322;
+constexpr UINT PROPERTY_RANDOMIZE = 8323;
+constexpr UINT PROPERTY_RANDOM_TIMING = 8324;
+constexpr UINT PROPERTY_RANDOM_VELOCITY = 8326;
+// The update hint of a play position set back before the start.
+constexpr int HINT_PLAY_POSITION_RESET = 12;
+
 class CTonvia4Doc : public CDocument,
                     public IPropertiesOwner,
                     public CScoreDocument,
@@ -63,7 +73,7 @@ public:
     // amounts 8324 and 8326) while the document asks for them; a changed
     // amount re-renders. After a whole build and whenever the properties
     // change.
-    void UpdatePlaybackStyles();
+    void ApplyPlaybackStyles();
     static void DeclareSharedProperties(IPropertiesOwner& owner);
 
     // Fills the new document as the application's flags word asks: the
@@ -134,15 +144,47 @@ public:
     // "Save as MusicXML...": the save dialog with the MusicXML type chosen.
     void OnFileSaveAsMusicXml();
     // Playback of the document's MIDI model: Play-Pause plays from the
-    // position or pauses; Stop stops and rewinds; Rewind goes back to the
-    // range start, playing on when it played.
+    // position or pauses; Stop stops and rewinds; Rewind stops and sets the
+    // position before the start, which the MIDI views and the console hear
+    // of (hint 12). None of them plays while the jukebox does.
     void PlayPause();
     void Stop();
     void Rewind();
     // Application-wide on the main window: "," rewinds and Space plays or
     // pauses the active document; either then shows the Playback page.
     static void CreatePlaybackShortcuts(CWnd* pMainWnd);
+    // The document's command table, for any CTonvia4Doc. Commands whose
+    // dialog, window or view the program does not have stay disabled.
     static void RegisterCommands(TVQtActionManager& manager);
+    // Enabled with a MIDI model while the jukebox does not play.
+    void UpdateIfMidi(CCmdUI* pCmdUI) const;
+    // Recording is not offered on this platform: Record, Record New Track
+    // and Step Time Recording keep the playback window ready and are never
+    // enabled.
+    void ToggleRecord();
+    void ToggleStepTimeRecording();
+    // "ZUZ View": the frame of the first score view with an editing
+    // context comes to the front.
+    void ShowScoreView();
+    // "Default Tempo...": the score's default tempo in the tempo dialog,
+    // set as one undo step on OK.
+    void EditDefaultTempo();
+    // "Instrument Templates...": the score's voices in their dialog, the
+    // changed table one undo step; then the Playback page and every view.
+    void EditInstrumentTemplates();
+    // The automatic drum-track pattern from the MIDI model, preset from the
+    // document's pattern, whose name and style follow an OK.
+    void CreateDrumTrack();
+    // Enabled when the MIDI model's percussion instruments are used by an
+    // event.
+    void UpdateDrumTrack(CCmdUI* pCmdUI) const;
+    // Swing (8322) and the randomizer (8323) on or off, then the styles
+    // and every view follow.
+    void TogglePlaybackStyle(UINT nProperty);
+    // Enabled and checked from the property for a document of its own score
+    // and model; otherwise disabled, checked only for a model of its own
+    // with the property set.
+    void UpdatePlaybackStyle(UINT nProperty, CCmdUI* pCmdUI) const;
     // The framework's save of a closing document.
     BOOL OnSaveDocument(LPCSTR lpszPathName) override;
     // Writes the document in one of the SAVE_FORMAT_ formats. ZUZ is the
@@ -193,7 +235,8 @@ public:
     static void SetFrameTitleSuffix(CView* pView, const CString& strText);
     // Timer 1 is the one-minute autosave tick.
     void OnTimer(UINT_PTR nIDEvent) override;
-    // A retrieved file, once shown, offers Save As under a new name; then
+    // Once shown: the association of page images when the user asked for
+    // it on opening; a retrieved file offers Save As under a new name, then
     // the next leftover autosave file is retrieved.
     void OnShownAfterOpening() override;
     // The first paint after an open logs its time since the open began.
@@ -300,6 +343,10 @@ private:
     BOOL MusicXmlExportTask(CProgressInterface* pProgress, const CString& strPath);
 
     BYTE m_bBusy = 0;
+    bool m_bStepTimeRecording = false;
+    // The user chose to associate the page images again when the open
+    // missed them: the view's command runs once the window shows.
+    BYTE m_bAssociateWhenShown = 0;
     BYTE m_bSaveAsRequired = 0;
     CDrumData m_pendingPattern;
     BYTE m_bRecovered = 0;

@@ -18,10 +18,6 @@ namespace {
 constexpr const char* kTimesNewRoman = "Times New Roman";
 constexpr UINT PROPERTY_TEXT_STYLES_BUTTON = 8292;
 constexpr UINT PROPERTY_LAST_MEASURE_NUMBERS = 8299;
-constexpr UINT PROPERTY_SWING = 8322;
-constexpr UINT PROPERTY_RANDOMIZE = 8323;
-constexpr UINT PROPERTY_RANDOM_TIMING = 8324;
-constexpr UINT PROPERTY_RANDOM_VELOCITY = 8326;
 
 CString DocLiteralText(const char* lpszText)
 {
@@ -86,7 +82,7 @@ void CTonvia4Doc::RegisterProperties()
     DeclareInt(PROPERTY_LAST_MEASURE_NUMBERS, false, 2);
 }
 
-void CTonvia4Doc::UpdatePlaybackStyles()
+void CTonvia4Doc::ApplyPlaybackStyles()
 {
     // A model still to build takes the styles once built.
     if (m_pMidi == nullptr || m_pMidi->IsBuildPending())

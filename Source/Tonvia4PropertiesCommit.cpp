@@ -32,7 +32,7 @@ void CTonvia4PropertiesCommit::OnPropertiesCommitted()
         pScore->ApplyTimeSignatureLock();
         pScore->RebuildMidiLinks();
         pScore->RefreshVerticalEvents();
-        pDocument->UpdatePlaybackStyles();
+        pDocument->ApplyPlaybackStyles();
         if (CScoreContext* pContext = pView->GetContext())
             pContext->RefreshAfterEdit();
         pView->UpdateAllViews();

@@ -653,9 +653,10 @@ constexpr UINT ID_RETURN_TO_MAIN_VIEW = 33199;
 // Prints the score into a PDF file.
 constexpr UINT ID_SAVE_AS_PDF = 34106;
 // The drum-pattern commands: the part's percussion map, and the pattern
-// saved.
+// made from the document's percussion and saved (the document's command,
+// which the drum-pattern banner's "Save Pattern" runs too).
 constexpr UINT ID_PERCUSSION_MAP = 22446;
-constexpr UINT ID_SAVE_DRUM_PATTERN = 22466;
+constexpr UINT ID_CREATE_DRUM_TRACK = 22466;
 
 // The application's commands, in the order it registers them.
 constexpr UINT ID_FILE_NEW = 57600;
@@ -700,6 +701,53 @@ constexpr UINT ID_SAVE_AS_MP3 = 64719;
 constexpr UINT ID_DOCUMENT_PLAY_PAUSE = 32869;
 constexpr UINT ID_DOCUMENT_STOP = 32870;
 constexpr UINT ID_DOCUMENT_REWIND = 32871;
+// The document's further commands: its dialogs, the second Play-Pause, the
+// playback console, the MIDI views, recording (never enabled on this
+// platform) and its settings, and the playback styles.
+constexpr UINT ID_INSTRUMENT_TEMPLATES = 32816;
+constexpr UINT ID_DEFAULT_TEMPO = 32889;
+constexpr UINT ID_PLAY_RANGE = 32881;
+constexpr UINT ID_PLAY_PAUSE_ALTERNATE = 32922;
+constexpr UINT ID_PLAYBACK_CONSOLE = 32872;
+constexpr UINT ID_CONVERT_MIDI_TO_SCORE = 32890;
+constexpr UINT ID_SHOW_SCORE_VIEW = 33224;
+constexpr UINT ID_OPEN_OVERVIEW = 33133;
+constexpr UINT ID_OPEN_KARAOKE_VIEW = 33134;
+constexpr UINT ID_OPEN_PIANO_ROLL = 33131;
+constexpr UINT ID_OPEN_EVENT_LIST = 33132;
+constexpr UINT ID_CHOOSE_MIDI_VIEW = 22411;
+constexpr UINT ID_RECORD = 22442;
+constexpr UINT ID_RECORD_NEW_TRACK = 33176;
+constexpr UINT ID_STEP_TIME_RECORDING = 22459;
+constexpr UINT ID_EXTERNAL_TIMER = 22450;
+constexpr UINT ID_SYNCHRO_START = 22451;
+constexpr UINT ID_RECORD_METRONOME = 22453;
+constexpr UINT ID_METRONOME_SETTINGS = 22474;
+constexpr UINT ID_RANDOMIZER = 32800;
+constexpr UINT ID_SWING = 32794;
+// View > Associate Image Files (the score view's), which the missing-image
+// question posts too.
+constexpr UINT ID_ASSOCIATE_IMAGE_FILES = 32814;
+// The association dialog's rows: "page %d" and "part %d, page %d".
+constexpr UINT IDS_ASSOCIATE_PAGE_ROW = 24732;
+constexpr UINT IDS_ASSOCIATE_PART_PAGE_ROW = 24731;
+
+// The main window's commands: its view and tool bars, MIDI echo, devices
+// and panic, the task window, print preview's mode command, the console's
+// VST editor, the jukebox and the tool search (Ctrl+F).
+constexpr UINT ID_TABBED_VIEW = 64309;
+constexpr UINT ID_ECHO = 22452;
+constexpr UINT ID_PLAYBACK_SETUP = 22433;
+constexpr UINT ID_TOGGLE_IMAGE_TOOLBAR = 32799;
+constexpr UINT ID_TOGGLE_MAIN_TOOLBAR = 59392;
+constexpr UINT ID_TASK_WINDOW = 32899;
+constexpr UINT ID_TOGGLE_TONVIA_TOOLBAR = 32838;
+constexpr UINT ID_TOGGLE_MIDI_TOOLBAR = 32929;
+constexpr UINT ID_PRINT_PREVIEW_MODE = 34108;
+constexpr UINT ID_VST_EDITOR = 32809;
+constexpr UINT ID_MIDI_PANIC = 22444;
+constexpr UINT ID_JUKEBOX = 22445;
+constexpr UINT ID_FOCUS_TOOL_SEARCH = 64780;
 
 // Web addresses: the maker's home page, the online manual and the online
 // resource; then, by interface language, the update check (empty while the

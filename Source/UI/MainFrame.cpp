@@ -135,8 +135,6 @@ constexpr int ICON_VOICES_HIDDEN = 647958;
 constexpr int VOICE_COLOR_ICONS[] = {ID_VOICE_COLOR, 647906, 647907, 647908};
 constexpr int ALL_PAGE_BITS[] = {PAGE_INPUT_OUTPUT, PAGE_NOTE_EDITOR, PAGE_TOOLS,
                                  PAGE_PLAYBACK,     PAGE_IMAGE_EDITOR, PAGE_PRINT_PREVIEW};
-// The playback console, never shown beside the mini console.
-constexpr int ID_PLAYBACK_CONSOLE = 32872;
 
 } // namespace
 
@@ -195,6 +193,9 @@ BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParent
 {
     m_hWnd = this;
     AttachWidget();
+    // The manager was made in the constructor, before the window had its
+    // widget for the application-wide keys.
+    TVQtActionManager::Instance()->InstallWindowShortcuts();
     if (!CMDIFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext))
         return FALSE;
     SetMainMenuBar(static_cast<int>(nIDResource));
@@ -440,37 +441,12 @@ void CMainFrame::SetModeForView(int nViewKind, bool bFlag)
         m_pMiniConsole->SetEnabled(bConsole);
 }
 
-void CMainFrame::RegisterCommands(TVQtActionManager& manager)
-{
-    manager.RegisterCommand<CMainFrame>(
-        kTargetMainFrame, ID_TOGGLE_MINI_CONSOLE, [](CMainFrame* pFrame) { pFrame->OnMiniConsole(); },
-        [](CMainFrame* pFrame, CCmdUI* pCmdUI) { pFrame->OnUpdateMiniConsole(pCmdUI); });
-    const auto update = [](CMainFrame* pFrame, CCmdUI* pCmdUI) {
-        if (pFrame->m_pMiniConsole != nullptr)
-            pFrame->m_pMiniConsole->OnUpdateCommand(pCmdUI);
-    };
-    const std::pair<int, void (CTVMiniConsole::*)()> transport[] = {
-        {ID_CONSOLE_PLAY_PAUSE, &CTVMiniConsole::OnPlayPause},
-        {ID_CONSOLE_STOP, &CTVMiniConsole::OnStop},
-        {ID_CONSOLE_REWIND, &CTVMiniConsole::OnRewind},
-    };
-    for (const auto& [nCommand, pfnHandler] : transport) {
-        manager.RegisterCommand<CMainFrame>(
-            kTargetMainFrame, nCommand,
-            [pfnHandler](CMainFrame* pFrame) {
-                if (pFrame->m_pMiniConsole != nullptr)
-                    (pFrame->m_pMiniConsole.get()->*pfnHandler)();
-            },
-            update);
-    }
-}
-
 void CMainFrame::OnMiniConsole()
 {
     if (m_pMiniConsole == nullptr)
         return;
     m_pMiniConsole->SetVisible(!m_pMiniConsole->IsVisible());
-    TVQtAction* pPlaybackConsole = TVQtActionManager::Instance()->FindAction(ID_PLAYBACK_CONSOLE);
+    TVQtAction* pPlaybackConsole = TVQtActionManager::Instance()->FindAction(static_cast<int>(ID_PLAYBACK_CONSOLE));
     if (m_pMiniConsole->IsVisible() && pPlaybackConsole != nullptr && pPlaybackConsole->isChecked())
         pPlaybackConsole->trigger();
 }

@@ -73,7 +73,9 @@ public:
     void OnClose() override;
     // Shown, the mini console's window shows when it did at the last close.
     void OnShowWindow(BOOL bShow, UINT nStatus) override;
-    // The mini console's commands: its window (32935) and its transport.
+    // The main window's command table, for exactly this frame. Commands
+    // whose dialog or window the program does not have stay disabled; the
+    // tool-bar commands do nothing and stay enabled.
     static void RegisterCommands(TVQtActionManager& manager);
     QMdiArea* GetMDIArea() override;
 
@@ -113,6 +115,23 @@ public:
     // console.
     void OnMiniConsole();
     void OnUpdateMiniConsole(CCmdUI* pCmdUI);
+    // "Tabbed View" flips property 8350; the update checks it and brings
+    // the MDI area's view mode in line with it.
+    void OnTabbedView();
+    void OnUpdateTabbedView(CCmdUI* pCmdUI);
+    // "Echo" flips property 1429 and starts or stops MIDI thru.
+    void OnEcho();
+    void OnUpdateEcho(CCmdUI* pCmdUI);
+    // Enabled only in print preview (mode 4).
+    void OnUpdatePrintPreviewMode(CCmdUI* pCmdUI);
+    // The console transport: disabled unless the active view's document is
+    // a score document, then as the mini console is.
+    void OnUpdateConsoleTransport(CCmdUI* pCmdUI);
+    // "MIDI Panic": playback stops and every channel falls silent.
+    void OnMidiPanic();
+    // Ctrl+F: the tool search of the status bar shown takes the focus with
+    // its text selected.
+    void OnFocusToolSearch();
     // On every mode page: the Voice Visibility button shows whether voices
     // are visible, the Voice Color button the voice (1 to 4; another voice
     // leaves it as it is).

@@ -131,9 +131,9 @@ TEST(LateMidiBuild, EveryFixtureBuiltAfterItsFirstPaintWritesWhatABuildAtTheOpen
         ASSERT_NE(pAtOnce, nullptr);
         if (c.bSwing) {
             atOnce.Document().SetVisibleBool(LATE_MIDI_SWING, true);
-            atOnce.Document().UpdatePlaybackStyles();
+            atOnce.Document().ApplyPlaybackStyles();
             late.Document().SetVisibleBool(LATE_MIDI_SWING, true);
-            late.Document().UpdatePlaybackStyles();
+            late.Document().ApplyPlaybackStyles();
         }
         EXPECT_TRUE(late.IsBuildPending());
         late.Paint();

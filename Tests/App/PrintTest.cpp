@@ -487,9 +487,8 @@ constexpr const char* DRUM_PATTERN_SCORE = R"(<?xml version="1.0" encoding="UTF-
 )";
 
 // A score of one percussion staff opens with the banner at the top of the
-// score pane; its command buttons are enabled as their commands are (a
-// command without an action leaves its button disabled), and Cancel hides
-// it. Other scores have none.
+// score pane; its command buttons are enabled as their commands are, and
+// Cancel hides it. Other scores have none.
 TEST_F(PrintTest, ADrumPatternOpensWithItsBanner)
 {
     ASSERT_NE(View(), nullptr);
@@ -509,8 +508,12 @@ TEST_F(PrintTest, ADrumPatternOpensWithItsBanner)
     EXPECT_EQ(pBanner->geometry().top(), 0);
     EXPECT_EQ(pBanner->GetOpenMapButton()->text(), "Open Map");
     EXPECT_EQ(pBanner->GetSavePatternButton()->text(), "Save Pattern");
-    EXPECT_EQ(TVQtActionManager::Instance()->FindAction(static_cast<int>(ID_SAVE_DRUM_PATTERN)), nullptr);
-    EXPECT_FALSE(pBanner->GetSavePatternButton()->isEnabled());
+    // "Save Pattern" runs the document's drum-track command, which the
+    // percussion note enables.
+    TVQtAction* pSavePattern = TVQtActionManager::Instance()->FindAction(static_cast<int>(ID_CREATE_DRUM_TRACK));
+    ASSERT_NE(pSavePattern, nullptr);
+    pSavePattern->UpdateCommandUI();
+    EXPECT_TRUE(pBanner->GetSavePatternButton()->isEnabled());
     // "Open Map" follows the percussion map command, which the drum staff
     // enables.
     TVQtAction* pOpenMap = TVQtActionManager::Instance()->FindAction(static_cast<int>(ID_PERCUSSION_MAP));

@@ -21,6 +21,7 @@
 #include "TonviaMultiDocTemplate.h"
 #include "../Mac/MacMFC/ModalDriver.h"
 #include "../ImageEditor/TestPdfFile.h"
+#include "../Recognition/ImageToolkit/BlankTiffPages.h"
 #include "../TestData.h"
 #include "../TestWinApp.h"
 
@@ -40,6 +41,8 @@
 
 namespace tv {
 namespace {
+
+using test::WriteBlankPages;
 
 using apptest::PreparedApp;
 using apptest::ScriptedMessageBoxes;
@@ -98,21 +101,6 @@ private:
     QStringList m_rows;
     ModalDriver m_driver;
 };
-
-// A multi-page TIFF of small blank pages at the resolution.
-void WriteBlankPages(const QString& strPath, int nPages, int nDpi)
-{
-    CGear gear;
-    DibImage* pPage = NewBilevelImage(nDpi, nDpi);
-    ASSERT_NE(pPage, nullptr);
-    SetXResolution(pPage, nDpi);
-    SetYResolution(pPage, nDpi);
-    const int nSet = gear.SetImage(pPage);
-    FreeImage(pPage);
-    ASSERT_EQ(nSet, 0);
-    for (int i = 0; i < nPages; ++i)
-        ASSERT_EQ(gear.WritePage(strPath.toUtf8().constData(), 4, i), 0);
-}
 
 struct TListItem {
     std::string strFile;

@@ -145,7 +145,7 @@ TEST(Tonvia4Doc, AZuzFileOpensIntoTheDocumentsOwnScore)
     EXPECT_EQ(app.GetString(PROPERTY_LAST_SCORE_FOLDER).ToQString(), TestDataPath("zuz/"));
 }
 
-TEST(Tonvia4Doc, PlayPausePausesWhereItIsAndStopAndRewindGoBackToTheStart)
+TEST(Tonvia4Doc, PlayPausePausesWhereItIsStopGoesBackToTheStartAndRewindBeforeIt)
 {
     PreparedApp();
     TestDoc document;
@@ -162,13 +162,17 @@ TEST(Tonvia4Doc, PlayPausePausesWhereItIsAndStopAndRewindGoBackToTheStart)
     EXPECT_FALSE(pMidi->IsPlaying());
     EXPECT_TRUE(pMidi->IsPaused());
     EXPECT_EQ(pController->GetPosition(), 480);
+    // Rewind stops without playing on, the position before the start.
     document.Rewind();
     EXPECT_FALSE(pMidi->IsPaused());
-    EXPECT_EQ(pController->GetPosition(), 0);
+    EXPECT_EQ(pController->GetPosition(), -1);
     document.PlayPause();
+    ASSERT_TRUE(pMidi->IsPlaying());
     document.Rewind();
-    EXPECT_TRUE(pMidi->IsPlaying());
+    EXPECT_FALSE(pMidi->IsPlaying());
+    EXPECT_EQ(pController->GetPosition(), -1);
     EXPECT_EQ(pController->GetPlayTick(), 0);
+    document.PlayPause();
     document.Stop();
     EXPECT_FALSE(pMidi->IsPlaying());
     EXPECT_TRUE(pController->IsRewound());
@@ -538,26 +542,34 @@ TEST(Tonvia4Doc, TheMissingImageAnswerSearchesAssociatesOrIgnores)
 
 TEST(Tonvia4Doc, TheAssociateAnswerRunsItsCommandAfterTheScoreOpened)
 {
-    PreparedApp();
+    CTonvia4App& app = PreparedApp();
     apptest::MainWindow();
+    apptest::CloseAllDocuments();
     MovedPageImage moved;
     ScriptedMessageBoxes boxes;
     ModalFailSafe failSafe;
-    ModalDriver driver([](TVQtDialog* pDialog) {
+    bool bAssociating = false;
+    ModalDriver driver([&](TVQtDialog* pDialog) {
+        if (pDialog->objectName() == "CAssociateDlg") {
+            bAssociating = true;
+            pDialog->buttonBox()->button(QDialogButtonBox::Cancel)->click();
+            return true;
+        }
         if (pDialog->objectName() != "CImageAssociateNotFoundDlg")
             return false;
         pDialog->findChild<QRadioButton*>("radioButtonOpen")->click();
         pDialog->buttonBox()->button(QDialogButtonBox::Ok)->click();
-        return true;
+        return false;
     });
-    TestDoc document;
-    EXPECT_TRUE(document.OnOpenDocument(moved.Path("images.zuz").toUtf8().constData()));
-    // Nothing runs before the open ends; the command comes from the queue.
+    // The score's window is open before the association dialog comes from
+    // the queue.
+    CDocument* pDocument = app.OpenDocumentFile(moved.Path("images.zuz").toUtf8().constData());
+    ASSERT_NE(pDocument, nullptr);
+    EXPECT_FALSE(bAssociating);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return bAssociating; }, 5000));
     EXPECT_TRUE(boxes.Texts().empty());
-    EXPECT_TRUE(ProcessEventsUntil([&] { return !boxes.Texts().empty(); }, 5000));
-    ASSERT_EQ(boxes.Texts().size(), 1u);
-    EXPECT_EQ(boxes.Texts()[0], "Associating image files is not available in this version.");
     EXPECT_FALSE(failSafe.Fired());
+    apptest::CloseAllDocuments();
 }
 
 TEST(Tonvia4Doc, RecognitionSettingsStartAtTheirDefaults)
@@ -856,7 +868,7 @@ TEST(Tonvia4Doc, PlaybackSettingsAddUpdateAndRemoveTheStyles)
     document.SetVisibleInt(8324, 7);
     document.SetVisibleInt(8326, 20);
     document.SetVisibleBool(8322, true);
-    document.UpdatePlaybackStyles();
+    document.ApplyPlaybackStyles();
     ASSERT_EQ(styles.GetCount(), 2);
     EXPECT_EQ(styles.GetStyle(0)->GetKind(), CMidiNoteGroup::kindSwing);
     auto* pRandom = static_cast<CMidiRandomStyle*>(styles.FindStyle(CMidiNoteGroup::kindRandom));
@@ -866,14 +878,14 @@ TEST(Tonvia4Doc, PlaybackSettingsAddUpdateAndRemoveTheStyles)
     EXPECT_EQ(pTrack->GetStyles().FindStyle(CMidiNoteGroup::kindRandom), pRandom);
 
     document.SetVisibleInt(8324, 9);
-    document.UpdatePlaybackStyles();
+    document.ApplyPlaybackStyles();
     EXPECT_EQ(styles.FindStyle(CMidiNoteGroup::kindRandom), pRandom);
     EXPECT_EQ(pRandom->GetTimingAmount(), 9);
     EXPECT_EQ(styles.GetCount(), 2);
 
     document.SetVisibleBool(8322, false);
     document.SetVisibleBool(8323, false);
-    document.UpdatePlaybackStyles();
+    document.ApplyPlaybackStyles();
     EXPECT_EQ(styles.GetCount(), 0);
     EXPECT_EQ(pTrack->GetStyles().GetCount(), 0);
 }

@@ -393,6 +393,15 @@ void TVQtActionManager::InstallDefaultShortcuts()
         else
             pAction->setShortcuts({TranslatedKeys(row.lpszKeys), TranslatedKeys(row.lpszSecondKeys)});
     }
+    InstallWindowShortcuts();
+}
+
+void TVQtActionManager::InstallWindowShortcuts()
+{
+    QWidget* pMainWindow = MainWindowWidget();
+    if (pMainWindow == nullptr || pMainWindow == m_pShortcutWindow)
+        return;
+    m_pShortcutWindow = pMainWindow;
     for (const ShortcutRow& row : kWindowShortcuts)
         AddShortcut(row.nID, TranslatedKeys(row.lpszKeys));
 }

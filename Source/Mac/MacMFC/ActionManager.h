@@ -157,6 +157,10 @@ public:
     // The program's default keys: first the actions' own shortcuts, then the
     // main window's application-wide ones.
     void InstallDefaultShortcuts();
+    // The main window's application-wide keys, once per main window; nothing
+    // while there is none. A manager made before the main window had its
+    // widget gets them when the frame binds the widget.
+    void InstallWindowShortcuts();
     // The keys InstallDefaultShortcuts installs, in its order (an action's
     // second key after its first): those of commands without an action do
     // nothing and are left out.
@@ -190,6 +194,8 @@ private:
     void AddEntry(int nID, TVQtCommandEntry entry);
 
     QPointer<QWidget> m_pMainWindow;
+    // The main window that has the application-wide keys.
+    QPointer<QWidget> m_pShortcutWindow;
     bool m_bUpdatePending = false;
     // In creation order; children of the main window (of the manager while
     // there is none), so they go with it.

@@ -115,7 +115,7 @@ CDrumPatternBanner* CTonvia4View::CreateDrumPatternBanner()
     auto* pLayout = new QVBoxLayout(pViewport);
     pLayout->setContentsMargins(0, 0, 0, 0);
     auto* pBanner = new CDrumPatternBanner(pViewport);
-    BindButtonToCommand(pBanner->GetSavePatternButton(), static_cast<int>(ID_SAVE_DRUM_PATTERN));
+    BindButtonToCommand(pBanner->GetSavePatternButton(), static_cast<int>(ID_CREATE_DRUM_TRACK));
     BindButtonToCommand(pBanner->GetOpenMapButton(), static_cast<int>(ID_PERCUSSION_MAP));
     QObject::connect(pBanner->GetCancelButton(), &QAbstractButton::clicked, pBanner, &QWidget::hide);
     pLayout->addWidget(pBanner);

@@ -235,6 +235,14 @@ public:
     IEditingView* GetPartnerEditingView() const override;
     // Posted to the main window, which routes it to the active view.
     void PostViewCommand(UINT nID) override;
+    // Associate Image Files (32814): the runner the application installs
+    // lets the user link the score's pages to page images and writes the
+    // links, true when it did; the document is then modified, the panes
+    // follow and every view lays the pages out again. The command is off
+    // without a runner or a score.
+    using ImageAssociationRunner = bool (*)(CScore& score);
+    static void SetImageAssociationRunner(ImageAssociationRunner runner);
+    void OnAssociateImageFiles();
     // A new window of the document's template; the context of its score
     // pane, null when none came up.
     CScoreContext* OpenNewEditingView() override;

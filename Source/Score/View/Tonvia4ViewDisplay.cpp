@@ -1,6 +1,7 @@
 // The score view's display commands: the page arrangements, the display
 // options of the score and the document, the score dialogs of transposition,
-// text styles and the chord library, saving, and the scan view window.
+// text styles and the chord library, saving, the association of page
+// images and the scan view window.
 
 #include "Score/View/Tonvia4View.h"
 
@@ -47,7 +48,28 @@ void EnableDisplayCommand(CTonvia4View*, CCmdUI* pCmdUI)
     pCmdUI->Enable(TRUE);
 }
 
+CTonvia4View::ImageAssociationRunner s_pfnImageAssociationRunner = nullptr;
+
 } // namespace
+
+void CTonvia4View::SetImageAssociationRunner(ImageAssociationRunner runner)
+{
+    s_pfnImageAssociationRunner = runner;
+}
+
+void CTonvia4View::OnAssociateImageFiles()
+{
+    CScore* pScore = GetScore();
+    if (s_pfnImageAssociationRunner == nullptr || pScore == nullptr || !s_pfnImageAssociationRunner(*pScore))
+        return;
+    GetDocument()->SetModifiedFlag(TRUE);
+    // The panes follow the images when they all loaded; every view lays the
+    // pages out again either way.
+    if (pScore->HasPageImages() && pScore->AllPageImagesLoaded())
+        ShowChosenPanes();
+    else
+        GetDocument()->UpdateAllViews(nullptr, HINT_RELAYOUT, nullptr);
+}
 
 int CTonvia4View::PartNamesValueOf(UINT nID)
 {
@@ -153,6 +175,11 @@ void CTonvia4View::RegisterDisplayCommands(TVQtActionManager& manager)
         [](CTonvia4View* pView, CCmdUI* pCmdUI) { pView->UpdateDocumentChoice(PROPERTY_PLAY_AS_WRITTEN, 1, pCmdUI); });
     manager.RegisterCommand<CTonvia4View>(kTargetView, static_cast<int>(ID_NO_ACTION), [](CTonvia4View*) {},
                                           &EnableDisplayCommand);
+    manager.RegisterCommand<CTonvia4View>(
+        kTargetView, static_cast<int>(ID_ASSOCIATE_IMAGE_FILES), [](CTonvia4View* pView) { pView->OnAssociateImageFiles(); },
+        [](CTonvia4View* pView, CCmdUI* pCmdUI) {
+            pCmdUI->Enable(s_pfnImageAssociationRunner != nullptr && pView->GetScore() != nullptr);
+        });
     // The image information dialog has no way to the view yet: the entry
     // stays off.
     manager.RegisterCommand<CTonvia4View>(kTargetView, static_cast<int>(ID_IMAGE_INFORMATION), [](CTonvia4View*) {},

@@ -34,6 +34,9 @@ TEST(ViewPrinting, ThePrintZoomFollowsTheSmallerResolution)
     }
 }
 
+// A command id that no class registers.
+constexpr int BANNER_UNREGISTERED_COMMAND = 65000;
+
 // A bound button triggers its command's action and is enabled exactly as
 // the action is, from the binding on; a command without an action gives a
 // disabled button that does nothing.
@@ -60,8 +63,8 @@ TEST(DrumPatternBanner, ButtonsFollowTheirCommandsActions)
         EXPECT_FALSE(pButton->isEnabled());
 
         QPushButton* pMissing = banner.GetOpenMapButton();
-        ASSERT_EQ(TVQtActionManager::Instance()->FindAction(static_cast<int>(ID_SAVE_DRUM_PATTERN)), nullptr);
-        BindButtonToCommand(pMissing, static_cast<int>(ID_SAVE_DRUM_PATTERN));
+        ASSERT_EQ(TVQtActionManager::Instance()->FindAction(BANNER_UNREGISTERED_COMMAND), nullptr);
+        BindButtonToCommand(pMissing, BANNER_UNREGISTERED_COMMAND);
         EXPECT_FALSE(pMissing->isEnabled());
         pMissing->click();
         EXPECT_EQ(nTriggered, 1);
