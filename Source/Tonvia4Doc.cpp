@@ -967,8 +967,10 @@ void CTonvia4Doc::OnTimer(UINT_PTR nIDEvent)
 
 void CTonvia4Doc::OnShownAfterOpening()
 {
-    if (!m_bRecovered)
+    if (!m_bRecovered) {
+        RunAfterRecognitionTasks();
         return;
+    }
     m_bRecovered = 0;
     if (AfxMessageBox(IDS_RETRIEVED_FILE, MB_YESNO | MB_ICONQUESTION) == IDYES)
         OnFileSaveAs();

@@ -21,6 +21,7 @@
 #include "Score/NoteChunk.h"
 #include "Tonvia4Doc.h"
 #include "TonviaMultiDocTemplate.h"
+#include "WelcomeDlg.h"
 #include "../Mac/MacMFC/ModalDriver.h"
 #include "../TestWinApp.h"
 #include "../ImageEditor/Scanning/FakeScannerBackEnd.h"
@@ -379,6 +380,43 @@ TEST(AppCommands, HelpCommandsOpenThePagesOfTheManualWrittenForTheUser)
     // The pages they link to are there too.
     for (const char* lpszFile : {"style.css", "contents.html", "getting-started.html", "terms.html"})
         EXPECT_TRUE(QFile::exists(QDir(GetHelpFolder().ToQString()).filePath(lpszFile))) << lpszFile;
+}
+
+TEST(AppCommands, WithoutALanguageTheHelpHasNoAddressAndOpensNothing)
+{
+    PreparedApp();
+    const quint16 nLanguage = CLanguageManager::GetLanguage();
+    CLanguageManager::SetLanguage(LANGUAGE_NONE);
+    {
+        OpenedUrls opened;
+        ScriptedMessageBoxes boxes;
+        for (const UINT nCommand : {ID_HELP_TABLE_OF_CONTENTS, ID_HELP_SEARCH, ID_HELP_INDEX,
+                                    ID_HELP_KEYBOARD_SHORTCUTS, ID_HELP_GETTING_STARTED})
+            AppAction(nCommand)->trigger();
+        EXPECT_TRUE(opened.Urls().empty());
+        EXPECT_TRUE(boxes.Texts().empty());
+        for (const CString& strAddress : {HelpContentsAddress(), HelpSearchAddress(), HelpIndexAddress(),
+                                          HelpShortcutsAddress(), HelpStartAddress(), UpdatesAddress()})
+            EXPECT_TRUE(strAddress.IsEmpty()) << strAddress.GetString();
+    }
+    // The welcome window's three buttons open their pages.
+    CLanguageManager::SetLanguage(LANGUAGE_ENGLISH);
+    {
+        OpenedUrls opened;
+        CWelcomeDlg dlg;
+        RunModalDialog(dlg, "CWelcomeDlg", [](TVQtDialog* pDialog) {
+            for (const char* pszButton : {"gettingStartedButton", "tableOfContentsButton", "keyboardShortcutsButton"})
+                pDialog->findChild<QPushButton*>(pszButton)->click();
+            EXPECT_TRUE(pDialog->isVisible()) << "the help buttons leave the window open";
+            pDialog->GetOwner()->OnOK();
+        });
+        std::vector<QString> pages;
+        for (const QUrl& url : opened.Urls())
+            pages.push_back(url.toString());
+        EXPECT_EQ(pages, (std::vector<QString>{HelpStartAddress().ToQString(), HelpContentsAddress().ToQString(),
+                                               HelpShortcutsAddress().ToQString()}));
+    }
+    CLanguageManager::SetLanguage(nLanguage);
 }
 
 TEST(AppCommands, TheShortcutsPageListsTheKeysOfTheCommandsTheProgramHas)
