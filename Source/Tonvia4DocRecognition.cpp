@@ -261,6 +261,9 @@ void CTonvia4Doc::RunAfterRecognitionTasks()
     CTonvia4App* pApp = CTonvia4App::GetTonvia4App();
     if (!m_bFromRecognition || m_bAfterRecognitionDone || pApp == nullptr)
         return;
+    // Marked first: each pane of the document asks once it shows, and the
+    // second asks while the report of the first is still open.
+    m_bAfterRecognitionDone = 1;
     // The view's commands reach the active score view, which shows this
     // document now.
     TVQtActionManager* pCommands = TVQtActionManager::FindInstance();
@@ -286,7 +289,6 @@ void CTonvia4Doc::RunAfterRecognitionTasks()
         run(ID_UNIFY_SIGNATURES);
     if (!bImageEditorOpened && pApp->GetVisibleBool(PROPERTY_SAVE_AS_AFTER_RECOGNITION) && pCommands != nullptr)
         pCommands->PostCommand(static_cast<int>(ID_FILE_SAVE_AS));
-    m_bAfterRecognitionDone = 1;
 }
 
 void CTonvia4Doc::OpenPageImagesInEditor()

@@ -70,7 +70,8 @@ QString TaskDescription(const tagTaskButton& button)
 }
 
 constexpr const char* TASK_CLOSE_STYLE =
-    "QToolButton { border: none; image: url(:/icons/task_window/Task_CloseWindow_up.svg); }"
+    "QToolButton { border: none; border-radius: 3px; background: #e3ebf7;"
+    " image: url(:/icons/task_window/Task_CloseWindow_up.svg); }"
     "QToolButton:hover { image: url(:/icons/task_window/Task_CloseWindow_over.svg); }"
     "QToolButton:pressed { image: url(:/icons/task_window/Task_CloseWindow_down.svg); }";
 

@@ -106,6 +106,26 @@ TEST_F(AfterRecognitionTest, TheReportShowsOnceAndItsCheckBoxSwitchesItOff)
     EXPECT_FALSE(failSafe.Fired());
 }
 
+TEST_F(AfterRecognitionTest, ASecondPaneShownWhileTheReportIsOpenShowsNoSecondReport)
+{
+    m_app.SetVisibleBool(PROPERTY_SHOW_RECOGNITION_REPORT, true);
+    AfterRecognitionDoc document;
+    int nShown = 0;
+    ModalDriver driver([&](TVQtDialog* pDialog) {
+        if (pDialog->objectName() != "CSummaryAfterRecogDlg")
+            return false;
+        ++nShown;
+        // The other pane's first task, while this report is open.
+        document.OnShownAfterOpening();
+        pDialog->GetOwner()->EndDialog(IDOK);
+        return true;
+    });
+    ModalFailSafe failSafe;
+    document.OnShownAfterOpening();
+    EXPECT_EQ(nShown, 1);
+    EXPECT_FALSE(failSafe.Fired());
+}
+
 TEST_F(AfterRecognitionTest, WithoutTheSettingOrARecognitionNoReportShows)
 {
     SystemReportAnswer answer("Open Tonvia file", false);
