@@ -12,12 +12,10 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -120,10 +118,7 @@ BOOL CWelcomeDlg::OnInitDialog()
     if (!CDialog::OnInitDialog())
         return FALSE;
     m_hWnd->setFixedSize(m_hWnd->size());
-    if (const QScreen* pScreen = m_hWnd->screen() != nullptr ? m_hWnd->screen() : QGuiApplication::primaryScreen()) {
-        const QRect screen = pScreen->geometry();
-        m_hWnd->move((screen.width() - m_hWnd->width()) / 2, (screen.height() - m_hWnd->height()) / 2);
-    }
+    CentreStartWindow(m_hWnd);
     return TRUE;
 }
 

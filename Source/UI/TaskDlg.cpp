@@ -191,6 +191,15 @@ void InitStartWindowResources()
     (void)bDone;
 }
 
+void CentreStartWindow(QWidget* pWindow)
+{
+    const QScreen* pScreen = pWindow->screen() != nullptr ? pWindow->screen() : QGuiApplication::primaryScreen();
+    if (pScreen == nullptr)
+        return;
+    const QRect screen = pScreen->geometry();
+    pWindow->move((screen.width() - pWindow->width()) / 2, (screen.height() - pWindow->height()) / 2);
+}
+
 CTaskDlg::CTaskDlg(CWnd* pParent) : CDialog(IDD, pParent)
 {
     RegisterDialogFactory(this, [this] {
@@ -224,10 +233,7 @@ BOOL CTaskDlg::OnInitDialog()
 {
     if (!CDialog::OnInitDialog())
         return FALSE;
-    if (const QScreen* pScreen = m_hWnd->screen() != nullptr ? m_hWnd->screen() : QGuiApplication::primaryScreen()) {
-        const QRect screen = pScreen->geometry();
-        m_hWnd->move((screen.width() - m_hWnd->width()) / 2, (screen.height() - m_hWnd->height()) / 2);
-    }
+    CentreStartWindow(m_hWnd);
     g_pOpenTaskWindow = this;
     return TRUE;
 }

@@ -8,11 +8,16 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace tv {
 
 // Registers the pictures of the start windows (banners, the task window's
 // title bar and logo); every call after the first does nothing.
 void InitStartWindowResources();
+// Places a start window at the middle of its screen with its own size; the
+// screen's origin is taken as (0, 0).
+void CentreStartWindow(QWidget* pWindow);
 
 class CTaskDlg : public CDialog {
 public:
