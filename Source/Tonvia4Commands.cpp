@@ -2,6 +2,7 @@
 #include "Tonvia4.h"
 
 #include "AboutDlg.h"
+#include "DownloadManualDlg.h"
 #include "HelpPages.h"
 #include "ImageEditor/RecognitionDlg.h"
 #include "Mac/MacMFC/ActionManager.h"
@@ -414,7 +415,8 @@ void CTonvia4App::ShowAboutDialog(CWnd* pParent)
 
 void CTonvia4App::OnDownloadManual()
 {
-    CTonvia4Doc::ReportUnavailable("Downloading the manual");
+    CDownloadManualDlg dialog;
+    dialog.DoModal();
 }
 
 void CTonvia4App::OnDevelopmentBuildNotice()

@@ -4,6 +4,7 @@
 
 #include "AppTestSupport.h"
 
+#include "AboutDlg.h"
 #include "HelpPages.h"
 #include "ImageEditor/RecognitionDlg.h"
 #include "Mac/MacMFC/ActionManager.h"
@@ -23,6 +24,7 @@
 #include "TonviaMultiDocTemplate.h"
 #include "WelcomeDlg.h"
 #include "../Mac/MacMFC/ModalDriver.h"
+#include "../ScopedEnv.h"
 #include "../TestWinApp.h"
 #include "../ImageEditor/Scanning/FakeScannerBackEnd.h"
 
@@ -486,9 +488,6 @@ TEST(AppCommands, TheSmallDialogsSayWhatTheyMust)
         {ID_DEVELOPMENT_BUILD_NOTICE,
          "This build is ONLY for development purposes. PLEASE DO NOT MAKE IT PUBLIC AVAILABLE!", "Development Build",
          QMessageBox::Warning},
-        {ID_APP_ABOUT, "Tonvia 64\nEdition: Tonvia", "About Tonvia 64", QMessageBox::Information},
-        {ID_DOWNLOAD_MANUAL, "Downloading the manual is not available in this version.", "",
-         QMessageBox::Information},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nCommand);
@@ -501,6 +500,29 @@ TEST(AppCommands, TheSmallDialogsSayWhatTheyMust)
         }
         EXPECT_EQ(boxes.Icons()[0], c.icon);
     }
+    // The manual-download dialog has no form: the framework's notice, which
+    // the test program silences otherwise.
+    {
+        const ScopedEnv notices("TV_NOT_IMPLEMENTED", nullptr);
+        ScriptedMessageBoxes boxes;
+        AppAction(ID_DOWNLOAD_MANUAL)->trigger();
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_EQ(boxes.Texts()[0], "Not implemented yet. ");
+    }
+    // About runs the About box, which waits for the user.
+    int nAboutBoxes = 0;
+    ModalDriver about([&nAboutBoxes](TVQtDialog* pDialog) {
+        if (pDialog->objectName() != "CAboutDlg")
+            return false;
+        ++nAboutBoxes;
+        EXPECT_FALSE(dynamic_cast<CAboutDlg*>(pDialog->GetOwner())->IsAutoClose());
+        pDialog->GetOwner()->OnOK();
+        return true;
+    });
+    ModalFailSafe failSafe;
+    AppAction(ID_APP_ABOUT)->trigger();
+    EXPECT_EQ(nAboutBoxes, 1);
+    EXPECT_FALSE(failSafe.Fired());
 }
 
 TEST(AppCommands, PreferencesRunTheSettingsDialogOverTheProgramsSettings)
