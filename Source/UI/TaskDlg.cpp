@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSpacerItem>
 #include <QToolButton>
@@ -95,7 +96,21 @@ QVBoxLayout* AddTaskCell(CTaskDlg* pDlg, QWidget* pParent, const tagTaskButton& 
         pDlg->ShowFooter(pDlg->GetRestingText());
         return false;
     });
+    // A click ends the window first; its command then runs from the event
+    // loop, so that the command's own windows do not open over this one.
+    const int nCommand = static_cast<int>(task.nCommand);
+    pFilter->AddHandler(QEvent::MouseButtonRelease, [pDlg, pButton, nCommand](QObject*, QEvent* pEvent) {
+        const auto* pMouse = static_cast<QMouseEvent*>(pEvent);
+        if (pMouse->button() != Qt::LeftButton || !pButton->isEnabled()
+            || !pButton->rect().contains(pMouse->position().toPoint()))
+            return false;
+        pButton->setDown(false);
+        pDlg->OnTaskClicked();
+        TVQtActionManager::Instance()->PostCommand(nCommand);
+        return true;
+    });
     pButton->installEventFilter(pFilter);
+    // The keyboard's click runs the command at once, then ends the window.
     QObject::connect(pButton, &QToolButton::clicked, pParent, [pDlg] { pDlg->OnTaskClicked(); });
     pCell->addWidget(pButton, 0, Qt::AlignHCenter);
     auto* pCaption = new QLabel(TaskText(task.pszText), pParent);

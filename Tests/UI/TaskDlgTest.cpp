@@ -3,6 +3,8 @@
 #include "UI/MainFrame.h"
 #include "UI/TaskDlg.h"
 #include "UI/ToolBtn.h"
+#include "HelpPages.h"
+#include "Tonvia4.h"
 
 #include "../App/AppTestSupport.h"
 #include "../Mac/MacMFC/ModalDriver.h"
@@ -10,8 +12,12 @@
 #include <QEvent>
 #include <QHoverEvent>
 #include <QLabel>
+#include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace tv {
 namespace {
@@ -92,6 +98,30 @@ TEST(TaskDlg, ATaskButtonEndsTheWindowWithZeroAndForgetsIt)
     EXPECT_EQ(CTaskDlg::GetOpenTaskWindow(), nullptr);
     // Without an open window, closing does nothing.
     CTaskDlg::CloseTaskWindow();
+}
+
+TEST(TaskDlg, AClickEndsTheWindowBeforeTheButtonsCommandRuns)
+{
+    const TaskWindowShortcut shortcut(QKeySequence("Ctrl+Shift+T"));
+    apptest::PreparedApp();
+    std::vector<QUrl> opened;
+    bool bWindowOpenWhenRun = true;
+    CTonvia4App::SetUrlOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        bWindowOpenWhenRun = CTaskDlg::GetOpenTaskWindow() != nullptr;
+        return true;
+    });
+    const int nResult = RunTaskWindow([](TVQtDialog* pDialog) {
+        auto* pButton = pDialog->findChild<CTVToolBtn*>("btnCustomEdition");
+        QTest::mouseClick(pButton, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    });
+    EXPECT_EQ(nResult, 0);
+    EXPECT_TRUE(opened.empty()) << "the command waits for the window to end";
+    QCoreApplication::processEvents();
+    CTonvia4App::SetUrlOpener({});
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toString(), HelpContentsAddress().ToQString());
+    EXPECT_FALSE(bWindowOpenWhenRun);
 }
 
 } // namespace
