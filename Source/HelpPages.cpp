@@ -1,5 +1,8 @@
 #include "HelpPages.h"
 
+#include "LanguageManager.h"
+#include "Tonvia4.h"
+
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/Paths.h"
 #include "Resources/MenuTemplates.h"
@@ -10,6 +13,7 @@
 #include <QFile>
 #include <QObject>
 #include <QSaveFile>
+#include <QUrl>
 
 #include <vector>
 
@@ -115,6 +119,44 @@ BOOL WriteHelpPages(const CString& strFolder, CString& strError)
             return FALSE;
     }
     return TRUE;
+}
+
+CString HelpPageAddress(UINT nCommand)
+{
+    const CString strPage = GetHelpPageName(nCommand);
+    if (strPage.IsEmpty() || CLanguageManager::GetLanguage() == LANGUAGE_NONE)
+        return CString();
+    return CString(QUrl::fromLocalFile(QDir(GetHelpFolder().ToQString()).filePath(strPage.ToQString())).toString());
+}
+
+CString HelpContentsAddress()
+{
+    return HelpPageAddress(ID_HELP_TABLE_OF_CONTENTS);
+}
+
+CString HelpSearchAddress()
+{
+    return HelpPageAddress(ID_HELP_SEARCH);
+}
+
+CString HelpIndexAddress()
+{
+    return HelpPageAddress(ID_HELP_INDEX);
+}
+
+CString HelpShortcutsAddress()
+{
+    return HelpPageAddress(ID_HELP_KEYBOARD_SHORTCUTS);
+}
+
+CString HelpStartAddress()
+{
+    return HelpPageAddress(ID_HELP_GETTING_STARTED);
+}
+
+CString UpdatesAddress()
+{
+    return CTonvia4App::GetLanguageUrl(IDS_URL_UPDATES_ENGLISH, IDS_URL_UPDATES_GERMAN);
 }
 
 } // namespace tv

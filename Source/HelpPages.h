@@ -17,4 +17,18 @@ CString GetHelpFolder();
 // with the reason in strError, when a page could not be written.
 BOOL WriteHelpPages(const CString& strFolder, CString& strError);
 
+// The maker's help is the program's own manual. The address of a Help
+// command's page (a file URL in the help folder) for the interface
+// language; empty while no language is chosen, and for other ids. The pages
+// are there once WriteHelpPages has written them.
+CString HelpPageAddress(UINT nCommand);
+CString HelpContentsAddress();
+CString HelpSearchAddress();
+CString HelpIndexAddress();
+CString HelpShortcutsAddress();
+CString HelpStartAddress();
+// The maker's updates page for the interface language (strings 63075 and
+// 63076); empty while none is chosen or the build names none.
+CString UpdatesAddress();
+
 } // namespace tv

@@ -53,11 +53,22 @@ CLanguageSettingsDlg::CLanguageSettingsDlg(CLanguageManager* pManager, CWnd* pPa
 
 CLanguageSettingsDlg::~CLanguageSettingsDlg() = default;
 
-void CLanguageSettingsDlg::OnOK()
+void CLanguageSettingsDlg::ApplySelectedName()
 {
     if (auto* pCombo = m_hWnd != nullptr && !IsSpecialHandle(m_hWnd) ? m_hWnd->findChild<QComboBox*>("comboBox") : nullptr)
         CLanguageManager::SetLanguageByName(CString(pCombo->currentText()));
+}
+
+void CLanguageSettingsDlg::OnOK()
+{
+    ApplySelectedName();
     CDialog::OnOK();
+}
+
+void CLanguageSettingsDlg::OnClose()
+{
+    ApplySelectedName();
+    CDialog::OnClose();
 }
 
 } // namespace tv

@@ -18,8 +18,12 @@ public:
 protected:
     // Stores the chosen entry's name as the language, then closes.
     void OnOK() override;
+    // The close button keeps the choice too, then cancels.
+    void OnClose() override;
 
 private:
+    void ApplySelectedName();
+
     CLanguageManager* m_pManager;
 };
 

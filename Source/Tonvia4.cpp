@@ -4,6 +4,8 @@
 #include "Autosave.h"
 #include "ImageEditor/RecognitionDlg.h"
 #include "ImageEditor/Scanning/ScannerDeviceManager.h"
+#include "AboutDlg.h"
+#include "ImageEditor/ZoomWnd.h"
 #include "LanguageSettingsDlg.h"
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/AfxFunctions.h"
@@ -44,6 +46,7 @@
 #include "Tonvia4Doc.h"
 #include "TonviaMultiDocTemplate.h"
 #include "UI/ChildFrame.h"
+#include "UI/MainFrame.h"
 #include "UI/MiniConsole.h"
 #include "UI/PageLayoutsFile.h"
 #include "UI/ScoreFrame.h"
@@ -194,6 +197,9 @@ BOOL CTonvia4App::InitInstance()
         return FALSE;
     }
     m_pMainWnd = pMainFrame;
+    m_pZoomWnd = std::make_unique<CZoomWnd>(pMainFrame);
+    if (m_pZoomWnd->CreateModeless())
+        SetScanViewWindow(m_pZoomWnd.get());
     // Without a sound card the engine still runs with the mapper alone.
     if (!InitMidiPlayback(pMainFrame))
         LOG(WARNING) << "The MIDI engine did not start";
@@ -217,6 +223,8 @@ int CTonvia4App::ExitInstance()
     // From here on a posted task is dropped unrun.
     m_bRunningTasks = false;
     RemoveTaskFilter();
+    SetScanViewWindow(nullptr);
+    m_pZoomWnd.reset();
     CJukebox::DestroyJukebox();
     SetJukeboxDocuments(nullptr);
     ExitMidiPlayback();
@@ -328,12 +336,28 @@ void CTonvia4App::CountLaunch()
         strText.Replace("%1", strNumber);
         AfxMessageBox(strText, MB_ICONINFORMATION);
     }
+    // The first start and every thousandth show the About box, which
+    // closes by itself.
+    if (nLaunch == 1 || nLaunch % kLaunchMilestone == 0) {
+        CAboutDlg dialog(true, AfxGetMainWnd());
+        dialog.DoModal();
+    }
 }
 
 void CTonvia4App::PostStartWindows()
 {
-    if (CAutosave::HasAutosavedFiles())
+    if (CAutosave::HasAutosavedFiles()) {
         PostTask([this] { RecoverAutosavedDocument(); });
+        return;
+    }
+    if (!GetVisibleBool(PROPERTY_SHOW_TASK_WINDOW))
+        return;
+    PostTask([this] {
+        if (auto* pFrame = dynamic_cast<CMainFrame*>(m_pMainWnd)) {
+            pFrame->ShowWelcomeDialog();
+            pFrame->ShowTaskDialog();
+        }
+    });
 }
 
 void CTonvia4App::RecoverAutosavedDocument()

@@ -7,6 +7,7 @@
 // threads onto the GUI thread.
 
 #include "LanguageManager.h"
+#include "ProgramInfo.h"
 #include "Mac/MacMFC/WinApp.h"
 #include "Resources/ResourceIds.h"
 #include "Score/DrumData.h"
@@ -42,6 +43,7 @@ class OcrDictionarySet;
 class OcrWordDictionary;
 class TVQtActionManager;
 class CTonviaMultiDocTemplate;
+class CZoomWnd;
 class CView;
 struct DibImage;
 
@@ -66,9 +68,6 @@ constexpr DWORD APP_FLAG_MIDI_DRUM_TRACK = 0x200000;
 // What the end of a recognition run clears.
 constexpr DWORD APP_FLAGS_RECOGNITION_RUN = 0xA033;
 
-// The word that names this build's edition and its splash images.
-constexpr const char* PROGRAM_EDITION = "Tonvia";
-
 // Template masks: bit n is the n-th template of the document manager.
 constexpr DWORD TEMPLATE_SCORE = 0x1;
 constexpr DWORD TEMPLATE_MIDI_OVERVIEW = 0x2;
@@ -80,6 +79,8 @@ constexpr DWORD TEMPLATE_MIDI_VIEWS = 0x1E;
 
 // The program's settings read by the application layer.
 constexpr UINT PROPERTY_SHOW_TASK_WINDOW = 67;
+constexpr UINT PROPERTY_SHOW_RECOGNITION_REPORT = 8249;
+constexpr UINT PROPERTY_SAVE_AS_AFTER_RECOGNITION = 8250;
 constexpr UINT PROPERTY_WRITE_PROGRAM_PATH = 69;   // into the run marker file
 constexpr UINT PROPERTY_AUTOSAVE_RULE = 112;       // 0 minutes, 1 edits, 2 whichever first, 3 never
 constexpr UINT PROPERTY_AUTOSAVE_MINUTES = 116;
@@ -219,7 +220,7 @@ public:
 
     // The program's preferences over the application's settings.
     void OnPreferences();
-    // The program's name and edition, over the given window.
+    // The About box over the given window, closed by the user.
     void OnAppAbout();
     static void ShowAboutDialog(CWnd* pParent);
     void OnDownloadManual();
@@ -243,6 +244,10 @@ public:
     void OnHelpIndex();
     void OnHelpKeyboardShortcuts();
     void OnHelpGettingStarted();
+    // The Help command's page of the manual for the interface language,
+    // written afresh; nothing while no language is chosen. A page that
+    // cannot be written or shown is reported.
+    static void OpenHelpPage(UINT nCommand);
     // Opens the address the string holds; FALSE, opening nothing, when it
     // is empty.
     static BOOL OpenUrlFromString(UINT nID);
@@ -352,9 +357,12 @@ public:
     // Posts the opening of the first argument after the program that is not
     // a switch; switches may stand before or after it.
     void PostCommandLineFile(const QStringList& arguments);
-    // Counts the start; every 1000th is congratulated.
+    // Counts the start; every 1000th is congratulated. The first and every
+    // 1000th show the About box, which closes by itself.
     void CountLaunch();
-    // Posts the retrieval of leftover autosave files when there are any.
+    // Posts the retrieval of leftover autosave files when there are any;
+    // otherwise, with "Show Task Window on Start" (67), the welcome and
+    // task windows. Never both.
     void PostStartWindows();
     // Sets or clears APP_FLAG_SCANNER_AVAILABLE by the scanner device
     // manager's answer, creating the manager and its back end.
@@ -372,6 +380,8 @@ private:
     CTonviaMultiDocTemplate* m_pScoreTemplate = nullptr;
     std::array<CMultiExtDocTemplate*, 4> m_midiViewTemplates{};
     CMultiExtDocTemplate* m_pImageTemplate = nullptr;
+    // The scan view window, made hidden with the main window.
+    std::unique_ptr<CZoomWnd> m_pZoomWnd;
     CLanguageManager m_languageManager;
     // Made in the constructor; every window reads its colours and images.
     std::unique_ptr<CTheme> m_pTheme;

@@ -1,6 +1,8 @@
 // The application's own commands: new documents, opening, recognition, scanning, the MIDI display, dialogs, web pages and the factory reset.
 #include "Tonvia4.h"
 
+#include "AboutDlg.h"
+#include "DownloadManualDlg.h"
 #include "HelpPages.h"
 #include "ImageEditor/RecognitionDlg.h"
 #include "Mac/MacMFC/ActionManager.h"
@@ -104,26 +106,6 @@ void ReportNoWebAddress(const char* lpszWhat)
     const QString strText = QObject::tr("No web address is set for %1 in this version of Tonvia 64.")
                                 .arg(QObject::tr(lpszWhat));
     MessageBoxA(MainWindowWidget(), strText.toUtf8().constData(), "", MB_ICONINFORMATION);
-}
-
-// The manual's page of the Help command, written afresh and opened in the
-// desktop's browser; a page that cannot be written or shown is reported.
-void OpenHelpPage(UINT nCommand)
-{
-    const CString strFolder = GetHelpFolder();
-    CString strError;
-    if (!WriteHelpPages(strFolder, strError)) {
-        LOG(WARNING) << "Cannot write the help pages: " << strError.GetString();
-        const QString strText = QObject::tr("The help pages could not be written:\n%1").arg(strError.ToQString());
-        MessageBoxA(MainWindowWidget(), strText.toUtf8().constData(), "", MB_ICONEXCLAMATION);
-        return;
-    }
-    const QString strPage = QDir(strFolder.ToQString()).filePath(GetHelpPageName(nCommand).ToQString());
-    if (!CTonvia4App::OpenUrl(QUrl::fromLocalFile(strPage))) {
-        const QString strText =
-            QObject::tr("No program to show web pages was found.\nThe help page is at %1").arg(strPage);
-        MessageBoxA(MainWindowWidget(), strText.toUtf8().constData(), "", MB_ICONINFORMATION);
-    }
 }
 
 } // namespace
@@ -427,16 +409,14 @@ void CTonvia4App::OnAppAbout()
 
 void CTonvia4App::ShowAboutDialog(CWnd* pParent)
 {
-    HWND hParent = pParent != nullptr && !IsSpecialHandle(pParent->m_hWnd) ? pParent->m_hWnd : MainWindowWidget();
-    const QString strName = QCoreApplication::applicationName();
-    const QString strText = strName + "\n" + QObject::tr("Edition: %1").arg(PROGRAM_EDITION);
-    MessageBoxA(hParent, strText.toUtf8().constData(), QObject::tr("About %1").arg(strName).toUtf8().constData(),
-                MB_ICONINFORMATION);
+    CAboutDlg dialog(false, pParent);
+    dialog.DoModal();
 }
 
 void CTonvia4App::OnDownloadManual()
 {
-    CTonvia4Doc::ReportUnavailable("Downloading the manual");
+    CDownloadManualDlg dialog;
+    dialog.DoModal();
 }
 
 void CTonvia4App::OnDevelopmentBuildNotice()
@@ -497,11 +477,32 @@ void CTonvia4App::OnOnlineResource()
 
 void CTonvia4App::OnCheckForUpdates()
 {
-    const CString strUrl = GetLanguageUrl(IDS_URL_UPDATES_ENGLISH, IDS_URL_UPDATES_GERMAN);
+    const CString strUrl = UpdatesAddress();
     if (strUrl.IsEmpty())
         ReportNoWebAddress(QT_TRANSLATE_NOOP("QObject", "checking for updates"));
     else
         OpenUrl(QUrl(strUrl.ToQString()));
+}
+
+void CTonvia4App::OpenHelpPage(UINT nCommand)
+{
+    const CString strAddress = HelpPageAddress(nCommand);
+    if (strAddress.IsEmpty())
+        return;
+    const CString strFolder = GetHelpFolder();
+    CString strError;
+    if (!WriteHelpPages(strFolder, strError)) {
+        LOG(WARNING) << "Cannot write the help pages: " << strError.GetString();
+        const QString strText = QObject::tr("The help pages could not be written:\n%1").arg(strError.ToQString());
+        MessageBoxA(MainWindowWidget(), strText.toUtf8().constData(), "", MB_ICONEXCLAMATION);
+        return;
+    }
+    const QUrl url(strAddress.ToQString());
+    if (!OpenUrl(url)) {
+        const QString strText =
+            QObject::tr("No program to show web pages was found.\nThe help page is at %1").arg(url.toLocalFile());
+        MessageBoxA(MainWindowWidget(), strText.toUtf8().constData(), "", MB_ICONINFORMATION);
+    }
 }
 
 void CTonvia4App::OnHelpTableOfContents()

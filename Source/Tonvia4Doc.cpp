@@ -906,8 +906,10 @@ void CTonvia4Doc::OnShownAfterOpening()
         if (CWnd* pMainWnd = AfxGetMainWnd())
             pMainWnd->PostMessage(WM_COMMAND, ID_ASSOCIATE_IMAGE_FILES, 0);
     }
-    if (!m_bRecovered)
+    if (!m_bRecovered) {
+        RunAfterRecognitionTasks();
         return;
+    }
     m_bRecovered = 0;
     if (AfxMessageBox(IDS_RETRIEVED_FILE, MB_YESNO | MB_ICONQUESTION) == IDYES)
         OnFileSaveAs();

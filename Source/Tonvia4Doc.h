@@ -237,7 +237,8 @@ public:
     void OnTimer(UINT_PTR nIDEvent) override;
     // Once shown: the association of page images when the user asked for
     // it on opening; a retrieved file offers Save As under a new name, then
-    // the next leftover autosave file is retrieved.
+    // the next leftover autosave file is retrieved. Otherwise the tasks
+    // after recognition run.
     void OnShownAfterOpening() override;
     // The first paint after an open logs its time since the open began.
     void OnViewPainted() override;
@@ -271,6 +272,17 @@ public:
     // reads and clears it.
     BOOL IsRecovered() const { return m_bRecovered; }
     void SetRecovered(BOOL bRecovered) { m_bRecovered = bRecovered; }
+    // A score just recognised into this document, once shown: the System
+    // Report (setting 8249) and what its answer asks for, the signature
+    // unification (530) and Save As (8250). Runs once per recognition.
+    void RunAfterRecognitionTasks();
+    bool IsFromRecognition() const { return m_bFromRecognition != 0; }
+    void SetFromRecognition(bool bFromRecognition) { m_bFromRecognition = bFromRecognition ? 1 : 0; }
+    bool AreAfterRecognitionTasksDone() const { return m_bAfterRecognitionDone != 0; }
+    void SetRecognitionStatistics(const TRecogStatistics& statistics) { m_recogStatistics = statistics; }
+    // The score's page-image files in the image editor, one document per
+    // file.
+    void OpenPageImagesInEditor();
     // Deferred tasks keep a weak handle and skip their work when the
     // document has gone.
     std::weak_ptr<CTonvia4Doc> GetWeakHandle() const { return m_pSelf; }
@@ -350,6 +362,8 @@ private:
     BYTE m_bSaveAsRequired = 0;
     CDrumData m_pendingPattern;
     BYTE m_bRecovered = 0;
+    BYTE m_bFromRecognition = 0;
+    BYTE m_bAfterRecognitionDone = 0;
     BYTE m_bReady = 1;
     std::unique_ptr<CScore> m_pScore;
     std::unique_ptr<CMidi> m_pMidi;

@@ -3,6 +3,7 @@
 
 #include "ImageEditor/PdfToTiff.h"
 #include "ImageEditor/RecognitionDlg.h"
+#include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/AfxFunctions.h"
 #include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/Controls/ProgressDlg.h"
@@ -14,8 +15,13 @@
 #include "Recognition/ImageToolkit/ImageFiles.h"
 #include "Recognition/RecogJob.h"
 #include "Recognition/RecogList.h"
+#include "Resources/ResourceIds.h"
+#include "Score/Part.h"
+#include "Score/Pagging/ScoreContext.h"
 #include "Score/Score.h"
 #include "Tonvia4.h"
+#include "TonviaMultiDocTemplate.h"
+#include "UI/SummaryAfterRecogDlg.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -105,8 +111,11 @@ int CTonvia4Doc::RecognizePages()
             }
         }
         // Closing the window must not drop the recognised pages unasked.
-        if (nResult != 0)
+        if (nResult != 0) {
             SetModifiedFlag(TRUE);
+            m_bFromRecognition = 1;
+            m_bAfterRecognitionDone = 0;
+        }
     }
     if (pApp != nullptr && nResult == 0) {
         pApp->ClearFlag(APP_FLAGS_RECOGNITION_RUN);
@@ -245,6 +254,61 @@ bool CTonvia4Doc::AddHandedOverPages(CRecogList* pList, CProgressInterface* pPro
     if (pProgress != nullptr)
         pProgress->EndSubRange();
     return bAppended;
+}
+
+void CTonvia4Doc::RunAfterRecognitionTasks()
+{
+    CTonvia4App* pApp = CTonvia4App::GetTonvia4App();
+    if (!m_bFromRecognition || m_bAfterRecognitionDone || pApp == nullptr)
+        return;
+    // Marked first: each pane of the document asks once it shows, and the
+    // second asks while the report of the first is still open.
+    m_bAfterRecognitionDone = 1;
+    // The view's commands reach the active score view, which shows this
+    // document now.
+    TVQtActionManager* pCommands = TVQtActionManager::FindInstance();
+    const auto run = [pCommands](UINT nID) {
+        if (TVQtAction* pAction = pCommands != nullptr ? pCommands->FindAction(static_cast<int>(nID)) : nullptr)
+            pAction->Execute();
+    };
+    bool bImageEditorOpened = false;
+    if (pApp->GetVisibleBool(PROPERTY_SHOW_RECOGNITION_REPORT)) {
+        CSummaryAfterRecogDlg dialog(GetFirstView());
+        dialog.SetStatistics(m_recogStatistics);
+        const int nResult = dialog.DoModal();
+        if (nResult == CSummaryAfterRecogDlg::RESULT_IMAGE_EDITOR) {
+            OpenPageImagesInEditor();
+            bImageEditorOpened = true;
+        } else if (nResult == CSummaryAfterRecogDlg::RESULT_SUPER_SYSTEM) {
+            run(ID_SYSTEM_MANAGER);
+        }
+        if (dialog.m_nDoNotShowAgain != 0)
+            pApp->SetVisibleBool(PROPERTY_SHOW_RECOGNITION_REPORT, false);
+    }
+    if (pApp->GetVisibleBool(CScoreContext::PROPERTY_UNIFY_AFTER_RECOGNITION))
+        run(ID_UNIFY_SIGNATURES);
+    if (!bImageEditorOpened && pApp->GetVisibleBool(PROPERTY_SAVE_AS_AFTER_RECOGNITION) && pCommands != nullptr)
+        pCommands->PostCommand(static_cast<int>(ID_FILE_SAVE_AS));
+}
+
+void CTonvia4Doc::OpenPageImagesInEditor()
+{
+    CTonvia4App* pApp = CTonvia4App::GetTonvia4App();
+    CMultiExtDocTemplate* pTemplate = pApp != nullptr ? pApp->GetImageTemplate() : nullptr;
+    if (m_pScore == nullptr || pTemplate == nullptr)
+        return;
+    // One image document per file: pages of one file follow each other.
+    std::string strPrevious;
+    for (int nPart = 0; nPart < m_pScore->GetPartCount(); ++nPart) {
+        const CPart* pPart = m_pScore->GetPart(nPart);
+        for (int i = 0; pPart != nullptr && i < pPart->GetPageImageCount(); ++i) {
+            const tagPageImage* pImage = pPart->GetPageImage(i);
+            if (pImage == nullptr || pImage->path.empty() || pImage->path == strPrevious)
+                continue;
+            strPrevious = pImage->path;
+            pTemplate->OpenDocumentFile(strPrevious.c_str(), TRUE);
+        }
+    }
 }
 
 } // namespace tv

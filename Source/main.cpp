@@ -49,6 +49,8 @@
 #include "UI/TextStylesDlg.h"
 #include "UI/TransposeDlg.h"
 #include "UI/UnifyScoreDlg.h"
+#include "UI/GotoDlg.h"
+#include "WelcomeDlg.h"
 
 #include <QCoreApplication>
 
@@ -83,6 +85,8 @@ int main(int argc, char* argv[])
     tv::SetInstrumentTemplatesDialogRunner(&tv::CInstrumentTemplatesDialog::Run);
     tv::SetAutoDrumTrackDialogRunner(&tv::CTonvia4App::RunDrumTrackDialog);
     tv::SetDrumSetDialogRunner(&tv::CDrumSetDlg::Run);
+    tv::SetGoToDialogRunner(&tv::CGotoDlg::Run);
+    tv::CMainFrame::SetWelcomeWindowRunner(&tv::CWelcomeDlg::Run);
     tv::SetTemporaryMidiWriter(&tv::CTonvia4Doc::WriteAudioExportMidi);
     tv::SetResolutionCorrectedNotice([] {
         if (tv::CTonvia4App* pApp = tv::CTonvia4App::GetTonvia4App())

@@ -1115,4 +1115,21 @@ constexpr UINT IDS_CHANGE_VELOCITIES_DURATIONS = 44200;
 constexpr UINT IDS_CHANGE_FILE_SETTINGS = 44201;
 constexpr int IDC_MIDI_EVENT_DELETE = 2016;
 
+// The windows around the work: the recognition report, the task window's
+// descriptions and the scan view window's menu.
+constexpr UINT IDS_RECOGNITION_REPORT_ADVICE = 61489;
+constexpr UINT IDS_REPORT_SYSTEMS_FOUND = 63032;
+constexpr UINT IDS_REPORT_LARGEST_ONE = 63033;
+constexpr UINT IDS_REPORT_LARGEST_MANY = 63034;
+constexpr UINT IDS_REPORT_SMALLEST_ONE = 63035;
+constexpr UINT IDS_REPORT_SMALLEST_MANY = 63036;
+constexpr UINT IDS_TASK_SCAN_SCORE = 63531;
+constexpr UINT IDS_TASK_IMAGE_RECOGNITION = 63532;
+constexpr UINT IDS_TASK_IMAGE_EDITOR = 63533;
+constexpr UINT IDS_TASK_OPEN_RECENT = 63534;
+constexpr UINT IDS_TASK_BROWSE = 63535;
+constexpr UINT IDS_TASK_NEW_SCORE = 63536;
+constexpr UINT IDS_TASK_OPEN_MIDI = 63538;
+constexpr int IDM_SCAN_VIEW_CONTEXT = 380;
+
 } // namespace tv

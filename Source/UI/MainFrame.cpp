@@ -30,6 +30,7 @@
 #include "UI/ToolBtnStyle.h"
 #include "UI/ToolSearchModel.h"
 #include "UI/ToolSearchWidget.h"
+#include "UI/TaskDlg.h"
 #include "Undo/OperationHistory.h"
 #include "Win/DynamicDataExchange.h"
 
@@ -608,6 +609,8 @@ void CMainFrame::dropEvent(QDropEvent* pEvent)
 
 void CMainFrame::OnSubWindowActivated(QMdiSubWindow* pWindow)
 {
+    if (pWindow != nullptr)
+        CTaskDlg::CloseTaskWindow();
     const QList<QMdiSubWindow*> windows = m_pMdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
     // A closed window is hidden at once and deleted later: it no longer counts.
     if (pWindow == nullptr && !VisibleSubWindows(m_pMdiArea).isEmpty())
@@ -671,6 +674,35 @@ void ShowFrameStatusBar(CWnd* pMainWnd, CStatusBarMac* pStatusBar)
     }
     pArea->addWidget(pStatusBar, 1);
     pStatusBar->show();
+}
+
+namespace {
+
+CMainFrame::WelcomeWindowRunner& WelcomeRunner()
+{
+    static CMainFrame::WelcomeWindowRunner runner;
+    return runner;
+}
+
+} // namespace
+
+void CMainFrame::SetWelcomeWindowRunner(WelcomeWindowRunner runner)
+{
+    WelcomeRunner() = std::move(runner);
+}
+
+void CMainFrame::ShowWelcomeDialog()
+{
+    IPropertiesOwner* pSettings = GetSettings();
+    if (pSettings == nullptr || !pSettings->GetBool(PROPERTY_SHOW_WELCOME) || !WelcomeRunner())
+        return;
+    pSettings->SetBool(PROPERTY_SHOW_WELCOME, WelcomeRunner()());
+}
+
+void CMainFrame::ShowTaskDialog()
+{
+    CTaskDlg dialog;
+    dialog.DoModal();
 }
 
 } // namespace tv

@@ -11,6 +11,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -37,6 +38,8 @@ class TVQtMdiArea;
 
 // The main window's geometry, stored when it closes.
 constexpr UINT PROPERTY_MAIN_WINDOW_GEOMETRY = 8346;
+// Whether the welcome window shows at start-up.
+constexpr UINT PROPERTY_SHOW_WELCOME = 82;
 
 // The menu bar and title of the main window without a document.
 constexpr UINT IDR_MAINFRAME = 128;
@@ -157,6 +160,15 @@ public:
     void RunPaletteWindowCommand(int nCommand) override;
     bool IsPaletteWindowCommandChecked(int nCommand) const override;
     TVQtMdiArea* GetMdiArea() const { return m_pMdiArea; }
+
+    // The start windows, each modal. The welcome window runs while
+    // property 82 is on, which then takes its show-again answer; the task
+    // window always. The welcome window lives above this library: the
+    // program installs its runner, which answers whether to show it again.
+    void ShowWelcomeDialog();
+    void ShowTaskDialog();
+    using WelcomeWindowRunner = std::function<bool()>;
+    static void SetWelcomeWindowRunner(WelcomeWindowRunner runner);
 
     // Only a copy of URLs is taken; each file opens from a task of its own,
     // in URL order, after the drop has returned.

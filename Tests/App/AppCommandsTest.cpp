@@ -4,6 +4,7 @@
 
 #include "AppTestSupport.h"
 
+#include "AboutDlg.h"
 #include "HelpPages.h"
 #include "ImageEditor/RecognitionDlg.h"
 #include "Mac/MacMFC/ActionManager.h"
@@ -21,7 +22,9 @@
 #include "Score/NoteChunk.h"
 #include "Tonvia4Doc.h"
 #include "TonviaMultiDocTemplate.h"
+#include "WelcomeDlg.h"
 #include "../Mac/MacMFC/ModalDriver.h"
+#include "../ScopedEnv.h"
 #include "../TestWinApp.h"
 #include "../ImageEditor/Scanning/FakeScannerBackEnd.h"
 
@@ -381,6 +384,43 @@ TEST(AppCommands, HelpCommandsOpenThePagesOfTheManualWrittenForTheUser)
         EXPECT_TRUE(QFile::exists(QDir(GetHelpFolder().ToQString()).filePath(lpszFile))) << lpszFile;
 }
 
+TEST(AppCommands, WithoutALanguageTheHelpHasNoAddressAndOpensNothing)
+{
+    PreparedApp();
+    const quint16 nLanguage = CLanguageManager::GetLanguage();
+    CLanguageManager::SetLanguage(LANGUAGE_NONE);
+    {
+        OpenedUrls opened;
+        ScriptedMessageBoxes boxes;
+        for (const UINT nCommand : {ID_HELP_TABLE_OF_CONTENTS, ID_HELP_SEARCH, ID_HELP_INDEX,
+                                    ID_HELP_KEYBOARD_SHORTCUTS, ID_HELP_GETTING_STARTED})
+            AppAction(nCommand)->trigger();
+        EXPECT_TRUE(opened.Urls().empty());
+        EXPECT_TRUE(boxes.Texts().empty());
+        for (const CString& strAddress : {HelpContentsAddress(), HelpSearchAddress(), HelpIndexAddress(),
+                                          HelpShortcutsAddress(), HelpStartAddress(), UpdatesAddress()})
+            EXPECT_TRUE(strAddress.IsEmpty()) << strAddress.GetString();
+    }
+    // The welcome window's three buttons open their pages.
+    CLanguageManager::SetLanguage(LANGUAGE_ENGLISH);
+    {
+        OpenedUrls opened;
+        CWelcomeDlg dlg;
+        RunModalDialog(dlg, "CWelcomeDlg", [](TVQtDialog* pDialog) {
+            for (const char* pszButton : {"gettingStartedButton", "tableOfContentsButton", "keyboardShortcutsButton"})
+                pDialog->findChild<QPushButton*>(pszButton)->click();
+            EXPECT_TRUE(pDialog->isVisible()) << "the help buttons leave the window open";
+            pDialog->GetOwner()->OnOK();
+        });
+        std::vector<QString> pages;
+        for (const QUrl& url : opened.Urls())
+            pages.push_back(url.toString());
+        EXPECT_EQ(pages, (std::vector<QString>{HelpStartAddress().ToQString(), HelpContentsAddress().ToQString(),
+                                               HelpShortcutsAddress().ToQString()}));
+    }
+    CLanguageManager::SetLanguage(nLanguage);
+}
+
 TEST(AppCommands, TheShortcutsPageListsTheKeysOfTheCommandsTheProgramHas)
 {
     PreparedApp();
@@ -448,9 +488,6 @@ TEST(AppCommands, TheSmallDialogsSayWhatTheyMust)
         {ID_DEVELOPMENT_BUILD_NOTICE,
          "This build is ONLY for development purposes. PLEASE DO NOT MAKE IT PUBLIC AVAILABLE!", "Development Build",
          QMessageBox::Warning},
-        {ID_APP_ABOUT, "Tonvia 64\nEdition: Tonvia", "About Tonvia 64", QMessageBox::Information},
-        {ID_DOWNLOAD_MANUAL, "Downloading the manual is not available in this version.", "",
-         QMessageBox::Information},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nCommand);
@@ -463,6 +500,29 @@ TEST(AppCommands, TheSmallDialogsSayWhatTheyMust)
         }
         EXPECT_EQ(boxes.Icons()[0], c.icon);
     }
+    // The manual-download dialog has no form: the framework's notice, which
+    // the test program silences otherwise.
+    {
+        const ScopedEnv notices("TV_NOT_IMPLEMENTED", nullptr);
+        ScriptedMessageBoxes boxes;
+        AppAction(ID_DOWNLOAD_MANUAL)->trigger();
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_EQ(boxes.Texts()[0], "Not implemented yet. ");
+    }
+    // About runs the About box, which waits for the user.
+    int nAboutBoxes = 0;
+    ModalDriver about([&nAboutBoxes](TVQtDialog* pDialog) {
+        if (pDialog->objectName() != "CAboutDlg")
+            return false;
+        ++nAboutBoxes;
+        EXPECT_FALSE(dynamic_cast<CAboutDlg*>(pDialog->GetOwner())->IsAutoClose());
+        pDialog->GetOwner()->OnOK();
+        return true;
+    });
+    ModalFailSafe failSafe;
+    AppAction(ID_APP_ABOUT)->trigger();
+    EXPECT_EQ(nAboutBoxes, 1);
+    EXPECT_FALSE(failSafe.Fired());
 }
 
 TEST(AppCommands, PreferencesRunTheSettingsDialogOverTheProgramsSettings)

@@ -1,3 +1,4 @@
+#include "AboutDlg.h"
 #include "AppTestSupport.h"
 
 #include "Mac/MacMFC/Document/DocTemplate.h"
@@ -298,14 +299,32 @@ TEST(Tonvia4App, EveryThousandthStartIsCongratulated)
     const int nStored = app.GetInt(PROPERTY_LAUNCH_COUNTER);
     {
         ScriptedMessageBoxes boxes;
+        // The About box follows the notice and closes on its own timer.
+        int nAboutBoxes = 0;
+        ModalDriver about([&nAboutBoxes](TVQtDialog* pDialog) {
+            if (pDialog->objectName() != "CAboutDlg")
+                return false;
+            ++nAboutBoxes;
+            pDialog->GetOwner()->OnTimer(CAboutDlg::AUTO_CLOSE_TIMER);
+            return false;
+        });
+        ModalFailSafe failSafe;
         app.SetInt(PROPERTY_LAUNCH_COUNTER, 999);
         app.CountLaunch();
         EXPECT_EQ(app.GetInt(PROPERTY_LAUNCH_COUNTER), 1000);
         ASSERT_EQ(boxes.Texts().size(), 1u);
         EXPECT_EQ(boxes.Texts()[0], "1000!\nCongratulations!");
         EXPECT_EQ(boxes.Icons()[0], QMessageBox::Information);
+        EXPECT_EQ(nAboutBoxes, 1);
         app.CountLaunch();
         EXPECT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_EQ(nAboutBoxes, 1);
+        // So does the first start, without a notice.
+        app.SetInt(PROPERTY_LAUNCH_COUNTER, 0);
+        app.CountLaunch();
+        EXPECT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_EQ(nAboutBoxes, 2);
+        EXPECT_FALSE(failSafe.Fired());
     }
     app.SetInt(PROPERTY_LAUNCH_COUNTER, nStored);
 }

@@ -347,6 +347,38 @@ TEST_F(UndoCommandsTest, TheListsShowTheStepNamesUnderTheirButtonsAndAClickTakes
     EXPECT_EQ(History().GetRedoCount(), 3u);
 }
 
+TEST_F(UndoCommandsTest, AClickOnTheThirdRowTakesThreeStepsAndALongListShowsThirtyOneRows)
+{
+    ASSERT_NE(View(), nullptr);
+    CDialogUndoRedo* pList = apptest::MainWindow().GetUndoRedoList();
+    ASSERT_NE(pList, nullptr);
+    Run(ID_ADD_EMPTY_PAGES);
+    Run(ID_SCORE_HEADER);
+    Run(ID_ADD_EMPTY_PAGES);
+    const size_t nSteps = History().GetUndoCount();
+    ASSERT_GE(nSteps, 3u);
+    Run(ID_UNDO_LIST);
+    ASSERT_TRUE(pList->IsShown());
+    auto* pWidget = pList->m_hWnd->findChild<QListWidget*>("listWidget");
+    auto* pLabel = pList->m_hWnd->findChild<QLabel*>("label");
+    const int nRow = pWidget->sizeHintForRow(0);
+    CMenuListBox& list = pList->GetList();
+    list.OnMouseMove(0, CPoint(10, nRow * 2 + nRow / 2));
+    EXPECT_EQ(pLabel->text(), "Undo 3 actions");
+    EXPECT_EQ(pWidget->selectedItems().size(), 3);
+    list.OnLButtonUp(0, CPoint(10, nRow * 2 + nRow / 2));
+    EXPECT_FALSE(pList->IsShown());
+    EXPECT_EQ(History().GetUndoCount(), nSteps - 3);
+    EXPECT_EQ(History().GetRedoCount(), 3u);
+
+    // Fifty steps: 31 rows and the label, under the button; the list scrolls.
+    list.ResetContent();
+    for (int i = 0; i < 50; ++i)
+        list.AddString(CString("Step"));
+    pList->PlaceBelow(CRect(30, 40, 60, 70), 50);
+    EXPECT_EQ(pList->m_hWnd->geometry(), QRect(30, 70, 200, nRow * 31 + 19));
+}
+
 // A change of the output ports re-links the MIDI model of every open
 // score document, and the console shows the active document's model.
 TEST_F(UndoCommandsTest, ApplyingOutputPortsRelinksEveryDocumentAndRefreshesTheConsole)

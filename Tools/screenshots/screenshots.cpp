@@ -89,6 +89,13 @@
 #include "UI/TextStylesLibDialog.h"
 #include "UI/TransposeDlg.h"
 #include "UI/UnifyScoreDlg.h"
+#include "AboutDlg.h"
+#include "Recognition/PageScoreBuilder.h"
+#include "UI/GotoDlg.h"
+#include "UI/SummaryAfterRecogDlg.h"
+#include "UI/TaskDlg.h"
+#include "WelcomeDlg.h"
+#include <QHoverEvent>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -1152,6 +1159,67 @@ int SaveSettingsPages(tv::IPropertiesOwner& owner, int nMode, const std::vector<
 
 } // namespace
 
+// Runs the dialog modally; once it shows, the step prepares it, the
+// picture is saved and the dialog is cancelled. 0 when saved.
+int SaveModalDialog(tv::CDialog& dlg, const char* pszDialog, const char* pszFile,
+                    const std::function<void(tv::TVQtDialog*)>& prepare = {})
+{
+    bool bSaved = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        tv::TVQtDialog* pDialog = ModalDialogNamed(pszDialog);
+        if (pDialog == nullptr)
+            return;
+        timer.stop();
+        if (prepare)
+            prepare(pDialog);
+        bSaved = Save(pDialog, pszFile);
+        pDialog->GetOwner()->EndDialog(tv::IDCANCEL);
+    });
+    timer.start(100);
+    dlg.DoModal();
+    return bSaved ? 0 : 1;
+}
+
+// The About box, the welcome and task windows (the footer describing a
+// button under the pointer), the System Report of a run and "Go To ...".
+int SaveStartAndReportWindows()
+{
+    int nFailures = 0;
+    tv::CAboutDlg about(false);
+    nFailures += SaveModalDialog(about, "CAboutDlg", "about.png");
+    tv::CWelcomeDlg welcome;
+    nFailures += SaveModalDialog(welcome, "CWelcomeDlg", "welcome.png");
+    tv::CTaskDlg task;
+    nFailures += SaveModalDialog(task, "CTaskDlg", "task_window.png");
+    tv::CTaskDlg taskHover;
+    nFailures += SaveModalDialog(taskHover, "CTaskDlg", "task_window_hover.png", [](tv::TVQtDialog* pDialog) {
+        if (auto* pButton = pDialog->findChild<QToolButton*>("btnScanMusic")) {
+            QHoverEvent enter(QEvent::HoverEnter, QPointF(5, 5), QPointF(5, 5), QPointF(-1, -1));
+            QCoreApplication::sendEvent(pButton, &enter);
+        }
+    });
+    tv::CSummaryAfterRecogDlg report;
+    tv::TRecogStatistics statistics;
+    statistics.nLines = 12;
+    statistics.nPages = 3;
+    statistics.nMostStaves = 5;
+    statistics.nMostCount = 1;
+    statistics.nMostPage = 2;
+    statistics.nLeastStaves = 2;
+    statistics.nLeastCount = 4;
+    report.SetStatistics(statistics);
+    nFailures += SaveModalDialog(report, "CSummaryAfterRecogDlg", "system_report.png");
+    tv::CGotoDlg goTo;
+    goTo.m_nMaximum[0] = 3;
+    goTo.m_nMaximum[1] = 12;
+    goTo.m_nMaximum[2] = 40;
+    goTo.m_nValue[1] = 5;
+    goTo.m_nValue[2] = 9;
+    nFailures += SaveModalDialog(goTo, "CGotoDlg", "go_to.png");
+    return nFailures;
+}
+
 // "Automatic Drum Track" over a score of two parts with three ranges, a
 // pattern row and the middle range selected; then a document made from a
 // pattern, as "Modify" asks for one, and "Generate Automatic Drumtrack
@@ -1375,6 +1443,7 @@ int main(int argc, char* argv[])
     nFailures += SavePercussionAndStaffDialogs();
     nFailures += SaveStemPropertiesDialog();
     nFailures += SaveCheckedMessageBox();
+    nFailures += SaveStartAndReportWindows();
     nFailures += SaveScoreStructure();
     nFailures += SaveChordDialogs();
     nFailures += SavePasteOptionsDialog(app.GetScoreClipboard());

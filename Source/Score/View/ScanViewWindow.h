@@ -4,18 +4,25 @@
 // from, or the score drawn at that image's scale. The window lives above
 // the view library; the program installs it, tests install a double.
 
+#include "Mac/MacMFC/Point.h"
+#include "Mac/MacMFC/Rect.h"
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
 namespace tv {
 
+class CBitmap;
+class CTonvia4View;
+
 class IScanViewWindow {
 public:
     // The content word: the zoom code in its low byte (1 100 %, 2 50 %,
-    // 4 25 %), what the window shows, and a bit that skips one refresh.
+    // 4 25 %), what the window shows, a bit that skips one refresh, and
+    // whether the window follows the pointer.
     static constexpr DWORD CONTENT_ZOOM_MASK = 0xFF;
     static constexpr DWORD CONTENT_IMAGE = 0x100;
     static constexpr DWORD CONTENT_SCORE = 0x200;
     static constexpr DWORD CONTENT_SKIP_REFRESH = 0x8000;
+    static constexpr DWORD CONTENT_FOLLOW = 0x10000;
 
     virtual ~IScanViewWindow() = default;
 
@@ -30,6 +37,28 @@ public:
     virtual DWORD GetContentWord() const = 0;
     virtual void SetContentWord(DWORD dwContent) = 0;
     virtual void Refresh() = 0;
+
+    // The view the window follows and draws through; null for none.
+    virtual CTonvia4View* GetSourceView() const = 0;
+    virtual void SetSourceView(CTonvia4View* pView) = 0;
+    // The page (from 1) of the image file becomes the window's image; the
+    // same path and page load once. No path clears the image. TRUE when a
+    // new image was loaded.
+    virtual BOOL LoadPageImage(const char* pszPath, int nPage) = 0;
+    // The loaded image's size in pixels and resolution in dots per inch;
+    // an empty size without an image.
+    virtual CSize GetImageSize() const = 0;
+    virtual double GetImageResolution() const = 0;
+    // The image scaled to the percentage, kept until another percentage or
+    // image is asked for; null without an image.
+    virtual const CBitmap* GetScaledBitmap(int nPercent) = 0;
+    // The point shown at the window's centre: page-image pixels for the
+    // image, view pixels for the score.
+    virtual CPoint GetFocusPoint() const = 0;
+    // Stores the point when one is given, then repaints.
+    virtual void SetFocusPoint(const CPoint* pPoint) = 0;
+    // The drawing area's client rectangle.
+    virtual CRect GetDrawingRect() const = 0;
 
     // The zoom entry of a zoom command (285-287); -1 for any other id.
     static int FindZoomEntry(UINT nID);

@@ -28,6 +28,7 @@
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Pagging/ScoreClipboard.h"
 #include "Score/Pagging/ScoreContext.h"
+#include "Score/View/ScanViewWindow.h"
 #include "Score/Score.h"
 #include "Score/ScorePage.h"
 #include "Score/ToolPaletteState.h"
@@ -101,6 +102,13 @@ CTonvia4View::CTonvia4View()
 
 CTonvia4View::~CTonvia4View()
 {
+    // The scan view window no longer follows or draws through this view.
+    if (IScanViewWindow* pWindow = GetScanViewWindow(); pWindow != nullptr && pWindow->GetSourceView() == this) {
+        pWindow->SetSourceView(nullptr);
+        pWindow->LoadPageImage(nullptr, 0);
+        const CPoint ptNone;
+        pWindow->SetFocusPoint(&ptNone);
+    }
     m_pContext.reset();
     // Whichever view the main window named, none is left to take commands
     // until the next activation.
@@ -1305,6 +1313,7 @@ void CTonvia4View::OnMouseMove(UINT nFlags, CPoint point)
     } else if (((nFlags & (MK_LBUTTON | MK_RBUTTON)) != 0 || (point.x > m_nLeftMargin && point.y > m_nTopMargin))
                && TakesContextInput()) {
         const BOOL bChanged = m_pContext && m_pContext->OnMouseMove(ToPagePoint(point), nFlags);
+        FollowInScanView(ToPagePoint(point));
         if (bChanged)
             GetDocument()->UpdateAllViews(nullptr, HINT_REFRESH, nullptr);
     }

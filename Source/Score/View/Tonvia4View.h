@@ -337,6 +337,15 @@ public:
     void ToggleScanView(UINT nID);
     // Image View (64776) and Zuz View (64777): what the window shows.
     void SetScanViewContent(UINT nID);
+    // The window follows the pointer at the page point, while the user
+    // shows it and it follows: the score around the point, or the page
+    // image around the point's place on the scan (none off the measures).
+    void FollowInScanView(CPoint ptPage);
+    // The window's content, drawn with its DC: the scan around the focus
+    // point on light yellow, or the score at the scan's scale. 0, drawing
+    // nothing, without an editing context, while this view has the mouse
+    // or the window is hidden.
+    int PaintScanView(CDC* pDC);
     // Score units per image pixel: 9144 / dpi from 200 dpi, below matched
     // to the page size (the smaller of the height and width ratios); 0 for
     // an image without resolution or size, which is not drawn.
@@ -533,6 +542,8 @@ private:
     bool m_bPrintToFile = false;
     // Set while the long view shows the scan view window.
     bool m_bTemporaryScanView = false;
+    // The page image the scan view window last followed here; -1 none.
+    int m_nScanViewPage = -1;
     std::unique_ptr<CPaintContext> m_pPrintContext;
     DWORD m_dwSavedToolMode = 0;
     std::unique_ptr<tagPreviewRecord> m_pPreview;

@@ -16,6 +16,11 @@
 #include "Score/Pagging/InsertDialogHooks.h"
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Pagging/ScoreContext.h"
+#include "Score/Part.h"
+#include "Score/ToolPaletteState.h"
+#include "Score/Layout/LayoutPage.h"
+#include "Mac/MacMFC/GDI/Bitmap.h"
+#include "Mac/MacMFC/GDI/DC.h"
 #include "Score/Score.h"
 #include "Score/ScorePage.h"
 #include "Score/View/ScanViewWindow.h"
@@ -39,6 +44,11 @@ constexpr UINT PROPERTY_LYRICS_DISPLAY = 8247;
 constexpr UINT PROPERTY_ERROR_MEASURES = 8252;
 constexpr UINT PROPERTY_MEASURE_NUMBERS_KEPT = 8299;
 constexpr UINT PROPERTY_PLAY_AS_WRITTEN = 8321;
+// The scan view window's backgrounds under the page image and the score,
+// and the tool mode that is off while the score is drawn there.
+constexpr COLORREF SCAN_VIEW_IMAGE_BACKGROUND = 0xC0FFFF;
+constexpr COLORREF SCAN_VIEW_SCORE_BACKGROUND = 0xCCCCCC;
+constexpr DWORD SCAN_VIEW_NUDGE_MODE = 0x8000;
 
 // The part-name display values of the six Part Names commands, in id order.
 constexpr int kPartNameDisplayValues[] = {0, 1, 2, 4, 5, 3};
@@ -343,7 +353,87 @@ void CTonvia4View::SetScanViewContent(UINT nID)
     const DWORD dwBoth = IScanViewWindow::CONTENT_IMAGE | IScanViewWindow::CONTENT_SCORE;
     const DWORD dwBit = nID == ID_SCAN_IMAGE_VIEW ? IScanViewWindow::CONTENT_IMAGE : IScanViewWindow::CONTENT_SCORE;
     pWindow->SetContentWord((pWindow->GetContentWord() & ~dwBoth) | dwBit);
+    // The last pointer move again: the window follows in its new content.
+    FollowInScanView(ToPagePoint(GetLastMousePoint()));
     pWindow->Refresh();
+}
+
+void CTonvia4View::FollowInScanView(CPoint ptPage)
+{
+    IScanViewWindow* pWindow = GetScanViewWindow();
+    if (pWindow == nullptr || !pWindow->IsShownByUser()
+        || (pWindow->GetContentWord() & IScanViewWindow::CONTENT_FOLLOW) == 0)
+        return;
+    pWindow->SetSourceView(this);
+    const int nPreviousPage = m_nScanViewPage;
+    if ((pWindow->GetContentWord() & IScanViewWindow::CONTENT_SCORE) != 0) {
+        m_nScanViewPage = 0;
+        pWindow->SetFocusPoint(&ptPage);
+    } else if (m_pContext) {
+        int nImagePage = -1;
+        const CPoint ptImage = m_pContext->MapToPageImage(ptPage, nImagePage);
+        m_nScanViewPage = nImagePage;
+        if (nImagePage < 0)
+            pWindow->LoadPageImage(nullptr, 0);
+        else
+            pWindow->SetFocusPoint(&ptImage);
+    }
+    if (m_nScanViewPage != nPreviousPage)
+        pWindow->Refresh();
+}
+
+int CTonvia4View::PaintScanView(CDC* pDC)
+{
+    IScanViewWindow* pWindow = GetScanViewWindow();
+    if (pDC == nullptr || pWindow == nullptr || !pWindow->IsVisible() || GetCapture() == this || !m_pContext)
+        return 0;
+    const CRect rectClient = pWindow->GetDrawingRect();
+    const int w = rectClient.Width();
+    const int h = rectClient.Height();
+    const int z = IScanViewWindow::ZoomPercentOfCode(pWindow->GetContentWord());
+    const CPoint ptFocus = pWindow->GetFocusPoint();
+    const CPoint ptOrigin(MulDiv(ptFocus.x, z, 100) - w / 2, MulDiv(ptFocus.y, z, 100) - h / 2);
+
+    m_pContext->EnsureSynced();
+    const CLayoutPage* pPage = m_pContext->GetCurrentPage();
+    const CSize sizePage = pPage != nullptr ? CSize(pPage->GetSize()) : CSize();
+    CString strImagePath;
+    int nImagePage = 0;
+    const CPart* pPart = m_pContext->GetCurrentPart();
+    if (pPart != nullptr && pPart->GetPageImageInfo(m_nScanViewPage, strImagePath, nImagePage))
+        pWindow->LoadPageImage(strImagePath.GetString(), nImagePage + 1);
+    const CBitmap* pBitmap = pWindow->GetScaledBitmap(z);
+    const CSize sizeImage = pWindow->GetImageSize();
+
+    if ((pWindow->GetContentWord() & IScanViewWindow::CONTENT_SCORE) != 0 && pBitmap != nullptr && sizeImage.cx > 0) {
+        pDC->FillSolidRect(&rectClient, SCAN_VIEW_SCORE_BACKGROUND);
+        const double dUnits = GetScanViewUnitsPerPixel(static_cast<int>(pWindow->GetImageResolution()), sizePage,
+                                                       sizeImage);
+        const double dZoom = GetScanViewDrawingZoom(pBitmap->GetSize().cx, sizeImage.cx, dUnits);
+        if (dZoom <= 0.0 || m_dZoom <= 0.0)
+            return 1;
+        const CPoint ptScore(static_cast<int>(ptFocus.x * dZoom / m_dZoom) - w / 2,
+                             static_cast<int>(ptFocus.y * dZoom / m_dZoom) - h / 2);
+        pDC->SetViewportOrg(-ptScore.x, -ptScore.y);
+        CRect rectDraw = rectClient;
+        rectDraw.OffsetRect(ptScore);
+        CToolPaletteState& tools = GetToolPaletteState();
+        const DWORD dwModes = tools.GetModeFlags();
+        tools.SetModeFlags(SCAN_VIEW_NUDGE_MODE, 0);
+        m_pContext->SetZoom(dZoom);
+        m_pContext->DrawForEditing(pDC, rectDraw);
+        m_pContext->SetZoom(m_dZoom);
+        tools.SetModeFlags(~DWORD{0}, dwModes);
+        return 1;
+    }
+    pDC->FillSolidRect(&rectClient, SCAN_VIEW_IMAGE_BACKGROUND);
+    if (pBitmap != nullptr) {
+        const CSize size = pBitmap->GetSize();
+        const CRect rectDest(-ptOrigin.x, -ptOrigin.y, size.cx - ptOrigin.x, size.cy - ptOrigin.y);
+        const CRect rectSource(0, 0, size.cx, size.cy);
+        pDC->DrawBitmap(&rectDest, const_cast<CBitmap*>(pBitmap), &rectSource);
+    }
+    return 1;
 }
 
 double CTonvia4View::GetScanViewUnitsPerPixel(int nDpi, CSize sizePage, CSize sizeImage)

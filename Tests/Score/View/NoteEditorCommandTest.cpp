@@ -11,6 +11,7 @@
 #include "Score/Score.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/View/ScanViewWindow.h"
+#include "Mac/MacMFC/GDI/DC.h"
 #include "Score/View/ScrollZoomView.h"
 #include "Score/View/Tonvia4View.h"
 #include "Settings/PropertyItem.h"
@@ -20,6 +21,9 @@
 #include "ViewTestSupport.h"
 
 #include <QSplitter>
+
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -66,7 +70,23 @@ public:
     DWORD GetContentWord() const override { return dwContent; }
     void SetContentWord(DWORD dwNew) override { dwContent = dwNew; }
     void Refresh() override { ++nRefreshes; }
+    CTonvia4View* GetSourceView() const override { return pSource; }
+    void SetSourceView(CTonvia4View* pView) override { pSource = pView; }
+    BOOL LoadPageImage(const char*, int) override { return FALSE; }
+    CSize GetImageSize() const override { return CSize(); }
+    double GetImageResolution() const override { return 0.0; }
+    const CBitmap* GetScaledBitmap(int) override { return nullptr; }
+    CPoint GetFocusPoint() const override { return ptFocus; }
+    void SetFocusPoint(const CPoint* pPoint) override
+    {
+        if (pPoint != nullptr)
+            ptFocus = *pPoint;
+        ++nRefreshes;
+    }
+    CRect GetDrawingRect() const override { return CRect(0, 0, 200, 200); }
 
+    CTonvia4View* pSource = nullptr;
+    CPoint ptFocus;
     bool bVisible = false;
     bool bByUser = false;
     int nZoomEntry = 0;
@@ -416,6 +436,35 @@ TEST_F(NoteEditorCommandTest, ScanViewZoomsShowTheWindowAndShowHidesItAgain)
     SetScanViewWindow(nullptr);
     EXPECT_FALSE(Update(ID_SCAN_VIEW_SHOW).bEnabled) << "no window, nothing to show";
     Run(ID_SCAN_VIEW_SHOW);
+}
+
+TEST_F(NoteEditorCommandTest, TheScanViewWindowFollowsThePointerOnlyWhenAskedAndIsFilledWithoutAnImage)
+{
+    scanWindow.dwContent = IScanViewWindow::CONTENT_SCORE | IScanViewWindow::CONTENT_FOLLOW | 1;
+    pView->FollowInScanView(CPoint(120, 80));
+    EXPECT_EQ(scanWindow.pSource, nullptr) << "not shown by the user";
+    scanWindow.bByUser = true;
+    pView->FollowInScanView(CPoint(120, 80));
+    EXPECT_EQ(scanWindow.pSource, pView.get());
+    EXPECT_EQ(scanWindow.ptFocus, CPoint(120, 80));
+    scanWindow.dwContent &= ~IScanViewWindow::CONTENT_FOLLOW;
+    pView->FollowInScanView(CPoint(5, 5));
+    EXPECT_EQ(scanWindow.ptFocus, CPoint(120, 80)) << "a window that does not follow keeps its point";
+
+    QImage image(200, 200, QImage::Format_RGB32);
+    const auto paint = [&] {
+        image.fill(Qt::black);
+        CDC dc(nullptr, new QPainter(&image), nullptr);
+        return pView->PaintScanView(&dc);
+    };
+    scanWindow.bVisible = false;
+    EXPECT_EQ(paint(), 0);
+    EXPECT_EQ(image.pixel(100, 100), qRgb(0, 0, 0)) << "a hidden window is not painted";
+    scanWindow.bVisible = true;
+    EXPECT_EQ(paint(), 1);
+    // Light yellow (COLORREF 0xC0FFFF) where there is no image to show.
+    EXPECT_EQ(image.pixel(100, 100), qRgb(0xFF, 0xFF, 0xC0));
+    EXPECT_EQ(pView->PaintScanView(nullptr), 0);
 }
 
 TEST(ScanViewScaleTest, HighResolutionImagesUseTheirDpiAndLowOnesMatchThePage)
