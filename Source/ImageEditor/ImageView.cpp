@@ -29,6 +29,8 @@
 #include <QPrintDialog>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace tv {
 
@@ -87,13 +89,22 @@ BOOL RenderImageScaled(CBitmap& bitmap, const DibImage* pImage, const RECT& sour
     const int nHeight = GetImageHeight(pSource);
     if (GetImageBitCount(pSource) == 1)
         return bitmap.SetMonochromeBits(nDestWidth, nDestHeight, nWidth, nHeight, GetImageBits(pSource), false, false);
-    if (GetImageKind(pSource) == IMAGE_GREY)
-        return bitmap.SetGreyBits(nDestWidth, nDestHeight, nWidth, nHeight, GetImageBits(pSource), false);
     // Other kinds are shown through a grey twin.
-    ImageViewImagePtr pGrey(NewImage());
-    if (pGrey == nullptr || CopyImage(pGrey.get(), pSource) != 0 || ConvertToGrey(pGrey.get()) != 0)
-        return FALSE;
-    return bitmap.SetGreyBits(nDestWidth, nDestHeight, nWidth, nHeight, GetImageBits(pGrey.get()), false);
+    ImageViewImagePtr pGrey;
+    if (GetImageKind(pSource) != IMAGE_GREY) {
+        pGrey.reset(NewImage());
+        if (pGrey == nullptr || CopyImage(pGrey.get(), pSource) != 0 || ConvertToGrey(pGrey.get()) != 0)
+            return FALSE;
+        pSource = pGrey.get();
+    }
+    if (nDestWidth != nWidth || nDestHeight != nHeight)
+        return bitmap.SetGreyBits(nDestWidth, nDestHeight, nWidth, nHeight, GetImageBits(pSource), false);
+    // At full size every pixel stays as it is (box scaling would reach into
+    // the neighbours).
+    std::vector<BYTE> pixels(static_cast<size_t>(nWidth) * nHeight);
+    for (int y = 0; y < nHeight; ++y)
+        std::memcpy(pixels.data() + static_cast<size_t>(y) * nWidth, GetImageRow(pSource, y), nWidth);
+    return bitmap.SetGreyImage(nWidth, nHeight, pixels.data());
 }
 
 IMPLEMENT_DYNCREATE(CImageView, CScrollView)
