@@ -143,7 +143,7 @@ void CImageView::ClearSelection()
     m_dwThresholdedDisplay = 0;
     if (CImageDoc* pDoc = GetImageDoc())
         pDoc->DropFloatingImage();
-    m_trackerRect.SetRectEmpty();
+    m_tracker.GetRect().SetRectEmpty();
     Invalidate();
 }
 
@@ -254,8 +254,8 @@ void CImageView::OnUpdate(CView*, LPARAM, CObject*)
     RenderImageScaled(m_pageBitmap, pPage, CRect(0, 0, GetImageWidth(pPage), GetImageHeight(pPage)),
                       CRect(0, 0, total.cx, total.cy));
     if (pDoc->GetTool() != CImageDoc::TOOL_SELECTION)
-        m_trackerRect.SetRectEmpty();
-    if (pDoc->GetFloatingImage() != nullptr && m_trackerRect.IsRectEmpty())
+        m_tracker.GetRect().SetRectEmpty();
+    if (pDoc->GetFloatingImage() != nullptr && m_tracker.GetRect().IsRectEmpty())
         pDoc->DropFloatingImage();
     UpdateFloatingBitmap();
     RefreshStatus();
@@ -277,7 +277,7 @@ void CImageView::UpdateFloatingBitmap()
     if (m_pFloatingBitmap == nullptr)
         return;
     const bool bGreyFloating = GetImageBitCount(pFloating) == 8;
-    const RECT size = {0, 0, m_trackerRect.Width(), m_trackerRect.Height()};
+    const RECT size = {0, 0, m_tracker.GetRect().Width(), m_tracker.GetRect().Height()};
     const RECT whole = {0, 0, GetImageWidth(pFloating), GetImageHeight(pFloating)};
     if (pDoc->IsCurrentPageBilevel() && bGreyFloating) {
         // A grey selection over a bilevel page shows as it will be dropped.
@@ -322,7 +322,7 @@ void CImageView::OnDraw(CDC* pDC)
     const CRect page(-scroll.x, -scroll.y, size.cx - scroll.x, size.cy - scroll.y);
     pDC->DrawBitmap(&page, &m_pageBitmap, nullptr);
     if (m_pFloatingBitmap != nullptr) {
-        CRect floating = m_trackerRect;
+        CRect floating = m_tracker.GetRect();
         floating.OffsetRect(-scroll.x, -scroll.y);
         pDC->DrawBitmap(&floating, m_pFloatingBitmap.get(), nullptr);
     }
@@ -389,7 +389,7 @@ BOOL CImageView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll)
 {
     if (m_pFloatingBitmap != nullptr) {
         const CPoint scroll = GetDeviceScrollPosition();
-        CRect floating = m_trackerRect;
+        CRect floating = m_tracker.GetRect();
         floating.OffsetRect(-scroll.x, -scroll.y);
         InvalidateRect(&floating);
     }

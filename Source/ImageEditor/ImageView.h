@@ -5,6 +5,7 @@
 
 #include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Mac/MacMFC/Rect.h"
+#include "ImageEditor/SelectionTracker.h"
 #include "Mac/MacMFC/ScrollView.h"
 #include "Recognition/ImageToolkit/DibImage.h"
 
@@ -45,7 +46,7 @@ public:
     int GetZoomPercent() const { return ZOOM_PERCENTS[static_cast<size_t>(m_nZoomIndex)]; }
     // The current page as drawn at the zoom.
     CBitmap& GetPageBitmap() { return m_pageBitmap; }
-    CRect& GetTrackerRect() { return m_trackerRect; }
+    CSelectionTracker& GetTracker() { return m_tracker; }
     bool HasOfferedConversion() const { return m_bConversionOffered; }
 
     // Drops the floating selection and its bitmap and empties the tracker;
@@ -92,7 +93,7 @@ private:
     int m_nZoomIndex = DEFAULT_ZOOM_INDEX;
     CBitmap m_pageBitmap;
     std::unique_ptr<CBitmap> m_pFloatingBitmap;
-    CRect m_trackerRect;   // view pixels
+    CSelectionTracker m_tracker;
     CPoint m_liftOrigin;
     DWORD m_dwThresholdedDisplay = 0;
     bool m_bConversionOffered = false;
