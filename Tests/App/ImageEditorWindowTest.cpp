@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "CommandTestSupport.h"
 #include "PrintTestSupport.h"
 #include "../Mac/MacMFC/ModalDriver.h"
 #include "../Recognition/ImageToolkit/ToolkitTestImages.h"
@@ -9,6 +10,7 @@
 #include "ImageEditor/ImageFrame.h"
 #include "ImageEditor/ImageView.h"
 #include "ImageEditor/RecognitionDlg.h"
+#include "ImageEditor/WaitStatus.h"
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Mac/MacMFC/GDI/DC.h"
@@ -35,6 +37,10 @@
 
 namespace tv {
 namespace {
+
+using apptest::IsCommandChecked;
+using apptest::IsCommandEnabled;
+using apptest::RunCommand;
 
 // A white page with a black square of the side at (left, top).
 test::ImagePtr SquarePage(int nKind, int nWidth, int nHeight, int nLeft, int nTop, int nSide)
@@ -90,30 +96,6 @@ protected:
         CStatusBarMac* pBar = pView->GetParentFrame()->FindStatusBar();
         return pBar != nullptr && pBar->GetPane(nPane) != nullptr ? pBar->GetPane(nPane)->text() : QString("(none)");
     }
-    static TVQtAction* Action(UINT nID)
-    {
-        TVQtAction* pAction = TVQtActionManager::Instance()->FindAction(static_cast<int>(nID));
-        EXPECT_NE(pAction, nullptr) << nID;
-        return pAction;
-    }
-    static bool IsEnabled(UINT nID)
-    {
-        TVQtAction* pAction = Action(nID);
-        pAction->UpdateCommandUI();
-        return pAction->isEnabled();
-    }
-    static bool IsChecked(UINT nID)
-    {
-        TVQtAction* pAction = Action(nID);
-        pAction->UpdateCommandUI();
-        return pAction->isChecked();
-    }
-    static void Run(UINT nID)
-    {
-        Action(nID)->trigger();
-        QCoreApplication::processEvents();
-    }
-
     QTemporaryDir m_dir;
 };
 
@@ -140,7 +122,7 @@ TEST_F(ImageEditorWindow, AnImageFileOpensInTheEditorWithItsStatusPanes)
     EXPECT_EQ(Pane(pView, CImageView::PANE_PAGE), " Page 1 / 2");
     EXPECT_EQ(Pane(pView, CImageView::PANE_SIZE), "300x200");
     EXPECT_EQ(pView->GetTotalSize(), CSize(99, 66));
-    Run(ID_NEXT_PAGE);
+    RunCommand(ID_NEXT_PAGE);
     EXPECT_EQ(Pane(pView, CImageView::PANE_PAGE), " Page 2 / 2");
     EXPECT_EQ(Pane(pView, CImageView::PANE_SIZE), "120x90");
     EXPECT_EQ(pView->GetTotalSize(), CSize(39, 29));
@@ -152,7 +134,7 @@ TEST_F(ImageEditorWindow, ZoomCommandsKeysAndTheCtrlWheelStopAtTheEnds)
     CImageDoc* pDoc = Open(Write("zoom.tif", {page.get()}));
     CImageView* pView = ViewOf(pDoc);
     ASSERT_NE(pView, nullptr);
-    const auto command = [pView](UINT nID) { return [pView, nID] { Run(nID); }; };
+    const auto command = [](UINT nID) { return [nID] { RunCommand(nID); }; };
     const auto key = [pView](UINT nKey) { return [pView, nKey] { pView->OnKeyDown(nKey, 1, 0); }; };
     const auto wheel = [pView](UINT nFlags, short zDelta) {
         return [pView, nFlags, zDelta] { pView->OnMouseWheel(nFlags, zDelta, CPoint(5, 5)); };
@@ -180,10 +162,10 @@ TEST_F(ImageEditorWindow, ZoomCommandsKeysAndTheCtrlWheelStopAtTheEnds)
         s.step();
         EXPECT_EQ(pView->GetZoomIndex(), s.nIndex);
         EXPECT_EQ(Pane(pView, CImageView::PANE_ZOOM), s.pszPane);
-        EXPECT_TRUE(IsChecked(ID_IMAGE_ZOOM_FIRST + s.nIndex));
-        EXPECT_FALSE(IsChecked(ID_IMAGE_ZOOM_FIRST + (s.nIndex + 1) % 12));
+        EXPECT_TRUE(IsCommandChecked(ID_IMAGE_ZOOM_FIRST + s.nIndex));
+        EXPECT_FALSE(IsCommandChecked(ID_IMAGE_ZOOM_FIRST + (s.nIndex + 1) % 12));
     }
-    Run(ID_IMAGE_ZOOM_FIRST + 11);
+    RunCommand(ID_IMAGE_ZOOM_FIRST + 11);
     EXPECT_EQ(pView->GetTotalSize(), CSize(1200, 800));
 }
 
@@ -204,11 +186,11 @@ TEST_F(ImageEditorWindow, AGreyPageOffersTheConversionOncePerView)
     ProcessEventsUntil([] { return false; }, 100);
     EXPECT_EQ(nOffers, 0) << "a bilevel first page";
     EXPECT_FALSE(pView->HasOfferedConversion());
-    Run(ID_NEXT_PAGE);
+    RunCommand(ID_NEXT_PAGE);
     EXPECT_TRUE(ProcessEventsUntil([&nOffers] { return nOffers == 1; }));
     EXPECT_FALSE(pDoc->IsCurrentPageBilevel()) << "cancelled";
-    Run(ID_PREVIOUS_PAGE);
-    Run(ID_NEXT_PAGE);
+    RunCommand(ID_PREVIOUS_PAGE);
+    RunCommand(ID_NEXT_PAGE);
     ProcessEventsUntil([] { return false; }, 100);
     EXPECT_EQ(nOffers, 1);
     EXPECT_FALSE(failSafe.Fired());
@@ -283,7 +265,7 @@ TEST_F(ImageEditorWindow, PrintingFitsEachPageToTheSheetCentred)
     const QString pdf = m_dir.filePath("three.pdf");
     {
         apptest::ScriptedPrintDialog dialog(pdf);
-        Run(ID_FILE_PRINT);
+        RunCommand(ID_FILE_PRINT);
         EXPECT_TRUE(dialog.bShown);
     }
     EXPECT_EQ(apptest::PdfPageSizes(pdf).size(), 3u);
@@ -296,7 +278,7 @@ TEST_F(ImageEditorWindow, BeginRecognitionAsksToSaveAModifiedImageFirst)
     const std::string path = Write("page.tif", {page.get()});
     CImageDoc* pDoc = Open(path);
     ASSERT_NE(pDoc, nullptr);
-    Run(ID_IMAGE_INVERT);
+    RunCommand(ID_IMAGE_INVERT);
     ASSERT_TRUE(pDoc->IsModified());
 
     QStringList rows;
@@ -313,7 +295,7 @@ TEST_F(ImageEditorWindow, BeginRecognitionAsksToSaveAModifiedImageFirst)
     });
     ModalFailSafe failSafe;
     apptest::ScriptedMessageBoxes boxes([](QMessageBox&) { return int(QMessageBox::Cancel); });
-    Run(ID_RECOGNIZE);
+    RunCommand(ID_RECOGNIZE);
     EXPECT_FALSE(failSafe.Fired());
     // The save question came first; cancelling it still recognises the file
     // as it is on disk, and the image stays open and shown.
@@ -395,23 +377,23 @@ TEST_F(ImageEditorWindow, CommandStatesFollowThePagesThePenAndTheTool)
     const auto expectStates = [](const char* pszWhen, std::initializer_list<State> states) {
         SCOPED_TRACE(pszWhen);
         for (const State& s : states)
-            EXPECT_EQ(IsEnabled(s.nID), s.bEnabled) << s.nID;
+            EXPECT_EQ(IsCommandEnabled(s.nID), s.bEnabled) << s.nID;
     };
     expectStates("on the first of three bilevel pages",
                  {{ID_DELETE_PAGE, true}, {ID_PREVIOUS_PAGE, false}, {ID_NEXT_PAGE, true}, {ID_EDIT_UNDO, false},
                   {ID_EDIT_REDO, false}, {ID_CONVERT_TO_BW, false}, {ID_TRANSPARENT_MODE, true},
                   {ID_OPAQUE_MODE, true}, {ID_IMAGE_INVERT, true}, {ID_IMAGE_ROTATE_LEFT, true},
                   {ID_IMAGE_INFORMATION, true}, {ID_RECOGNIZE, true}, {ID_IMAGE_LINE_WIDTH_MENU, true}});
-    Run(ID_IMAGE_INVERT);
+    RunCommand(ID_IMAGE_INVERT);
     expectStates("after an inversion", {{ID_EDIT_UNDO, true}, {ID_EDIT_REDO, false}});
-    Run(ID_EDIT_UNDO);
+    RunCommand(ID_EDIT_UNDO);
     expectStates("after its undo", {{ID_EDIT_UNDO, false}, {ID_EDIT_REDO, true}});
-    Run(ID_NEXT_PAGE);
-    Run(ID_NEXT_PAGE);
+    RunCommand(ID_NEXT_PAGE);
+    RunCommand(ID_NEXT_PAGE);
     expectStates("on the last page", {{ID_NEXT_PAGE, false}, {ID_PREVIOUS_PAGE, true}, {ID_EDIT_REDO, false}});
-    Run(ID_DELETE_PAGE);
+    RunCommand(ID_DELETE_PAGE);
     EXPECT_EQ(pDoc->GetCurrentPage(), 0);
-    Run(ID_DELETE_PAGE);
+    RunCommand(ID_DELETE_PAGE);
     expectStates("with one page left", {{ID_DELETE_PAGE, false}, {ID_NEXT_PAGE, false}, {ID_PREVIOUS_PAGE, false}});
 
     // Pen, mode and tool commands and their marks.
@@ -433,11 +415,28 @@ TEST_F(ImageEditorWindow, CommandStatesFollowThePagesThePenAndTheTool)
     };
     for (const auto& m : marks) {
         SCOPED_TRACE(m.nCommand);
-        Run(m.nCommand);
-        EXPECT_TRUE(IsChecked(m.nMarked));
-        EXPECT_FALSE(IsChecked(m.nUnmarked));
+        RunCommand(m.nCommand);
+        EXPECT_TRUE(IsCommandChecked(m.nMarked));
+        EXPECT_FALSE(IsCommandChecked(m.nUnmarked));
     }
     EXPECT_EQ(pDoc->GetPenWidth(), 10);
+}
+
+TEST_F(ImageEditorWindow, LongStepsSayPleaseWaitInTheMessagePaneUntilTheyEnd)
+{
+    test::ImagePtr page = SquarePage(IMAGE_BILEVEL, 40, 30, 2, 2, 5);
+    CImageView* pView = ViewOf(Open(Write("wait.tif", {page.get()})));
+    ASSERT_NE(pView, nullptr);
+    {
+        const CWaitStatus wait;
+        EXPECT_EQ(Pane(pView, 0), "Please Wait...");
+    }
+    EXPECT_EQ(Pane(pView, 0), "");
+    {
+        const CWaitStatus wait("Reading");
+        EXPECT_EQ(Pane(pView, CImageView::PANE_POSITION), "Reading");
+    }
+    EXPECT_EQ(Pane(pView, CImageView::PANE_POSITION), "");
 }
 
 TEST_F(ImageEditorWindow, SaveAsStartsInTheImageFolderLastChosenAndRemembersTheNewOne)

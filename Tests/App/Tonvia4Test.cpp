@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 
+#include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/TaskEvent.h"
 #include "Settings/PropertyItem.h"
@@ -88,6 +89,9 @@ TEST(Tonvia4App, PathsWaitInTheQueueUntilTheMainWindowExists)
     app.ProcessPendingFiles();
     EXPECT_TRUE(app.GetPendingFiles().empty());
     QCoreApplication::removePostedEvents(nullptr, 0);
+    // The command states asked for went with them: set them now, so that
+    // later asks post again.
+    TVQtActionManager::Instance()->FlushActionUpdates();
 }
 
 TEST(Tonvia4App, RunOnGuiThreadRunsInPlaceOrFromTheEventLoop)
