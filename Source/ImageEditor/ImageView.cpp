@@ -326,6 +326,7 @@ void CImageView::OnDraw(CDC* pDC)
         floating.OffsetRect(-scroll.x, -scroll.y);
         pDC->DrawBitmap(&floating, m_pFloatingBitmap.get(), nullptr);
     }
+    DrawToolFeedback(pDC);
     CRect client;
     GetClientRect(&client);
     if (page.bottom < client.bottom)

@@ -73,6 +73,14 @@ public:
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
     void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
 
+    // The mouse, by the document's tool: the deskew tool draws the line
+    // the page is levelled along, the zoom tool zooms about the clicked
+    // point (left in, right out); without a button the position shows.
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnRButtonDown(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+
     // Commands 40270 + i choose zoom step i.
     void OnZoom(UINT nCommand);
     // Menu 847 below the main window's line-width button.
@@ -86,6 +94,17 @@ private:
     // Steps 5 of the update: the floating bitmap follows the floating image.
     void UpdateFloatingBitmap();
     void CentreOnZoomPoint();
+    // A client point in view pixels (scroll position added), and a view
+    // point in image pixels.
+    CPoint ToViewPixels(CPoint point) const;
+    CPoint ToImagePixels(CPoint point) const;
+    // The zoom tool's click: one step in the direction while the index
+    // stays inside (1, 11) for zooming out and below 12 for zooming in.
+    void ZoomAbout(CPoint point, int nStep);
+    // Dragging with a button near the window's edge scrolls by 10 pixels.
+    void ScrollNearEdge(CPoint point);
+    // The tool's line while it is drawn.
+    void DrawToolFeedback(CDC* pDC);
     void RefreshStatus();
 
     bool m_bZoomCentrePending = false;

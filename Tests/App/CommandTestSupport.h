@@ -31,10 +31,13 @@ inline bool IsCommandChecked(UINT nID)
     return pAction->isChecked();
 }
 
-// Triggers the command and lets the events it posts run.
+// Triggers the command in its current state (a disabled one does nothing)
+// and lets the events it posts run.
 inline void RunCommand(UINT nID)
 {
-    CommandAction(nID)->trigger();
+    TVQtAction* pAction = CommandAction(nID);
+    pAction->UpdateCommandUI();
+    pAction->trigger();
     QCoreApplication::processEvents();
 }
 

@@ -439,6 +439,91 @@ TEST_F(ImageEditorWindow, LongStepsSayPleaseWaitInTheMessagePaneUntilTheyEnd)
     EXPECT_EQ(Pane(pView, CImageView::PANE_POSITION), "");
 }
 
+TEST_F(ImageEditorWindow, TheZoomToolZoomsAboutTheClickAndDragsScrollNearTheEdges)
+{
+    test::ImagePtr page = SquarePage(IMAGE_BILEVEL, 1500, 1200, 10, 10, 20);
+    CImageDoc* pDoc = Open(Write("big.tif", {page.get()}));
+    CImageView* pView = ViewOf(pDoc);
+    ASSERT_NE(pView, nullptr);
+    pView->GetParentFrame()->m_hWnd->resize(500, 400);
+    QCoreApplication::processEvents();
+    pDoc->SetTool(CImageDoc::TOOL_ZOOM);
+    const struct {
+        const char* pszClick;
+        bool bLeft;
+        int nFrom;
+        int nTo;
+    } clicks[] = {
+        {"in from 33%", true, 7, 8},   {"in at 400%", true, 11, 11},     {"out from 14%", false, 3, 2},
+        {"out at 10%", false, 1, 1},   {"out at 8%", false, 0, 0},
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.pszClick);
+        RunCommand(ID_IMAGE_ZOOM_FIRST + c.nFrom);
+        if (c.bLeft) {
+            pView->OnLButtonDown(MK_LBUTTON, CPoint(20, 20));
+            pView->OnLButtonUp(0, CPoint(20, 20));
+        } else {
+            pView->OnRButtonDown(MK_RBUTTON, CPoint(20, 20));
+        }
+        EXPECT_EQ(pView->GetZoomIndex(), c.nTo);
+    }
+    // The clicked point comes to the middle at the next zoom.
+    RunCommand(ID_IMAGE_ZOOM_FIRST + 7);
+    pView->OnLButtonDown(MK_LBUTTON, CPoint(300, 250));   // image (909, 757)
+    CRect client;
+    pView->GetClientRect(&client);
+    EXPECT_EQ(pView->GetZoomIndex(), 8);
+    EXPECT_EQ(pView->GetDeviceScrollPosition(), CPoint(454 - client.Width() / 2, 378 - client.Height() / 2));
+
+    // Dragging near an edge scrolls ten pixels that way.
+    const CPoint before = pView->GetDeviceScrollPosition();
+    pView->OnMouseMove(MK_LBUTTON, CPoint(client.right - 5, client.Height() / 2));
+    EXPECT_EQ(pView->GetDeviceScrollPosition(), CPoint(before.x + 10, before.y));
+    pView->OnMouseMove(MK_LBUTTON, CPoint(client.Width() / 2, 3));
+    EXPECT_EQ(pView->GetDeviceScrollPosition(), CPoint(before.x + 10, before.y - 10));
+    pView->OnMouseMove(0, CPoint(client.right - 5, 3));
+    EXPECT_EQ(pView->GetDeviceScrollPosition(), CPoint(before.x + 10, before.y - 10)) << "no button, no scroll";
+}
+
+TEST_F(ImageEditorWindow, TheDeskewToolLevelsThePageAlongTheDrawnLine)
+{
+    test::ImagePtr page = SquarePage(IMAGE_BILEVEL, 300, 200, 100, 60, 40);
+    CImageDoc* pDoc = Open(Write("skewed.tif", {page.get()}));
+    CImageView* pView = ViewOf(pDoc);
+    ASSERT_NE(pView, nullptr);
+    const auto pixels = [pDoc] {
+        const DibImage* pPage = pDoc->GetCurrentImage();
+        return std::vector<BYTE>(pPage->pBits, pPage->pBits + size_t(GetImageStride(pPage)) * GetImageHeight(pPage));
+    };
+    const std::vector<BYTE> before = pixels();
+    // Without a button the pane shows the image point under the mouse.
+    pView->OnMouseMove(0, CPoint(33, 66));
+    EXPECT_EQ(Pane(pView, CImageView::PANE_POSITION), "100,200");
+
+    pDoc->SetTool(CImageDoc::TOOL_DESKEW);
+    const auto drag = [pView](CPoint from, CPoint to) {
+        pView->OnLButtonDown(MK_LBUTTON, from);
+        pView->OnMouseMove(MK_LBUTTON, to);
+    };
+    drag(CPoint(20, 20), CPoint(60, 20));
+    pView->OnLButtonUp(0, CPoint(60, 20));
+    EXPECT_FALSE(pDoc->HasUndo()) << "a level line turns nothing";
+    EXPECT_EQ(pixels(), before);
+
+    drag(CPoint(10, 10), CPoint(70, 12));
+    EXPECT_EQ(Pane(pView, CImageView::PANE_POSITION), "30,30");
+    EXPECT_EQ(Pane(pView, CImageView::PANE_SIZE), "212x36");
+    pView->OnLButtonUp(0, CPoint(70, 12));
+    EXPECT_TRUE(pDoc->HasUndo());
+    EXPECT_EQ(GetImageWidth(pDoc->GetCurrentImage()), 300);
+    EXPECT_EQ(GetImageHeight(pDoc->GetCurrentImage()), 200);
+    EXPECT_NE(pixels(), before);
+    EXPECT_TRUE(pView->GetTracker().GetRect().IsRectEmpty());
+    RunCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(pixels(), before);
+}
+
 TEST_F(ImageEditorWindow, SaveAsStartsInTheImageFolderLastChosenAndRemembersTheNewOne)
 {
     CTonvia4App& app = apptest::PreparedApp();
