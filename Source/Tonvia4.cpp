@@ -2,7 +2,9 @@
 
 #include "AssociateDlg.h"
 #include "Autosave.h"
-#include "ImageEditor/RecognitionDlg.h"
+#include "ImageEditor/ImageDoc.h"
+#include "ImageEditor/ImageFrame.h"
+#include "ImageEditor/ImageView.h"
 #include "ImageEditor/Scanning/ScannerDeviceManager.h"
 #include "AboutDlg.h"
 #include "ImageEditor/ZoomWnd.h"
@@ -42,10 +44,10 @@
 #include "Recognition/ocr/OcrWordDictionary.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
+#include "Tonvia4ImageEditorHost.h"
 #include "Tonvia4PropertiesCommit.h"
 #include "Tonvia4Doc.h"
 #include "TonviaMultiDocTemplate.h"
-#include "UI/ChildFrame.h"
 #include "UI/MainFrame.h"
 #include "UI/MiniConsole.h"
 #include "UI/PageLayoutsFile.h"
@@ -130,6 +132,10 @@ CTonvia4App::CTonvia4App(int& argc, char** argv)
     CTonvia4View::SetImageAssociationRunner(&RunImageAssociation);
     m_pPropertiesCommit = std::make_unique<CTonvia4PropertiesCommit>(*this);
     SetPropertiesCommitHook(m_pPropertiesCommit.get());
+    m_pImageEditorHost = std::make_unique<CTonvia4ImageEditorHost>(*this);
+    SetImageEditorHost(m_pImageEditorHost.get());
+    TVQtActionManager::SetRegistration(kRegisterImageDoc, &CImageDoc::RegisterCommands);
+    TVQtActionManager::SetRegistration(kRegisterImageView, &CImageView::RegisterCommands);
 }
 
 CTonvia4App::~CTonvia4App()
@@ -144,6 +150,8 @@ CTonvia4App::~CTonvia4App()
         SetMidiEditorClipboard(nullptr);
     if (GetPropertiesCommitHook() == m_pPropertiesCommit.get())
         SetPropertiesCommitHook(nullptr);
+    if (GetImageEditorHost() == m_pImageEditorHost.get())
+        SetImageEditorHost(nullptr);
     if (g_pApp == this) {
         g_pApp = nullptr;
         SetMidiLinksRebuilder(nullptr);
@@ -282,8 +290,8 @@ void CTonvia4App::CreateDocTemplates()
 {
     // The order is the manager's: it decides ties between templates and
     // gives each its bit in the template masks.
-    // The MIDI views and the image documents, frames and views are still to
-    // come: their templates claim their files and make frames without views.
+    // The MIDI views are still to come: their templates claim their files
+    // and make frames without views.
     m_pScoreTemplate = new CTonviaMultiDocTemplate(IDR_SCORE, RUNTIME_CLASS(CTonvia4Doc), RUNTIME_CLASS(CScoreFrame),
                                                    RUNTIME_CLASS(CTonvia4View));
     AddDocTemplate(m_pScoreTemplate);
@@ -296,7 +304,8 @@ void CTonvia4App::CreateDocTemplates()
     m_midiViewTemplates[MIDI_VIEW_KARAOKE] =
         new CMultiExtDocTemplate(IDR_KARAOKE, RUNTIME_CLASS(CTonvia4Doc), RUNTIME_CLASS(CMidiKaraokeFrame), nullptr);
     AddDocTemplate(m_midiViewTemplates[MIDI_VIEW_KARAOKE]);
-    m_pImageTemplate = new CMultiExtDocTemplate(IDR_IMAGE, RUNTIME_CLASS(CTonvia4Doc), RUNTIME_CLASS(CChildFrame), nullptr);
+    m_pImageTemplate = new CMultiExtDocTemplate(IDR_IMAGE, RUNTIME_CLASS(CImageDoc), RUNTIME_CLASS(CImageFrame),
+                                                RUNTIME_CLASS(CImageView));
     AddDocTemplate(m_pImageTemplate);
 }
 
@@ -397,12 +406,7 @@ CDocument* CTonvia4App::OpenDocumentFile(const char* lpszFileName)
         AfxMessageBox(strText.toUtf8().constData(), MB_ICONEXCLAMATION);
         return nullptr;
     }
-    CDocTemplate* pTemplate = FindTemplateFor(lpszFileName);
-    if (pTemplate != nullptr && pTemplate == m_pImageTemplate) {
-        PendingRecognitionImage = lpszFileName;
-        return StartRecognition();
-    }
-    return OpenWithTemplate(pTemplate, lpszFileName);
+    return OpenWithTemplate(FindTemplateFor(lpszFileName), lpszFileName);
 }
 
 bool CTonvia4App::IsStartupComplete() const
@@ -541,8 +545,11 @@ CView* CTonvia4App::GetActiveView() const
 
 DWORD CTonvia4App::IsActiveViewOfKind(DWORD dwMask) const
 {
-    if (dynamic_cast<CTonvia4View*>(GetActiveView()) != nullptr)
+    CView* pView = GetActiveView();
+    if (dynamic_cast<CTonvia4View*>(pView) != nullptr)
         return dwMask & TEMPLATE_SCORE;
+    if (dynamic_cast<CImageView*>(pView) != nullptr)
+        return dwMask & TEMPLATE_IMAGE;
     return 0;
 }
 

@@ -39,6 +39,7 @@ class CPart;
 class CScore;
 class CScoreClipboard;
 class CTonvia4PropertiesCommit;
+class CTonvia4ImageEditorHost;
 class OcrDictionarySet;
 class OcrWordDictionary;
 class TVQtActionManager;
@@ -97,7 +98,6 @@ constexpr UINT PROPERTY_SCAN_BIT_DEPTH = 216;
 constexpr UINT PROPERTY_LAST_FILE = 265;
 constexpr UINT PROPERTY_LAST_SCORE_FOLDER = 266;
 constexpr UINT PROPERTY_LAST_MIDI_FOLDER = 267;
-constexpr UINT PROPERTY_LAST_IMAGE_FOLDER = 268;
 // The sample folder 269 and the staff switch 531 with its visible default
 // 8393 are named beside the recognition dialog, which reads them; the OCR
 // language 526 beside the other recognition settings.
@@ -206,6 +206,10 @@ public:
     // extension), and with bRecognize recognises it. FALSE without pages or
     // when the user cancels; the pages stay the caller's.
     BOOL SaveScannedImages(const std::vector<const DibImage*>& pages, BOOL bRecognize);
+    // A new untitled image document of copies of the scanned pages (the
+    // first 128), modified, with the image mode shown. FALSE without pages
+    // or when no document could be made; the pages stay the caller's.
+    BOOL OpenScannedImages(const std::vector<const DibImage*>& pages);
 
     // How the MIDI views show times and velocities; a choice that is
     // already current changes nothing.
@@ -391,6 +395,8 @@ private:
     std::unique_ptr<OcrDictionarySet> m_pOcrDictionaries;
     // Installed for the settings dialog (SetPropertiesCommitHook) while it lives.
     std::unique_ptr<CTonvia4PropertiesCommit> m_pPropertiesCommit;
+    // Installed for the image editor (SetImageEditorHost) while it lives.
+    std::unique_ptr<CTonvia4ImageEditorHost> m_pImageEditorHost;
     std::recursive_mutex m_crossThreadLock;
     std::vector<std::string> m_pendingFiles;
     CDrumData m_pendingPattern;

@@ -4,6 +4,7 @@
 #include "AboutDlg.h"
 #include "DownloadManualDlg.h"
 #include "HelpPages.h"
+#include "ImageEditor/ImageDoc.h"
 #include "ImageEditor/RecognitionDlg.h"
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/AfxFunctions.h"
@@ -354,6 +355,32 @@ BOOL CTonvia4App::SaveScannedImages(const std::vector<const DibImage*>& pages, B
         PendingRecognitionImage = strTarget.c_str();
         StartRecognition();
     }
+    return TRUE;
+}
+
+BOOL CTonvia4App::OpenScannedImages(const std::vector<const DibImage*>& pages)
+{
+    if (pages.empty())
+        return FALSE;
+    CDocTemplate* pTemplate = GetDocTemplate(TEMPLATE_IMAGE);
+    auto* pDoc = pTemplate != nullptr ? dynamic_cast<CImageDoc*>(pTemplate->OpenDocumentFile(nullptr, TRUE)) : nullptr;
+    if (pDoc == nullptr)
+        return FALSE;
+    // Pages past the document's limit stay with the caller only.
+    for (const DibImage* pPage : pages) {
+        DibImage* pCopy = NewImage();
+        if (pCopy == nullptr || CopyImage(pCopy, pPage) != 0 || !pDoc->AddPage(pCopy))
+            FreeImage(pCopy);
+    }
+    if (!pDoc->NormalizeScannedPages())
+        LOG(WARNING) << "Scanned pages could not all be brought to the editor's form.";
+    if (pDoc->GetPageCount() > 0) {
+        pDoc->SetCurrentPage(0);
+        pDoc->UpdateAllViews(nullptr);
+    }
+    pDoc->SetModifiedFlag();
+    pDoc->SetTool(CImageDoc::TOOL_SELECTION);
+    SelectMode(MODE_IMAGE, false);
     return TRUE;
 }
 

@@ -1,10 +1,16 @@
 #include "ImageEditor/ImageDoc.h"
 
+#include "ImageEditor/ImageInfoDlg.h"
+#include "ImageEditor/ImageView.h"
 #include "ImageEditor/PdfToTiff.h"
 #include "ImageEditor/RotateDlg.h"
 #include "ImageEditor/ThresholdDlg.h"
+#include "ImageEditor/WaitStatus.h"
+#include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/AfxFunctions.h"
+#include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/FileDialog.h"
+#include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Recognition/ImageToolkit/ImageConversions.h"
 #include "Recognition/ImageToolkit/ImageCrops.h"
 #include "Recognition/ImageToolkit/ImageFiles.h"
@@ -19,7 +25,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace tv {
 
@@ -64,6 +72,56 @@ int FileKindOfFilter(int nFilter)
 void ShowImageDocMessage(UINT nId, UINT nType = MB_OK)
 {
     AfxMessageBox(LoadStringResource(nId).GetString(), nType);
+}
+
+constexpr DWORD IMAGE_DOC_WHITE = 0xFFFFFF;
+
+// The folder the image save dialog last chose, while it still exists;
+// else the user's documents folder.
+QString ImageSaveFolder()
+{
+    const IPropertiesOwner* pSettings = GetSettings();
+    const QString folder = pSettings != nullptr ? pSettings->GetString(PROPERTY_LAST_IMAGE_FOLDER).ToQString() : QString();
+    if (!folder.isEmpty() && QDir(folder).exists())
+        return folder;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+BITMAPINFOHEADER ImageDocBitmapHeader(int nWidth, int nHeight, int nBitCount)
+{
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    header.biWidth = nWidth;
+    header.biHeight = nHeight;
+    header.biPlanes = 1;
+    header.biBitCount = static_cast<WORD>(nBitCount);
+    return header;
+}
+
+// The bitmap as a 1-bit image with ink in the set bits, or null.
+DibImage* BilevelImageOfBitmap(const CBitmap& bitmap, int nWidth, int nHeight)
+{
+    DibImage* pImage = NewBilevelImage(nHeight, nWidth);
+    const BITMAPINFOHEADER header = ImageDocBitmapHeader(nWidth, nHeight, 1);
+    // The bitmap sets the bits of light pixels.
+    if (pImage == nullptr || !bitmap.GetDIBits(&header, GetImageBits(pImage)) || InvertImage(pImage) != 0) {
+        FreeImage(pImage);
+        return nullptr;
+    }
+    return pImage;
+}
+
+// The bitmap as an 8-bit grey image, (R + G + B) / 3, or null.
+DibImage* GreyImageOfBitmap(const CBitmap& bitmap, int nWidth, int nHeight)
+{
+    DibImage* pImage = NewImage();
+    const BITMAPINFOHEADER header = ImageDocBitmapHeader(nWidth, nHeight, 24);
+    if (pImage == nullptr || CreateImage(pImage, nHeight, nWidth, IMAGE_RGB) != 0
+        || !bitmap.GetDIBits(&header, GetImageBits(pImage)) || ConvertToGrey(pImage) != 0) {
+        FreeImage(pImage);
+        return nullptr;
+    }
+    return pImage;
 }
 
 } // namespace
@@ -303,13 +361,15 @@ BOOL CImageDoc::AskSavePath(std::string& strPath, BOOL bReplace)
         name = name.left(nDot);
     if (bReplace && name.isEmpty())
         name = QString::fromUtf8(GetTitle().GetString());
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = ImageSaveFolder();
     for (;;) {
         int nChosen = 0;
         const QString chosen = TVQtFileDialog::GetSaveFileName(IMAGE_DOC_SAVE_FILTERS, FilterOfFileKind(m_nFileKind),
                                                                folder + "/" + name, &nChosen);
         if (chosen.isEmpty())
             return FALSE;
+        if (IPropertiesOwner* pSettings = GetSettings())
+            pSettings->SetString(PROPERTY_LAST_IMAGE_FOLDER, CString(QFileInfo(chosen).absolutePath()));
         m_nFileKind = FileKindOfFilter(nChosen);
         if (m_nFileKind == KIND_NONE)
             m_nFileKind = AllPagesBilevel() ? KIND_TIFF_G4 : KIND_TIFF_PACKBITS;
@@ -393,6 +453,7 @@ bool CImageDoc::Rotate(double fAngle, bool bEnlarge, bool bUndoable)
 {
     if (GetCurrentImage() == nullptr)
         return false;
+    const CWaitStatus wait;
     if (bUndoable)
         TakeUndoSnapshot();
     const bool bDone = bEnlarge ? RotateInPlace(m_pages[m_nCurrentPage], fAngle) == 0
@@ -475,6 +536,7 @@ void CImageDoc::OnConvertToBW()
             pPreview = nullptr;
         }
         if (nResult == CThresholdDlg::ID_PREVIEW) {
+            const CWaitStatus wait;
             pPreview = ThresholdedCopy(pUntouched, nThreshold);
             if (pPreview == nullptr)
                 return;
@@ -488,6 +550,7 @@ void CImageDoc::OnConvertToBW()
         }
         if (!TakeUndoSnapshot())
             return;
+        const CWaitStatus wait;
         const int nFirst = dlg.m_nApplyToAllPages != 0 && m_nPageCount > 1 ? 0 : m_nCurrentPage;
         const int nLast = dlg.m_nApplyToAllPages != 0 && m_nPageCount > 1 ? m_nPageCount - 1 : m_nCurrentPage;
         for (int i = nFirst; i <= nLast; ++i) {
@@ -510,6 +573,7 @@ void CImageDoc::OnInvert()
 {
     if (GetCurrentImage() == nullptr)
         return;
+    const CWaitStatus wait;
     TakeUndoSnapshot();
     if (InvertImage(GetCurrentImage()) == 0) {
         SetModifiedFlag();
@@ -534,8 +598,21 @@ void CImageDoc::OnDeletePage()
     EndTemporaryTool();
 }
 
+void CImageDoc::ClearViewSelections()
+{
+    if (m_pFloating != nullptr)
+        return;
+    POSITION pos = GetFirstViewPosition();
+    while (pos != nullptr) {
+        if (auto* pView = dynamic_cast<CImageView*>(GetNextView(pos)))
+            pView->ClearSelection();
+    }
+}
+
 void CImageDoc::ChangePage(int nIndex)
 {
+    const CWaitStatus wait;
+    ClearViewSelections();
     DropUndo();
     m_nCurrentPage = nIndex;
     if (!IsCurrentPageBilevel())
@@ -560,6 +637,171 @@ BOOL CImageDoc::AddPage(DibImage* pImage)
     if (pImage == nullptr || m_nPageCount >= MAX_PAGES)
         return FALSE;
     m_pages[m_nPageCount++] = pImage;
+    return TRUE;
+}
+
+void CImageDoc::RegisterCommands(TVQtActionManager& manager)
+{
+    const auto add = [&manager](UINT nID, std::function<void(CImageDoc*)> handler,
+                                std::function<void(CImageDoc*, CCmdUI*)> update) {
+        manager.RegisterCommand<CImageDoc>(kTargetDocument, static_cast<int>(nID), std::move(handler),
+                                           std::move(update));
+    };
+    add(ID_DELETE_PAGE, [](CImageDoc* pDoc) { pDoc->OnDeletePage(); },
+        [](CImageDoc* pDoc, CCmdUI* pCmdUI) { pCmdUI->Enable(pDoc->m_nPageCount >= 2); });
+    add(ID_NEXT_PAGE, [](CImageDoc* pDoc) { pDoc->OnNextPage(); },
+        [](CImageDoc* pDoc, CCmdUI* pCmdUI) { pCmdUI->Enable(pDoc->m_nCurrentPage + 1 < pDoc->m_nPageCount); });
+    add(ID_PREVIOUS_PAGE, [](CImageDoc* pDoc) { pDoc->OnPrevPage(); },
+        [](CImageDoc* pDoc, CCmdUI* pCmdUI) { pCmdUI->Enable(pDoc->m_nCurrentPage >= 1); });
+    add(ID_EDIT_UNDO, [](CImageDoc* pDoc) { pDoc->OnEditUndo(); },
+        [](CImageDoc* pDoc, CCmdUI* pCmdUI) { pCmdUI->Enable(pDoc->HasUndo()); });
+    add(ID_EDIT_REDO, [](CImageDoc* pDoc) { pDoc->OnEditRedo(); },
+        [](CImageDoc* pDoc, CCmdUI* pCmdUI) { pCmdUI->Enable(pDoc->HasRedo()); });
+    const auto withoutFloating = [](CImageDoc* pDoc, CCmdUI* pCmdUI) { pCmdUI->Enable(pDoc->m_pFloating == nullptr); };
+    add(ID_IMAGE_INVERT, [](CImageDoc* pDoc) { pDoc->OnInvert(); }, withoutFloating);
+    for (const UINT nID : {ID_IMAGE_ROTATE_ANY, ID_IMAGE_ROTATE_LEFT, ID_IMAGE_ROTATE_RIGHT})
+        add(nID, [nID](CImageDoc* pDoc) { pDoc->OnRotate(nID); }, withoutFloating);
+    for (UINT nID = ID_IMAGE_TOOL_FIRST; nID <= ID_IMAGE_TOOL_FIRST + TOOL_ZOOM; ++nID) {
+        add(nID, [nID](CImageDoc* pDoc) { pDoc->OnSelectTool(nID); },
+            [nID](CImageDoc* pDoc, CCmdUI* pCmdUI) {
+                pCmdUI->SetRadio(pDoc->m_nTool == static_cast<int>(nID - ID_IMAGE_TOOL_FIRST));
+            });
+    }
+    add(ID_BLACK_PEN, [](CImageDoc* pDoc) { pDoc->OnBlackPen(); },
+        [](CImageDoc* pDoc, CCmdUI* pCmdUI) { pCmdUI->SetRadio(pDoc->m_dwPenColor == 0); });
+    add(ID_WHITE_PEN, [](CImageDoc* pDoc) { pDoc->OnWhitePen(); },
+        [](CImageDoc* pDoc, CCmdUI* pCmdUI) { pCmdUI->SetRadio(pDoc->m_dwPenColor == IMAGE_DOC_WHITE); });
+    add(ID_TOGGLE_PEN_COLOR, [](CImageDoc* pDoc) { pDoc->OnTogglePenColor(); },
+        [](CImageDoc* pDoc, CCmdUI* pCmdUI) { pCmdUI->SetCheck(pDoc->m_dwPenColor != 0 ? 1 : 0); });
+    add(ID_TRANSPARENT_MODE, [](CImageDoc* pDoc) { pDoc->OnTransparent(); },
+        [](CImageDoc* pDoc, CCmdUI* pCmdUI) {
+            pCmdUI->Enable(pDoc->IsCurrentPageBilevel());
+            pCmdUI->SetRadio(pDoc->m_dwRasterOp == ROP_TRANSPARENT);
+        });
+    add(ID_OPAQUE_MODE, [](CImageDoc* pDoc) { pDoc->OnOpaque(); },
+        [](CImageDoc* pDoc, CCmdUI* pCmdUI) {
+            pCmdUI->Enable(pDoc->IsCurrentPageBilevel());
+            pCmdUI->SetRadio(pDoc->m_dwRasterOp == ROP_OPAQUE);
+        });
+    add(ID_IMAGE_INFORMATION, [](CImageDoc* pDoc) { pDoc->OnImageInfo(); },
+        [](CImageDoc*, CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); });
+    add(ID_CONVERT_TO_BW, [](CImageDoc* pDoc) { pDoc->OnConvertToBW(); },
+        [](CImageDoc* pDoc, CCmdUI* pCmdUI) { pCmdUI->Enable(!pDoc->IsCurrentPageBilevel()); });
+    for (UINT nID = ID_IMAGE_LINE_WIDTH_FIRST; nID < ID_IMAGE_LINE_WIDTH_FIRST + IMAGE_DOC_LINE_WIDTHS.size(); ++nID) {
+        add(nID, [nID](CImageDoc* pDoc) { pDoc->OnLineWidth(nID); },
+            [nID](CImageDoc* pDoc, CCmdUI* pCmdUI) {
+                pCmdUI->SetCheck(IMAGE_DOC_LINE_WIDTHS[nID - ID_IMAGE_LINE_WIDTH_FIRST] == pDoc->m_nPenWidth ? 1 : 0);
+            });
+    }
+}
+
+void CImageDoc::OnSelectTool(UINT nCommand)
+{
+    SetTool(static_cast<int>(nCommand - ID_IMAGE_TOOL_FIRST));
+}
+
+void CImageDoc::OnBlackPen()
+{
+    m_dwPenColor = 0;
+    EndTemporaryTool();
+}
+
+void CImageDoc::OnWhitePen()
+{
+    m_dwPenColor = IMAGE_DOC_WHITE;
+    EndTemporaryTool();
+}
+
+void CImageDoc::OnTogglePenColor()
+{
+    m_dwPenColor ^= IMAGE_DOC_WHITE;
+    EndTemporaryTool();
+}
+
+void CImageDoc::OnTransparent()
+{
+    m_dwRasterOp = ROP_TRANSPARENT;
+    UpdateAllViews(nullptr);
+}
+
+void CImageDoc::OnOpaque()
+{
+    m_dwRasterOp = ROP_OPAQUE;
+    UpdateAllViews(nullptr);
+}
+
+void CImageDoc::OnImageInfo()
+{
+    const DibImage* pPage = GetCurrentImage();
+    if (pPage == nullptr)
+        return;
+    std::unique_ptr<DibImage, decltype(&FreeImage)> pThresholded(nullptr, &FreeImage);
+    const DibImage* pShown = pPage;
+    if (!IsBilevelPage(pPage)) {
+        pThresholded.reset(ThresholdedCopy(pPage, FindGreyThreshold(pPage)));
+        if (pThresholded == nullptr)
+            return;
+        pShown = pThresholded.get();
+    }
+    CImageInfoDlg dlg;
+    dlg.SetImage(pShown);
+    dlg.m_nBitDepth = GetImageBitCount(pPage);
+    dlg.SetFile(GetPathName().GetString(), m_nCurrentPage + 1);
+    dlg.DoModal();
+}
+
+bool CImageDoc::DropFloatingImage()
+{
+    if (m_pFloating == nullptr)
+        return false;
+    FreeImage(m_pFloating);
+    m_pFloating = nullptr;
+    UpdateAllViews(nullptr);
+    return true;
+}
+
+bool CImageDoc::SetPageFromBitmap(DibImage** ppSlot, CBitmap& bitmap, LONG nXResolution, LONG nYResolution)
+{
+    if (ppSlot == nullptr)
+        return false;
+    // The depth is the slot's page's: a scan's pages are set one by one.
+    const bool bBilevel = IsBilevelPage(*ppSlot);
+    const CSize size = bitmap.GetSize();
+    if (size.cx <= 0 || size.cy <= 0)
+        return false;
+    DibImage* pImage = bBilevel ? BilevelImageOfBitmap(bitmap, size.cx, size.cy)
+                                : GreyImageOfBitmap(bitmap, size.cx, size.cy);
+    if (pImage == nullptr)
+        return false;
+    SetXPelsPerMeter(pImage, nXResolution);
+    SetYPelsPerMeter(pImage, nYResolution);
+    FreeImage(*ppSlot);
+    *ppSlot = pImage;
+    return true;
+}
+
+BOOL CImageDoc::NormalizeScannedPages()
+{
+    if (GetFirstViewPosition() == nullptr)
+        return FALSE;
+    for (int i = 0; i < m_nPageCount; ++i) {
+        const BITMAPINFO* pInfo = GetImageHeader(m_pages[i]);
+        if (pInfo == nullptr)
+            return FALSE;
+        const LONG nXResolution = pInfo->bmiHeader.biXPelsPerMeter;
+        const LONG nYResolution = pInfo->bmiHeader.biYPelsPerMeter;
+        if (IsBilevelPage(m_pages[i])) {
+            // Normalising leaves the paper in the set bits, whatever sense
+            // the scanner gave; the editor keeps the ink there.
+            NormaliseBilevel(&m_pages[i], nullptr);
+            if (Invert(m_pages[i]) != 0)
+                return FALSE;
+        }
+        CBitmap bitmap;
+        if (!RenderImageToBitmap(bitmap, m_pages[i])
+            || !SetPageFromBitmap(&m_pages[i], bitmap, nXResolution, nYResolution))
+            return FALSE;
+    }
     return TRUE;
 }
 

@@ -9,7 +9,12 @@
 
 #include <string>
 
+class QAbstractButton;
+
 namespace tv {
+
+class CBitmap;
+class TVQtActionManager;
 
 // What the image editor asks of the application above it.
 class IImageEditorHost {
@@ -19,6 +24,13 @@ public:
     virtual void SetModeForView(int nViewKind) = 0;
     // Opens a file as a document of its own (the TIFF made of a PDF).
     virtual void OpenDocumentFile(const char* pszPath) = 0;
+    // Recognition of the file PendingRecognitionImage names.
+    virtual void StartRecognition() = 0;
+    // The task window gives way to the editor.
+    virtual void CloseTaskWindow() {}
+    // The button of the command on the main window's current mode page, or
+    // null.
+    virtual QAbstractButton* FindModeButton(int /*nCommand*/) { return nullptr; }
 };
 void SetImageEditorHost(IImageEditorHost* pHost);
 IImageEditorHost* GetImageEditorHost();
@@ -64,6 +76,10 @@ public:
     CImageDoc();
     // Writes them back, so the next document starts with them.
     ~CImageDoc() override;
+
+    // The page, tool, pen and editing commands, for documents that are
+    // CImageDocs.
+    static void RegisterCommands(TVQtActionManager& manager);
 
     void DeleteContents() override;
     BOOL OnOpenDocument(LPCSTR lpszPathName) override;
@@ -117,14 +133,35 @@ public:
     void EndTemporaryTool();
     // Commands ID_IMAGE_LINE_WIDTH_FIRST + i choose the i-th of the pen widths.
     void OnLineWidth(UINT nCommand);
+    // Commands ID_IMAGE_TOOL_FIRST + i choose tool i.
+    void OnSelectTool(UINT nCommand);
+    void OnBlackPen();
+    void OnWhitePen();
+    void OnTogglePenColor();
+    void OnTransparent();
+    void OnOpaque();
+    // The information dialog over the current page, thresholded when grey.
+    void OnImageInfo();
+    // FALSE when there was no floating image.
+    bool DropFloatingImage();
+    // The page in the slot becomes the bitmap's pixels at the resolution
+    // (pels per metre): 1-bit when the slot's page is, else 8-bit grey.
+    bool SetPageFromBitmap(DibImage** ppSlot, CBitmap& bitmap, LONG nXResolution, LONG nYResolution);
 
     // Pages of a scan: FALSE when full or null (the caller keeps the image).
     BOOL AddPage(DibImage* pImage);
+    // After the last AddPage: bilevel pages take ink in their set bits,
+    // others become 8-bit grey, each at its own resolution. FALSE without a
+    // view or at the first page that fails.
+    BOOL NormalizeScannedPages();
 
 private:
     void FreePages();
     void DropUndo();
     void ChangePage(int nIndex);
+    // Every view drops its selection, unless a floating image waits to be
+    // dropped on the next page.
+    void ClearViewSelections();
     // Fits the file kind to the pages; FALSE (after the message, when the
     // kind was chosen) when the user must choose again.
     BOOL FitFileKind(bool bMessages);

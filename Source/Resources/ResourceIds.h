@@ -1058,6 +1058,19 @@ constexpr UINT ID_IMAGE_ROTATE_ANY = 141;
 constexpr UINT ID_IMAGE_ROTATE_LEFT = 142;
 constexpr UINT ID_IMAGE_ROTATE_RIGHT = 143;
 constexpr UINT ID_IMAGE_LINE_WIDTH_FIRST = 950;   // one command per pen width, to 960
+constexpr UINT PROPERTY_LAST_IMAGE_FOLDER = 268;   // the folder of the image save dialogs
+constexpr UINT ID_DELETE_PAGE = 365;
+constexpr UINT ID_IMAGE_TOOL_FIRST = 370;   // tools 0 to 5, to 375
+constexpr UINT ID_IMAGE_INVERT = 32771;
+constexpr UINT ID_TRANSPARENT_MODE = 32797;
+constexpr UINT ID_BLACK_PEN = 32798;
+constexpr UINT ID_OPAQUE_MODE = 32801;
+constexpr UINT ID_WHITE_PEN = 32802;
+constexpr UINT ID_TOGGLE_PEN_COLOR = 33173;
+constexpr UINT ID_IMAGE_LINE_WIDTH_MENU = 33194;
+constexpr UINT ID_CONVERT_TO_BW = 34107;
+constexpr UINT ID_IMAGE_ZOOM_FIRST = 40270;   // the twelve zoom steps, to 40281
+constexpr int IDR_IMAGE_LINE_WIDTH_MENU = 847;
 
 // Score view commands of the display options, the note editor's keys, the
 // voices, the graphical controllers and the scan view window.

@@ -436,10 +436,10 @@ TEST(AppCommands, TheShortcutsPageListsTheKeysOfTheCommandsTheProgramHas)
           "<tr><td><kbd>F2</kbd></td><td>Symbol Selection page: Accidentals</td></tr>",
           "<tr><td><kbd>&lt;</kbd></td><td>Crescendo</td></tr>"})
         EXPECT_TRUE(strPage.contains(lpszRow)) << lpszRow;
-    // Ctrl+Shift+F5 names a command this program does not have: its key
-    // does nothing and is not listed. The note editor's A key is.
-    EXPECT_EQ(TVQtActionManager::Instance()->FindAction(370), nullptr);
-    EXPECT_FALSE(strPage.contains("<kbd>Ctrl+Shift+F5</kbd>"));
+    // Ctrl+Shift+F5 names the image editor's "no tool" command, which has
+    // its action now, so its key is listed. The note editor's A key is.
+    EXPECT_NE(TVQtActionManager::Instance()->FindAction(370), nullptr);
+    EXPECT_TRUE(strPage.contains("<kbd>Ctrl+Shift+F5</kbd>"));
     EXPECT_TRUE(strPage.contains("<kbd>A</kbd>"));
 }
 

@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "PrintTestSupport.h"
 #include "../MIDI/CaptureInstruments.h"
 #include "../Playback/CaptureMidiDevices.h"
 #include "../Playback/StillEngineTick.h"
@@ -46,56 +47,8 @@
 namespace tv {
 namespace {
 
-// The pages of a PDF file as its page dictionaries give them: width and
-// height in points.
-std::vector<QSize> PdfPageSizes(const QString& strPath)
-{
-    QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString strText = QString::fromLatin1(file.readAll());
-    static const QRegularExpression mediaBox(R"(/MediaBox\s*\[\s*0\s+0\s+([\d.]+)\s+([\d.]+)\s*\])");
-    std::vector<QSize> sizes;
-    for (auto it = mediaBox.globalMatch(strText); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        sizes.emplace_back(qRound(match.captured(1).toDouble()), qRound(match.captured(2).toDouble()));
-    }
-    return sizes;
-}
-
-// Answers the next print dialog: prints into the file, or cancels when the
-// path is empty.
-class ScriptedPrintDialog {
-public:
-    explicit ScriptedPrintDialog(QString strPath) : m_strPath(std::move(strPath))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Answer(); });
-        m_timer.start(20);
-    }
-
-    bool bShown = false;
-
-private:
-    void Answer()
-    {
-        auto* pDialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-        if (pDialog == nullptr)
-            return;
-        bShown = true;
-        m_timer.stop();
-        if (m_strPath.isEmpty()) {
-            pDialog->reject();
-            return;
-        }
-        if (auto* pFileName = pDialog->findChild<QLineEdit*>("filename"))
-            pFileName->setText(m_strPath);
-        pDialog->printer()->setOutputFileName(m_strPath);
-        pDialog->accept();
-    }
-
-    QString m_strPath;
-    QTimer m_timer;
-};
+using apptest::PdfPageSizes;
+using apptest::ScriptedPrintDialog;
 
 class PrintTest : public testing::Test {
 protected:

@@ -5,6 +5,7 @@
 
 #include "IO/ZuzWriter.h"
 #include "Mac/MacMFC/ActionManager.h"
+#include "ImageEditor/ImageDoc.h"
 #include "ImageEditor/PdfConversionRun.h"
 #include "ImageEditor/RecognitionDlg.h"
 #include "Mac/MacMFC/Controls/ProgressDlg.h"
@@ -335,7 +336,7 @@ TEST_F(RecognizePages, ACancelledJobDiscardsTheDocumentAndOffersScanning)
     app.SetScanRequest(0);
 }
 
-TEST_F(RecognizePages, OpeningAPageRecognisesItIntoAnUnsavedScoreNamedAfterIt)
+TEST_F(RecognizePages, RecognisingAnOpenedPageMakesAnUnsavedScoreNamedAfterIt)
 {
     CTonvia4App& app = PreparedApp();
     const CString strStoredFolder = app.GetString(PROPERTY_LAST_SCORE_FOLDER);
@@ -346,14 +347,16 @@ TEST_F(RecognizePages, OpeningAPageRecognisesItIntoAnUnsavedScoreNamedAfterIt)
     BeginRecognitionDriver begin;
     ScriptedMessageBoxes boxes;
     ModalFailSafe failSafe(120000);
-    CDocument* pOpened = app.OpenDocumentFile(strPage.toUtf8().constData());
+    // The page opens in the image editor, whose Begin Recognition hands it on.
+    ASSERT_NE(dynamic_cast<CImageDoc*>(app.OpenDocumentFile(strPage.toUtf8().constData())), nullptr);
+    TVQtActionManager::Instance()->FindAction(static_cast<int>(ID_RECOGNIZE))->trigger();
     EXPECT_FALSE(failSafe.Fired());
     EXPECT_TRUE(boxes.Texts().empty());
     ASSERT_EQ(begin.Rows(), QStringList{"piano-1-00-clean-300.tif"});
     const std::vector<CTonvia4Doc*> documents = ScoreDocuments();
     ASSERT_EQ(documents.size(), 1u);
     CTonvia4Doc* pDocument = documents[0];
-    EXPECT_EQ(pOpened, pDocument);
+    EXPECT_EQ(app.CountDocuments(TEMPLATE_IMAGE), 0) << "the image closes once its score is there";
     const QString strExpected = m_folder.filePath("piano-1-00-clean-300.zuz");
     EXPECT_EQ(pDocument->GetPathName().ToQString().toStdString(), strExpected.toStdString());
     EXPECT_EQ(pDocument->GetTitle().ToQString().toStdString(), "piano-1-00-clean-300");

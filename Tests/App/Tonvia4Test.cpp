@@ -1,6 +1,7 @@
 #include "AboutDlg.h"
 #include "AppTestSupport.h"
 
+#include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
 #include "Mac/MacMFC/TaskEvent.h"
 #include "Settings/PropertyItem.h"
@@ -89,6 +90,9 @@ TEST(Tonvia4App, PathsWaitInTheQueueUntilTheMainWindowExists)
     app.ProcessPendingFiles();
     EXPECT_TRUE(app.GetPendingFiles().empty());
     QCoreApplication::removePostedEvents(nullptr, 0);
+    // The command states asked for went with them: set them now, so that
+    // later asks post again.
+    TVQtActionManager::Instance()->FlushActionUpdates();
 }
 
 TEST(Tonvia4App, RunOnGuiThreadRunsInPlaceOrFromTheEventLoop)

@@ -4,6 +4,7 @@
 #include "../Recognition/CapturedMessageBoxes.h"
 #include "../Recognition/ImageToolkit/ToolkitTestImages.h"
 #include "FakePdfConverter.h"
+#include "ImageEditor/ImageInfoDlg.h"
 #include "ImageEditor/RotateDlg.h"
 #include "ImageEditor/ThresholdDlg.h"
 #include "Mac/MacMFC/FileDialog.h"
@@ -184,6 +185,7 @@ TEST_F(ImageDocTest, OpensAPdfAsTheTiffItIsConvertedTo)
     struct Host : IImageEditorHost {
         void SetModeForView(int) override {}
         void OpenDocumentFile(const char* pszPath) override { opened.push_back(pszPath); }
+        void StartRecognition() override {}
         std::vector<std::string> opened;
     } host;
     SetImageEditorHost(&host);
@@ -475,6 +477,33 @@ TEST(ImageDocPages, AddPageStopsAt128)
     test::ImagePtr extra(NewBilevelImage(2, 8));
     EXPECT_FALSE(doc.AddPage(extra.get()));
     EXPECT_EQ(doc.GetPageCount(), CImageDoc::MAX_PAGES);
+}
+
+TEST(ImageDocPages, ImageInfoShowsAGreyPageThresholdedWithTheGreyDepth)
+{
+    CImageDoc doc;
+    test::ImagePtr grey = CornerPage(IMAGE_GREY);
+    ASSERT_TRUE(doc.AddPage(grey.release()));
+    int nShownBits = 0;
+    int nDepth = 0;
+    bool bDarkCorner = false;
+    ModalDriver driver([&](TVQtDialog* pDialog) {
+        auto* pInfo = dynamic_cast<CImageInfoDlg*>(pDialog->GetOwner());
+        if (pInfo == nullptr)
+            return false;
+        nShownBits = GetImageBitCount(pInfo->m_pImage);
+        bDarkCorner = GetBilevelPixel(GetImageRow(pInfo->m_pImage, 0), 0);
+        nDepth = pInfo->m_nBitDepth;
+        pInfo->EndDialog(IDOK);
+        return true;
+    });
+    ModalFailSafe failSafe;
+    doc.OnImageInfo();
+    EXPECT_FALSE(failSafe.Fired());
+    EXPECT_EQ(nShownBits, 1);
+    EXPECT_TRUE(bDarkCorner);
+    EXPECT_EQ(nDepth, 8);
+    EXPECT_EQ(GetImageBitCount(doc.GetPage(0)), 8) << "the page itself stays grey";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // console, the score window's pane layouts, the page set-up dialogs and the
 // checked message box into the folder given (see README.md).
 
+#include "ImageEditor/ImageDoc.h"
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/Controls/CheckedMessageBox.h"
 #include "Mac/MacMFC/Controls/StatusBar.h"
@@ -1369,16 +1370,21 @@ int main(int argc, char* argv[])
     pFrame->LoadFrame(tv::IDR_MAINFRAME, tv::WS_OVERLAPPEDWINDOW | tv::FWS_ADDTOTITLE);
     app.m_pMainWnd = pFrame;
     pFrame->ShowInitially();
+    int nFailures = 0;
     QTimer recognitionTimer;
     if (argc > 2) {
         BeginRecognitionWhenAsked(recognitionTimer);
-        app.OpenDocumentFile(argv[2]);
+        // A page image opens in the image editor, which hands it to recognition.
+        if (dynamic_cast<tv::CImageDoc*>(app.OpenDocumentFile(argv[2])) != nullptr) {
+            nFailures += !Save(pFrame, "image_editor_window.png");
+            if (tv::TVQtAction* pAction = tv::TVQtActionManager::Instance()->FindAction(static_cast<int>(tv::ID_RECOGNIZE)))
+                pAction->Execute();
+        }
         recognitionTimer.stop();
     }
     Settle();
     tv::TVQtActionManager::Instance()->UpdateAllActions();
 
-    int nFailures = 0;
     if (argc > 2 && app.GetActiveView() != nullptr)
         nFailures += SaveConsoleChannels(app.GetActiveView()->GetDocument(), "score");
     tv::CToolPaletteState& tools = tv::GetToolPaletteState();
