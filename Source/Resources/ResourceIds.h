@@ -1067,4 +1067,15 @@ constexpr UINT IDS_CHANGE_VELOCITIES_DURATIONS = 44200;
 constexpr UINT IDS_CHANGE_FILE_SETTINGS = 44201;
 constexpr int IDC_MIDI_EVENT_DELETE = 2016;
 
+// The scan dialog's status lines and questions.
+constexpr UINT IDS_SCAN_INITIALIZING = 24624;
+constexpr UINT IDS_SCAN_PRESCANNING = 24635;
+constexpr UINT IDS_SCAN_PAGE_OF = 24631;   // "%u of %u"
+constexpr UINT IDS_SCAN_SCANNING = 24632;
+constexpr UINT IDS_SCAN_DESKEWING = 24685;
+constexpr UINT IDS_SCANNER_NOT_READY = 24633;
+constexpr UINT IDS_SCAN_RESOLUTION_QUESTION = 306;   // "%d" dpi
+constexpr UINT IDS_SCAN_CAPTION = 333;
+constexpr UINT IDS_BUTTON_RESET = 24748;
+
 } // namespace tv
