@@ -4,6 +4,7 @@
 
 #include "ImageEditor/Scanning/ScannerDeviceManager.h"
 #include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/Qt2MfcEventFilter.h"
 #include "Mac/MacMFC/WinApi/CursorFunctions.h"
 #include "Mac/MacMFC/WinApi/SystemServices.h"
 

@@ -4,6 +4,7 @@
 #include "ImageEditor/Scanning/ScannerDeviceManagerPimplSane.h"
 #include "Mac/MacMFC/Controls/CheckedMessageBox.h"
 #include "Mac/MacMFC/Controls/ProgressDlg.h"
+#include "Mac/MacMFC/Qt2MfcEventFilter.h"
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "Mac/MacMFC/TaskEvent.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <optional>
 
 namespace tv {
 namespace {
@@ -274,6 +276,331 @@ TEST_F(ScanDlgSaneRun, ATiltedPageIsPreviewedLevelFramedAndScannedAsOnePage)
     EXPECT_EQ(GetImageBitCount(pPage), 8);
     ASSERT_FALSE(answers.asked.empty());
     EXPECT_TRUE(answers.asked.back().startsWith("Place next page into scanner."));
+}
+
+// The manager over the tests' fake back end: one scanner, ready once
+// selected, scanning the pages the test scripts (null for a failed scan).
+class ScanDlgFakeRun : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        CProgressInterface::s_bNoProgressDialog = true;
+        m_pRecord->devices = {{"fake:0", "Fake Scanner", "a scanner of the tests"}};
+        m_pRecord->scan = [this](CScannerDeviceManagerPimpl&) -> DibImage* {
+            if (m_pages.empty())
+                return ScanRunDib(ScanRunPage(0));
+            std::optional<QImage> page = m_pages.front();
+            m_pages.pop_front();
+            return page ? ScanRunDib(*page) : nullptr;
+        };
+        CScannerDeviceManager::Instance().ReplaceBackEnd(std::make_unique<test::FakeScannerBackEnd>(m_pRecord));
+    }
+    void TearDown() override { CProgressInterface::s_bNoProgressDialog = false; }
+
+    // A page without staves: nothing to measure, no resolution question.
+    static QImage BlankPage()
+    {
+        QImage page(400, 500, QImage::Format_Grayscale8);
+        page.fill(255);
+        return page;
+    }
+
+    std::shared_ptr<test::FakeScannerRecord> m_pRecord = std::make_shared<test::FakeScannerRecord>();
+    std::deque<std::optional<QImage>> m_pages;
+};
+
+// Options without the automatic preview; asking for the next page or not.
+constexpr DWORD SCAN_RUN_ASKING = 0x192;
+constexpr DWORD SCAN_RUN_NOT_ASKING = 0x092;
+
+TEST_F(ScanDlgFakeRun, TheNextPageBoxFinishesKeepsOnOrDropsThePages)
+{
+    const struct {
+        const char* lpszWhat;
+        std::deque<QString> answers;
+        int nResult;
+        size_t nPages;
+    } cases[] = {
+        {"finish", {"Finish"}, IDOK, 1},
+        {"next page, then finish", {"Next Page", "Finish"}, IDOK, 2},
+        {"cancel keeps the dialog open", {"Cancel"}, IDCANCEL, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lpszWhat);
+        test::ScanDlgSettings settings(SCAN_RUN_ASKING, "fake:0");
+        m_pages = {BlankPage(), BlankPage()};
+        ScanRunAnswers answers;
+        answers.boxAnswers = c.answers;
+        CScanDlg dlg(nullptr);
+        size_t nAnswered = 0;
+        const int nResult = RunScanDlg(dlg, answers, [&](CScanDlg& scan) {
+            // One final scan for each answer given so far.
+            if (answers.asked.size() < nAnswered)
+                return false;
+            if (answers.asked.size() == c.answers.size()) {
+                // Still open after the last answer: the pages are gone.
+                EXPECT_TRUE(scan.m_pages.empty());
+                scan.CheckDlgButton(CScanDlg::IDC_INVERT, 1);
+                PostScanDlgCall(scan, &CScanDlg::OnCancel);
+                return true;
+            }
+            scan.CheckDlgButton(CScanDlg::IDC_INVERT, 1);
+            ++nAnswered;
+            PostScanDlgCall(scan, &CScanDlg::OnFinalScan);
+            return false;
+        });
+        EXPECT_EQ(nResult, c.nResult);
+        EXPECT_EQ(dlg.m_pages.size(), c.nPages);
+        EXPECT_EQ(answers.nCheckedBoxes, 0);
+        // Only a finished batch saves the settings.
+        const DWORD dwOptions = settings.m_owner.GetDword(CScanDlg::PROPERTY_SCAN_OPTIONS);
+        EXPECT_EQ((dwOptions & CScanDlg::OPTION_INVERT) != 0, c.nResult == IDOK);
+        EXPECT_EQ(dwOptions & ~CScanDlg::OPTION_INVERT, SCAN_RUN_ASKING);
+    }
+}
+
+TEST_F(ScanDlgFakeRun, WithoutAskingOnePageFinishesTheBatchOnTheReadyPath)
+{
+    test::ScanDlgSettings settings(SCAN_RUN_NOT_ASKING, "fake:0");
+    m_pages = {BlankPage()};
+    ScanRunAnswers answers;
+    CScanDlg dlg(nullptr);
+    const int nResult = RunScanDlg(dlg, answers, [&](CScanDlg& scan) {
+        PostScanDlgCall(scan, &CScanDlg::OnFinalScan);
+        return true;
+    });
+    EXPECT_EQ(nResult, IDOK);
+    EXPECT_EQ(dlg.m_pages.size(), 1u);
+    EXPECT_TRUE(answers.asked.empty());
+    EXPECT_EQ(m_pRecord->nScans, 1);
+}
+
+TEST_F(ScanDlgFakeRun, AFailedScanAsksAndKeepsNoEmptyPage)
+{
+    const struct {
+        const char* lpszWhat;
+        std::deque<QString> answers;
+        int nResult;
+        size_t nPages;
+        int nScans;
+    } cases[] = {
+        {"retry, then a page", {"Retry", "Finish"}, IDOK, 1, 2},
+        {"cancel", {"Cancel"}, IDCANCEL, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lpszWhat);
+        m_pRecord->nScans = 0;
+        test::ScanDlgSettings settings(SCAN_RUN_ASKING, "fake:0");
+        m_pages = {std::nullopt, BlankPage()};
+        ScanRunAnswers answers;
+        answers.boxAnswers = c.answers;
+        CScanDlg dlg(nullptr);
+        const int nResult = RunScanDlg(dlg, answers, [&](CScanDlg& scan) {
+            PostScanDlgCall(scan, &CScanDlg::OnFinalScan);
+            return true;
+        });
+        EXPECT_EQ(nResult, c.nResult);
+        EXPECT_EQ(dlg.m_pages.size(), c.nPages);
+        EXPECT_EQ(m_pRecord->nScans, c.nScans);
+        ASSERT_FALSE(answers.asked.empty());
+        EXPECT_EQ(answers.asked[0], "Scanner not ready.");
+    }
+}
+
+TEST_F(ScanDlgFakeRun, AScannerThatIsNotReadyAsksAndCancelDiscardsThePages)
+{
+    test::ScanDlgSettings settings(SCAN_RUN_ASKING, "fake:0");
+    m_pages = {BlankPage()};
+    ScanRunAnswers answers;
+    answers.boxAnswers = {"Next Page", "Retry", "Cancel"};
+    CScanDlg dlg(nullptr);
+    int nStage = 0;
+    const int nResult = RunScanDlg(dlg, answers, [&](CScanDlg& scan) {
+        if (nStage == 0) {
+            ++nStage;
+            PostScanDlgCall(scan, &CScanDlg::OnFinalScan);
+            return false;
+        }
+        if (answers.asked.size() < 1)
+            return false;
+        // One page held, then the scanner goes away.
+        EXPECT_EQ(scan.m_pages.size(), 1u);
+        CScannerDeviceManager::Instance().ReleaseDevice();
+        PostScanDlgCall(scan, &CScanDlg::OnFinalScan);
+        return true;
+    });
+    EXPECT_EQ(nResult, IDCANCEL);
+    EXPECT_TRUE(dlg.m_pages.empty());
+    EXPECT_EQ(m_pRecord->nScans, 1);
+    ASSERT_EQ(answers.asked.size(), 3u);
+    EXPECT_EQ(answers.asked[1], "Scanner not ready.");
+    EXPECT_EQ(answers.asked[2], "Scanner not ready.");
+    EXPECT_EQ(settings.m_owner.GetDword(CScanDlg::PROPERTY_SCAN_OPTIONS), SCAN_RUN_ASKING);
+}
+
+TEST_F(ScanDlgFakeRun, ResetScansAgainAtTheSuggestionAndDropsTheOldPage)
+{
+    // Staves 10 pixels apart at 100 dpi ask for 230 dpi; the fake scanner
+    // keeps giving them, so after two resets the third page is kept unasked.
+    test::ScanDlgSettings settings(SCAN_RUN_ASKING, "fake:0");
+    m_pages = {ScanRunPage(1.0), ScanRunPage(1.0), ScanRunPage(1.0)};
+    ScanRunAnswers answers;
+    answers.checkedAnswers = {"Reset", "Reset"};
+    answers.boxAnswers = {"Finish"};
+    CScanDlg dlg(nullptr);
+    const int nResult = RunScanDlg(dlg, answers, [&](CScanDlg& scan) {
+        PostScanDlgCall(scan, &CScanDlg::OnFinalScan);
+        return true;
+    });
+    EXPECT_EQ(nResult, IDOK);
+    EXPECT_EQ(answers.nCheckedBoxes, 2);
+    EXPECT_EQ(m_pRecord->nScans, 3);
+    EXPECT_EQ(dlg.m_pages.size(), 1u);
+    EXPECT_EQ(dlg.m_nResolution, 230);
+    EXPECT_EQ(dlg.m_nResolutionPrompts, 0);
+}
+
+TEST_F(ScanDlgFakeRun, IgnoreKeepsThePageAndTheResolution)
+{
+    test::ScanDlgSettings settings(SCAN_RUN_ASKING, "fake:0");
+    m_pages = {ScanRunPage(0.0)};
+    ScanRunAnswers answers;
+    answers.checkedAnswers = {"Ignore"};
+    answers.boxAnswers = {"Finish"};
+    CScanDlg dlg(nullptr);
+    const int nResult = RunScanDlg(dlg, answers, [&](CScanDlg& scan) {
+        PostScanDlgCall(scan, &CScanDlg::OnFinalScan);
+        return true;
+    });
+    EXPECT_EQ(nResult, IDOK);
+    EXPECT_EQ(answers.nCheckedBoxes, 1);
+    EXPECT_EQ(dlg.m_pages.size(), 1u);
+    EXPECT_EQ(dlg.m_nResolution, 300);
+    EXPECT_EQ(settings.m_owner.GetInt(CScanDlg::PROPERTY_SCAN_RESOLUTION), 300);
+}
+
+TEST_F(ScanDlgFakeRun, DeferredCallsRunOnlyWhileTheDialogExists)
+{
+    test::ScanDlgSettings settings(SCAN_RUN_ASKING, "fake:0");
+    int nCalls = 0;
+    {
+        CScanDlg dlg(nullptr);
+        dlg.PostGuardedCall([&nCalls](CScanDlg&) { ++nCalls; });
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(nCalls, 1);
+        dlg.PostGuardedCall([&nCalls](CScanDlg&) { ++nCalls; });
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(nCalls, 1);
+}
+
+// Runs the step on the shown dialog with a preview of a blank page in the
+// preview window, then cancels.
+void WithShownPreview(CScanDlg& dlg, const std::function<void(CScanDlg&)>& step)
+{
+    ScanRunAnswers answers;
+    const int nResult = RunScanDlg(dlg, answers, [&](CScanDlg& scan) {
+        std::unique_ptr<DibImage, void (*)(DibImage*)> pPage(NewBilevelImage(776, 600), FreeImage);
+        scan.m_preview.ShowImage(pPage.get(), true);
+        scan.m_nHasPreview = 1;
+        step(scan);
+        PostScanDlgCall(scan, &CScanDlg::OnCancel);
+        return true;
+    });
+    EXPECT_EQ(nResult, IDCANCEL);
+}
+
+TEST_F(ScanDlgFakeRun, TheCropFrameEdgesWithinTheGripMarginAreHit)
+{
+    test::ScanDlgSettings settings(SCAN_RUN_ASKING, "fake:0");
+    CScanDlg dlg(nullptr);
+    WithShownPreview(dlg, [](CScanDlg& scan) {
+        const struct {
+            CRect crop;
+            POINT point;
+            BYTE flags;
+            CCursor* pCursor;
+        } cases[] = {
+            {CRect(10, 10, 50, 70), {10, 10}, 3, scan.m_pNorthWestSouthEastCursor},
+            {CRect(10, 10, 50, 70), {17, 40}, 1, scan.m_pWestEastCursor},
+            {CRect(10, 10, 50, 70), {18, 40}, 0, scan.m_pCrossCursor},
+            {CRect(10, 10, 50, 70), {57, 69}, 12, scan.m_pNorthWestSouthEastCursor},
+            {CRect(10, 10, 50, 70), {49, 2}, 6, scan.m_pNorthEastSouthWestCursor},
+            {CRect(10, 10, 50, 70), {30, 77}, 8, scan.m_pNorthSouthCursor},
+            // 20 wide: a margin of 5.
+            {CRect(10, 10, 30, 70), {14, 40}, 1, scan.m_pWestEastCursor},
+            {CRect(10, 10, 30, 70), {15, 40}, 0, scan.m_pCrossCursor},
+            {CRect(0, 0, 0, 0), {0, 0}, 0, scan.m_pCrossCursor},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y);
+            *scan.m_pCropRect = c.crop;
+            EXPECT_EQ(scan.HitTestCrop(c.point), c.flags);
+            EXPECT_EQ(scan.CursorForHit(scan.HitTestCrop(c.point)), c.pCursor);
+        }
+        EXPECT_EQ(CScanDlg::GripMarginOf(CRect(0, 0, 20, 90)), 5);
+        EXPECT_EQ(CScanDlg::GripMarginOf(CRect(0, 0, 40, 60)), 8);
+    });
+}
+
+TEST_F(ScanDlgFakeRun, AFrameIsDrawnUnnormalisedWhileDraggedAndNormalisedOnRelease)
+{
+    test::ScanDlgSettings settings(SCAN_RUN_ASKING, "fake:0");
+    CScanDlg dlg(nullptr);
+    WithShownPreview(dlg, [](CScanDlg& scan) {
+        const CRect& preview = *scan.m_pPreviewRect;
+        ASSERT_FALSE(preview.IsRectEmpty());
+        const int x0 = preview.left + scan.m_preview.GetXOffset();
+        const int y0 = preview.top + scan.m_preview.GetYOffset();
+        *scan.m_pCropRect = CRect(0, 0, 0, 0);
+        // A press outside the preview starts nothing.
+        scan.OnLButtonDown(MK_LBUTTON, CPoint(preview.right + 20, y0 + 50));
+        EXPECT_EQ(scan.m_nDragging, 0);
+        scan.OnLButtonDown(MK_LBUTTON, CPoint(x0 + 100, y0 + 120));
+        EXPECT_EQ(scan.m_nDragging, 1);
+        scan.OnMouseMove(MK_LBUTTON, CPoint(x0 + 40, y0 + 50));
+        EXPECT_EQ(*scan.m_pCropRect, CRect(100, 120, 40, 50));
+        EXPECT_EQ(scan.m_preview.m_rcFrame, CRect(100, 120, 40, 50));
+        // A release outside the preview still ends the drag, at its edge.
+        scan.OnLButtonUp(0, CPoint(preview.left - 30, y0 + 50));
+        EXPECT_EQ(scan.m_nDragging, 0);
+        EXPECT_EQ(*scan.m_pCropRect, CRect(-scan.m_preview.GetXOffset(), 50, 100, 120));
+
+        // The right edge is grabbed and moved.
+        *scan.m_pCropRect = CRect(20, 30, 120, 200);
+        scan.OnLButtonDown(MK_LBUTTON, CPoint(x0 + 122, y0 + 100));
+        EXPECT_EQ(scan.m_grabbedEdges, CScanDlg::EDGE_RIGHT);
+        scan.OnMouseMove(MK_LBUTTON, CPoint(x0 + 150, y0 + 10));
+        EXPECT_EQ(scan.m_pCurrentCursor, scan.m_pWestEastCursor);
+        scan.OnLButtonUp(0, CPoint(x0 + 150, y0 + 10));
+        EXPECT_EQ(*scan.m_pCropRect, CRect(20, 30, 150, 200));
+    });
+}
+
+TEST_F(ScanDlgFakeRun, ScrollingStepsTheResolutionAndStopsAtItsBounds)
+{
+    test::ScanDlgSettings settings(SCAN_RUN_ASKING, "fake:0");
+    CScanDlg dlg(nullptr);
+    WithShownPreview(dlg, [](CScanDlg& scan) {
+        const struct {
+            int nFrom;
+            UINT nCode;
+            UINT nPos;
+            int nTo;
+        } cases[] = {{310, SB_PAGEUP, 0, 300}, {310, SB_PAGEDOWN, 0, 325}, {300, SB_PAGEUP, 0, 275},
+                     {300, SB_PAGEDOWN, 0, 325}, {150, SB_LINEUP, 0, 150}, {600, SB_LINEDOWN, 0, 600},
+                     {590, SB_PAGEDOWN, 0, 600}, {300, SB_THUMBTRACK, 444, 444}, {300, SB_ENDSCROLL, 0, 300}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.nFrom << " code " << c.nCode);
+            scan.m_nResolutionInUse = static_cast<UINT>(c.nFrom);
+            scan.OnHScroll(c.nCode, c.nPos, &scan.m_resolutionBar);
+            EXPECT_EQ(static_cast<int>(scan.m_nResolutionInUse), c.nTo);
+            EXPECT_EQ(scan.m_resolutionBar.GetScrollPos(), c.nTo);
+            CString text;
+            scan.m_resolutionLabel.GetWindowText(text);
+            EXPECT_EQ(text, CString(QString("%1 dpi").arg(c.nTo)));
+        }
+    });
 }
 
 } // namespace
