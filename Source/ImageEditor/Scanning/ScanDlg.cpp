@@ -781,15 +781,27 @@ void CScanDlg::SendScanParameters(bool bPreview)
     manager.ApplyScanParameters();
 }
 
+CImage CScanDlg::ScanOnce()
+{
+    m_bScanRunning = true;
+    CImage page = CScannerDeviceManager::Instance().Scan();
+    m_bScanRunning = false;
+    return page;
+}
+
 void CScanDlg::OnPreview()
 {
+    if (m_bScanRunning) {
+        VLOG(6) << "A scan is running: no preview";
+        return;
+    }
     VLOG(6) << "Starting scan preview";
     CScannerDeviceManager& manager = CScannerDeviceManager::Instance();
     if (manager.IsReady()) {
         SendScanParameters(true);
         VLOG(6) << "Acquire image";
         const double dResolution = manager.GetResolution();
-        auto pScanned = std::make_shared<CImage>(manager.Scan());
+        auto pScanned = std::make_shared<CImage>(ScanOnce());
         DibImage* pImage = ScanImageOf(*pScanned);
         if (pImage == nullptr) {
             VLOG(6) << "Image acquisition failed";
@@ -888,6 +900,10 @@ void CScanDlg::ProcessPreview()
 
 void CScanDlg::OnFinalScan()
 {
+    if (m_bScanRunning) {
+        VLOG(6) << "A scan is running: no final scan";
+        return;
+    }
     UpdateData(TRUE);
     VLOG(6) << "Starting scan...";
     if (m_nPagesToScan < 1 || m_nPagesToScan > MAX_PAGES) {
@@ -946,7 +962,7 @@ void CScanDlg::AcquirePage()
     CScannerDeviceManager& manager = CScannerDeviceManager::Instance();
     // The page joins the list only once it is scanned and kept: a failed
     // scan leaves nothing behind, and a page to scan again is dropped.
-    CImage page = manager.Scan();
+    CImage page = ScanOnce();
     DibImage* pPage = ScanImageOf(page);
     if (pPage != nullptr) {
         ConvertToGrey(pPage);

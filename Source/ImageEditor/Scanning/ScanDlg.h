@@ -253,6 +253,12 @@ private:
     bool IsInPreviewRect(const POINT& point) const;
     void RefreshPreviewRect();
 
+    // The scanner's progress dialog runs the event loop while a page is
+    // scanned; a preview or scan posted meanwhile must not start a second
+    // transfer inside the first.
+    CImage ScanOnce();
+    bool m_bScanRunning = false;
+
     std::shared_ptr<CScanDlg> m_pSelf;
     std::weak_ptr<CScanDlg> m_pWeakSelf;
     // The signals object the form connected to, disconnected on destruction.

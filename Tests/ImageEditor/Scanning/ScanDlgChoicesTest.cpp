@@ -5,6 +5,7 @@
 
 #include "../../Mac/MacMFC/ModalDriver.h"
 #include "FakeScannerBackEnd.h"
+#include "SaneTestConfiguration.h"
 #include "ScanDlgTestSupport.h"
 
 #include <QCoreApplication>
@@ -52,6 +53,9 @@ class ScanSourceDlgTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        // The manager's first back end opens the SANE session: on the
+        // tests' configuration.
+        test::UseSaneTestConfiguration();
         m_pRecord->devices = {{"a:0", "Scanner A", "first"}, {"x:1", "Scanner X", "second"},
                               {"x:1", "Scanner X again", "third"}};
         CScannerDeviceManager& manager = CScannerDeviceManager::Instance();

@@ -25,11 +25,14 @@
 
 #include <sane/saneopts.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace tv {
 namespace {
@@ -284,6 +287,9 @@ class ScanDlgFakeRun : public testing::Test {
 protected:
     void SetUp() override
     {
+        // The manager's first back end opens the SANE session: on the
+        // tests' configuration.
+        test::UseSaneTestConfiguration();
         CProgressInterface::s_bNoProgressDialog = true;
         m_pRecord->devices = {{"fake:0", "Fake Scanner", "a scanner of the tests"}};
         m_pRecord->scan = [this](CScannerDeviceManagerPimpl&) -> DibImage* {
@@ -492,6 +498,38 @@ TEST_F(ScanDlgFakeRun, DeferredCallsRunOnlyWhileTheDialogExists)
     }
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(nCalls, 1);
+}
+
+TEST_F(ScanDlgFakeRun, APreviewAskedForWhileAPageIsScannedStartsNoSecondTransfer)
+{
+    // With the progress dialog up, its event loop runs what is posted
+    // during the transfer.
+    CProgressInterface::s_bNoProgressDialog = false;
+    test::ScanDlgSettings settings(SCAN_RUN_ASKING, "fake:0");
+    CScanDlg dlg(nullptr);
+    std::atomic<bool> bPosted = false;
+    m_pRecord->scan = [&dlg, &bPosted](CScannerDeviceManagerPimpl&) -> DibImage* {
+        if (!bPosted.exchange(true)) {
+            PostTask([&dlg] { dlg.OnPreview(); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        return ScanRunDib(BlankPage());
+    };
+    ScanRunAnswers answers;
+    bool bStarted = false;
+    const int nResult = RunScanDlg(dlg, answers, [&](CScanDlg& scan) {
+        if (!bStarted) {
+            bStarted = true;
+            PostScanDlgCall(scan, &CScanDlg::OnPreview);
+            return false;
+        }
+        if (scan.m_nHasPreview == 0)
+            return false;
+        PostScanDlgCall(scan, &CScanDlg::OnCancel);
+        return true;
+    });
+    EXPECT_EQ(nResult, IDCANCEL);
+    EXPECT_EQ(m_pRecord->nScans, 1);
 }
 
 // Runs the step on the shown dialog with a preview of a blank page in the

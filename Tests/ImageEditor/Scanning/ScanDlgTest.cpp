@@ -2,6 +2,8 @@
 
 #include "Recognition/ImageToolkit/DibImage.h"
 
+#include "SaneTestConfiguration.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -164,7 +166,10 @@ TEST(ScanDlgArea, TheCropFrameBecomesInchesOnTheBed)
         EXPECT_NEAR(right, c.right, 0.011);
         EXPECT_NEAR(bottom, c.bottom, 0.011);
     }
-    // A dialog without a preview scans the whole bed.
+    // A dialog without a preview scans the whole bed. (Its end releases
+    // the manager's device: the SANE session opens on the tests'
+    // configuration.)
+    test::UseSaneTestConfiguration();
     CScanDlg dlg(nullptr);
     *dlg.m_pCropRect = CRect(0, 0, 300, 388);
     double left = -1, top = -1, right = -1, bottom = -1;
