@@ -877,8 +877,9 @@ void CScanDlg::ProcessPreview()
             m_nAutoResolution = 0;
         }
         UpdateData(FALSE);
-        if (m_nAutoResolution != 0)
-            OnAutoResolutionChanged();
+        // Also when automatic resolution was just switched off: the bar
+        // comes back to the manual resolution and can be moved again.
+        OnAutoResolutionChanged();
         // The page comes out level turned against its measured slope.
         if (m_dDeskewAngle != 0)
             RotatePreviewLevel(pCopy, -m_dDeskewAngle);

@@ -500,6 +500,29 @@ TEST_F(ScanDlgFakeRun, DeferredCallsRunOnlyWhileTheDialogExists)
     EXPECT_EQ(nCalls, 1);
 }
 
+TEST_F(ScanDlgFakeRun, APreviewThatFitsItsResolutionHandsTheBarBackToTheUser)
+{
+    // Automatic resolution and preview on; a blank page measures nothing,
+    // so its resolution fits and automatic resolution goes off.
+    test::ScanDlgSettings settings(0x196, "fake:0");
+    settings.m_owner.SetInt(CScanDlg::PROPERTY_SCAN_RESOLUTION, 400);
+    m_pages = {BlankPage()};
+    ScanRunAnswers answers;
+    CScanDlg dlg(nullptr);
+    const int nResult = RunScanDlg(dlg, answers, [&](CScanDlg& scan) {
+        if (scan.m_nHasPreview == 0)
+            return false;
+        EXPECT_EQ(scan.m_nAutoResolution, 0);
+        EXPECT_FALSE(scan.IsDlgButtonChecked(CScanDlg::IDC_AUTO_RESOLUTION));
+        EXPECT_FALSE(scan.GetDlgItem(CScanDlg::IDC_AUTO_RESOLUTION)->IsWindowEnabled());
+        EXPECT_TRUE(scan.GetDlgItem(CScanDlg::IDC_RESOLUTION_BAR)->IsWindowEnabled());
+        EXPECT_EQ(scan.m_nResolution, 400);
+        PostScanDlgCall(scan, &CScanDlg::OnCancel);
+        return true;
+    });
+    EXPECT_EQ(nResult, IDCANCEL);
+}
+
 TEST_F(ScanDlgFakeRun, APreviewAskedForWhileAPageIsScannedStartsNoSecondTransfer)
 {
     // With the progress dialog up, its event loop runs what is posted
