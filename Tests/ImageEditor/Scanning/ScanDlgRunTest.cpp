@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -521,6 +522,102 @@ TEST_F(ScanDlgFakeRun, APreviewThatFitsItsResolutionHandsTheBarBackToTheUser)
         return true;
     });
     EXPECT_EQ(nResult, IDCANCEL);
+}
+
+TEST_F(ScanDlgFakeRun, ThePreviewScansTheWholeBedAndTheFinalScanTheFrame)
+{
+    test::ScanDlgSettings settings(0x196, "fake:0");
+    m_pages = {ScanRunPage(0.0), ScanRunPage(0.0)};
+    ScanRunAnswers answers;
+    answers.checkedAnswers = {"Ignore"};
+    answers.boxAnswers = {"Finish"};
+    CScanDlg dlg(nullptr);
+    CRect crop;
+    int nResolution = 0;
+    const int nResult = RunScanDlg(dlg, answers, [&](CScanDlg& scan) {
+        if (scan.m_nHasPreview == 0)
+            return false;
+        const TScanParameters& preview = CScannerDeviceManager::Instance().GetScanParameters();
+        EXPECT_EQ(preview.fXResolution, 100.0f);
+        EXPECT_EQ(preview.fYResolution, 100.0f);
+        EXPECT_EQ(preview.dLeft, 0.0);
+        EXPECT_EQ(preview.dRight, CScanDlg::WHOLE_BED);
+        EXPECT_EQ(preview.dBottom, CScanDlg::WHOLE_BED);
+        crop = *scan.m_pCropRect;
+        EXPECT_FALSE(crop.IsRectEmpty());
+        nResolution = scan.m_nResolution;
+        PostScanDlgCall(scan, &CScanDlg::OnFinalScan);
+        return true;
+    });
+    EXPECT_EQ(nResult, IDOK);
+    const TScanParameters& page = CScannerDeviceManager::Instance().GetScanParameters();
+    double left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_TRUE(CScanDlg::ComputeScanArea(crop, dlg.m_preview.GetPreviewWidth(), dlg.m_preview.GetPreviewHeight(),
+                                          dlg.m_preview.GetReduction(), 100.0, &left, &top, &right, &bottom));
+    EXPECT_EQ(page.dLeft, left);
+    EXPECT_EQ(page.dTop, top);
+    EXPECT_EQ(page.dRight, right);
+    EXPECT_EQ(page.dBottom, bottom);
+    EXPECT_LT(page.dRight, RUN_PAGE_WIDTH / 100.0);
+    EXPECT_EQ(page.fXResolution, static_cast<float>(nResolution));
+    EXPECT_EQ(page.nColourMode, 1);
+    EXPECT_EQ(page.nBitDepth, 8);
+    EXPECT_EQ(page.fBrightness, -25.0f);
+    EXPECT_EQ(page.fContrast, 0.0f);
+    EXPECT_EQ(page.fReserved6, -100.0f);
+    EXPECT_EQ(page.fReserved7, 100.0f);
+}
+
+TEST_F(ScanDlgFakeRun, ResetToDefaultAndTheDeviceLabel)
+{
+    test::ScanDlgSettings settings(SCAN_RUN_ASKING & ~CScanDlg::OPTION_DESKEW, "fake:0");
+    settings.m_owner.SetInt(CScanDlg::PROPERTY_SCAN_RESOLUTION, 400);
+    settings.m_owner.SetInt(CScanDlg::PROPERTY_SCAN_BRIGHTNESS, 30);
+    settings.m_owner.SetString(CScannerDeviceManager::PROPERTY_SCANNER_NAME, "Remembered Name");
+    // The device label takes its names from the manager's list.
+    m_pRecord->devices.push_back({"fake:0", "Fake Scanner Listed Again", ""});
+    CScannerDeviceManager& manager = CScannerDeviceManager::Instance();
+    manager.RefreshDevices();
+    for (int i = 0; i < 400 && manager.GetDevices().empty(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(manager.GetDevices().size(), 2u);
+    ScanRunAnswers answers;
+    CScanDlg dlg(nullptr);
+    const int nResult = RunScanDlg(dlg, answers, [&](CScanDlg& scan) {
+        auto* pLabel = scan.m_hWnd->findChild<QLabel*>("labelDevice");
+        EXPECT_EQ(pLabel->text(), "Remembered Name");
+        scan.OnDeviceChanged("elsewhere:3");
+        EXPECT_EQ(pLabel->text(), "");
+        // The last entry of the id names it, elided to the label's width.
+        scan.OnDeviceChanged("fake:0");
+        const QString strShown = pLabel->text();
+        EXPECT_TRUE(strShown == "Fake Scanner Listed Again" || strShown.endsWith(QChar(0x2026)))
+            << strShown.toStdString();
+        pLabel->setFixedWidth(pLabel->fontMetrics().horizontalAdvance("Fake Sc"));
+        scan.OnDeviceChanged("fake:0");
+        EXPECT_TRUE(pLabel->text().endsWith(QChar(0x2026))) << pLabel->text().toStdString();
+        EXPECT_TRUE(pLabel->text().startsWith("Fa")) << pLabel->text().toStdString();
+
+        EXPECT_EQ(scan.m_nResolution, 400);
+        EXPECT_EQ(scan.m_nDeskew, 0);
+        scan.OnResetToDefault();
+        EXPECT_EQ(scan.m_nResolution, 300);
+        EXPECT_EQ(static_cast<int>(scan.m_nResolutionInUse), 300);
+        EXPECT_EQ(scan.m_resolutionBar.GetScrollPos(), 300);
+        EXPECT_EQ(scan.m_nBrightness, -25);
+        EXPECT_EQ(scan.m_nDeskew, 1);
+        EXPECT_TRUE(scan.IsDlgButtonChecked(CScanDlg::IDC_DESKEW));
+        EXPECT_TRUE(scan.IsDlgButtonChecked(CScanDlg::IDC_AUTO_CROP));
+        EXPECT_EQ(scan.m_nAskNextPage, 1);
+        PostScanDlgCall(scan, &CScanDlg::OnCancel);
+        return true;
+    });
+    EXPECT_EQ(nResult, IDCANCEL);
+    // Cancelled: nothing saved.
+    EXPECT_EQ(settings.m_owner.GetInt(CScanDlg::PROPERTY_SCAN_RESOLUTION), 400);
+    EXPECT_EQ(settings.m_owner.GetInt(CScanDlg::PROPERTY_SCAN_BRIGHTNESS), 30);
 }
 
 TEST_F(ScanDlgFakeRun, APreviewAskedForWhileAPageIsScannedStartsNoSecondTransfer)
