@@ -68,22 +68,6 @@ protected:
             [] { return static_cast<int64_t>(std::chrono::steady_clock::now().time_since_epoch().count()); });
     }
 
-    // Refreshes the manager's list at the clock's time and waits for it.
-    void RefreshNow()
-    {
-        bool bRefreshed = false;
-        CScannerSignals* pSignals = CScannerDeviceManager::Instance().GetSignals();
-        const QMetaObject::Connection connection =
-            QObject::connect(pSignals, &CScannerSignals::deviceListRefreshed, [&bRefreshed] { bRefreshed = true; });
-        CScannerDeviceManager::Instance().RefreshDevices();
-        for (int i = 0; i < 400 && !bRefreshed; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(5);
-        }
-        QObject::disconnect(connection);
-        ASSERT_TRUE(bRefreshed);
-    }
-
     static QListWidget* ListOf(TVQtDialog* pDialog) { return pDialog->findChild<QListWidget*>("listWidget"); }
 
     std::shared_ptr<test::FakeScannerRecord> m_pRecord = std::make_shared<test::FakeScannerRecord>();
@@ -92,7 +76,7 @@ protected:
 
 TEST_F(ScanSourceDlgTest, OkWithoutASelectionRemembersTheFirstScanner)
 {
-    RefreshNow();
+    test::RefreshScannerListNow();
     test::ScanDlgSettings settings;
     CScanSelectSourceDlg dlg(nullptr);
     const int nResult = RunModalDialog(dlg, "CScanSelectSourceDlg", [](TVQtDialog* pDialog) {
@@ -113,7 +97,7 @@ TEST_F(ScanSourceDlgTest, OkWithoutASelectionRemembersTheFirstScanner)
 
 TEST_F(ScanSourceDlgTest, TheConnectedScannerListedTwiceSelectsTheLaterItem)
 {
-    RefreshNow();
+    test::RefreshScannerListNow();
     test::ScanDlgSettings settings;
     ASSERT_TRUE(CScannerDeviceManager::Instance().SelectDevice("x:1"));
     CScanSelectSourceDlg dlg(nullptr);
@@ -130,7 +114,7 @@ TEST_F(ScanSourceDlgTest, TheConnectedScannerListedTwiceSelectsTheLaterItem)
 
 TEST_F(ScanSourceDlgTest, AFreshListIsShownUnrefreshedAndRefreshStillRefreshes)
 {
-    RefreshNow();
+    test::RefreshScannerListNow();
     const int nAfterFirst = m_pRecord->nEnumerations;
     m_nNow += 10'000'000'000;   // ten seconds later
     test::ScanDlgSettings settings;
@@ -163,7 +147,7 @@ TEST_F(ScanSourceDlgTest, AFreshListIsShownUnrefreshedAndRefreshStillRefreshes)
 
 TEST_F(ScanSourceDlgTest, SelectScannerSourceAsksForGreyAndAnswersWhetherChosen)
 {
-    RefreshNow();
+    test::RefreshScannerListNow();
     const struct {
         bool bOk;
     } cases[] = {{true}, {false}};

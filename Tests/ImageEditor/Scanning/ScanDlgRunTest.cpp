@@ -568,6 +568,36 @@ TEST_F(ScanDlgFakeRun, ThePreviewScansTheWholeBedAndTheFinalScanTheFrame)
     EXPECT_EQ(page.fReserved7, 100.0f);
 }
 
+TEST_F(ScanDlgFakeRun, TheFrameKeepsItsInchesWhenTheScannerIsNotReady)
+{
+    // The not-ready path sends the final parameters twice; the second time
+    // the scanner already holds the final resolution, not the preview's.
+    test::ScanDlgSettings settings(0x196, "fake:0");
+    m_pages = {ScanRunPage(0.0)};
+    ScanRunAnswers answers;
+    answers.boxAnswers = {"Cancel"};
+    CScanDlg dlg(nullptr);
+    double left = 0, top = 0, right = 0, bottom = 0;
+    const int nResult = RunScanDlg(dlg, answers, [&](CScanDlg& scan) {
+        if (scan.m_nHasPreview == 0)
+            return false;
+        EXPECT_TRUE(scan.ComputeScanArea(&left, &top, &right, &bottom));
+        scan.m_nResolution = 400;
+        scan.m_resolutionBar.SetScrollPos(400);
+        CScannerDeviceManager::Instance().ReleaseDevice();
+        PostScanDlgCall(scan, &CScanDlg::OnFinalScan);
+        return true;
+    });
+    EXPECT_EQ(nResult, IDCANCEL);
+    ASSERT_EQ(answers.asked.size(), 1u);
+    const TScanParameters& page = CScannerDeviceManager::Instance().GetScanParameters();
+    EXPECT_EQ(page.fXResolution, 400.0f);
+    EXPECT_EQ(page.dLeft, left);
+    EXPECT_EQ(page.dTop, top);
+    EXPECT_EQ(page.dRight, right);
+    EXPECT_EQ(page.dBottom, bottom);
+}
+
 TEST_F(ScanDlgFakeRun, ResetToDefaultAndTheDeviceLabel)
 {
     test::ScanDlgSettings settings(SCAN_RUN_ASKING & ~CScanDlg::OPTION_DESKEW, "fake:0");
@@ -576,13 +606,8 @@ TEST_F(ScanDlgFakeRun, ResetToDefaultAndTheDeviceLabel)
     settings.m_owner.SetString(CScannerDeviceManager::PROPERTY_SCANNER_NAME, "Remembered Name");
     // The device label takes its names from the manager's list.
     m_pRecord->devices.push_back({"fake:0", "Fake Scanner Listed Again", ""});
-    CScannerDeviceManager& manager = CScannerDeviceManager::Instance();
-    manager.RefreshDevices();
-    for (int i = 0; i < 400 && manager.GetDevices().empty(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_EQ(manager.GetDevices().size(), 2u);
+    test::RefreshScannerListNow();
+    ASSERT_EQ(CScannerDeviceManager::Instance().GetDevices().size(), 2u);
     ScanRunAnswers answers;
     CScanDlg dlg(nullptr);
     const int nResult = RunScanDlg(dlg, answers, [&](CScanDlg& scan) {

@@ -9,6 +9,10 @@
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <gtest/gtest.h>
+
 namespace tv::test {
 
 class ScanDlgSettings {
@@ -35,5 +39,21 @@ public:
 private:
     IPropertiesOwner* m_pPrevious;
 };
+
+// Refreshes the manager's scanner list and waits for the refreshed list.
+inline void RefreshScannerListNow()
+{
+    bool bRefreshed = false;
+    CScannerSignals* pSignals = CScannerDeviceManager::Instance().GetSignals();
+    const QMetaObject::Connection connection =
+        QObject::connect(pSignals, &CScannerSignals::deviceListRefreshed, [&bRefreshed] { bRefreshed = true; });
+    CScannerDeviceManager::Instance().RefreshDevices();
+    for (int i = 0; i < 400 && !bRefreshed; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    QObject::disconnect(connection);
+    ASSERT_TRUE(bRefreshed);
+}
 
 } // namespace tv::test
