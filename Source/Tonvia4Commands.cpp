@@ -6,6 +6,7 @@
 #include "HelpPages.h"
 #include "ImageEditor/ImageDoc.h"
 #include "ImageEditor/RecognitionDlg.h"
+#include "ImageEditor/Scanning/ScanDlg.h"
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/AfxFunctions.h"
 #include "Mac/MacMFC/AfxState.h"
@@ -37,7 +38,9 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace tv {
 namespace {
@@ -47,8 +50,6 @@ constexpr int OPEN_TYPE_SCORES = 1;
 constexpr int OPEN_TYPE_MIDI = 2;
 constexpr int OPEN_TYPE_IMAGES = 3;
 constexpr int OPEN_TYPE_ANY = 6;
-// Property 216 as Select Scanner sets it.
-constexpr int SELECT_SCANNER_BIT_DEPTH = 8;
 // The save options of the two scan file types.
 constexpr int SCAN_SAVE_UNCOMPRESSED = 40;
 constexpr int SCAN_SAVE_GROUP4 = 262184;
@@ -248,6 +249,10 @@ void CTonvia4App::OnUpdateOpenLastFile(CCmdUI* pCmdUI)
 
 void CTonvia4App::OnScan()
 {
+    if (GetBool(PROPERTY_SELECT_SCANNER_FIRST)) {
+        OnSelectScanner();
+        SetBool(PROPERTY_SELECT_SCANNER_FIRST, false);
+    }
     if (GetDword(PROPERTY_SCANNING_FLAGS) & SCANNING_OWN_INTERFACE) {
         MessageBoxA(MainWindowWidget(),
                     QObject::tr("Scan interface is not available.\nPlease choose Tonvia's interface in File > Scan "
@@ -257,7 +262,26 @@ void CTonvia4App::OnScan()
                     "", MB_ICONHAND);
         return;
     }
-    CTonvia4Doc::ReportUnavailable("Scanning");
+    CScanDlg scan(AfxGetMainWnd());
+    if (scan.DoModal() != IDOK) {
+        LastScannedFile.Empty();
+        return;
+    }
+    // The pages are taken out of the dialog and freed here, whatever the
+    // choice does with them.
+    std::vector<std::unique_ptr<DibImage, void (*)(DibImage*)>> owned;
+    std::vector<const DibImage*> pages;
+    for (CImage& page : scan.m_pages) {
+        owned.emplace_back(page.Detach(), FreeImage);
+        pages.push_back(owned.back().get());
+    }
+    scan.m_pages.clear();
+    CPostScanDlg choice(AfxGetMainWnd());
+    const int nChoice = choice.DoModal();
+    if (nChoice == IDOK)
+        SaveScannedImages(pages, TRUE);
+    else if (nChoice == CPostScanDlg::ID_OPEN_PAGES)
+        OpenScannedImages(pages);
 }
 
 void CTonvia4App::OnUpdateScan(CCmdUI* pCmdUI)
@@ -267,8 +291,7 @@ void CTonvia4App::OnUpdateScan(CCmdUI* pCmdUI)
 
 BOOL CTonvia4App::OnSelectScanner()
 {
-    SetInt(PROPERTY_SCAN_BIT_DEPTH, SELECT_SCANNER_BIT_DEPTH);
-    return CTonvia4Doc::ReportUnavailable("Selecting a scanner");
+    return SelectScannerSource() ? TRUE : FALSE;
 }
 
 void CTonvia4App::OnUpdateSelectScanner(CCmdUI* pCmdUI)

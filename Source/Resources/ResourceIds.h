@@ -1145,4 +1145,15 @@ constexpr UINT IDS_TASK_NEW_SCORE = 63536;
 constexpr UINT IDS_TASK_OPEN_MIDI = 63538;
 constexpr int IDM_SCAN_VIEW_CONTEXT = 380;
 
+// The scan dialog's status lines and questions.
+constexpr UINT IDS_SCAN_INITIALIZING = 24624;
+constexpr UINT IDS_SCAN_PRESCANNING = 24635;
+constexpr UINT IDS_SCAN_PAGE_OF = 24631;   // "%u of %u"
+constexpr UINT IDS_SCAN_SCANNING = 24632;
+constexpr UINT IDS_SCAN_DESKEWING = 24685;
+constexpr UINT IDS_SCANNER_NOT_READY = 24633;
+constexpr UINT IDS_SCAN_RESOLUTION_QUESTION = 306;   // "%d" dpi
+constexpr UINT IDS_SCAN_CAPTION = 333;
+constexpr UINT IDS_BUTTON_RESET = 24748;
+
 } // namespace tv

@@ -6,7 +6,11 @@
 
 #include "AboutDlg.h"
 #include "HelpPages.h"
+#include "ImageEditor/ImageDoc.h"
 #include "ImageEditor/RecognitionDlg.h"
+#include "ImageEditor/Scanning/ScanDlg.h"
+#include "Mac/MacMFC/ProgressInterface.h"
+#include "Mac/MacMFC/TaskEvent.h"
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Document/DocTemplate.h"
@@ -28,6 +32,7 @@
 #include "../TestWinApp.h"
 #include "../ImageEditor/Scanning/FakeScannerBackEnd.h"
 
+#include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QPushButton>
@@ -202,7 +207,9 @@ TEST(AppCommands, WithoutAScannerScanningStaysDisabledAndTheInterfaceChoiceIsMar
     EXPECT_FALSE(pOwn->isChecked());
     EXPECT_TRUE(pScanner->isChecked());
     {
-        // With the scanner's own interface chosen, Scan says so and stops.
+        // With the scanner's own interface chosen, Scan says so and stops
+        // (once no scanner is to be chosen first).
+        app.SetBool(PROPERTY_SELECT_SCANNER_FIRST, false);
         ScriptedMessageBoxes boxes;
         app.OnScan();
         ASSERT_EQ(boxes.Texts().size(), 1u);
@@ -257,6 +264,131 @@ TEST(AppCommands, TheRememberedScannerLivesInThreeSettings)
     EXPECT_EQ(saved.name, "Noname frontend-tester");
     EXPECT_EQ(saved.description, "virtual device");
     CScannerDeviceManager::SaveDevice({});
+}
+
+// A grey page of the fake scanner: white with a black square.
+DibImage* ScannedTestPage(CScannerDeviceManagerPimpl&)
+{
+    DibImage* pImage = NewImage();
+    if (CreateImage(pImage, 200, 160, 1) != 0)
+        return pImage;
+    for (int y = 0; y < 200; ++y) {
+        BYTE* pRow = GetImageRow(pImage, y);
+        for (int x = 0; x < 160; ++x)
+            pRow[x] = x >= 40 && x < 100 && y >= 50 && y < 120 ? 0 : 255;
+    }
+    SetXResolution(pImage, 300);
+    SetYResolution(pImage, 300);
+    return pImage;
+}
+
+TEST(AppCommands, ScanRunsTheDialogsAndTheChoiceDecidesWhatBecomesOfThePages)
+{
+    CTonvia4App& app = PreparedApp();
+    auto pRecord = std::make_shared<test::FakeScannerRecord>();
+    pRecord->devices = {{"fake:0", "Fake Scanner", "a scanner of the tests"}};
+    pRecord->scan = ScannedTestPage;
+    CScannerDeviceManager::Instance().ReplaceBackEnd(std::make_unique<test::FakeScannerBackEnd>(pRecord));
+    CProgressInterface::s_bNoProgressDialog = true;
+    const DWORD dwStored = app.GetDword(PROPERTY_SCANNING_FLAGS);
+    // No automatic preview; ask for the next page.
+    app.SetDword(PROPERTY_SCANNING_FLAGS, 0x192);
+    app.SetBool(PROPERTY_SELECT_SCANNER_FIRST, true);
+    QTemporaryDir folder;
+    const QString strSaved = folder.filePath("scanned.tif");
+    const struct {
+        const char* lpszWhat;
+        const char* lpszChoice;   // the post-scan button; null: the scan is cancelled
+        const char* lpszMessage;  // the message box shown after the choice, if any
+        bool bSaved;
+        int nEditedPages;  // pages of the image document opened, 0: none
+    } cases[] = {
+        {"save and recognise", "btnSaveAs", nullptr, true, 0},
+        {"open in the image editor", "btnOpen", nullptr, false, 1},
+        {"drop", "btnCancel", nullptr, false, 0},
+        {"scan cancelled", nullptr, nullptr, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lpszWhat);
+        QFile::remove(strSaved);
+        LastScannedFile = "earlier.tif";
+        std::vector<QString> dialogs;
+        ScriptedFileDialogs files([&](const FileDialogRequest&) {
+            return FileDialogAnswer{{strSaved}, BuildFileFilter(FILE_TYPE_TIFF_G4)};
+        });
+        ScriptedMessageBoxes boxes([](QMessageBox& box) {
+            for (QAbstractButton* pButton : box.buttons()) {
+                if (pButton->text() == "Finish")
+                    pButton->click();
+            }
+            return int(QMessageBox::Ok);
+        });
+        bool bScanPosted = false;
+        ModalDriver driver([&](TVQtDialog* pDialog) {
+            const QString strName = pDialog->objectName();
+            if (dialogs.empty() || dialogs.back() != strName)
+                dialogs.push_back(strName);
+            if (strName == "CScanSelectSourceDlg") {
+                // Once the background refresh has listed the scanner.
+                const auto* pList = pDialog->findChild<QListWidget*>("listWidget");
+                if (pList != nullptr && pList->count() > 0)
+                    pDialog->GetOwner()->OnOK();
+            } else if (strName == "CScanDlg" && !bScanPosted) {
+                bScanPosted = true;
+                auto* pScan = dynamic_cast<CScanDlg*>(pDialog->GetOwner());
+                if (c.lpszChoice == nullptr)
+                    PostTask([pScan] { pScan->OnCancel(); });
+                else
+                    PostTask([pScan] { pScan->OnFinalScan(); });
+            } else if (strName == "CPostScanDlg") {
+                pDialog->findChild<QPushButton*>(c.lpszChoice)->click();
+            } else if (strName == "CRecognitionDlg") {
+                pDialog->buttonBox()->button(QDialogButtonBox::Cancel)->click();
+            }
+            return false;
+        });
+        ModalFailSafe failSafe;
+        app.OnScan();
+        EXPECT_FALSE(failSafe.Fired());
+        std::vector<QString> expected;
+        if (&c == &cases[0])
+            expected.push_back("CScanSelectSourceDlg");
+        expected.push_back("CScanDlg");
+        if (c.lpszChoice != nullptr)
+            expected.push_back("CPostScanDlg");
+        if (c.bSaved)
+            expected.push_back("CRecognitionDlg");
+        EXPECT_EQ(dialogs, expected);
+        // The scanner is chosen once, before the first scan.
+        EXPECT_FALSE(app.GetBool(PROPERTY_SELECT_SCANNER_FIRST));
+        EXPECT_EQ(CScannerDeviceManager::LoadSavedDevice().id, "fake:0");
+        EXPECT_EQ(QFile::exists(strSaved), c.bSaved);
+        if (c.bSaved) {
+            int nCount = 0;
+            EXPECT_EQ(GetImageFilePageCount(strSaved.toUtf8().constData(), &nCount), 0);
+            EXPECT_EQ(nCount, 1);
+        }
+        EXPECT_EQ(LastScannedFile.ToQString(),
+                  c.bSaved ? strSaved : c.lpszChoice == nullptr ? QString() : QString("earlier.tif"));
+        const std::vector<QString>& texts = boxes.Texts();
+        const bool bShown = c.lpszMessage != nullptr &&
+                            std::find(texts.begin(), texts.end(), QString(c.lpszMessage)) != texts.end();
+        EXPECT_EQ(bShown, c.lpszMessage != nullptr);
+        EXPECT_EQ(app.CountDocuments(TEMPLATE_IMAGE), c.nEditedPages > 0 ? 1 : 0);
+        if (c.nEditedPages > 0) {
+            auto* pImages = app.GetActiveView() != nullptr ? dynamic_cast<CImageDoc*>(app.GetActiveView()->GetDocument())
+                                                           : nullptr;
+            ASSERT_NE(pImages, nullptr);
+            EXPECT_EQ(pImages->GetPageCount(), c.nEditedPages);
+            EXPECT_TRUE(pImages->IsModified());
+            pImages->SetModifiedFlag(FALSE);
+            apptest::CloseAllDocuments();
+        }
+    }
+    CProgressInterface::s_bNoProgressDialog = false;
+    app.SetDword(PROPERTY_SCANNING_FLAGS, dwStored);
+    CScannerDeviceManager::SaveDevice({});
+    CScannerDeviceManager::Instance().Shutdown();
 }
 
 TEST(AppCommands, ResetToFactorySettingsWritesTheRequestOnlyOnOk)

@@ -324,12 +324,18 @@ TEST_F(RecognizePages, ACancelledJobDiscardsTheDocumentAndOffersScanning)
     ASSERT_FALSE(boxes.Texts().empty());
     EXPECT_TRUE(boxes.Texts()[0].startsWith("Recognition failed")) << boxes.Texts()[0].toStdString();
     // The posted Scan command reaches the application (enabled as if a
-    // scanner were there), which says that scanning is still to come.
+    // scanner were there), which opens the scan dialog; it is cancelled,
+    // as is the scanner choice that may come first.
+    bool bScanShown = false;
+    ModalDriver cancelScan([&bScanShown](TVQtDialog* pDialog) {
+        bScanShown = bScanShown || pDialog->objectName() == "CScanDlg";
+        pDialog->GetOwner()->OnCancel();
+        return false;
+    });
     app.SetFlag(APP_FLAG_SCANNER_AVAILABLE);
     TVQtActionManager::Instance()->UpdateAllActions();
     TVQtActionManager::Instance()->FlushActionUpdates();
-    EXPECT_TRUE(ProcessEventsUntil([&] { return boxes.Texts().size() >= 2; }));
-    EXPECT_EQ(boxes.Texts().back().toStdString(), "Scanning is not available in this version.");
+    EXPECT_TRUE(ProcessEventsUntil([&] { return bScanShown; }));
     app.ClearFlag(APP_FLAG_SCANNER_AVAILABLE);
     TVQtActionManager::Instance()->UpdateAllActions();
     TVQtActionManager::Instance()->FlushActionUpdates();

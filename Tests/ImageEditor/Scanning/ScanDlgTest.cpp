@@ -2,6 +2,8 @@
 
 #include "Recognition/ImageToolkit/DibImage.h"
 
+#include "SaneTestConfiguration.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -135,6 +137,80 @@ TEST(EstimateScanResolution, TheLineSpacingScalesTheResolutionTowards23Pixels)
         DrawSkewTestStaff(pPage.get(), 250, c.nSpacing, c.nSpacing > 5 ? 2 : 1, 0.0);
         EXPECT_EQ(EstimateScanResolution(pPage.get()), c.nResolution);
     }
+}
+
+TEST(ScanDlgArea, TheCropFrameBecomesInchesOnTheBed)
+{
+    // A 300 x 388 thumbnail at reduction 2 of a 100-dpi preview: a page of
+    // 6 x 7.76 inches.
+    const struct {
+        const char* lpszWhat;
+        CRect crop;
+        int f;
+        bool bCropped;
+        double left, top, right, bottom;
+    } cases[] = {
+        {"the whole thumbnail", CRect(0, 0, 300, 388), 2, true, 0.0, 0.0, 6.0, 7.76},
+        {"a frame inside", CRect(50, 97, 200, 291), 2, true, 1.0, 1.95, 4.0, 5.83},
+        {"a frame reaching outside", CRect(-40, -10, 360, 500), 2, true, 0.0, 0.0, 6.0, 7.76},
+        {"no reduction", CRect(150, 194, 300, 388), 1, true, 1.5, 1.94, 3.0, 3.88},
+        {"an empty frame", CRect(0, 0, 0, 0), 2, false, 0.0, 0.0, 32767.0, 32767.0},
+        {"a frame of no height", CRect(10, 50, 200, 50), 2, false, 0.0, 0.0, 32767.0, 32767.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lpszWhat);
+        double left = -1, top = -1, right = -1, bottom = -1;
+        EXPECT_EQ(CScanDlg::ComputeScanArea(c.crop, 300, 388, c.f, 100.0, &left, &top, &right, &bottom), c.bCropped);
+        EXPECT_NEAR(left, c.left, 0.011);
+        EXPECT_NEAR(top, c.top, 0.011);
+        EXPECT_NEAR(right, c.right, 0.011);
+        EXPECT_NEAR(bottom, c.bottom, 0.011);
+    }
+    // A dialog without a preview scans the whole bed. (Its end releases
+    // the manager's device: the SANE session opens on the tests'
+    // configuration.)
+    test::UseSaneTestConfiguration();
+    CScanDlg dlg(nullptr);
+    *dlg.m_pCropRect = CRect(0, 0, 300, 388);
+    double left = -1, top = -1, right = -1, bottom = -1;
+    EXPECT_FALSE(dlg.ComputeScanArea(&left, &top, &right, &bottom));
+    EXPECT_EQ(right, CScanDlg::WHOLE_BED);
+    EXPECT_EQ(bottom, CScanDlg::WHOLE_BED);
+}
+
+TEST(ScanDlgScroll, PageAndLineStepsOfResolutionAndBrightness)
+{
+    const struct {
+        UINT nCode;
+        UINT nPos;
+        int nValue;
+        int nResolution;
+        int nBrightness;
+    } cases[] = {
+        {SB_LINEUP, 0, 310, 309, 309},     {SB_TOP, 0, 310, 309, 309},
+        {SB_LINEDOWN, 0, 310, 311, 311},   {SB_BOTTOM, 0, 310, 311, 311},
+        {SB_PAGEUP, 0, 310, 300, 300},     {SB_PAGEDOWN, 0, 310, 325, 320},
+        {SB_PAGEUP, 0, 300, 275, 290},     {SB_PAGEDOWN, 0, 300, 325, 310},
+        {SB_THUMBTRACK, 420, 300, 420, 420}, {SB_THUMBPOSITION, 170, 300, 170, 170},
+        {SB_ENDSCROLL, 0, 300, 300, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.nCode << " from " << c.nValue);
+        EXPECT_EQ(CScanDlg::ResolutionAfterScroll(c.nCode, c.nPos, c.nValue), c.nResolution);
+        EXPECT_EQ(CScanDlg::BrightnessAfterScroll(c.nCode, c.nPos, c.nValue), c.nBrightness);
+    }
+    // A thumb left of zero arrives as its two's complement.
+    EXPECT_EQ(CScanDlg::BrightnessAfterScroll(SB_THUMBTRACK, static_cast<UINT>(-30), 0), -30);
+}
+
+TEST(ScanDlgBrightness, ZeroShowsBareOthersWithSignAndPercent)
+{
+    const struct {
+        int nBrightness;
+        const char* lpszText;
+    } cases[] = {{0, "0"}, {-25, "-25 %"}, {5, "+5 %"}, {100, "+100 %"}, {-100, "-100 %"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CScanDlg::BrightnessText(c.nBrightness), CString(c.lpszText)) << c.nBrightness;
 }
 
 } // namespace
