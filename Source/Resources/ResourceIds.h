@@ -1067,4 +1067,7 @@ constexpr UINT IDS_CHANGE_VELOCITIES_DURATIONS = 44200;
 constexpr UINT IDS_CHANGE_FILE_SETTINGS = 44201;
 constexpr int IDC_MIDI_EVENT_DELETE = 2016;
 
+// MIDI to score: the progress text of the conversion.
+constexpr UINT IDS_MIDI_TO_SCORE_CONVERTING = 259;
+
 } // namespace tv
