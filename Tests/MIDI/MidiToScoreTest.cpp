@@ -1,5 +1,9 @@
+#include "../TestData.h"
 #include "ConversionDocument.h"
 #include "MidiTestModel.h"
+#include "IO/MusicXML_Export/MusicXmlWriter.h"
+#include "IO/MusicXML_Import/TVXmlDocument.h"
+#include "MIDI/MidiFileReader.h"
 #include "Mac/MacMFC/ProgressInterface.h"
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiToScore.h"
@@ -15,7 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include <algorithm>
 #include <string>
+#include <tuple>
 
 namespace tv {
 namespace {
@@ -378,6 +386,100 @@ TEST_F(MidiToScoreTest, TheRoadQuantisesSplitsAndConvertsIntoTheNewDocument)
     EXPECT_EQ(Voice(Measure(0), 0), "4:60 4:64 R3 ");
     // Without the context nothing is converted.
     EXPECT_FALSE(MidiToScoreContext::Run(&target.score));
+}
+
+// Key, start tick and length of a note, ties joined.
+using PlayedNote = std::tuple<int, int, int>;
+
+// The notes of a MusicXML part of 4/4 bars, at 120 ticks a quarter.
+std::vector<PlayedNote> ReadMusicXmlNotes(const QString& strPath)
+{
+    static const int STEP_SEMITONES[] = {9, 11, 0, 2, 4, 5, 7};   // A .. G
+    CTVXmlDocument document;
+    EXPECT_TRUE(document.LoadFile(CString(strPath.toUtf8().constData())));
+    std::vector<PlayedNote> notes;
+    CTVXmlElement* pPart = document.GetRoot() != nullptr ? document.GetRoot()->FindChild("part") : nullptr;
+    if (pPart == nullptr)
+        return notes;
+    int nDivisions = 1;
+    int nBar = 0;
+    auto number = [](const CTVXmlElement* pElement, const char* lpszChild) {
+        const CTVXmlElement* pChild = pElement->FindChild(lpszChild);
+        return pChild != nullptr ? std::stoi(pChild->GetText().GetString()) : 0;
+    };
+    for (CTVXmlElement* pMeasure = pPart->GetFirstChild(); pMeasure != nullptr; pMeasure = pMeasure->GetNextSibling(), ++nBar) {
+        int nCursor = 0;
+        int nLastOnset = 0;
+        for (CTVXmlElement* pItem = pMeasure->GetFirstChild(); pItem != nullptr; pItem = pItem->GetNextSibling()) {
+            const CString& strName = pItem->GetName();
+            if (strName == "attributes" && pItem->FindChild("divisions") != nullptr)
+                nDivisions = number(pItem, "divisions");
+            else if (strName == "backup")
+                nCursor -= number(pItem, "duration");
+            else if (strName == "forward")
+                nCursor += number(pItem, "duration");
+            if (strName != "note")
+                continue;
+            const int nDuration = number(pItem, "duration");
+            const bool bChord = pItem->FindChild("chord") != nullptr;
+            const int nOnset = bChord ? nLastOnset : nCursor;
+            if (!bChord)
+                nCursor += nDuration;
+            nLastOnset = nOnset;
+            const CTVXmlElement* pPitch = pItem->FindChild("pitch");
+            if (pPitch == nullptr)
+                continue;
+            const int nKey = (number(pPitch, "octave") + 1) * 12
+                             + STEP_SEMITONES[pPitch->FindChild("step")->GetText()[0] - 'A'] + number(pPitch, "alter");
+            const int nTick = nBar * 480 + nOnset * 120 / nDivisions;
+            const int nLength = nDuration * 120 / nDivisions;
+            bool bTiedOn = false;
+            for (CTVXmlElement* pTie = pItem->GetFirstChild(); pTie != nullptr; pTie = pTie->GetNextSibling()) {
+                CString strType;
+                if (pTie->GetName() == "tie" && pTie->GetAttribute("type", strType) && strType == "stop")
+                    bTiedOn = true;
+            }
+            const auto earlier = std::find_if(notes.begin(), notes.end(), [&](const PlayedNote& note) {
+                return std::get<0>(note) == nKey && std::get<1>(note) + std::get<2>(note) == nTick;
+            });
+            if (bTiedOn && earlier != notes.end())
+                std::get<2>(*earlier) += nLength;
+            else
+                notes.emplace_back(nKey, nTick, nLength);
+        }
+    }
+    std::sort(notes.begin(), notes.end(), [](const PlayedNote& a, const PlayedNote& b) {
+        return std::tie(std::get<1>(a), std::get<0>(a)) < std::tie(std::get<1>(b), std::get<0>(b));
+    });
+    return notes;
+}
+
+TEST_F(MidiToScoreTest, APlayedFileComesBackFromTheScoreAsItsQuantisedNotes)
+{
+    CMidiFileReader reader(CString(TestDataPath(QStringLiteral("midi/played_melody.mid")).toUtf8().constData()));
+    ASSERT_TRUE(reader.Read(source.midi));
+    const MidiToScoreOptions options = MidiToScoreOptions::FromChoices(source.midi, 6, 6, 2, 3, FALSE, TRUE, TRUE, 0);
+    ASSERT_TRUE(ConvertMidiToScore(&source.midi, options, [this] { return MidiToScoreContext::Run(&target.score); }));
+    std::vector<PlayedNote> quantised;
+    for (const CMidiTrack* pTrack = source.midi.GetFirstTrack(); pTrack != nullptr; pTrack = source.midi.GetNextTrack(pTrack)) {
+        for (CMidiTrackEvent* pEvent = pTrack->GetNextEvent(nullptr); pEvent != nullptr; pEvent = pTrack->GetNextEvent(pEvent)) {
+            auto* pNote = EventCast<CMidiNote>(pEvent);
+            if (pNote != nullptr && pNote->GetPrevPiece() == nullptr)
+                quantised.emplace_back(pNote->GetKey(), pNote->GetAbsoluteTime(), pNote->GetPlayedTotalDuration());
+        }
+    }
+    std::sort(quantised.begin(), quantised.end(), [](const PlayedNote& a, const PlayedNote& b) {
+        return std::tie(std::get<1>(a), std::get<0>(a)) < std::tie(std::get<1>(b), std::get<0>(b));
+    });
+    const std::vector<PlayedNote> expected = {{62, 0, 120},    {66, 120, 60},   {69, 180, 60},   {74, 240, 240},
+                                              {73, 480, 180},  {71, 660, 60},   {69, 720, 480},  {62, 1200, 240},
+                                              {66, 1200, 240}, {64, 1440, 480}};
+    EXPECT_EQ(quantised, expected);
+    QTemporaryDir folder;
+    const QString strPath = folder.filePath(QStringLiteral("melody.xml"));
+    CMusicXmlWriter writer(&target.score, CString(strPath.toUtf8().constData()));
+    ASSERT_TRUE(writer.WritePartFile(nullptr, 0));
+    EXPECT_EQ(ReadMusicXmlNotes(strPath), expected);
 }
 
 } // namespace
