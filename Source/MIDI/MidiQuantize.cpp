@@ -75,7 +75,7 @@ void DropTripletNotes(const QuantizeOptions& options, CMidiMeasure* pMeasure, in
 }
 
 template <typename Function>
-void ForEachMeasure(CMidiTrack* pTrack, Function function)
+void ForEachQuantizedMeasure(CMidiTrack* pTrack, Function function)
 {
     // Placing a note may append bars: the count is read each time.
     for (int i = 0; i < pTrack->GetMeasureCount(); ++i)
@@ -83,7 +83,7 @@ void ForEachMeasure(CMidiTrack* pTrack, Function function)
 }
 
 template <typename Function>
-void ForEachTrack(CMidi* pMidi, Function function)
+void ForEachQuantizedTrack(CMidi* pMidi, Function function)
 {
     for (int p = 0; p < pMidi->GetPartCount(); ++p) {
         CMidiPart* pPart = pMidi->GetPart(p);
@@ -108,6 +108,30 @@ void PlaceQuantizedNote(const QuantizeOptions& options, CMidiNote* pNote, int nT
         pNote->Delete(options.pManager);
     else
         pNote->SetTimeAndDuration(options.pManager, nTick, nDuration);
+}
+
+// The events of the measure that a quantisation moves, each in turn: other
+// events to the nearest onset line, notes where span(note) puts them (bar
+// offset and length); the measure re-sorts its events.
+template <typename Span>
+void QuantizeMeasureEvents(const QuantizeOptions& options, CMidiMeasure* pMeasure, int nOnsetGrid, int nTripletGrid,
+                           Span span)
+{
+    std::vector<CMidiTrackEvent*> events = QuantizedEventsOf(*pMeasure);
+    DropTripletNotes(options, pMeasure, nTripletGrid, events);
+    const int nBarStart = pMeasure->GetStartTick();
+    for (CMidiTrackEvent* pEvent : events) {
+        if (options.bSelectedOnly && !pEvent->IsSelected())
+            continue;
+        CMidiNote* pNote = EventCast<CMidiNote>(pEvent);
+        if (pNote == nullptr) {
+            QuantizeOtherEvent(options, pEvent, nBarStart, nOnsetGrid);
+            continue;
+        }
+        const auto [nOffset, nDuration] = span(*pNote);
+        PlaceQuantizedNote(options, pNote, nBarStart + nOffset, nDuration);
+    }
+    pMeasure->SortEvents();
 }
 
 } // namespace
@@ -138,27 +162,15 @@ int RoundToGrid(const QuantizeOptions& options, int nValue, int nGrid)
 
 void QuantizeMeasure(const QuantizeOptions& options, CMidiMeasure* pMeasure, int nOnsetGrid, int nDurationGrid)
 {
-    std::vector<CMidiTrackEvent*> events = QuantizedEventsOf(*pMeasure);
-    DropTripletNotes(options, pMeasure, std::min(nOnsetGrid, nDurationGrid), events);
-    const int nBarStart = pMeasure->GetStartTick();
-    for (CMidiTrackEvent* pEvent : events) {
-        if (options.bSelectedOnly && !pEvent->IsSelected())
-            continue;
-        CMidiNote* pNote = EventCast<CMidiNote>(pEvent);
-        if (pNote == nullptr) {
-            QuantizeOtherEvent(options, pEvent, nBarStart, nOnsetGrid);
-            continue;
-        }
-        const int nDuration = RoundToGrid(options, pNote->GetPlayedTotalDuration(), nDurationGrid);
-        PlaceQuantizedNote(options, pNote, nBarStart + RoundToNearestLine(pNote->GetPlayedOffset(), nOnsetGrid),
-                           nDuration);
-    }
-    pMeasure->SortEvents();
+    QuantizeMeasureEvents(options, pMeasure, nOnsetGrid, std::min(nOnsetGrid, nDurationGrid), [&](const CMidiNote& note) {
+        return std::pair{RoundToNearestLine(note.GetPlayedOffset(), nOnsetGrid),
+                         RoundToGrid(options, note.GetPlayedTotalDuration(), nDurationGrid)};
+    });
 }
 
 void QuantizeMidiTrackMeasures(const QuantizeOptions& options, CMidiTrack* pTrack, int nOnsetGrid, int nDurationGrid)
 {
-    ForEachMeasure(pTrack, [&](CMidiMeasure* pMeasure) { QuantizeMeasure(options, pMeasure, nOnsetGrid, nDurationGrid); });
+    ForEachQuantizedMeasure(pTrack, [&](CMidiMeasure* pMeasure) { QuantizeMeasure(options, pMeasure, nOnsetGrid, nDurationGrid); });
 }
 
 void QuantizeMidiPartMeasures(const QuantizeOptions& options, CMidiPart* pPart, int nOnsetGrid, int nDurationGrid)
@@ -175,30 +187,18 @@ void QuantizeMidiMeasures(const QuantizeOptions& options, CMidi* pMidi, int nOns
 
 void QuantizeTrack(const QuantizeOptions& options, CMidiTrack* pTrack, int nOnsetGrid, int nEndGrid)
 {
-    ForEachMeasure(pTrack, [&](CMidiMeasure* pMeasure) {
-        std::vector<CMidiTrackEvent*> events = QuantizedEventsOf(*pMeasure);
-        DropTripletNotes(options, pMeasure, std::min(nOnsetGrid, nEndGrid), events);
-        const int nBarStart = pMeasure->GetStartTick();
-        for (CMidiTrackEvent* pEvent : events) {
-            if (options.bSelectedOnly && !pEvent->IsSelected())
-                continue;
-            CMidiNote* pNote = EventCast<CMidiNote>(pEvent);
-            if (pNote == nullptr) {
-                QuantizeOtherEvent(options, pEvent, nBarStart, nOnsetGrid);
-                continue;
-            }
-            const int nOnset = RoundToNearestLine(pNote->GetPlayedOffset(), nOnsetGrid);
-            const int nEnd =
-                RoundToNearestLine(pNote->GetPlayedOffset() + pNote->GetPlayedTotalDuration(), nEndGrid);
-            PlaceQuantizedNote(options, pNote, nBarStart + nOnset, nEnd - nOnset);
-        }
-        pMeasure->SortEvents();
+    ForEachQuantizedMeasure(pTrack, [&](CMidiMeasure* pMeasure) {
+        QuantizeMeasureEvents(options, pMeasure, nOnsetGrid, std::min(nOnsetGrid, nEndGrid), [&](const CMidiNote& note) {
+            const int nOnset = RoundToNearestLine(note.GetPlayedOffset(), nOnsetGrid);
+            const int nEnd = RoundToNearestLine(note.GetPlayedOffset() + note.GetPlayedTotalDuration(), nEndGrid);
+            return std::pair{nOnset, nEnd - nOnset};
+        });
     });
 }
 
 void QuantizeMidiTracks(const QuantizeOptions& options, CMidi* pMidi, int nOnsetGrid, int nEndGrid)
 {
-    ForEachTrack(pMidi, [&](CMidiTrack* pTrack) { QuantizeTrack(options, pTrack, nOnsetGrid, nEndGrid); });
+    ForEachQuantizedTrack(pMidi, [&](CMidiTrack* pTrack) { QuantizeTrack(options, pTrack, nOnsetGrid, nEndGrid); });
 }
 
 void EqualizeChordsInMeasure(const QuantizeOptions& options, CMidiMeasure* pMeasure, BOOL bEqualize)
@@ -265,8 +265,8 @@ void EqualizeChordsInMeasure(const QuantizeOptions& options, CMidiMeasure* pMeas
 
 void EqualizeChords(const QuantizeOptions& options, CMidi* pMidi, BOOL bEqualize)
 {
-    ForEachTrack(pMidi, [&](CMidiTrack* pTrack) {
-        ForEachMeasure(pTrack, [&](CMidiMeasure* pMeasure) { EqualizeChordsInMeasure(options, pMeasure, bEqualize); });
+    ForEachQuantizedTrack(pMidi, [&](CMidiTrack* pTrack) {
+        ForEachQuantizedMeasure(pTrack, [&](CMidiMeasure* pMeasure) { EqualizeChordsInMeasure(options, pMeasure, bEqualize); });
     });
 }
 

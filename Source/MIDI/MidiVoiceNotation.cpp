@@ -39,6 +39,41 @@ int PlainPrefixOf(int nLength)
     return nPrefix;
 }
 
+// The pieces of [start, start + length) that one beat split gives, in
+// order, each handed to write (empty ones left out): within one beat the
+// span itself; over one beat line its two sides; over more the parts
+// before the first and after the last line and the whole beats between.
+// Whole beats that no value holds (five quarters) give the longest plain
+// value first, so that halving the beat cannot go on forever.
+template <typename Write>
+void CutAtBeatLines(int nStart, int nLength, int nBeat, Write write)
+{
+    if (nBeat <= 0 || nLength <= 0)
+        return;
+    auto piece = [&write](int nFrom, int nTo) {
+        if (nTo > nFrom)
+            write(nFrom, nTo - nFrom);
+    };
+    const int nEnd = nStart + nLength;
+    const int nFirstLine = nStart & ~(nBeat - 1);
+    const int nLastLine = nEnd & ~(nBeat - 1);
+    if (nFirstLine == nLastLine) {
+        piece(nStart, nEnd);
+    } else if (nFirstLine == nStart && nLastLine == nEnd && !IsPlainLength(nLength)) {
+        const int nPrefix = PlainPrefixOf(nLength);
+        piece(nStart, nStart + nPrefix);
+        piece(nStart + nPrefix, nEnd);
+    } else if (nLastLine == nFirstLine + nBeat) {
+        piece(nStart, nLastLine);
+        piece(nLastLine, nEnd);
+    } else {
+        const int nNextLine = RoundUpToBeat(nStart, nBeat);
+        piece(nStart, nNextLine);
+        piece(nNextLine, nLastLine);
+        piece(nLastLine, nEnd);
+    }
+}
+
 // The vertical event of the measure at the time or the first after it.
 CVerticalEventChunk* FirstEventFrom(const CMeasure& measure, DWORD dwTime)
 {
@@ -283,36 +318,12 @@ void CMidiVoiceNotation::PlaceNoteSpan(int nKey, int nStart, int nLength, int nB
 
 void CMidiVoiceNotation::SplitNoteAtBeats(int nKey, int nStart, int nLength, int nBeat, int nVoice, NoteRun& run)
 {
-    if (nBeat <= 0 || nLength <= 0)
-        return;
-    auto write = [&](int nFrom, int nPiece) {
-        if (nPiece <= 0)
-            return;
+    CutAtBeatLines(nStart, nLength, nBeat, [&](int nFrom, int nPiece) {
         if (IsPlainLength(nPiece))
             PlaceNoteSpan(nKey, nFrom, nPiece, nBeat, nVoice, run);
         else
             SplitNoteAtBeats(nKey, nFrom, nPiece, nBeat / 2, nVoice, run);
-    };
-    const int nEnd = nStart + nLength;
-    const int nFirstLine = nStart & ~(nBeat - 1);
-    const int nLastLine = nEnd & ~(nBeat - 1);
-    if (nFirstLine == nLastLine) {
-        write(nStart, nLength);
-    } else if (nFirstLine == nStart && nLastLine == nEnd) {
-        // Whole beats that no value holds (five quarters): the longest
-        // plain value first, so that halving the beat cannot go on forever.
-        const int nPrefix = PlainPrefixOf(nLength);
-        write(nStart, nPrefix);
-        write(nStart + nPrefix, nLength - nPrefix);
-    } else if (nLastLine == nFirstLine + nBeat) {
-        write(nStart, nLastLine - nStart);
-        write(nLastLine, nEnd - nLastLine);
-    } else {
-        const int nNextLine = RoundUpToBeat(nStart, nBeat);
-        write(nStart, nNextLine - nStart);
-        write(nNextLine, nLastLine - nNextLine);
-        write(nLastLine, nEnd - nLastLine);
-    }
+    });
 }
 
 void CMidiVoiceNotation::PlaceRestSpan(int nStart, int nLength, int nBeat, int nVoice)
@@ -327,34 +338,12 @@ void CMidiVoiceNotation::PlaceRestSpan(int nStart, int nLength, int nBeat, int n
 
 void CMidiVoiceNotation::SplitRestAtBeats(int nStart, int nLength, int nBeat, int nVoice)
 {
-    if (nBeat <= 0 || nLength <= 0)
-        return;
-    auto write = [&](int nFrom, int nPiece) {
-        if (nPiece <= 0)
-            return;
+    CutAtBeatLines(nStart, nLength, nBeat, [&](int nFrom, int nPiece) {
         if (IsPlainLength(nPiece))
             PlaceRestSpan(nFrom, nPiece, nBeat, nVoice);
         else
             SplitRestAtBeats(nFrom, nPiece, nBeat / 2, nVoice);
-    };
-    const int nEnd = nStart + nLength;
-    const int nFirstLine = nStart & ~(nBeat - 1);
-    const int nLastLine = nEnd & ~(nBeat - 1);
-    if (nFirstLine == nLastLine) {
-        write(nStart, nLength);
-    } else if (nFirstLine == nStart && nLastLine == nEnd) {
-        const int nPrefix = PlainPrefixOf(nLength);
-        write(nStart, nPrefix);
-        write(nStart + nPrefix, nLength - nPrefix);
-    } else if (nLastLine == nFirstLine + nBeat) {
-        write(nStart, nLastLine - nStart);
-        write(nLastLine, nEnd - nLastLine);
-    } else {
-        const int nNextLine = RoundUpToBeat(nStart, nBeat);
-        write(nStart, nNextLine - nStart);
-        write(nNextLine, nLastLine - nNextLine);
-        write(nLastLine, nEnd - nLastLine);
-    }
+    });
 }
 
 void CMidiVoiceNotation::NotateTuplet(const std::vector<TupletMember>& members)

@@ -42,7 +42,7 @@ protected:
     CMidiTrack* m_pTrack = midi_test::AddPartWithTrack(doc, 4);
 };
 
-QuantizeOptions Rounding(int nMode)
+QuantizeOptions QuantizeRounding(int nMode)
 {
     QuantizeOptions options;
     options.nRoundingMode = nMode;
@@ -58,7 +58,7 @@ TEST(MidiQuantizeGridTest, RoundingModesAndDialogGridsGiveTheirTicks)
                           Case{46, 30, 2, 60}, Case{45, 30, 2, 30}, Case{60, 60, 1, 60}, Case{20, 60, 0, 0},
                           Case{77, 0, 2, 77}}) {
         SCOPED_TRACE(std::to_string(c.nValue) + " on " + std::to_string(c.nGrid) + " mode " + std::to_string(c.nMode));
-        EXPECT_EQ(RoundToGrid(Rounding(c.nMode), c.nValue, c.nGrid), c.nExpected);
+        EXPECT_EQ(RoundToGrid(QuantizeRounding(c.nMode), c.nValue, c.nGrid), c.nExpected);
     }
     midi_test::MidiOnlyDocument doc;
     const int expected[] = {3, 480, 240, 120, 60, 40, 30, 20, 15, 10};
@@ -74,7 +74,7 @@ TEST_F(MidiQuantizeTest, PerMeasureQuantisationRoundsOnsetsToTheNearestLineAndLe
     AddNote(44, 100);
     AddNote(526, 100);
     AddNote(1000, 20);
-    QuantizeMidiTrackMeasures(Rounding(QuantizeOptions::roundDown), m_pTrack, 30, 60);
+    QuantizeMidiTrackMeasures(QuantizeRounding(QuantizeOptions::roundDown), m_pTrack, 30, 60);
     // 44 goes down to 30 (14 is not above 15), 526 (46 into its bar) up to
     // 540; 100 rounds down to 60 and the 20-tick note is gone.
     EXPECT_EQ(Notes(), "30+60 540+60 ");
@@ -84,7 +84,7 @@ TEST_F(MidiQuantizeTest, PerMeasureQuantisationRoundsOnsetsToTheNearestLineAndLe
         SCOPED_TRACE(nMode);
         m_pTrack = pOther;
         CMidiNote* pNote = AddNote(0, 100);
-        QuantizeMeasure(Rounding(nMode), Bar(0), 30, 60);
+        QuantizeMeasure(QuantizeRounding(nMode), Bar(0), 30, 60);
         EXPECT_EQ(pNote->GetPlayedTotalDuration(), 120);
         pNote->Delete(nullptr);
     }
@@ -93,7 +93,7 @@ TEST_F(MidiQuantizeTest, PerMeasureQuantisationRoundsOnsetsToTheNearestLineAndLe
 TEST_F(MidiQuantizeTest, APlacedNoteIsSplitAtTheBarLineAndItsLaterPieceIsNotMovedAgain)
 {
     AddNote(400, 170);
-    QuantizeMidiTrackMeasures(Rounding(QuantizeOptions::roundNearest), m_pTrack, 60, 60);
+    QuantizeMidiTrackMeasures(QuantizeRounding(QuantizeOptions::roundNearest), m_pTrack, 60, 60);
     EXPECT_EQ(Notes(), "420+180 ");
     const auto* pFirst = EventCast<CMidiNote>(Bar(0)->GetEvent(0));
     ASSERT_NE(pFirst, nullptr);
@@ -107,7 +107,7 @@ TEST_F(MidiQuantizeTest, PerTrackQuantisationRoundsOnsetsAndEndsToTheirNearestLi
 {
     AddNote(10, 160);
     AddNote(490, 10);
-    QuantizeMidiTracks(Rounding(QuantizeOptions::roundDown), &doc.midi, 30, 60);
+    QuantizeMidiTracks(QuantizeRounding(QuantizeOptions::roundDown), &doc.midi, 30, 60);
     // 10 .. 170 becomes 0 .. 180 whatever the mode; 490 .. 500 ends where it
     // starts and goes.
     EXPECT_EQ(Notes(), "0+180 ");
@@ -129,7 +129,7 @@ TEST_F(MidiQuantizeTest, ChordsTakeOneLengthByTheModeAndEndByTheNextOnset)
         AddNote(0, 110, 64);
         AddNote(0, 120, 67);
         AddNote(c.nNextOnset, 60, 72);
-        EqualizeChordsInMeasure(Rounding(c.nMode), Bar(0), TRUE);
+        EqualizeChordsInMeasure(QuantizeRounding(c.nMode), Bar(0), TRUE);
         EXPECT_EQ(Notes(), c.expected);
     }
     // Without equalising only the overlap goes; the last chord stays.
@@ -138,7 +138,7 @@ TEST_F(MidiQuantizeTest, ChordsTakeOneLengthByTheModeAndEndByTheNextOnset)
     AddNote(0, 50, 64);
     AddNote(80, 300, 67);
     AddNote(80, 200, 72);
-    EqualizeChordsInMeasure(Rounding(QuantizeOptions::roundNearest), Bar(0), FALSE);
+    EqualizeChordsInMeasure(QuantizeRounding(QuantizeOptions::roundNearest), Bar(0), FALSE);
     EXPECT_EQ(Notes(), "0+80 0+50 80+300 80+200 ");
 }
 
@@ -148,7 +148,7 @@ TEST_F(MidiQuantizeTest, TripletGroupsKeepTheirTimingWhenDetected)
     for (int nTick : {0, 40, 80})
         AddNote(nTick, 40);
     AddNote(125, 55);
-    QuantizeOptions options = Rounding(QuantizeOptions::roundNearest);
+    QuantizeOptions options = QuantizeRounding(QuantizeOptions::roundNearest);
     options.nTolerance = 20;
     const auto groups = FindTripletGroups(options, Bar(0), 2, 3, 60);
     ASSERT_FALSE(groups.empty());
@@ -168,7 +168,7 @@ TEST_F(MidiQuantizeTest, RecordedQuantisationUndoesInOneStep)
     AddNote(44, 100);
     AddNote(300, 20);
     const std::string strBefore = Notes();
-    QuantizeOptions options = Rounding(QuantizeOptions::roundDown);
+    QuantizeOptions options = QuantizeRounding(QuantizeOptions::roundDown);
     options.pManager = &doc.manager;
     doc.manager.BeginOperation(0);
     QuantizeMidiTrackMeasures(options, m_pTrack, 30, 60);
