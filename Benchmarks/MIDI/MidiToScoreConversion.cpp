@@ -8,6 +8,7 @@
 
 #include "../PeakMemory.h"
 #include "MIDI/MidiTestModel.h"
+#include "Score/SettingsDocument.h"
 #include "MIDI/MidiQuantize.h"
 #include "MIDI/MidiToScore.h"
 #include "Mac/MacMFC/StartupRegistration.h"
@@ -30,21 +31,6 @@ namespace {
 
 constexpr int MIDI_SCORE_BENCH_BARS = 90;
 constexpr int MIDI_SCORE_BENCH_QUARTER = 120;
-
-class MidiScoreBenchDocument : public CScoreDocument {
-public:
-    MidiScoreBenchDocument()
-    {
-        m_properties.CreateVisibleSet(false);
-        m_properties.CreateInternalSet(false);
-    }
-    IPropertiesOwner& GetDocumentProperties() override { return m_properties; }
-    CObjectIdCounter& GetObjectIdCounter() override { return m_counter; }
-
-private:
-    IPropertiesOwner m_properties;
-    CObjectIdCounter m_counter;
-};
 
 // A note placed at its tick, split over bar lines as a file read would.
 void AddBenchNote(midi_test::MidiOnlyDocument& doc, CMidiTrack* pTrack, int nTick, int nDuration, int nKey)
@@ -115,7 +101,7 @@ void BM_ConvertThreeMinutePiece(benchmark::State& state)
         state.PauseTiming();
         auto pSource = std::make_unique<midi_test::MidiOnlyDocument>();
         const int nNotes = FillPiece(*pSource);
-        MidiScoreBenchDocument target;
+        scoretest::SettingsDocument target({});
         auto pScore = std::make_unique<CScore>();
         pScore->SetDocument(&target);
         const MidiToScoreOptions options = MidiToScoreOptions::FromChoices(pSource->midi, 6, 6, 2, 3, FALSE, TRUE, TRUE, 4);

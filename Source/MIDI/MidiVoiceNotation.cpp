@@ -178,8 +178,27 @@ void CMidiVoiceNotation::CollectTimePoints(const std::vector<CMidiTrackEvent*>& 
     }
 }
 
-void CMidiVoiceNotation::NotateMidiVoice(const std::vector<CMidiTrackEvent*>& events, int nVoice)
+void CMidiVoiceNotation::NotateMidiVoice(const std::vector<CMidiTrackEvent*>& voiceEvents, int nVoice)
 {
+    // A note shorter than any value is left out with its note-off: its time
+    // goes to the rests around it.
+    auto isTooShort = [this](const CMidiTrackEvent* pEvent) {
+        const CMidiTrackEvent* pStart = pEvent;
+        if (CMidiDurationEndEvent::Matches(*pEvent))
+            pStart = static_cast<const CMidiDurationEndEvent*>(pEvent)->GetStartEvent();
+        const auto* pNote = pStart != nullptr ? EventCast<CMidiNote>(pStart) : nullptr;
+        if (pNote == nullptr)
+            return false;
+        const int nOnset = pNote->GetWrittenOffset();
+        return ToUnits(nOnset + pNote->GetWrittenDuration()) - ToUnits(nOnset) < NOTATION_SHORTEST;
+    };
+    std::vector<CMidiTrackEvent*> events;
+    for (CMidiTrackEvent* pEvent : voiceEvents) {
+        if (!isTooShort(pEvent))
+            events.push_back(pEvent);
+        else if (CMidiNote* pNote = EventCast<CMidiNote>(pEvent))
+            pNote->SetScoreNotes(nullptr, nullptr);
+    }
     CollectTimePoints(events);
     int nCursor = 0;
     int nLastEnd = 0;

@@ -166,8 +166,9 @@ TEST_F(MidiToScoreTest, NoteLengthsBecomeValuesDotsTiesTupletsAndRests)
         {{{0, 40}, {40, 40}, {80, 40}}, "5t:60 5t:60 5t:60 R3.1 "},
         // A gap of 300 ticks: a half and an eighth rest, no tied value.
         {{{300, 180}}, "R3 R5 4.1:60 "},
-        // Five quarters in 4/4 cannot be: a whole held over a note's end.
         {{{0, 480}}, "2:60 "},
+        // A note shorter than a 128th is left out, its time a rest.
+        {{{0, 2}, {120, 360}}, "R4 3.1:60 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -179,6 +180,16 @@ TEST_F(MidiToScoreTest, NoteLengthsBecomeValuesDotsTiesTupletsAndRests)
         EXPECT_EQ(Voice(Measure(0), 0), c.expected);
         EXPECT_TRUE(Measure(0)->IsShown());
     }
+}
+
+TEST_F(MidiToScoreTest, WholeBeatsThatNoValueHoldsAreSplitLongestFirst)
+{
+    // Five quarters of 5/4: no value holds them, and halving the beat alone
+    // would never reach one.
+    AddTrack(1, 5, 4);
+    AddNote(0, 600);
+    Convert();
+    EXPECT_EQ(Voice(Measure(0), 0), "2:60~ 4:60 ");
 }
 
 TEST_F(MidiToScoreTest, AnEmptyMeasureGetsACentredWholeRestAndIsHidden)
