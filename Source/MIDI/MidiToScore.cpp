@@ -637,6 +637,32 @@ void TieAcrossBarLines(COperationManager* pManager, const MidiTieList& ties)
     }
 }
 
+void CollectNoteMeasures(CMidiNote* pNote, std::vector<CMidiMeasure*>& measures)
+{
+    // Back to the first piece along the tie links, else the split links.
+    while (pNote != nullptr) {
+        CMidiNote* pPrevious = pNote->GetPrevPiece() != nullptr ? pNote->GetPrevPiece() : pNote->GetPrevChained();
+        if (pPrevious == nullptr)
+            break;
+        pNote = pPrevious;
+    }
+    auto before = [](const CMidiMeasure* a, const CMidiMeasure* b) {
+        const int nBarA = a->GetBar() != nullptr ? a->GetBar()->GetBarIndex() : -1;
+        const int nBarB = b->GetBar() != nullptr ? b->GetBar()->GetBarIndex() : -1;
+        const int nTrackA = a->GetTrack() != nullptr ? a->GetTrack()->GetIndex() : -1;
+        const int nTrackB = b->GetTrack() != nullptr ? b->GetTrack()->GetIndex() : -1;
+        return std::pair{nBarA, nTrackA} < std::pair{nBarB, nTrackB};
+    };
+    for (; pNote != nullptr; pNote = pNote->GetNextPiece() != nullptr ? pNote->GetNextPiece() : pNote->GetNextChained()) {
+        CMidiMeasure* pMeasure = pNote->GetMeasure();
+        if (pMeasure == nullptr)
+            continue;
+        const auto at = std::lower_bound(measures.begin(), measures.end(), pMeasure, before);
+        if (at == measures.end() || *at != pMeasure)
+            measures.insert(at, pMeasure);
+    }
+}
+
 void LayOutMeasuresPerSystem(CPart* pPart, COperationManager* pManager, int nMeasuresPerSystem)
 {
     CSystemManager* pSystems = pPart->GetSystemManager();

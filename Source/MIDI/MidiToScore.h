@@ -104,6 +104,10 @@ MidiTieList CollectMidiTies(CMidiTrack* pTrack);
 // The last score note of each earlier piece is tied to the first of the
 // later one.
 void TieAcrossBarLines(COperationManager* pManager, const MidiTieList& ties);
+// Adds the measures of every piece of the note to the list, which stays
+// sorted by bar and then track and holds each measure once: the measures a
+// MIDI edit of the note changed.
+void CollectNoteMeasures(CMidiNote* pNote, std::vector<CMidiMeasure*>& measures);
 // The layout keeps that many systems on each line.
 void LayOutMeasuresPerSystem(CPart* pPart, COperationManager* pManager, int nMeasuresPerSystem);
 

@@ -399,6 +399,29 @@ TEST_F(MidiToScoreTest, TheRoadQuantisesSplitsAndConvertsIntoTheNewDocument)
     EXPECT_FALSE(MidiToScoreContext::Run(&target.score));
 }
 
+TEST_F(MidiToScoreTest, AnEditedNoteNamesTheMeasuresOfAllItsPiecesOnceInBarAndTrackOrder)
+{
+    AddTrack(4);
+    CMidiPart* pPart = source.midi.GetPart(0);
+    CMidiNote* pLong = AddNote(360, 700, 60);
+    CMidiNote* pShort = AddNote(600, 60, 64);
+    std::vector<CMidiMeasure*> measures;
+    // From a later piece as from the first.
+    CollectNoteMeasures(pLong->GetNextPiece(), measures);
+    CollectNoteMeasures(pShort, measures);
+    CollectNoteMeasures(pLong, measures);
+    ASSERT_EQ(measures.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(measures[static_cast<size_t>(i)], m_pTrack->GetMeasureByIndex(i)) << i;
+    // A measure of the first track in bar 1 goes before the note track's.
+    auto pMeta = std::make_unique<CMidiNote>(source.midi.NextObjectId(), 40, 100, 0, 60);
+    auto* pFirstTrackNote = static_cast<CMidiNote*>(pPart->GetTrack(0)->GetMeasureByIndex(1)->AddEvent(std::move(pMeta)));
+    CollectNoteMeasures(pFirstTrackNote, measures);
+    ASSERT_EQ(measures.size(), 4u);
+    EXPECT_EQ(measures[1], pPart->GetTrack(0)->GetMeasureByIndex(1));
+    EXPECT_EQ(measures[2], m_pTrack->GetMeasureByIndex(1));
+}
+
 // Key, start tick and length of a note, ties joined.
 using PlayedNote = std::tuple<int, int, int>;
 
