@@ -12,6 +12,7 @@
 #include "MIDI/MidiMeasure.h"
 #include "MIDI/MidiPart.h"
 #include "MIDI/MidiSystem.h"
+#include "MIDI/MidiToScore.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiTrackEvent.h"
 #include "Mac/MacMFC/AfxFunctions.h"
@@ -176,7 +177,10 @@ BOOL CTonvia4Doc::OnNewDocument()
     }
     if (dwFlags & APP_FLAG_MIDI_TO_SCORE) {
         pApp->ClearFlag(APP_FLAG_MIDI_TO_SCORE);
-        return ReportUnavailable("Converting MIDI to a score");
+        if (!CreateScoreFromMidi())
+            return FALSE;
+        CreateMidiFromScore();
+        return TRUE;
     }
     if (dwFlags & APP_FLAG_RECOVERY)
         return OpenRecoveredFile();
@@ -237,6 +241,20 @@ BOOL CTonvia4Doc::CreateScoreFromStructure()
     }
     m_pScore->LayoutWithFirstView();
     m_pScore->InvalidateLayout(nullptr);
+    m_pScore->InvalidateLayout(nullptr);
+    return TRUE;
+}
+
+BOOL CTonvia4Doc::CreateScoreFromMidi()
+{
+    CreateScore();
+    TakeStoredProperties();
+    if (!MidiToScoreContext::Run(m_pScore.get())) {
+        LOG(WARNING) << "The MIDI model was not converted to a score";
+        m_pScore.reset();
+        return FALSE;
+    }
+    m_pScore->LayoutWithFirstView();
     m_pScore->InvalidateLayout(nullptr);
     return TRUE;
 }

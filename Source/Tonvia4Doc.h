@@ -314,6 +314,8 @@ private:
     // A new score built from the current score structure; FALSE, without a
     // score, when there is none or it could not be built.
     BOOL CreateScoreFromStructure();
+    // The score of the pending MIDI-to-score conversion.
+    BOOL CreateScoreFromMidi();
     // Every document property back to its default, then to the value the
     // user stored for it.
     void TakeStoredProperties();

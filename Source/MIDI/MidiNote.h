@@ -132,6 +132,16 @@ public:
     CNoteBaseChunk* GetNoteChunk() const;
     // Links both ways and takes the head's voice.
     void SyncWithChunk(CNoteBaseChunk* pHead);
+    // The first and the last score note the last notation of the note made,
+    // its tied pieces between them; null when it made none. Read while that
+    // notation runs: the score may drop them later.
+    CNoteBaseChunk* GetFirstScoreNote() const { return m_pFirstScoreNote; }
+    CNoteBaseChunk* GetLastScoreNote() const { return m_pLastScoreNote; }
+    void SetScoreNotes(CNoteBaseChunk* pFirst, CNoteBaseChunk* pLast)
+    {
+        m_pFirstScoreNote = pFirst;
+        m_pLastScoreNote = pLast;
+    }
 
     // Changes with undo. A note with a head changes through the head.
     void ChangeNote(COperationManager* pManager, int nKey, int nVelocity);
@@ -255,6 +265,8 @@ private:
     CMidiNote* m_pNextChained = nullptr;
     int m_nVoice = -1;
     std::vector<CMidiNoteGroup*> m_noteGroups;
+    CNoteBaseChunk* m_pFirstScoreNote = nullptr;
+    CNoteBaseChunk* m_pLastScoreNote = nullptr;
 };
 
 } // namespace tv

@@ -1156,4 +1156,7 @@ constexpr UINT IDS_SCAN_RESOLUTION_QUESTION = 306;   // "%d" dpi
 constexpr UINT IDS_SCAN_CAPTION = 333;
 constexpr UINT IDS_BUTTON_RESET = 24748;
 
+// MIDI to score: the progress text of the conversion.
+constexpr UINT IDS_MIDI_TO_SCORE_CONVERTING = 259;
+
 } // namespace tv

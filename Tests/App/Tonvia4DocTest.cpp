@@ -12,6 +12,8 @@
 #include "MIDI/MidiPlayController.h"
 #include "MIDI/MidiPlayFeeder.h"
 #include "MIDI/MidiRandomStyle.h"
+#include "Mac/MacMFC/ProgressInterface.h"
+#include "MIDI/MidiToScore.h"
 #include "MIDI/MidiTrack.h"
 #include "Score/NewRirSettings.h"
 #include "Score/Part.h"
@@ -585,31 +587,56 @@ TEST(Tonvia4Doc, RecognitionSettingsStartAtTheirDefaults)
     EXPECT_TRUE(app.GetString(SETTING_RECOGNITION_FOLDER).ToQString().endsWith("/Tonvia Sample Files"));
 }
 
-TEST(Tonvia4Doc, EachRequestBitIsClearedByTheBranchItChooses)
+TEST(Tonvia4Doc, AMidiToScoreRequestWithoutAPendingConversionMakesNothing)
 {
     CTonvia4App& app = PreparedApp();
-    struct Case {
-        DWORD dwSet;
-        DWORD dwCleared;
-        DWORD dwLeft;
-    };
-    // Branches whose subsystems the program lacks say so and make nothing.
-    const Case cases[] = {
-        {APP_FLAG_MIDI_TO_SCORE | APP_FLAG_NEW_MIDI, APP_FLAG_MIDI_TO_SCORE, APP_FLAG_NEW_MIDI},
-    };
-    for (const Case& c : cases) {
-        app.SetFlag(c.dwSet);
-        ScriptedMessageBoxes boxes;
-        TestDoc document;
-        EXPECT_FALSE(document.OnNewDocument()) << std::hex << c.dwSet;
-        EXPECT_EQ(app.GetFlags() & c.dwSet, c.dwLeft) << std::hex << c.dwSet;
-        EXPECT_EQ(app.GetFlags() & c.dwCleared, 0u);
-        EXPECT_TRUE(document.IsReady());
-        EXPECT_EQ(document.GetScore(), nullptr);
-        ASSERT_EQ(boxes.Texts().size(), 1u) << std::hex << c.dwSet;
-        EXPECT_TRUE(boxes.Texts()[0].endsWith(" is not available in this version."));
-        app.ClearFlag(c.dwSet);
+    app.SetFlag(APP_FLAG_MIDI_TO_SCORE | APP_FLAG_NEW_MIDI);
+    ScriptedMessageBoxes boxes;
+    TestDoc document;
+    EXPECT_FALSE(document.OnNewDocument());
+    EXPECT_EQ(app.GetFlags() & (APP_FLAG_MIDI_TO_SCORE | APP_FLAG_NEW_MIDI), APP_FLAG_NEW_MIDI);
+    EXPECT_TRUE(document.IsReady());
+    EXPECT_EQ(document.GetScore(), nullptr);
+    EXPECT_TRUE(boxes.Texts().empty());
+    app.ClearFlag(APP_FLAG_NEW_MIDI);
+}
+
+// The road of MIDI to score asks for the new document with the request
+// bit; the document converts the pending model into its score and builds
+// its own MIDI model from it.
+TEST(Tonvia4Doc, AMidiToScoreRequestConvertsThePendingModelIntoTheNewScore)
+{
+    CTonvia4App& app = PreparedApp();
+    const bool bHadNoDialog = CProgressInterface::s_bNoProgressDialog.exchange(true);
+    ScriptedMessageBoxes boxes;
+    TestDoc source;
+    ASSERT_TRUE(source.OnOpenDocument(TestDataPath("midi/played_melody.mid").toUtf8().constData()));
+    ASSERT_NE(source.GetMidi(), nullptr);
+    TestDoc converted;
+    const MidiToScoreOptions options = MidiToScoreOptions::FromChoices(*source.GetMidi(), 6, 6, 2, 3, FALSE, TRUE, TRUE, 4);
+    EXPECT_TRUE(ConvertMidiToScore(source.GetMidi(), options, [&] {
+        app.SetFlag(APP_FLAG_MIDI_TO_SCORE);
+        return converted.OnNewDocument();
+    }));
+    CProgressInterface::s_bNoProgressDialog = bHadNoDialog;
+    EXPECT_EQ(app.GetFlags() & APP_FLAG_MIDI_TO_SCORE, 0u);
+    ASSERT_NE(converted.GetScore(), nullptr);
+    ASSERT_EQ(converted.GetScore()->GetPartCount(), 1);
+    EXPECT_EQ(converted.GetScore()->GetPart(0)->GetSystemManager()->GetSystemCount(),
+              source.GetMidi()->GetPart(0)->GetBarCount());
+    ASSERT_NE(converted.GetMidi(), nullptr);
+    int nNotes = 0;
+    for (const CMidiTrack* pTrack = converted.GetMidi()->GetFirstTrack(); pTrack != nullptr;
+         pTrack = converted.GetMidi()->GetNextTrack(pTrack)) {
+        for (const CMidiTrackEvent* pEvent = pTrack->GetNextEvent(nullptr); pEvent != nullptr;
+             pEvent = pTrack->GetNextEvent(pEvent)) {
+            const auto* pNote = EventCast<CMidiNote>(pEvent);
+            nNotes += pNote != nullptr && pNote->GetPrevPiece() == nullptr ? 1 : 0;
+        }
     }
+    // The melody's ten notes, the one held over a bar line tied.
+    EXPECT_EQ(nNotes, 10);
+    EXPECT_TRUE(boxes.Texts().empty());
 }
 
 // A new document for a pattern is a MIDI document whose bars, one per
