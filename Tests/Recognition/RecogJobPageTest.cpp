@@ -179,7 +179,10 @@ std::vector<std::tuple<int, int, bool, int, int>> RecogJobBarSymbols(const test:
 // its G and D sharps were lost); and a scanned duo, whose bass staff's lines
 // thicken beside its first sharp (a few columns of that ink ended the
 // sharp's window before the sharp: the staff read no key, bars 1 to 4 lost
-// their sharps).
+// their sharps); and a scanned LilyPond melody in C, whose second line
+// opens with a stem-down note (its head and stem beside the clef were read
+// as a flat: every B from bar 4 on was read as B flat and bar 4 lost its
+// first note).
 TEST(RecogJobPage, AnotherEngraversBarsKeepTheirRestsAndEveryLinesKey)
 {
     struct Case {
@@ -188,12 +191,13 @@ TEST(RecogJobPage, AnotherEngraversBarsKeepTheirRestsAndEveryLinesKey)
         std::vector<int> measures;
     };
     const Case cases[] = {
-        {"melody-1-02-verovio-clean-300", 0, {8, 13, 14, 15}},
-        {"duo-1-01-verovio-scanned-300", 1, {1, 2, 3, 4}},
+        {"verovio/melody-1-02-verovio-clean-300", 0, {8, 13, 14, 15}},
+        {"verovio/duo-1-01-verovio-scanned-300", 1, {1, 2, 3, 4}},
+        {"lilypond/melody-1-01-lilypond-scanned-300", 0, {4, 6, 7, 10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
-        const QString base = QStringLiteral("pages/verovio/") + QLatin1String(c.page);
+        const QString base = QStringLiteral("pages/") + QLatin1String(c.page);
         const test::TPageTruth truth = test::ReadPageTruth(TestDataPath(base + QStringLiteral(".json")));
         ASSERT_TRUE(truth.bValid);
         page_test::SettingsScope settings;
