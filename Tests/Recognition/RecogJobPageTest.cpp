@@ -182,7 +182,9 @@ std::vector<std::tuple<int, int, bool, int, int>> RecogJobBarSymbols(const test:
 // their sharps); and a scanned LilyPond melody in C, whose second line
 // opens with a stem-down note (its head and stem beside the clef were read
 // as a flat: every B from bar 4 on was read as B flat and bar 4 lost its
-// first note).
+// first note); and the scanned melody in E major, whose bar 7 has a natural
+// drawn in thin strokes that waver by a column (read as a flat, its F and
+// the F tied to it were a semitone low).
 TEST(RecogJobPage, AnotherEngraversBarsKeepTheirRestsAndEveryLinesKey)
 {
     struct Case {
@@ -194,6 +196,7 @@ TEST(RecogJobPage, AnotherEngraversBarsKeepTheirRestsAndEveryLinesKey)
         {"verovio/melody-1-02-verovio-clean-300", 0, {8, 13, 14, 15}},
         {"verovio/duo-1-01-verovio-scanned-300", 1, {1, 2, 3, 4}},
         {"lilypond/melody-1-01-lilypond-scanned-300", 0, {4, 6, 7, 10}},
+        {"verovio/melody-1-02-verovio-scanned-300", 0, {7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
