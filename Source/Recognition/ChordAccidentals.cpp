@@ -132,6 +132,28 @@ bool CChordAccidentalFinder::ColumnRun(int x, int y, int& top, int& bottom) cons
     return m_runs.GetColumnRunAt(x, top, bottom) == RUN_BLACK;
 }
 
+bool CChordAccidentalFinder::StrokeRun(int x, int y, int& top, int& bottom) const
+{
+    top = y;
+    bottom = y;
+    // Grow by the runs that meet the rows just outside the run so far.
+    for (;;) {
+        const int length = bottom - top;
+        const int rows[2] = {length == 0 ? y : top - 1, length == 0 ? y : bottom};
+        for (int column = x; column <= x + 1; ++column) {
+            for (const int row : rows) {
+                int a = 0, b = 0;
+                if (ColumnRun(column, row, a, b)) {
+                    top = length == 0 && bottom == top ? a : std::min(top, a);
+                    bottom = std::max(bottom, b);
+                }
+            }
+        }
+        if (bottom - top == length)
+            return length > 0;
+    }
+}
+
 int CChordAccidentalFinder::FindDoubleSharp(const TShortRect& head, int y0, TShortRect& out)
 {
     const int o = m_o;
@@ -420,7 +442,7 @@ int CChordAccidentalFinder::ScoreNaturalShape(const TShortRect& box, int y)
             // Each run that meets the rows around y is looked up once.
             for (int row = y - o / 16; row <= y + o / 16;) {
                 int top = 0, bottom = 0;
-                if (ColumnRun(x, row, top, bottom) && bottom - top > best) {
+                if (StrokeRun(x, row, top, bottom) && bottom - top > best) {
                     best = bottom - top;
                     strokes[side][0] = top;
                     strokes[side][1] = bottom;
@@ -488,6 +510,20 @@ bool CChordAccidentalFinder::FindChordAccidentals(TShortRect* pBoxes, const int*
                         flatScore = (flatScore + nSecond) / 2;
                         UnionShortRects(flatBox, flatBox, second);
                     }
+                }
+            }
+            if (snScore == 0 && flatScore > 0 && flatCode == ACCIDENTAL_FLAT) {
+                // A flat whose right stroke ends a space below its stem is
+                // a natural the sharp and natural detector missed.
+                TShortRect natural = flatBox;
+                natural.top = static_cast<int16_t>(h.row - 2 * m_o / 5);
+                natural.bottom = static_cast<int16_t>(h.row + 2 * m_o / 5);
+                const int naturalScore = ScoreNaturalShape(natural, h.row);
+                if (naturalScore > 0) {
+                    snScore = naturalScore;
+                    snCode = ACCIDENTAL_NATURAL;
+                    snBox = natural;
+                    flatScore = 0;
                 }
             }
             if (snScore > 0 && flatScore > 0 && flatCode == ACCIDENTAL_FLAT) {

@@ -74,6 +74,10 @@ private:
     // y is white there (the white run's bounds then) or off the page (both
     // left as they are).
     bool ColumnRun(int x, int y, int& top, int& bottom) const;
+    // The run through y of columns x and x + 1 taken together, so that a
+    // thin stroke that wavers by a column keeps its length; false when both
+    // are white at y.
+    bool StrokeRun(int x, int y, int& top, int& bottom) const;
 
     const CRunLengthImage& m_runs;
     const TStaffRecord& m_staff;

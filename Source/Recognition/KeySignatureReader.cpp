@@ -363,6 +363,11 @@ int CKeySignatureReader::FindFlatAt(TShortRect& box, int position)
     };
     if (strokeRefuses(c + s, staffBottom) || strokeRefuses(staffTop, c - H / 2))
         return 0;
+    // A flat's stem stands alone above its bowl: ink right of the stem a
+    // space above the position is the head of a stem-down note.
+    const Profile above = Columns(left + half, c - 2 * s, right, c - s, m_pSpare);
+    if (above.n > 0 && 2 * above.nMean > s)
+        return 0;
     // 5. The flat's shape scored.
     TShortRect flat;
     SetShortRect(flat, left, c - s, right, c + s);

@@ -75,13 +75,16 @@ void CLocStem::Emit(CPageScoreBuilder* pBuilder, int nCursor, TStaveParams&, int
     if (noteCount <= 0)
         return;
     const TStemEnd& end = ends[nEnd];
+    // A beamed stem's heads are filled whatever the head test said: a
+    // speckled or blurred head read as hollow leaves its beams' value.
+    const bool bBeamed = end.leftBeams > 0 || end.rightBeams > 0;
     int nDuration = 4 + flagCount;
     if (stemless)
         nDuration = 2;
+    else if (bBeamed)
+        nDuration = 4 + std::max(end.leftBeams, end.rightBeams);
     else if (!filled)
         nDuration = 3;
-    else if (end.leftBeams > 0 || end.rightBeams > 0)
-        nDuration = 4 + std::max(end.leftBeams, end.rightBeams);
 
     SortNotes();
     int x = order[0]->headBox.left;

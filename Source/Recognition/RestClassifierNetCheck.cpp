@@ -42,6 +42,21 @@ int RestLastLineY(const TStaffKnot& lines)
     return lines.lineY(std::max(lines.lineCount(), 1) - 1);
 }
 
+// Whether a stroke through the block's middle row runs on a space beyond
+// the block in a column at either end: the stem a beam's stub hangs on.
+bool RestBlockMeetsStem(const CRunLengthImage& runs, const TBox& B, int s)
+{
+    const int y = B.y + B.height / 2;
+    for (const int from : {B.x - 3, B.x + B.width - 3}) {
+        int nReach = 0;
+        int nDir = 0;
+        runs.FindLongestVerticalRun(std::max(0, from), std::min(runs.GetWidth(), from + 6), y, nReach, nDir);
+        if (nReach >= B.height / 2 + s)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TRestNetResult CRestClassifier::NetCheck(const TBox& box, CLocStaveData* pStave, int* code) const
@@ -103,6 +118,10 @@ int CRestClassifier::LabelToRestCode(const TBox& B, const TBox& square, TRestNet
         }
         return restCodeQuarter;
     case restLabelBlock: {
+        // A half beam is a block too, but hangs on its stem.
+        const CRunLengthImage* pRuns = m_pSet->GetRunImage();
+        if (pRuns != nullptr && RestBlockMeetsStem(*pRuns, B, s))
+            return restCodeNone;
         const TStaffKnot lines = RestNetLinesAt(staff, RestBoxCentreX(B));
         const int ext = lines.lineCount() <= 3 ? lines.spacingHint() : 0;
         const int top = lines.lineY(0) - ext;

@@ -66,7 +66,8 @@ TEST(NoteGroupEmit, DurationComesFromTheEndsBeamsTheFlagsOrTheHeadKind)
                           Case{"beams of the other end do not count", 0, 1, 1, 0, 2, 1, 5, -1},
                           Case{"one flag", 0, 1, 1, 0, 0, 0, 5, -1},
                           Case{"no flag", 0, 1, 0, 0, 0, 0, 4, -1},
-                          Case{"hollow whatever its beams", 0, 0, 0, 0, 2, 0, 3, 1},
+                          Case{"hollow without beams", 0, 0, 0, 0, 0, 0, 3, -1},
+                          Case{"hollow with beams takes the beams' value", 0, 0, 0, 0, 2, 0, 6, 1},
                           Case{"stemless", 1, 0, 0, 0, 0, 0, 2, -1}}) {
         SCOPED_TRACE(c.name);
         BuilderSymbolPage page;

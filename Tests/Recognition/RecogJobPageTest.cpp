@@ -179,7 +179,16 @@ std::vector<std::tuple<int, int, bool, int, int>> RecogJobBarSymbols(const test:
 // its G and D sharps were lost); and a scanned duo, whose bass staff's lines
 // thicken beside its first sharp (a few columns of that ink ended the
 // sharp's window before the sharp: the staff read no key, bars 1 to 4 lost
-// their sharps).
+// their sharps); and a scanned LilyPond melody in C, whose second line
+// opens with a stem-down note (its head and stem beside the clef were read
+// as a flat: every B from bar 4 on was read as B flat and bar 4 lost its
+// first note); and the scanned melody in E major, whose bar 7 has a natural
+// drawn in thin strokes that waver by a column (read as a flat, its F and
+// the F tied to it were a semitone low), whose bar 8 has a beamed
+// sixteenth whose head the head test found hollow (read as a half note,
+// every later onset of the bar was late) and whose bar 4 ends on a
+// sixteenth's half beam (the rests net read it as a half rest before the
+// note).
 TEST(RecogJobPage, AnotherEngraversBarsKeepTheirRestsAndEveryLinesKey)
 {
     struct Case {
@@ -188,12 +197,14 @@ TEST(RecogJobPage, AnotherEngraversBarsKeepTheirRestsAndEveryLinesKey)
         std::vector<int> measures;
     };
     const Case cases[] = {
-        {"melody-1-02-verovio-clean-300", 0, {8, 13, 14, 15}},
-        {"duo-1-01-verovio-scanned-300", 1, {1, 2, 3, 4}},
+        {"verovio/melody-1-02-verovio-clean-300", 0, {8, 13, 14, 15}},
+        {"verovio/duo-1-01-verovio-scanned-300", 1, {1, 2, 3, 4}},
+        {"lilypond/melody-1-01-lilypond-scanned-300", 0, {4, 6, 7, 10}},
+        {"verovio/melody-1-02-verovio-scanned-300", 0, {4, 7, 8}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
-        const QString base = QStringLiteral("pages/verovio/") + QLatin1String(c.page);
+        const QString base = QStringLiteral("pages/") + QLatin1String(c.page);
         const test::TPageTruth truth = test::ReadPageTruth(TestDataPath(base + QStringLiteral(".json")));
         ASSERT_TRUE(truth.bValid);
         page_test::SettingsScope settings;
