@@ -1097,9 +1097,14 @@ int CMeasure::GetPendingKeySignatureId() const
 
 void CMeasure::StoreRepeatLast(BOOL bRepeatLast)
 {
+    const bool bChanged = (m_bRepeatLast != 0) != (bRepeatLast != FALSE);
     m_bRepeatLast = bRepeatLast ? 1 : 0;
     if (CMidiMeasure* pMidiMeasure = GetMidiMeasure())
         pMidiMeasure->SetRepeatLastFlag(bRepeatLast);
+    // A repeat sign stands for the whole bar: it is never flagged, and one
+    // that goes leaves the bar to be checked again.
+    if (bChanged && m_pSystem != nullptr)
+        UpdateRhythmError();
 }
 
 // A measure's partner is always a MIDI measure.
