@@ -1101,10 +1101,10 @@ void CMeasure::StoreRepeatLast(BOOL bRepeatLast)
     m_bRepeatLast = bRepeatLast ? 1 : 0;
     if (CMidiMeasure* pMidiMeasure = GetMidiMeasure())
         pMidiMeasure->SetRepeatLastFlag(bRepeatLast);
-    // A repeat sign stands for the whole bar: it is never flagged, and one
-    // that goes leaves the bar to be checked again.
+    // A repeat sign stands for the whole bar, which is then never flagged:
+    // the bars of its system are flagged anew when it comes or goes.
     if (bChanged && m_pSystem != nullptr)
-        UpdateRhythmError();
+        m_pSystem->UpdateRhythmErrors();
 }
 
 // A measure's partner is always a MIDI measure.

@@ -805,6 +805,8 @@ TEST(EditSequence, ARepeatSignSetOrClearedFlagsItsBarAnew)
         {"legacy_v284.zuz", {{"spanner to another staff", 3448612621u}, {"split system", 104265307u}}},
         {"legacy_v273.zuz", {{"move chunk to measure", 1344664586u}, {"split system", 1014435481u}}},
         {"legacy_v284.zuz", {{"split system", 2361636947u}, {"move chunk to measure", 845804883u}, {"split system", 854061661u}}},
+        {"legacy_v264.zuz", {{"delete time signature", 1866139638u}, {"split system", 3424852703u}}},
+        {"legacy_v284.zuz", {{"delete time signature", 1413468209u}, {"delete staff", 1458579315u}}},
     });
 }
 
