@@ -1097,9 +1097,14 @@ int CMeasure::GetPendingKeySignatureId() const
 
 void CMeasure::StoreRepeatLast(BOOL bRepeatLast)
 {
+    const bool bChanged = (m_bRepeatLast != 0) != (bRepeatLast != FALSE);
     m_bRepeatLast = bRepeatLast ? 1 : 0;
     if (CMidiMeasure* pMidiMeasure = GetMidiMeasure())
         pMidiMeasure->SetRepeatLastFlag(bRepeatLast);
+    // A repeat sign stands for the whole bar, which is then never flagged:
+    // the bars of its system are flagged anew when it comes or goes.
+    if (bChanged && m_pSystem != nullptr)
+        m_pSystem->UpdateRhythmErrors();
 }
 
 // A measure's partner is always a MIDI measure.

@@ -61,6 +61,7 @@ void ChangeMeasureOf(CMeasureChunk* pChunk, COperationManager* pRecorder, CMeasu
         pRecorder->RecordOperation(std::make_unique<COpMeasureChunkChangeMeasure>(pChunk, pMeasure));
         return;
     }
+    const CBeamOrderGuard beams(pChunk);
     CMeasure* pFrom = pChunk->GetMeasure();
     if (pFrom != nullptr)
         pChunk->RemoveFromMeasure(pFrom, FALSE, nullptr);

@@ -515,20 +515,30 @@ BOOL CVerticalEventChunk::RemoveFromMeasure(CMeasure* pMeasure, BOOL bDelete, CS
 
 void CVerticalEventChunk::SetPosition(int nPosition)
 {
-    // A beam whose stems stand in position order keeps them so, which undo
-    // and a save then give back.
-    std::vector<CBeamChunkData*> ordered;
-    for (const auto& pVoice : m_voices) {
-        CBeamChunkData* pBeam = pVoice != nullptr ? pVoice->GetBeam() : nullptr;
-        if (pBeam != nullptr && pBeam->HasStemsInOrder())
-            ordered.push_back(pBeam);
-    }
+    const CBeamOrderGuard beams(this);
     CVeBaseChunk::SetPosition(nPosition);
     for (CVisitingVe* pVisiting : {m_pVisitingBelow, m_pVisitingAbove}) {
         if (pVisiting != nullptr)
             pVisiting->MoveTo(nullptr, nPosition);
     }
-    for (CBeamChunkData* pBeam : ordered)
+}
+
+CBeamOrderGuard::CBeamOrderGuard(const CMeasureChunk* pChunk)
+{
+    const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk);
+    if (pEvent == nullptr)
+        return;
+    for (int nSlot = 0; nSlot < CVerticalEventChunk::VOICE_SLOTS; ++nSlot) {
+        const CDurationChunk* pVoice = pEvent->GetVoiceChunk(nSlot);
+        CBeamChunkData* pBeam = pVoice != nullptr ? pVoice->GetBeam() : nullptr;
+        if (pBeam != nullptr && pBeam->HasStemsInOrder())
+            m_beams.push_back(pBeam);
+    }
+}
+
+CBeamOrderGuard::~CBeamOrderGuard()
+{
+    for (CBeamChunkData* pBeam : m_beams)
         pBeam->SortStems();
 }
 

@@ -18,6 +18,7 @@
 namespace tv {
 
 class CArpeggioChunk;
+class CBeamChunkData;
 class CClefChunk;
 class CDC;
 class CDisplayItem;
@@ -98,6 +99,20 @@ protected:
 
 private:
     CClefChunk* m_pClef = nullptr;
+};
+
+// Keeps in position order, across a change of a chunk's measure or
+// position, the beams of an event whose stems stood in that order before,
+// so that undo and a save give the order back. Other chunks have none.
+class CBeamOrderGuard {
+public:
+    explicit CBeamOrderGuard(const CMeasureChunk* pChunk);
+    ~CBeamOrderGuard();
+    CBeamOrderGuard(const CBeamOrderGuard&) = delete;
+    CBeamOrderGuard& operator=(const CBeamOrderGuard&) = delete;
+
+private:
+    std::vector<CBeamChunkData*> m_beams;
 };
 
 class CVerticalEventChunk : public CVeBaseChunk {

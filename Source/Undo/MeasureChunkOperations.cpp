@@ -4,6 +4,7 @@
 #include "Score/ClefChunk.h"
 #include "Score/Measure.h"
 #include "Score/MeasureChunk.h"
+#include "Score/VerticalEventChunk.h"
 
 #include <algorithm>
 #include <iterator>
@@ -68,6 +69,7 @@ BOOL COpMeasureChunkChangeMeasure::Apply()
     if (pDestination == nullptr)
         return FALSE;
     m_nRankLeft = pSource != nullptr ? pSource->GetRankAtPosition(pChunk) : -1;
+    const CBeamOrderGuard beams(pChunk);
     pChunk->RemoveFromMeasure(pSource, FALSE, nullptr);
     pChunk->SetMeasure(pDestination);
     pDestination->SetRankAtPosition(pChunk, m_nRankTaken);

@@ -780,5 +780,35 @@ TEST(EditSequence, ADeletedHeadLeavesTheHeadsTiedToItTheirPitch)
     });
 }
 
+// An event moved into another system's measure, then edited around:
+// undoing both gives its beam back the stems in their first order.
+TEST(EditSequence, AnEventMovedToAnotherSystemGivesItsBeamBackInOrder)
+{
+    ExpectSequencesPass({
+        {"legacy_v264.zuz", {{"move chunk to measure", 458992818u}, {"clear measure", 2619163236u}}},
+        {"legacy_v511.zuz", {{"move chunk to measure", 1988106643u}, {"clear part", 163016306u}}},
+        {"legacy_v273.zuz", {{"move chunk to measure", 1783641567u}, {"spanner to another staff", 4278566638u}}},
+        {"legacy_v290.zuz", {{"move chunk to measure", 494181819u}, {"delete system", 3677198454u}}},
+        {"legacy_v266.zuz", {{"move chunk to measure", 1326002155u}, {"delete voice chunk", 3663449789u}}},
+    });
+}
+
+// A split hands a bar's repeat sign to the new system's bar after the
+// content moved: that bar is no longer flagged, and one whose sign goes
+// is checked again.
+TEST(EditSequence, ARepeatSignSetOrClearedFlagsItsBarAnew)
+{
+    ExpectSequencesPass({
+        {"legacy_v264.zuz", {{"insert note", 1717006155u}, {"split system", 714466945u}}},
+        {"legacy_v298.zuz", {{"insert note", 1222812906u}, {"split system", 493863278u}}},
+        {"legacy_v273.zuz", {{"insert rest", 1665886843u}, {"split system", 473872128u}}},
+        {"legacy_v284.zuz", {{"spanner to another staff", 3448612621u}, {"split system", 104265307u}}},
+        {"legacy_v273.zuz", {{"move chunk to measure", 1344664586u}, {"split system", 1014435481u}}},
+        {"legacy_v284.zuz", {{"split system", 2361636947u}, {"move chunk to measure", 845804883u}, {"split system", 854061661u}}},
+        {"legacy_v264.zuz", {{"delete time signature", 1866139638u}, {"split system", 3424852703u}}},
+        {"legacy_v284.zuz", {{"delete time signature", 1413468209u}, {"delete staff", 1458579315u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
