@@ -2,6 +2,7 @@
 // manager routes them, over the real editing context and palette state.
 
 #include "Mac/MacMFC/ActionManager.h"
+#include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Mac/MacMFC/Wnd.h"
@@ -11,23 +12,20 @@
 #include "Score/Score.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/View/ScanViewWindow.h"
+#include "Score/View/ScoreViewHost.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Score/View/ScrollZoomView.h"
 #include "Score/View/Tonvia4View.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
-#include "../ScorePageTestSupport.h"
-#include "FixtureScoreDocument.h"
+#include "ViewCommandFixture.h"
 #include "ViewTestSupport.h"
-
-#include <QSplitter>
 
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <memory>
 #include <vector>
 
@@ -94,71 +92,36 @@ public:
     int nRefreshes = 0;
 };
 
-// A score pane alone over the two-staff fixture, with the view's commands
-// registered; the palette state, the recent tools and the tool table come
-// back at the end.
-class NoteEditorCommandTest : public testing::Test {
+// A main window that counts its turns to the "Note Editor" page.
+class NoteEditorPageHost : public CWnd, public IScoreViewHost {
+public:
+    NoteEditorPageHost() : m_pPrevious(AfxGetModuleState()->m_pMainWnd) { AfxGetModuleState()->m_pMainWnd = this; }
+    ~NoteEditorPageHost() override { AfxGetModuleState()->m_pMainWnd = m_pPrevious; }
+    void SetModeForView(int, bool) override {}
+    void SetCurrentView(CView*) override {}
+    void ShowNoteEditorPage() override { ++nTurns; }
+
+    int nTurns = 0;
+
+private:
+    CWnd* m_pPrevious;
+};
+
+// The shared score pane, with a settings set for the voice colours and a
+// scan view window double.
+class NoteEditorCommandTest : public viewtest::ScoreViewCommandTest {
 protected:
     NoteEditorCommandTest()
     {
-        TVQtActionManager::SetRegistration(kRegisterTonvia4View, &CTonvia4View::RegisterCommands);
-        delete TVQtActionManager::Instance();
         settingsOwner.CreateInternalSet(false);
-        pSplitter->resize(900, 700);
-        parent.Attach(pSplitter.get());
-        pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 700), &parent, 0xE900, nullptr);
-        pView->SetPaneRole(1, 1);
-        document.AddView(pView.get());
-        pView->OnInitialUpdate();
         SetScanViewWindow(&scanWindow);
     }
-    ~NoteEditorCommandTest() override
-    {
-        SetScanViewWindow(nullptr);
-        pView.reset();
-        tools.SetModeFlags(~DWORD{0}, m_dwModes);
-        tools.LoadRecentTools(m_recent);
-        ToolFlagTable() = m_table;
-        TVQtActionManager::SetRegistration(kRegisterTonvia4View, nullptr);
-        delete TVQtActionManager::Instance();
-    }
+    ~NoteEditorCommandTest() override { SetScanViewWindow(nullptr); }
 
-    const TVQtCommandEntry& EntryOf(UINT nID) const
-    {
-        const TVQtAction* pAction = TVQtActionManager::Instance()->FindAction(static_cast<int>(nID));
-        EXPECT_NE(pAction, nullptr) << nID;
-        return pAction->GetEntries().front();
-    }
-    void Run(UINT nID) { EntryOf(nID).handler(pView.get()); }
-    RecordingCmdUI Update(UINT nID)
-    {
-        RecordingCmdUI cmdUI;
-        EntryOf(nID).updateHandler(pView.get(), &cmdUI);
-        return cmdUI;
-    }
     IPropertiesOwner& Document() { return document.GetDocumentProperties(); }
-    // Every tool available (keeping its kind), none selected, insert mode.
-    void ResetTools()
-    {
-        for (BYTE& bFlags : ToolFlagTable())
-            bFlags = static_cast<BYTE>((bFlags & ~CToolPaletteState::TOOL_SELECTED) | CToolPaletteState::TOOL_ENABLED);
-        tools.SetModeFlags(~DWORD{0}, CToolPaletteState::MODE_INSERT);
-    }
-    DWORD Mode() const { return tools.GetModeFlags() & CToolPaletteState::MODE_MASK; }
 
-    CToolPaletteState& tools = GetToolPaletteState();
-    page_test::SettingsScope settings;
     IPropertiesOwner& settingsOwner = *GetSettings();
-    viewtest::FixtureScoreDocument document{"score_v586.zuz"};
     FakeScanViewWindow scanWindow;
-    std::unique_ptr<QSplitter> pSplitter = std::make_unique<QSplitter>();
-    CWnd parent;
-    std::unique_ptr<CTonvia4View> pView = std::make_unique<CTonvia4View>();
-
-private:
-    const DWORD m_dwModes = tools.GetModeFlags();
-    const std::vector<BYTE> m_recent = tools.GetRecentToolsBytes();
-    const std::array<BYTE, 179> m_table = ToolFlagTable();
 };
 
 TEST_F(NoteEditorCommandTest, TheCommandsTakeOnlyAScoreViewAsTheirTarget)
@@ -329,6 +292,62 @@ TEST_F(NoteEditorCommandTest, ControllerKindShowsHidesAndSwitchesWithTheHiddenSy
     EXPECT_EQ(Update(ID_CONTROLLERS_TEMPO).nCheck, 1);
     EXPECT_EQ(Update(ID_CONTROLLERS_VELOCITY).nCheck, 0);
     EXPECT_FALSE(tools.HasMode(CToolPaletteState::MODE_SHOW_HIDDEN));
+}
+
+// The letter keys' commands turn the mode tabs to the "Note Editor" page
+// however they are given, Unify Signatures twice over; other commands
+// leave the page alone.
+TEST_F(NoteEditorCommandTest, TheLetterKeyCommandsTurnToTheNoteEditorPage)
+{
+    NoteEditorPageHost host;
+    const struct {
+        int nID;
+        int nTurns;
+    } cases[] = {
+        {32850, 1}, {32776, 1}, {32845, 1}, {32848, 1}, {63547, 1}, {32900, 1}, {32936, 1}, {16456, 1},
+        {63502, 1}, {32855, 1}, {32837, 1}, {32853, 2}, {32849, 1}, {32878, 1}, {32901, 1}, {32879, 1},
+        {32834, 0}, {375, 0},   {16404, 0}, {32851, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nID);
+        TVQtAction* pAction = TVQtActionManager::Instance()->FindAction(c.nID);
+        ASSERT_NE(pAction, nullptr);
+        host.nTurns = 0;
+        pAction->trigger();
+        EXPECT_EQ(host.nTurns, c.nTurns);
+    }
+}
+
+// Filled and line view put the tools aside once, so that switching between
+// them keeps what was remembered; background and invisible bring the tools
+// and their mode back. The same display again does nothing.
+TEST_F(NoteEditorCommandTest, ControllerViewsPutTheToolsAsideOnceAndBringThemBack)
+{
+    CScoreContext* pContext = pView->GetContext();
+    ASSERT_NE(pContext, nullptr);
+    ResetTools();
+    tools.SelectTool(TOOL_NOTE_QUARTER);
+    tools.PushRecent();
+    tools.SelectTool(TOOL_NOTE_HALF);
+    tools.SetModeFlags(CToolPaletteState::MODE_MASK, CToolPaletteState::MODE_SELECT);
+    ASSERT_FALSE(tools.IsToolActive(TOOL_NOTE_QUARTER));
+
+    Run(ID_CONTROLLERS_INVISIBLE + 2);
+    EXPECT_EQ(pContext->GetControllerDisplay(), 2);
+    EXPECT_EQ(Mode(), 0u);
+    EXPECT_EQ(tools.GetSelectedToolInRange(CToolPaletteState::FIRST_TOOL, CToolPaletteState::LAST_TOOL), 0);
+    Run(ID_CONTROLLERS_INVISIBLE + 2);
+    Run(ID_CONTROLLERS_LINE_VIEW);
+    EXPECT_EQ(pContext->GetControllerDisplay(), 3);
+    EXPECT_EQ(Mode(), 0u);
+
+    Run(ID_CONTROLLERS_INVISIBLE + 1);
+    EXPECT_EQ(pContext->GetControllerDisplay(), 1);
+    EXPECT_TRUE(tools.IsToolActive(TOOL_NOTE_HALF)) << "the tool of the moment, not an older one";
+    EXPECT_FALSE(tools.IsToolActive(TOOL_NOTE_QUARTER));
+    EXPECT_EQ(Mode(), CToolPaletteState::MODE_SELECT);
+    EXPECT_EQ(Update(ID_CONTROLLERS_INVISIBLE + 1).nCheck, 1);
+    EXPECT_EQ(Update(ID_CONTROLLERS_LINE_VIEW).nCheck, 0);
 }
 
 TEST_F(NoteEditorCommandTest, PartNamesStoreTheirValuesAndMarkTheDocumentModified)
