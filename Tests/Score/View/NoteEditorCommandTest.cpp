@@ -13,16 +13,19 @@
 #include "Score/ToolPaletteState.h"
 #include "Score/View/ScanViewWindow.h"
 #include "Score/View/ScoreViewHost.h"
+#include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Score/View/ScrollZoomView.h"
 #include "Score/View/Tonvia4View.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
+#include "ScanViewWindowDouble.h"
 #include "ViewCommandFixture.h"
 #include "ViewTestSupport.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -56,42 +59,6 @@ void SetNoteEditorInternalDword(IPropertiesOwner& owner, UINT nId, DWORD dwValue
     owner.SetDword(nId, dwValue);
 }
 
-// The scan view window as the view sees it.
-class FakeScanViewWindow : public IScanViewWindow {
-public:
-    bool IsVisible() const override { return bVisible; }
-    void Show(bool bShow) override { bVisible = bShow; }
-    bool IsShownByUser() const override { return bByUser; }
-    void SetShownByUser(bool bShown) override { bByUser = bShown; }
-    void SelectZoomEntry(int nEntry) override { nZoomEntry = nEntry; }
-    bool IsZoomEntryCurrent(int nEntry) const override { return nEntry == nZoomEntry; }
-    DWORD GetContentWord() const override { return dwContent; }
-    void SetContentWord(DWORD dwNew) override { dwContent = dwNew; }
-    void Refresh() override { ++nRefreshes; }
-    CTonvia4View* GetSourceView() const override { return pSource; }
-    void SetSourceView(CTonvia4View* pView) override { pSource = pView; }
-    BOOL LoadPageImage(const char*, int) override { return FALSE; }
-    CSize GetImageSize() const override { return CSize(); }
-    double GetImageResolution() const override { return 0.0; }
-    const CBitmap* GetScaledBitmap(int) override { return nullptr; }
-    CPoint GetFocusPoint() const override { return ptFocus; }
-    void SetFocusPoint(const CPoint* pPoint) override
-    {
-        if (pPoint != nullptr)
-            ptFocus = *pPoint;
-        ++nRefreshes;
-    }
-    CRect GetDrawingRect() const override { return CRect(0, 0, 200, 200); }
-
-    CTonvia4View* pSource = nullptr;
-    CPoint ptFocus;
-    bool bVisible = false;
-    bool bByUser = false;
-    int nZoomEntry = 0;
-    DWORD dwContent = CONTENT_IMAGE | 1;
-    int nRefreshes = 0;
-};
-
 // A main window that counts its turns to the "Note Editor" page.
 class NoteEditorPageHost : public CWnd, public IScoreViewHost {
 public:
@@ -121,7 +88,7 @@ protected:
     IPropertiesOwner& Document() { return document.GetDocumentProperties(); }
 
     IPropertiesOwner& settingsOwner = *GetSettings();
-    FakeScanViewWindow scanWindow;
+    viewtest::FakeScanViewWindow scanWindow;
 };
 
 TEST_F(NoteEditorCommandTest, TheCommandsTakeOnlyAScoreViewAsTheirTarget)
@@ -484,6 +451,34 @@ TEST_F(NoteEditorCommandTest, TheScanViewWindowFollowsThePointerOnlyWhenAskedAnd
     // Light yellow (COLORREF 0xC0FFFF) where there is no image to show.
     EXPECT_EQ(image.pixel(100, 100), qRgb(0xFF, 0xFF, 0xC0));
     EXPECT_EQ(pView->PaintScanView(nullptr), 0);
+}
+
+// With the score as its content and a page image of 300 dpi the window
+// shows the score at the image's scale on grey; the nudge mode and the
+// context's zoom are as they were afterwards.
+TEST_F(NoteEditorCommandTest, TheScanViewWindowDrawsTheScoreAtTheImagesScale)
+{
+    CBitmap scaled;
+    scaled.SetPixmap(new QPixmap(1275, 1650));
+    scanWindow.pScaled = &scaled;
+    scanWindow.sizeImage = CSize(2550, 3300);
+    scanWindow.dResolution = 300.0;
+    scanWindow.bVisible = true;
+    scanWindow.dwContent = IScanViewWindow::CONTENT_SCORE | 2;
+    tools.SetModeFlags(CToolPaletteState::MODE_MASK, CToolPaletteState::MODE_NUDGE);
+    CPaintContext& paint = pView->GetContext()->GetPaintContext();
+    const double dZoom = paint.GetZoom();
+
+    QImage image(200, 200, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        CDC dc(nullptr, new QPainter(&image), nullptr);
+        EXPECT_EQ(pView->PaintScanView(&dc), 1);
+    }
+    EXPECT_EQ(image.pixel(1, 1), qRgb(0xCC, 0xCC, 0xCC)) << "grey around the page";
+    EXPECT_NE(image.pixel(199, 199), qRgb(0xFF, 0xFF, 0xC0)) << "not the filling of a window without a score";
+    EXPECT_EQ(Mode(), CToolPaletteState::MODE_NUDGE);
+    EXPECT_DOUBLE_EQ(paint.GetZoom(), dZoom);
 }
 
 TEST(ScanViewScaleTest, HighResolutionImagesUseTheirDpiAndLowOnesMatchThePage)
