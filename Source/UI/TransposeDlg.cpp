@@ -1,6 +1,5 @@
 #include "UI/TransposeDlg.h"
 
-#include "Mac/MacMFC/AfxFunctions.h"
 #include "Mac/MacMFC/Controls/SpinBox.h"
 #include "Mac/MacMFC/DataExchange.h"
 #include "Mac/MacMFC/PaintFrame.h"
@@ -25,7 +24,6 @@
 #include "Score/SystemManager.h"
 #include "Settings/PropertiesOwner.h"
 #include "UI/DialogItem.h"
-#include "Undo/OperationManager.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -458,16 +456,9 @@ int CTransposeDlg::Run(CScoreContext& context)
         request.nStartClef = nStartClef;
         request.bMoveRests = dlg.m_bMoveRests;
         CTransposeRequest transpose(&context, pRange, request);
-        COperationManager* pOperations = context.GetOperationManager();
-        if (pOperations != nullptr)
-            pOperations->BeginOperation(IDS_TRANSPOSE);
         const auto [nAmount, nSecond] = EngineAmount(dlg, nStartKey);
-        transpose.SetAmount(pOperations, nAmount, nSecond, dlg.m_bAskChord);
-        const bool bRan = RunTransposeWithProgress(transpose);
-        if (pOperations != nullptr)
-            pOperations->EndOperation();
-        if (bRan && transpose.GetFailed() > 0)
-            AfxMessageBox(IDS_TRANSPOSITION_FAILED);
+        transpose.SetAmount(context.GetOperationManager(), nAmount, nSecond, dlg.m_bAskChord);
+        TransposeAsOneStep(transpose);
     }
     context.ResetSelectionState(true);
     context.RefreshAfterEdit();

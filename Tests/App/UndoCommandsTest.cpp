@@ -5,8 +5,10 @@
 // centred page layout of the MusicXML export.
 
 #include "AppTestSupport.h"
+#include "ScorePane.h"
 #include "../MIDI/MidiEngineRecorder.h"
 #include "../MIDI/MidiLinkFaults.h"
+#include "../Score/ScoreFileBytes.h"
 #include "../TestData.h"
 
 #include "MIDI/Midi.h"
@@ -28,6 +30,7 @@
 #include "Score/View/Tonvia4View.h"
 #include "Tonvia4Doc.h"
 #include "UI/BlueTabBar.h"
+#include "Undo/Operation.h"
 #include "UI/DialogDocumentPageSetup.h"
 #include "UI/DialogUndoRedo.h"
 #include "UI/MiniConsole.h"
@@ -115,16 +118,7 @@ protected:
             pDocument->GetMidi();
         return pDocument;
     }
-    CTonvia4View* View() const
-    {
-        POSITION pos = m_pDocument->GetFirstViewPosition();
-        while (pos != nullptr) {
-            auto* pView = dynamic_cast<CTonvia4View*>(m_pDocument->GetNextView(pos));
-            if (pView != nullptr && pView->IsScorePane())
-                return pView;
-        }
-        return nullptr;
-    }
+    CTonvia4View* View() const { return apptest::ScorePaneOf(*m_pDocument); }
     static TVQtAction* Action(UINT nID)
     {
         TVQtAction* pAction = TVQtActionManager::Instance()->FindAction(static_cast<int>(nID));
@@ -180,6 +174,26 @@ TEST_F(UndoCommandsTest, TheCommandsAreEnabledWhileTheHistoryHasAStepAndKeepThei
 
 // A step that no longer fits the score changes nothing, stays in the
 // history, and the user learns why nothing happened.
+// A notation edit from its command is one named step: Undo gives back the
+// score a file of it held before, Redo the edited one.
+TEST_F(UndoCommandsTest, ANotationEditUndoneGivesBackTheWrittenScoreAndRedoneTheEdit)
+{
+    ASSERT_NE(View(), nullptr);
+    const CScore& score = *m_pDocument->GetScore();
+    const auto before = scoretest::WrittenScore(score);
+    Run(ID_EDIT_SELECT_ALL);
+    Run(ID_FLIP_STEM);
+    ASSERT_EQ(History().GetUndoCount(), 1u);
+    EXPECT_STREQ(History().GetCurrentOperation()->GetName().GetString(), "Flip selected stems");
+    const auto after = scoretest::WrittenScore(score);
+    ASSERT_FALSE(after == before);
+    Run(ID_EDIT_UNDO);
+    EXPECT_TRUE(scoretest::WrittenScore(score) == before);
+    EXPECT_FALSE(IsEnabled(ID_EDIT_UNDO));
+    Run(ID_EDIT_REDO);
+    EXPECT_TRUE(scoretest::WrittenScore(score) == after);
+}
+
 TEST_F(UndoCommandsTest, AStepThatNoLongerFitsTheScoreChangesNothingAndIsReported)
 {
     ASSERT_NE(View(), nullptr);

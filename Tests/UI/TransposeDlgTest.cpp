@@ -161,13 +161,17 @@ TEST_F(TransposeDlgTest, TheEngineGetsTheKeyDifferenceAndTheMoveDirection)
         int nKey;
         int nStartKey;
         int nDirection;
+        int nOctaves;
+        int nHalfSteps;
         int nAmount;
         int nSecond;
     };
     const Case cases[] = {
-        {"two sharps to one flat", CTransposeDlg::MODE_KEY, -1, 2, 2, -3, 2},
-        {"clef: the code and the octaves", CTransposeDlg::MODE_CLEF, 0, 0, 1, 2, -2},
-        {"pitch: the half steps", CTransposeDlg::MODE_PITCH, 0, 0, -1, 5, -1},
+        {"two sharps to one flat", CTransposeDlg::MODE_KEY, -1, 2, 2, -5, 5, -3, 2},
+        {"clef: the code and the octaves", CTransposeDlg::MODE_CLEF, 0, 0, 1, -5, 5, 2, -2},
+        {"clef: five octaves up are two", CTransposeDlg::MODE_CLEF, 0, 0, 1, 5, 0, 2, 2},
+        {"pitch: the half steps", CTransposeDlg::MODE_PITCH, 0, 0, -1, -5, 5, 5, -1},
+        {"pitch: twenty half steps down are twelve", CTransposeDlg::MODE_PITCH, 0, 0, -1, 0, -20, -12, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
@@ -175,8 +179,8 @@ TEST_F(TransposeDlgTest, TheEngineGetsTheKeyDifferenceAndTheMoveDirection)
         dlg.m_nMode = c.nMode;
         dlg.m_nKey = c.nKey;
         dlg.m_nClef = 2;
-        dlg.m_nOctaves = -5;
-        dlg.m_nHalfSteps = 5;
+        dlg.m_nOctaves = c.nOctaves;
+        dlg.m_nHalfSteps = c.nHalfSteps;
         dlg.m_nDirection = c.nDirection;
         const auto [nAmount, nSecond] = CTransposeDlg::EngineAmount(dlg, c.nStartKey);
         EXPECT_EQ(nAmount, c.nAmount);

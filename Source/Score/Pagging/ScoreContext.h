@@ -313,8 +313,8 @@ public:
 
     // Graphical controllers: the low nibble of the flags is the display
     // mode (0 invisible, 1 background, 2 filled view, 3 line view), the high
-    // nibble the kind. Modes 2 and 3 make the palette leave its tool mode,
-    // 0 and 1 restore its tools.
+    // nibble the kind. Modes 2 and 3 make the palette remember its tools and
+    // leave its tool mode, 0 and 1 restore the remembered tools.
     static constexpr BYTE CONTROLLER_VELOCITY = 0x10;
     static constexpr BYTE CONTROLLER_TEMPO = 0x20;
     void SetControllerDisplay(int nMode, CToolPaletteState& state);

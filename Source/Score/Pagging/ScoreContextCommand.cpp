@@ -81,11 +81,18 @@ BOOL CScoreContext::RunCommand(UINT nStringID, const std::function<bool(CCommand
 
 void CScoreContext::SetControllerDisplay(int nMode, CToolPaletteState& state)
 {
+    const auto isToolView = [](int nDisplay) { return nDisplay == 2 || nDisplay == 3; };
+    const bool bWasToolView = isToolView(m_bControllerFlags & 0x0F);
     m_bControllerFlags = static_cast<BYTE>((m_bControllerFlags & 0xF0) | (nMode & 0x0F));
-    if (nMode == 2 || nMode == 3)
+    if (isToolView(nMode)) {
+        // The tools are put aside once: a switch between the filled and
+        // the line view keeps those remembered.
+        if (!bWasToolView)
+            state.PushRecent();
         state.LeaveToolMode();
-    else
+    } else {
         state.RestoreToolMode();
+    }
 }
 
 void CScoreContext::ShowVelocityControllers()

@@ -1,7 +1,9 @@
 #include "Score/Pagging/TranspositionTask.h"
 
 #include "Mac/MacMFC/ActionManager.h"
+#include "Mac/MacMFC/AfxFunctions.h"
 #include "Mac/MacMFC/ProgressInterface.h"
+#include "Resources/ResourceIds.h"
 #include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/GuitarChordChunk.h"
@@ -20,6 +22,7 @@
 #include "Score/TabulatureStemChunk.h"
 #include "Score/TieChunk.h"
 #include "Score/VerticalEventChunk.h"
+#include "Undo/OperationManager.h"
 
 #include <algorithm>
 #include <array>
@@ -81,8 +84,9 @@ class CTranspositionRun {
 public:
     explicit CTranspositionRun(CTransposeRequest& request);
 
-    // Every measure's notes, rests, chord symbols and tablature chords.
-    void TransposeMeasures();
+    // Every measure's notes, rests, chord symbols and tablature chords;
+    // a cancelled run stops before the next measure.
+    void TransposeMeasures(const CProgressInterface& progress);
     // Key mode: every measure, from the last, takes its new key.
     void SetKeySignatures(CProgressInterface* pProgress);
     // Clef mode: every measure is under the target clef.
@@ -131,9 +135,11 @@ CTranspositionRun::CTranspositionRun(CTransposeRequest& request)
     }
 }
 
-void CTranspositionRun::TransposeMeasures()
+void CTranspositionRun::TransposeMeasures(const CProgressInterface& progress)
 {
     for (CMeasure* pMeasure : m_request.GetMeasures()) {
+        if (progress.IsCancelled())
+            return;
         BeginMeasure(*pMeasure);
         const int nVoices = pMeasure->CountUsedVoices();
         for (CMeasureChunk* pChunk : pMeasure->GetChunkSnapshot()) {
@@ -334,7 +340,7 @@ void CTranspositionRun::SetKeySignatures(CProgressInterface* pProgress)
 {
     const std::vector<CMeasure*>& measures = m_request.GetMeasures();
     pProgress->BeginSubRange(static_cast<int>(measures.size()));
-    for (size_t i = measures.size(); i-- > 0;) {
+    for (size_t i = measures.size(); i-- > 0 && !pProgress->IsCancelled();) {
         const int nKey = WrapKeySignature(m_keys[i] + m_nAmount);
         // A measure without a key signature is in C already.
         if (nKey != 0 || measures[i]->GetKeySignature() != nullptr) {
@@ -443,13 +449,17 @@ bool RunTranspose(CTransposeRequest& request, CProgressInterface* pProgress)
         return false;
     }
     CTranspositionRun run(request);
-    run.TransposeMeasures();
+    run.TransposeMeasures(*pProgress);
     pProgress->AdvanceStep(1);
     if (request.GetSettings().nMode == CPitchSpeller::modeKey)
         run.SetKeySignatures(pProgress);
-    else if (request.GetSettings().nMode == CPitchSpeller::modeClef)
+    else if (request.GetSettings().nMode == CPitchSpeller::modeClef && !pProgress->IsCancelled())
         run.SetClefs();
     pProgress->AdvanceStep(1);
+    if (pProgress->IsCancelled()) {
+        pProgress->EndSubRange();
+        return false;
+    }
     run.RepairTies();
     if (CScore* pScore = request.GetScore())
         pScore->RefreshStaves();
@@ -475,6 +485,26 @@ bool RunTransposeWithProgress(CTransposeRequest& request)
     if (pDocument != nullptr)
         pDocument->SetBusy(bWasBusy);
     return bRan;
+}
+
+bool TransposeAsOneStep(CTransposeRequest& request)
+{
+    COperationManager* pOperations = request.GetManager();
+    if (pOperations != nullptr)
+        pOperations->BeginOperation(IDS_TRANSPOSE);
+    const bool bRan = RunTransposeWithProgress(request);
+    const bool bFailed = bRan && request.GetFailed() > 0;
+    // Only a whole transposition is kept: a cancelled or failed run gives
+    // the score back as it was.
+    if (pOperations != nullptr) {
+        if (bRan && !bFailed)
+            pOperations->EndOperation();
+        else
+            pOperations->CancelOperation();
+    }
+    if (bFailed)
+        AfxMessageBox(IDS_TRANSPOSITION_FAILED);
+    return bRan && !bFailed;
 }
 
 } // namespace tv

@@ -111,10 +111,16 @@ private:
 };
 
 // The task: FALSE, and nothing changes, when the request was never set;
-// else the measures are transposed and TRUE.
+// FALSE as well when the progress is cancelled, which stops the run before
+// its next measure or stage; else the measures are transposed and TRUE.
 bool RunTranspose(CTransposeRequest& request, CProgressInterface* pProgress);
 // RunTranspose as a progress task while the document is busy; whether the
-// task ran.
+// task ran to its end.
 bool RunTransposeWithProgress(CTransposeRequest& request);
+// The task in one undo step "Transpose" of the request's manager. The step
+// is kept only when the task ran to its end and placed every note; else it
+// is rolled back, so the score is as before, and a run with notes it could
+// not place is reported with message 24744. Whether the step was kept.
+bool TransposeAsOneStep(CTransposeRequest& request);
 
 } // namespace tv

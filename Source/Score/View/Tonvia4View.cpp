@@ -902,7 +902,11 @@ void CTonvia4View::RegisterCommands(TVQtActionManager& manager)
 
 void CTonvia4View::OnPageSetup()
 {
-    RunLayoutCommand([](CScoreContext& context) { context.PageSetup(); });
+    if (CTonvia4View* pEditing = GetEditingPane(); pEditing != this) {
+        pEditing->OnPageSetup();
+        return;
+    }
+    RunPageSetup(FALSE);
 }
 
 void CTonvia4View::OnAddEmptyPages()

@@ -11,10 +11,9 @@
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Resources/ResourceIds.h"
+#include "Score/Layout/LayoutLine.h"
 #include "Score/Pagging/ScoreContext.h"
-#include "Score/Part.h"
 #include "Score/Score.h"
-#include "Score/SystemManager.h"
 #include "Score/ToolPaletteState.h"
 
 #include <utility>
@@ -76,11 +75,11 @@ void CTonvia4View::RegisterStructureCommands(TVQtActionManager& manager)
     manager.RegisterCommand<CTonvia4View>(
         kTargetView, static_cast<int>(ID_REMOVE_STAFF),
         [](CTonvia4View* pView) { pView->RunLayoutCommand([](CScoreContext& c) { c.RemoveCurrentStaff(); }); },
+        // The staff goes from the current line only: its last one stays.
         [](CTonvia4View* pView, CCmdUI* pCmdUI) {
             const CScoreContext* pContext = pView->GetContext();
-            const CPart* pPart = pContext != nullptr ? pContext->GetCurrentPart() : nullptr;
-            const CSystemManager* pSystems = pPart != nullptr ? pPart->GetSystemManager() : nullptr;
-            pCmdUI->Enable(pSystems != nullptr && pSystems->GetStaffCount() > 1);
+            const CLayoutLine* pLine = pContext != nullptr ? pContext->GetCurrentLine() : nullptr;
+            pCmdUI->Enable(pLine != nullptr && pLine->GetRowCount() > 1);
         });
     // The ossia commands act at the last press.
     for (const auto& [nID, nAction] : {std::pair{ID_OSSIA_INSERT_ABOVE, 0}, std::pair{ID_OSSIA_INSERT_BELOW, 1},

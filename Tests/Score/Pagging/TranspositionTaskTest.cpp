@@ -11,7 +11,9 @@
 #include "../SettingsDocument.h"
 #include "IO/ZuzWriter.h"
 #include "Mac/MacMFC/ProgressInterface.h"
+#include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Resources/ResourceIds.h"
+#include "Resources/StringTable.h"
 #include "Score/BeamChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/GuitarChordChunk.h"
@@ -25,6 +27,8 @@
 #include "Score/TieChunk.h"
 #include "Undo/OperationHistory.h"
 #include "Undo/OperationManager.h"
+
+#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
@@ -543,6 +547,73 @@ TEST(TransposeTask, ARequestNeverSetChangesNothing)
     EXPECT_FALSE(RunTransposeWithProgress(request));
     EXPECT_EQ(test.Serialised(), strBefore);
     EXPECT_FALSE(test.history.CanUndo());
+}
+
+// The task in its own step: kept when every note was placed; rolled back,
+// so that no change is left, and the failure reported when one could not be.
+TEST(TransposeTask, OnlyAWholeTranspositionKeepsItsStep)
+{
+    std::vector<std::string> messages;
+    SetMessageBoxHook([&messages](QMessageBox& box) {
+        messages.push_back(box.text().toStdString());
+        return QMessageBox::Ok;
+    });
+    struct Case {
+        const char* pszName;
+        const char* pszFarNote;   // a head far from the staff, or none
+        bool bKept;
+    } const cases[] = {
+        {"every note placed", nullptr, true},
+        {"a note the engine cannot place", "200#", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        messages.clear();
+        TransposeTestScore test(1, 2);
+        test.Chord(0, 1, "0 4b");
+        test.Chord(1, 2, "3#");
+        if (c.pszFarNote != nullptr)
+            test.Chord(1, 4, c.pszFarNote);
+        const std::string strBefore = test.Serialised();
+        CScoreSelection selection;
+        selection.AddMeasure(test.Measure(0));
+        selection.AddMeasure(test.Measure(1));
+        CTransposeRequest request(&test.context, &selection, KeyMode());
+        request.SetAmount(&test.operations, 2, Speller::DIRECTION_UP, 0);
+        EXPECT_EQ(TransposeAsOneStep(request), c.bKept);
+        EXPECT_EQ(test.operations.GetNesting(), 0);
+        if (c.bKept) {
+            EXPECT_NE(test.Serialised(), strBefore);
+            ASSERT_TRUE(test.history.CanUndo());
+            EXPECT_EQ(test.history.GetCurrentOperation()->GetNameId(), IDS_TRANSPOSE);
+            EXPECT_TRUE(messages.empty());
+            continue;
+        }
+        EXPECT_EQ(test.Serialised(), strBefore) << "the score as before";
+        EXPECT_FALSE(test.history.CanUndo());
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], LoadStringResource(IDS_TRANSPOSITION_FAILED).GetString());
+    }
+    SetMessageBoxHook({});
+}
+
+// Cancel stops the run before its next measure: a run cancelled before it
+// starts changes nothing and answers that it did not run to its end.
+TEST(TransposeTask, ACancelledRunStopsBeforeItsNextMeasure)
+{
+    TransposeTestScore test(1, 2);
+    test.SetKey(0, 1);
+    test.Chord(0, 1, "0 4");
+    const std::string strBefore = test.Serialised();
+    CScoreSelection selection;
+    selection.AddMeasure(test.Measure(0));
+    CTransposeRequest request(&test.context, &selection, KeyMode());
+    request.SetAmount(&test.direct, 2, Speller::DIRECTION_UP, 0);
+    CProgressInterface progress(CProgressInterface::Task{});
+    progress.Cancel();
+    EXPECT_FALSE(RunTranspose(request, &progress));
+    EXPECT_EQ(test.Serialised(), strBefore);
+    EXPECT_EQ(test.Key(0), 1);
 }
 
 } // namespace

@@ -4,55 +4,17 @@
 #include "Resources/ResourceIds.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/View/Tonvia4View.h"
+#include "ViewCommandFixture.h"
 #include "ViewTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <array>
-#include <vector>
 
 namespace tv {
 namespace {
 
 using viewtest::RecordingCmdUI;
 
-class ModeCommandTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        TVQtActionManager::SetRegistration(kRegisterTonvia4View, &CTonvia4View::RegisterCommands);
-        delete TVQtActionManager::Instance();
-    }
-    void TearDown() override
-    {
-        tools.SetModeFlags(~DWORD{0}, m_dwModes);
-        tools.LoadRecentTools(m_recent);
-        ToolFlagTable() = m_table;
-        TVQtActionManager::SetRegistration(kRegisterTonvia4View, nullptr);
-        delete TVQtActionManager::Instance();
-    }
-
-    void Run(int nID)
-    {
-        const TVQtAction* pAction = TVQtActionManager::Instance()->FindAction(nID);
-        ASSERT_NE(pAction, nullptr) << nID;
-        pAction->GetEntries().front().handler(&view);
-    }
-    RecordingCmdUI Update(int nID)
-    {
-        RecordingCmdUI cmdUI;
-        if (const TVQtAction* pAction = TVQtActionManager::Instance()->FindAction(nID))
-            pAction->GetEntries().front().updateHandler(&view, &cmdUI);
-        return cmdUI;
-    }
-    DWORD Mode() const { return tools.GetModeFlags() & CToolPaletteState::MODE_MASK; }
-
-    CToolPaletteState& tools = GetToolPaletteState();
-    const DWORD m_dwModes = tools.GetModeFlags();
-    const std::vector<BYTE> m_recent = tools.GetRecentToolsBytes();
-    const std::array<BYTE, 179> m_table = ToolFlagTable();
-    CTonvia4View view;
-};
+using ModeCommandTest = viewtest::ScoreViewCommandTest;
 
 // Each mode command leaves its mode alone under the mask and keeps the bits
 // outside it; its menu entry is enabled and shows the radio mark only then.

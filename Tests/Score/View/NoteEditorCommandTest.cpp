@@ -2,6 +2,7 @@
 // manager routes them, over the real editing context and palette state.
 
 #include "Mac/MacMFC/ActionManager.h"
+#include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Mac/MacMFC/Wnd.h"
@@ -11,23 +12,23 @@
 #include "Score/Score.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/View/ScanViewWindow.h"
+#include "Score/View/ScoreViewHost.h"
+#include "Mac/MacMFC/GDI/Bitmap.h"
 #include "Mac/MacMFC/GDI/DC.h"
 #include "Score/View/ScrollZoomView.h"
 #include "Score/View/Tonvia4View.h"
 #include "Settings/PropertyItem.h"
 #include "Settings/PropertySet.h"
-#include "../ScorePageTestSupport.h"
-#include "FixtureScoreDocument.h"
+#include "ScanViewWindowDouble.h"
+#include "ViewCommandFixture.h"
 #include "ViewTestSupport.h"
-
-#include <QSplitter>
 
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <memory>
 #include <vector>
 
@@ -58,107 +59,36 @@ void SetNoteEditorInternalDword(IPropertiesOwner& owner, UINT nId, DWORD dwValue
     owner.SetDword(nId, dwValue);
 }
 
-// The scan view window as the view sees it.
-class FakeScanViewWindow : public IScanViewWindow {
+// A main window that counts its turns to the "Note Editor" page.
+class NoteEditorPageHost : public CWnd, public IScoreViewHost {
 public:
-    bool IsVisible() const override { return bVisible; }
-    void Show(bool bShow) override { bVisible = bShow; }
-    bool IsShownByUser() const override { return bByUser; }
-    void SetShownByUser(bool bShown) override { bByUser = bShown; }
-    void SelectZoomEntry(int nEntry) override { nZoomEntry = nEntry; }
-    bool IsZoomEntryCurrent(int nEntry) const override { return nEntry == nZoomEntry; }
-    DWORD GetContentWord() const override { return dwContent; }
-    void SetContentWord(DWORD dwNew) override { dwContent = dwNew; }
-    void Refresh() override { ++nRefreshes; }
-    CTonvia4View* GetSourceView() const override { return pSource; }
-    void SetSourceView(CTonvia4View* pView) override { pSource = pView; }
-    BOOL LoadPageImage(const char*, int) override { return FALSE; }
-    CSize GetImageSize() const override { return CSize(); }
-    double GetImageResolution() const override { return 0.0; }
-    const CBitmap* GetScaledBitmap(int) override { return nullptr; }
-    CPoint GetFocusPoint() const override { return ptFocus; }
-    void SetFocusPoint(const CPoint* pPoint) override
-    {
-        if (pPoint != nullptr)
-            ptFocus = *pPoint;
-        ++nRefreshes;
-    }
-    CRect GetDrawingRect() const override { return CRect(0, 0, 200, 200); }
+    NoteEditorPageHost() : m_pPrevious(AfxGetModuleState()->m_pMainWnd) { AfxGetModuleState()->m_pMainWnd = this; }
+    ~NoteEditorPageHost() override { AfxGetModuleState()->m_pMainWnd = m_pPrevious; }
+    void SetModeForView(int, bool) override {}
+    void SetCurrentView(CView*) override {}
+    void ShowNoteEditorPage() override { ++nTurns; }
 
-    CTonvia4View* pSource = nullptr;
-    CPoint ptFocus;
-    bool bVisible = false;
-    bool bByUser = false;
-    int nZoomEntry = 0;
-    DWORD dwContent = CONTENT_IMAGE | 1;
-    int nRefreshes = 0;
+    int nTurns = 0;
+
+private:
+    CWnd* m_pPrevious;
 };
 
-// A score pane alone over the two-staff fixture, with the view's commands
-// registered; the palette state, the recent tools and the tool table come
-// back at the end.
-class NoteEditorCommandTest : public testing::Test {
+// The shared score pane, with a settings set for the voice colours and a
+// scan view window double.
+class NoteEditorCommandTest : public viewtest::ScoreViewCommandTest {
 protected:
     NoteEditorCommandTest()
     {
-        TVQtActionManager::SetRegistration(kRegisterTonvia4View, &CTonvia4View::RegisterCommands);
-        delete TVQtActionManager::Instance();
         settingsOwner.CreateInternalSet(false);
-        pSplitter->resize(900, 700);
-        parent.Attach(pSplitter.get());
-        pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 700), &parent, 0xE900, nullptr);
-        pView->SetPaneRole(1, 1);
-        document.AddView(pView.get());
-        pView->OnInitialUpdate();
         SetScanViewWindow(&scanWindow);
     }
-    ~NoteEditorCommandTest() override
-    {
-        SetScanViewWindow(nullptr);
-        pView.reset();
-        tools.SetModeFlags(~DWORD{0}, m_dwModes);
-        tools.LoadRecentTools(m_recent);
-        ToolFlagTable() = m_table;
-        TVQtActionManager::SetRegistration(kRegisterTonvia4View, nullptr);
-        delete TVQtActionManager::Instance();
-    }
+    ~NoteEditorCommandTest() override { SetScanViewWindow(nullptr); }
 
-    const TVQtCommandEntry& EntryOf(UINT nID) const
-    {
-        const TVQtAction* pAction = TVQtActionManager::Instance()->FindAction(static_cast<int>(nID));
-        EXPECT_NE(pAction, nullptr) << nID;
-        return pAction->GetEntries().front();
-    }
-    void Run(UINT nID) { EntryOf(nID).handler(pView.get()); }
-    RecordingCmdUI Update(UINT nID)
-    {
-        RecordingCmdUI cmdUI;
-        EntryOf(nID).updateHandler(pView.get(), &cmdUI);
-        return cmdUI;
-    }
     IPropertiesOwner& Document() { return document.GetDocumentProperties(); }
-    // Every tool available (keeping its kind), none selected, insert mode.
-    void ResetTools()
-    {
-        for (BYTE& bFlags : ToolFlagTable())
-            bFlags = static_cast<BYTE>((bFlags & ~CToolPaletteState::TOOL_SELECTED) | CToolPaletteState::TOOL_ENABLED);
-        tools.SetModeFlags(~DWORD{0}, CToolPaletteState::MODE_INSERT);
-    }
-    DWORD Mode() const { return tools.GetModeFlags() & CToolPaletteState::MODE_MASK; }
 
-    CToolPaletteState& tools = GetToolPaletteState();
-    page_test::SettingsScope settings;
     IPropertiesOwner& settingsOwner = *GetSettings();
-    viewtest::FixtureScoreDocument document{"score_v586.zuz"};
-    FakeScanViewWindow scanWindow;
-    std::unique_ptr<QSplitter> pSplitter = std::make_unique<QSplitter>();
-    CWnd parent;
-    std::unique_ptr<CTonvia4View> pView = std::make_unique<CTonvia4View>();
-
-private:
-    const DWORD m_dwModes = tools.GetModeFlags();
-    const std::vector<BYTE> m_recent = tools.GetRecentToolsBytes();
-    const std::array<BYTE, 179> m_table = ToolFlagTable();
+    viewtest::FakeScanViewWindow scanWindow;
 };
 
 TEST_F(NoteEditorCommandTest, TheCommandsTakeOnlyAScoreViewAsTheirTarget)
@@ -331,6 +261,62 @@ TEST_F(NoteEditorCommandTest, ControllerKindShowsHidesAndSwitchesWithTheHiddenSy
     EXPECT_FALSE(tools.HasMode(CToolPaletteState::MODE_SHOW_HIDDEN));
 }
 
+// The letter keys' commands turn the mode tabs to the "Note Editor" page
+// however they are given, Unify Signatures twice over; other commands
+// leave the page alone.
+TEST_F(NoteEditorCommandTest, TheLetterKeyCommandsTurnToTheNoteEditorPage)
+{
+    NoteEditorPageHost host;
+    const struct {
+        int nID;
+        int nTurns;
+    } cases[] = {
+        {32850, 1}, {32776, 1}, {32845, 1}, {32848, 1}, {63547, 1}, {32900, 1}, {32936, 1}, {16456, 1},
+        {63502, 1}, {32855, 1}, {32837, 1}, {32853, 2}, {32849, 1}, {32878, 1}, {32901, 1}, {32879, 1},
+        {32834, 0}, {375, 0},   {16404, 0}, {32851, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nID);
+        TVQtAction* pAction = TVQtActionManager::Instance()->FindAction(c.nID);
+        ASSERT_NE(pAction, nullptr);
+        host.nTurns = 0;
+        pAction->trigger();
+        EXPECT_EQ(host.nTurns, c.nTurns);
+    }
+}
+
+// Filled and line view put the tools aside once, so that switching between
+// them keeps what was remembered; background and invisible bring the tools
+// and their mode back. The same display again does nothing.
+TEST_F(NoteEditorCommandTest, ControllerViewsPutTheToolsAsideOnceAndBringThemBack)
+{
+    CScoreContext* pContext = pView->GetContext();
+    ASSERT_NE(pContext, nullptr);
+    ResetTools();
+    tools.SelectTool(TOOL_NOTE_QUARTER);
+    tools.PushRecent();
+    tools.SelectTool(TOOL_NOTE_HALF);
+    tools.SetModeFlags(CToolPaletteState::MODE_MASK, CToolPaletteState::MODE_SELECT);
+    ASSERT_FALSE(tools.IsToolActive(TOOL_NOTE_QUARTER));
+
+    Run(ID_CONTROLLERS_INVISIBLE + 2);
+    EXPECT_EQ(pContext->GetControllerDisplay(), 2);
+    EXPECT_EQ(Mode(), 0u);
+    EXPECT_EQ(tools.GetSelectedToolInRange(CToolPaletteState::FIRST_TOOL, CToolPaletteState::LAST_TOOL), 0);
+    Run(ID_CONTROLLERS_INVISIBLE + 2);
+    Run(ID_CONTROLLERS_LINE_VIEW);
+    EXPECT_EQ(pContext->GetControllerDisplay(), 3);
+    EXPECT_EQ(Mode(), 0u);
+
+    Run(ID_CONTROLLERS_INVISIBLE + 1);
+    EXPECT_EQ(pContext->GetControllerDisplay(), 1);
+    EXPECT_TRUE(tools.IsToolActive(TOOL_NOTE_HALF)) << "the tool of the moment, not an older one";
+    EXPECT_FALSE(tools.IsToolActive(TOOL_NOTE_QUARTER));
+    EXPECT_EQ(Mode(), CToolPaletteState::MODE_SELECT);
+    EXPECT_EQ(Update(ID_CONTROLLERS_INVISIBLE + 1).nCheck, 1);
+    EXPECT_EQ(Update(ID_CONTROLLERS_LINE_VIEW).nCheck, 0);
+}
+
 TEST_F(NoteEditorCommandTest, PartNamesStoreTheirValuesAndMarkTheDocumentModified)
 {
     SetNoteEditorSetting(Document(), 8240, 0);
@@ -465,6 +451,34 @@ TEST_F(NoteEditorCommandTest, TheScanViewWindowFollowsThePointerOnlyWhenAskedAnd
     // Light yellow (COLORREF 0xC0FFFF) where there is no image to show.
     EXPECT_EQ(image.pixel(100, 100), qRgb(0xFF, 0xFF, 0xC0));
     EXPECT_EQ(pView->PaintScanView(nullptr), 0);
+}
+
+// With the score as its content and a page image of 300 dpi the window
+// shows the score at the image's scale on grey; the nudge mode and the
+// context's zoom are as they were afterwards.
+TEST_F(NoteEditorCommandTest, TheScanViewWindowDrawsTheScoreAtTheImagesScale)
+{
+    CBitmap scaled;
+    scaled.SetPixmap(new QPixmap(1275, 1650));
+    scanWindow.pScaled = &scaled;
+    scanWindow.sizeImage = CSize(2550, 3300);
+    scanWindow.dResolution = 300.0;
+    scanWindow.bVisible = true;
+    scanWindow.dwContent = IScanViewWindow::CONTENT_SCORE | 2;
+    tools.SetModeFlags(CToolPaletteState::MODE_MASK, CToolPaletteState::MODE_NUDGE);
+    CPaintContext& paint = pView->GetContext()->GetPaintContext();
+    const double dZoom = paint.GetZoom();
+
+    QImage image(200, 200, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        CDC dc(nullptr, new QPainter(&image), nullptr);
+        EXPECT_EQ(pView->PaintScanView(&dc), 1);
+    }
+    EXPECT_EQ(image.pixel(1, 1), qRgb(0xCC, 0xCC, 0xCC)) << "grey around the page";
+    EXPECT_NE(image.pixel(199, 199), qRgb(0xFF, 0xFF, 0xC0)) << "not the filling of a window without a score";
+    EXPECT_EQ(Mode(), CToolPaletteState::MODE_NUDGE);
+    EXPECT_DOUBLE_EQ(paint.GetZoom(), dZoom);
 }
 
 TEST(ScanViewScaleTest, HighResolutionImagesUseTheirDpiAndLowOnesMatchThePage)

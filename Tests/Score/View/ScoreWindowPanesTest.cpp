@@ -42,9 +42,11 @@
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/PageImage.h"
 #include "Score/Part.h"
+#include "Resources/ResourceIds.h"
 #include "Score/Score.h"
 #include "Score/ScoreDocument.h"
 #include "../ScorePageTestSupport.h"
+#include "ScanViewWindowDouble.h"
 #include "ViewTestDocument.h"
 #include "Score/View/ScoreViewDocument.h"
 #include "Score/View/ScoreViewHost.h"
@@ -272,6 +274,61 @@ TEST_F(ScoreWindowActivationTest, AnActivatedViewShowsItsVoiceAndWhetherVoicesAr
     Pane(0)->OnActivateView(TRUE, Pane(0), nullptr);
     Pane(0)->OnActivateView(FALSE, nullptr, Pane(0));
     EXPECT_EQ(host.voices, (std::vector<std::pair<int, bool>>{{2, true}, {2, false}}));
+}
+
+// A score window of two panes side by side, shown so that its splitter
+// gives them room, with a scan view window.
+class ScanViewPanesTest : public ScoreWindowPanesTest {
+protected:
+    ScanViewPanesTest()
+    {
+        SetScanViewWindow(&scanWindow);
+        subWindow.resize(1000, 500);
+        subWindow.show();
+        QCoreApplication::processEvents();
+    }
+    ~ScanViewPanesTest() override { SetScanViewWindow(nullptr); }
+
+    viewtest::FakeScanViewWindow scanWindow;
+};
+
+// Showing the scan view window leaves the score pane alone in the score
+// window and hiding it splits the window again; the image pane's commands
+// are carried out by the score pane.
+TEST_F(ScanViewPanesTest, ShowingTheWindowLeavesTheScorePaneAloneAndHidingItSplitsAgain)
+{
+    ASSERT_TRUE(splitter.ShowsBothPanes());
+    Pane(1)->ToggleScanView(ID_SCAN_VIEW_SHOW);
+    EXPECT_TRUE(scanWindow.bVisible);
+    EXPECT_TRUE(scanWindow.bByUser);
+    EXPECT_FALSE(splitter.ShowsBothPanes());
+    Pane(0)->ToggleScanView(ID_SCAN_ZOOM_25);
+    EXPECT_EQ(scanWindow.nZoomEntry, 2);
+    EXPECT_TRUE(scanWindow.bVisible) << "a shown window only zooms";
+    Pane(0)->ToggleScanView(ID_SCAN_VIEW_SHOW);
+    EXPECT_FALSE(scanWindow.bVisible);
+    EXPECT_FALSE(scanWindow.bByUser);
+    EXPECT_TRUE(splitter.ShowsBothPanes());
+}
+
+// The long view opens the window for a while when both panes show, and
+// another arrangement closes it and splits the window again; a window the
+// user opened stays open.
+TEST_F(ScanViewPanesTest, TheLongViewOpensTheWindowUntilAnotherArrangementIsChosen)
+{
+    Pane(0)->OnPageArrangement(CPaintContext::ARRANGE_LONG);
+    EXPECT_TRUE(scanWindow.bVisible);
+    EXPECT_FALSE(splitter.ShowsBothPanes());
+    Pane(0)->OnPageArrangement(CPaintContext::ARRANGE_VERTICAL);
+    EXPECT_FALSE(scanWindow.bVisible);
+    EXPECT_TRUE(splitter.ShowsBothPanes());
+    EXPECT_EQ(document.GetScore()->GetPageArrangement(), CPaintContext::ARRANGE_VERTICAL);
+
+    Pane(0)->ToggleScanView(ID_SCAN_VIEW_SHOW);
+    Pane(0)->OnPageArrangement(CPaintContext::ARRANGE_LONG);
+    Pane(0)->OnPageArrangement(CPaintContext::ARRANGE_HORIZONTAL);
+    EXPECT_TRUE(scanWindow.bVisible);
+    EXPECT_TRUE(scanWindow.bByUser);
 }
 
 class StackedPanesTest : public ScoreWindowPanesTest {

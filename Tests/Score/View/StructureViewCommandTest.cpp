@@ -4,75 +4,29 @@
 
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/CmdUI.h"
-#include "Mac/MacMFC/Wnd.h"
+#include "Mac/MacMFC/Controls/StatusBar.h"
 #include "Resources/ResourceIds.h"
+#include "Score/Pagging/PageSetupDialogHook.h"
+#include "Score/Layout/LayoutLine.h"
 #include "Score/Pagging/ScoreContext.h"
 #include "Score/Part.h"
 #include "Score/Score.h"
 #include "Score/SystemManager.h"
 #include "Score/ToolPaletteState.h"
 #include "Score/View/Tonvia4View.h"
-#include "../ScorePageTestSupport.h"
-#include "FixtureScoreDocument.h"
+#include "ViewCommandFixture.h"
 #include "ViewTestSupport.h"
 
-#include <QSplitter>
-
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace tv {
 namespace {
 
 using viewtest::RecordingCmdUI;
 
-// A score pane alone over the two-staff fixture, with the view's commands
-// registered.
-class StructureViewCommandTest : public testing::Test {
+class StructureViewCommandTest : public viewtest::ScoreViewCommandTest {
 protected:
-    StructureViewCommandTest()
-    {
-        TVQtActionManager::SetRegistration(kRegisterTonvia4View, &CTonvia4View::RegisterCommands);
-        delete TVQtActionManager::Instance();
-        pSplitter->resize(900, 700);
-        parent.Attach(pSplitter.get());
-        pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 700), &parent, 0xE900, nullptr);
-        pView->SetPaneRole(1, 1);
-        document.AddView(pView.get());
-        pView->OnInitialUpdate();
-    }
-    ~StructureViewCommandTest() override
-    {
-        pView.reset();
-        GetToolPaletteState().SetModeFlags(~DWORD{0}, m_dwModes);
-        TVQtActionManager::SetRegistration(kRegisterTonvia4View, nullptr);
-        delete TVQtActionManager::Instance();
-    }
-
-    const TVQtCommandEntry& EntryOf(UINT nID) const
-    {
-        const TVQtAction* pAction = TVQtActionManager::Instance()->FindAction(static_cast<int>(nID));
-        EXPECT_NE(pAction, nullptr) << nID;
-        return pAction->GetEntries().front();
-    }
-    void Run(UINT nID) { EntryOf(nID).handler(pView.get()); }
-    RecordingCmdUI Update(UINT nID)
-    {
-        RecordingCmdUI cmdUI;
-        EntryOf(nID).updateHandler(pView.get(), &cmdUI);
-        return cmdUI;
-    }
     CSystemManager& Systems() const { return *document.GetScore()->GetPart(0)->GetSystemManager(); }
-
-    page_test::SettingsScope settings;
-    viewtest::FixtureScoreDocument document{"score_v586.zuz"};
-    std::unique_ptr<QSplitter> pSplitter = std::make_unique<QSplitter>();
-    CWnd parent;
-    std::unique_ptr<CTonvia4View> pView = std::make_unique<CTonvia4View>();
-
-private:
-    DWORD m_dwModes = GetToolPaletteState().GetModeFlags();
 };
 
 TEST_F(StructureViewCommandTest, SystemCommandsReachTheContextAndRemovePartNeedsASecondPart)
@@ -93,6 +47,47 @@ TEST_F(StructureViewCommandTest, SystemCommandsReachTheContextAndRemovePartNeeds
     EXPECT_EQ(document.GetScore()->GetPartCount(), 1);
     for (UINT nID = ID_NORMALIZE_VELOCITY_20; nID <= ID_NORMALIZE_TEMPO_80; ++nID)
         EXPECT_TRUE(Update(nID).bEnabled) << nID;
+}
+
+// Remove staff takes the current row out of its line: it is off once that
+// line has one staff left, whatever the part's other lines hold.
+TEST_F(StructureViewCommandTest, RemoveStaffIsOffOnceTheCurrentLineHasOneStaff)
+{
+    ASSERT_TRUE(document.bLoaded);
+    CScoreContext& context = *pView->GetContext();
+    context.EnsureSynced();
+    ASSERT_EQ(context.GetCurrentLine()->GetRowCount(), 2);
+    EXPECT_TRUE(Update(ID_REMOVE_STAFF).bEnabled);
+    Run(ID_REMOVE_STAFF);
+    context.EnsureSynced();
+    ASSERT_EQ(context.GetCurrentLine()->GetRowCount(), 1);
+    EXPECT_EQ(Systems().GetStaffCount(), 2) << "the part keeps its staves";
+    EXPECT_FALSE(Update(ID_REMOVE_STAFF).bEnabled);
+}
+
+// Page Setup shows the pages in print preview while its dialog runs; the
+// dialog's Apply stays there, any other end goes back to the main view with
+// the tools as they were.
+TEST_F(StructureViewCommandTest, PageSetupStaysInPrintPreviewOnlyAfterApply)
+{
+    ASSERT_TRUE(document.bLoaded);
+    const DWORD dwModes = tools.GetModeFlags();
+    int nAnswer = PAGE_SETUP_RESULT_APPLY;
+    bool bPreviewWhileOpen = false;
+    SetPageSetupDialogRunner([&](CScorePageList&, int, BOOL&, BOOL) {
+        bPreviewWhileOpen = pView->IsInPrintPreview() != FALSE;
+        return nAnswer;
+    });
+    Run(ID_PAGE_SETUP);
+    EXPECT_TRUE(bPreviewWhileOpen);
+    EXPECT_TRUE(pView->IsInPrintPreview());
+    nAnswer = IDCANCEL;
+    bPreviewWhileOpen = false;
+    Run(ID_PAGE_SETUP);
+    EXPECT_TRUE(bPreviewWhileOpen);
+    EXPECT_FALSE(pView->IsInPrintPreview());
+    EXPECT_EQ(tools.GetModeFlags(), dwModes);
+    SetPageSetupDialogRunner({});
 }
 
 TEST_F(StructureViewCommandTest, FlipStemWithNothingSelectedTurnsTheNaturalStemDirectionOfNewNotes)
