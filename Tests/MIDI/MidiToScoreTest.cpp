@@ -530,6 +530,7 @@ TEST(MidiRenotationTest, EditedMeasuresAreWrittenAnewAndUndoneInOneStep)
         {"C shortened", 0, 60, 0, 60, "5:60 R5 4:62 4:64 4:67~ | 4:67 3.1:69 |"},
         {"G no longer held over the bar line", 0, 67, 360, 120, "4:60 4:62 4:64 4:67 | R4 3.1:69 |"},
         {"A shortened to a half", 1, 69, 600, 240, "4:60 4:62 4:64 4:67~ | 4:67 3:69 R4 |"},
+        {"G held on less into the second bar", 0, 67, 360, 180, "4:60 4:62 4:64 4:67~ | 5:67 R5 3.1:69 |"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
@@ -561,6 +562,27 @@ TEST(MidiRenotationTest, ANoteWrittenAnewKeepsItsMarksSyllableAndTieOverTheBarLi
     const CNoteBaseChunk* pTied = pHeld->GetHead(0)->GetTiedNext();
     ASSERT_NE(pTied, nullptr) << "G stays tied into the bar that was not written anew";
     EXPECT_EQ(pTied->GetStem()->GetVerticalEvent()->GetMeasure(), score.Measure(1));
+}
+
+TEST(MidiRenotationTest, ANoteNewInTheMidiViewsIsWrittenInTheFirstVoice)
+{
+    CRenotatedScore score;
+    const std::string strBefore = score.State();
+    score.target.manager.BeginOperation(IDS_CHANGE_MIDI_EVENT);
+    CMidiNote* pHeld = score.ScoreNote(0, 67);
+    pHeld->SetTimeAndDuration(&score.target.manager, 360, 120);
+    CMidiMeasure* pSecond = score.Measure(1)->GetMidiMeasure();
+    CMidiNote* pNew = CMidiNote::Insert(&score.target.manager, pSecond, pHeld->GetInstrument(), 0, 120, 65, 90);
+    ASSERT_NE(pNew, nullptr);
+    RenotateMidiMeasures({score.Measure(0)->GetMidiMeasure(), pSecond}, &score.target.manager);
+    score.target.manager.EndOperation();
+    EXPECT_EQ(score.Notation(), "4:60 4:62 4:64 4:67 | 4:65 3.1:69 |");
+    const std::string strAfter = score.State();
+    EXPECT_NE(strAfter.find("65@480+120=65"), std::string::npos) << strAfter;
+    ASSERT_EQ(score.target.history.Undo(), 1);
+    EXPECT_EQ(score.State(), strBefore);
+    ASSERT_EQ(score.target.history.Redo(), 1);
+    EXPECT_EQ(score.State(), strAfter);
 }
 
 TEST(MidiRenotationTest, ATrackOrPartWrittenAnewUnchangedKeepsItsNotation)
