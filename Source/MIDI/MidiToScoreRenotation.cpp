@@ -9,13 +9,14 @@
 #include "Score/DurationChunk.h"
 #include "Score/Measure.h"
 #include "Score/NoteChunk.h"
-#include "Score/ObjectTags.h"
+#include "Score/LongChunk.h"
 #include "Score/Pagging/ScoreClipboard.h"
 #include "Score/Part.h"
 #include "Score/Staff.h"
 #include "Score/System.h"
 #include "Score/SystemManager.h"
 #include "Score/TimeSignatureChunk.h"
+#include "Score/TupletChunk.h"
 #include "Score/VerticalEventChunk.h"
 #include "Undo/NoteOperations.h"
 #include "Undo/OperationManager.h"
@@ -157,10 +158,21 @@ void RenotateStaffMeasures(CStaff* pStaff, std::vector<RenotatedMeasure>& measur
                 pNote->SyncWithChunk(pCopy);
         }
     }
-    for (RenotatedMeasure& measure : measures) {
-        measure.pScore->DeleteAllVerticalEvents(pManager);
-        measure.pScore->DeleteChunksByTag(pManager, TAG_TUPLET_VIEW, TRUE);
+    // The tuplets first, whose undo gathers the events that come back
+    // before them.
+    std::vector<CTupletChunkData*> tuplets;
+    for (const RenotatedMeasure& measure : measures) {
+        for (const auto& pChunk : measure.pScore->GetChunks()) {
+            const auto* pMarker = TagCast<CLongChunkEnd>(pChunk.get());
+            auto* pTuplet = pMarker != nullptr ? TagCast<CTupletChunkData>(pMarker->GetSpanner()) : nullptr;
+            if (pTuplet != nullptr && std::find(tuplets.begin(), tuplets.end(), pTuplet) == tuplets.end())
+                tuplets.push_back(pTuplet);
+        }
     }
+    for (CTupletChunkData* pTuplet : tuplets)
+        pTuplet->Delete(pManager, 0);
+    for (RenotatedMeasure& measure : measures)
+        measure.pScore->DeleteAllVerticalEvents(pManager);
 
     tagMidiMeasureFlags flags;
     flags.bytes[0] = 1;
@@ -227,10 +239,11 @@ void RenotateMidiMeasures(const std::vector<CMidiMeasure*>& midiMeasures, COpera
     for (CStaff* pStaff : staves)
         RenotateStaffMeasures(pStaff, byStaff[pStaff], pManager);
     EnableScoreMidiSync();
+    // The spanners first: a tuplet's lengths are what the notes play.
     for (CStaff* pStaff : staves) {
+        pStaff->RefreshSpanners();
         for (const RenotatedMeasure& measure : byStaff[pStaff])
             measure.pScore->ConvertToMidi(measure.pMidi);
-        pStaff->RefreshSpanners();
     }
     pManager->EndOperation();
 }

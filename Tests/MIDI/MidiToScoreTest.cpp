@@ -429,19 +429,24 @@ TEST_F(MidiToScoreTest, AnEditedNoteNamesTheMeasuresOfAllItsPiecesOnceInBarAndTr
     EXPECT_EQ(measures[2], m_pTrack->GetMeasureByIndex(1));
 }
 
-// A score converted from two bars (C D E in quarters, G held over the bar
-// line, a dotted half A) with its own MIDI model built, as a score document
-// has it; a staccato and a fermata on D, a syllable and an arpeggio on C.
+// Start tick, length and key of a note.
+using RenotatedNote = std::tuple<int, int, int>;
+
+// A score converted from two bars (by default C D E in quarters, G held
+// over the bar line, a dotted half A) with its own MIDI model built, as a
+// score document has it; a staccato and a fermata on the second chord, a
+// syllable and an arpeggio on the first.
 class CRenotatedScore : public CMidiToScoreModels {
 public:
-    CRenotatedScore()
+    explicit CRenotatedScore(std::initializer_list<RenotatedNote> notes = {{0, 120, 60},
+                                                                          {120, 120, 62},
+                                                                          {240, 120, 64},
+                                                                          {360, 240, 67},
+                                                                          {600, 360, 69}})
     {
         AddTrack(2);
-        AddNote(0, 120, 60);
-        AddNote(120, 120, 62);
-        AddNote(240, 120, 64);
-        AddNote(360, 240, 67);
-        AddNote(600, 360, 69);
+        for (const auto& [nTick, nLength, nKey] : notes)
+            AddNote(nTick, nLength, nKey);
         Convert();
         Stem(0, 1)->SetArticulation(nullptr, CStemChunk::typeStaccato, TRUE);
         Stem(0, 1)->ChangeFermata(nullptr, 1);
@@ -562,6 +567,21 @@ TEST(MidiRenotationTest, ANoteWrittenAnewKeepsItsMarksSyllableAndTieOverTheBarLi
     const CNoteBaseChunk* pTied = pHeld->GetHead(0)->GetTiedNext();
     ASSERT_NE(pTied, nullptr) << "G stays tied into the bar that was not written anew";
     EXPECT_EQ(pTied->GetStem()->GetVerticalEvent()->GetMeasure(), score.Measure(1));
+}
+
+TEST(MidiRenotationTest, ATripletBesideTheEditIsWrittenAgainAndComesBackWithUndo)
+{
+    CRenotatedScore score({{0, 40, 60}, {40, 40, 62}, {80, 40, 64}, {120, 120, 65}, {240, 240, 67}, {480, 480, 69}});
+    const std::string strBefore = score.State();
+    ASSERT_EQ(score.Notation(), "5t:60 5t:62 5t:64 4:65 3:67 | 2:69 |");
+    score.MoveNote(0, 65, 120, 60);
+    EXPECT_EQ(score.Notation(), "5t:60 5t:62 5t:64 5:65 R5 3:67 | 2:69 |");
+    EXPECT_NE(score.Stem(0, 1)->GetArticulations()[CStemChunk::artStaccato], 0);
+    const std::string strAfter = score.State();
+    ASSERT_EQ(score.target.history.Undo(), 1);
+    EXPECT_EQ(score.State(), strBefore);
+    ASSERT_EQ(score.target.history.Redo(), 1);
+    EXPECT_EQ(score.State(), strAfter);
 }
 
 TEST(MidiRenotationTest, ANoteNewInTheMidiViewsIsWrittenInTheFirstVoice)
