@@ -61,6 +61,26 @@ std::vector<CMidiNote*> WrittenNotesOf(const CMidiMeasure& measure)
     return notes;
 }
 
+// The lowest voice in which no other note of the list sounds during the
+// note but with the same start and end (a chord); the first voice when
+// every voice does.
+int FreeVoiceFor(const CMidiNote& note, const std::vector<CMidiNote*>& notes)
+{
+    const int nStart = note.GetWrittenOffset();
+    const int nEnd = nStart + note.GetWrittenDuration();
+    for (int nVoice = 0; nVoice < CVerticalEventChunk::VOICE_SLOTS; ++nVoice) {
+        const bool bBusy = std::any_of(notes.begin(), notes.end(), [&](const CMidiNote* pOther) {
+            const int nOtherStart = pOther->GetWrittenOffset();
+            const int nOtherEnd = nOtherStart + pOther->GetWrittenDuration();
+            const bool bChord = nOtherStart == nStart && nOtherEnd == nEnd;
+            return pOther != &note && pOther->GetVoice() == nVoice && nOtherStart < nEnd && nStart < nOtherEnd && !bChord;
+        });
+        if (!bBusy)
+            return nVoice;
+    }
+    return 0;
+}
+
 // The head of the copy that stands where the head stands in its measure:
 // the same event time, voice slot and place among the chord's heads.
 CNoteBaseChunk* HeadInCopy(const CNoteBaseChunk& head, const CMeasure& copy)
@@ -177,11 +197,12 @@ void RenotateStaffMeasures(CStaff* pStaff, std::vector<RenotatedMeasure>& measur
     tagMidiMeasureFlags flags;
     flags.bytes[0] = 1;
     for (RenotatedMeasure& measure : measures) {
-        for (CMidiNote* pNote : WrittenNotesOf(*measure.pMidi)) {
+        const std::vector<CMidiNote*> notes = WrittenNotesOf(*measure.pMidi);
+        for (CMidiNote* pNote : notes) {
             pNote->SetScoreNotes(nullptr, nullptr);
             // A note new in the MIDI views has no head to give it a voice.
             if (pNote->GetNoteChunk() == nullptr && pNote->GetVoice() < 0)
-                pNote->SetVoice(0);
+                pNote->SetVoice(FreeVoiceFor(*pNote, notes));
         }
         measure.pMidi->ScanVoices();
         ConvertMidiMeasureToScore(measure.pMidi, measure.pScore, pManager, flags);

@@ -584,16 +584,27 @@ TEST(MidiRenotationTest, ATripletBesideTheEditIsWrittenAgainAndComesBackWithUndo
     EXPECT_EQ(score.State(), strAfter);
 }
 
-TEST(MidiRenotationTest, ANoteNewInTheMidiViewsIsWrittenInTheFirstVoice)
+TEST(MidiRenotationTest, ANoteNewInTheMidiViewsIsWrittenInTheFirstVoiceFreeAtItsTime)
 {
+    {
+        SCOPED_TRACE("beside a held note");
+        CRenotatedScore score;
+        score.target.manager.BeginOperation(IDS_CHANGE_MIDI_EVENT);
+        CMidiMeasure* pSecond = score.Measure(1)->GetMidiMeasure();
+        ASSERT_NE(CMidiNote::Insert(&score.target.manager, pSecond, nullptr, 0, 240, 72, 90), nullptr);
+        RenotateMidiMeasures({pSecond}, &score.target.manager);
+        score.target.manager.EndOperation();
+        EXPECT_EQ(score.Notation(), "4:60 4:62 4:64 4:67~ | 4:67 3.1:69 |");
+        EXPECT_EQ(NotatedVoiceText(score.Measure(1), 1), "3:72 R3 ");
+    }
+    SCOPED_TRACE("where a shortened note left room");
     CRenotatedScore score;
     const std::string strBefore = score.State();
     score.target.manager.BeginOperation(IDS_CHANGE_MIDI_EVENT);
     CMidiNote* pHeld = score.ScoreNote(0, 67);
     pHeld->SetTimeAndDuration(&score.target.manager, 360, 120);
     CMidiMeasure* pSecond = score.Measure(1)->GetMidiMeasure();
-    CMidiNote* pNew = CMidiNote::Insert(&score.target.manager, pSecond, pHeld->GetInstrument(), 0, 120, 65, 90);
-    ASSERT_NE(pNew, nullptr);
+    ASSERT_NE(CMidiNote::Insert(&score.target.manager, pSecond, pHeld->GetInstrument(), 0, 120, 65, 90), nullptr);
     RenotateMidiMeasures({score.Measure(0)->GetMidiMeasure(), pSecond}, &score.target.manager);
     score.target.manager.EndOperation();
     EXPECT_EQ(score.Notation(), "4:60 4:62 4:64 4:67 | 4:65 3.1:69 |");
