@@ -330,6 +330,30 @@ void CMidiNote::SyncWithChunk(CNoteBaseChunk* pHead)
         m_nVoice = pHead->GetVoice();
 }
 
+void CMidiNote::CopyToScoreNotes(COperationManager* pManager) const
+{
+    const CNoteBaseChunk* pPartner = GetNoteChunk();
+    const auto* pOldStem = pPartner != nullptr ? TagCast<CStemChunk>(pPartner->GetStem()) : nullptr;
+    if (pOldStem == nullptr || m_pFirstScoreNote == nullptr)
+        return;
+    BeginStep(pManager, 0);
+    for (CNoteBaseChunk* pHead = m_pFirstScoreNote; pHead != nullptr; pHead = pHead->GetTiedNext()) {
+        if (auto* pStem = TagCast<CStemChunk>(pHead->GetStem())) {
+            int nLength = pOldStem->GetStoredStemLength();
+            if (nLength == 0 && pStem->GetNoteValue() >= CStemChunk::NOTE_VALUE_HALF)
+                nLength = CStemChunk::DEFAULT_STEM_LENGTH;
+            pStem->SetStemLength(pManager, nLength);
+            pStem->ChangeArticulations(pManager, pOldStem->GetArticulations());
+            pStem->ChangeFermata(pManager, pOldStem->GetFermata());
+            pStem->ChangeParam(pManager, CDurationChunk::paramFermataTempo, pOldStem->GetFermataTempo());
+        }
+        pHead->SetVelocityScaled(pManager, m_nVelocity);
+        if (pHead == m_pLastScoreNote)
+            break;
+    }
+    EndStep(pManager);
+}
+
 void CMidiNote::ApplyKeyAndVelocity(const std::pair<int, int>& value)
 {
     SetPitch(value.first);

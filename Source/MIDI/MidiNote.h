@@ -142,6 +142,11 @@ public:
         m_pFirstScoreNote = pFirst;
         m_pLastScoreNote = pLast;
     }
+    // After a new notation of a note that had a head: the score notes it
+    // made, the first and its tied successors up to the last, take over
+    // the old head's stem length, articulations and fermata, and the
+    // played velocity, in one step. Nothing without an old head.
+    void CopyToScoreNotes(COperationManager* pManager) const;
 
     // Changes with undo. A note with a head changes through the head.
     void ChangeNote(COperationManager* pManager, int nKey, int nVelocity);

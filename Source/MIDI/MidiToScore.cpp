@@ -539,6 +539,14 @@ CStaff* ConvertMidiTrackToStaff(CMidiTrack* pTrack, CStaff* pStaff, COperationMa
         }
     }
     TieAcrossBarLines(pManager, ties);
+    // The notes keep no pointers into a score that may close.
+    for (int i = 0; i < pTrack->GetMeasureCount(); ++i) {
+        const CMidiMeasure* pMidiMeasure = pTrack->GetMeasureByIndex(i);
+        for (int e = 0; e < pMidiMeasure->GetEventCount(); ++e) {
+            if (CMidiNote* pNote = EventCast<CMidiNote>(pMidiMeasure->GetEvent(e)))
+                pNote->SetScoreNotes(nullptr, nullptr);
+        }
+    }
     EndProgressRange(pProgress);
     return pStaff;
 }
@@ -626,8 +634,10 @@ MidiTieList CollectMidiTies(CMidiTrack* pTrack)
 void TieAcrossBarLines(COperationManager* pManager, const MidiTieList& ties)
 {
     for (const auto& [pEarlier, pLater] : ties) {
-        CNoteBaseChunk* pFrom = pEarlier->GetLastScoreNote();
-        CNoteBaseChunk* pTo = pLater->GetFirstScoreNote();
+        CNoteBaseChunk* pFrom = pEarlier->GetLastScoreNote() != nullptr ? pEarlier->GetLastScoreNote()
+                                                                         : pEarlier->GetNoteChunk();
+        CNoteBaseChunk* pTo = pLater->GetFirstScoreNote() != nullptr ? pLater->GetFirstScoreNote()
+                                                                     : pLater->GetNoteChunk();
         if (pFrom == nullptr || pTo == nullptr)
             continue;
         while (pFrom->GetTiedNext() != nullptr)

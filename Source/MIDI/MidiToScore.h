@@ -102,12 +102,23 @@ void AssignMidiVoices(CMidiTrack* pTrack, int nVoiceLimit);
 // measure.
 MidiTieList CollectMidiTies(CMidiTrack* pTrack);
 // The last score note of each earlier piece is tied to the first of the
-// later one.
+// later one; a piece that was not written in this run ties through its
+// head.
 void TieAcrossBarLines(COperationManager* pManager, const MidiTieList& ties);
 // Adds the measures of every piece of the note to the list, which stays
 // sorted by bar and then track and holds each measure once: the measures a
 // MIDI edit of the note changed.
 void CollectNoteMeasures(CMidiNote* pNote, std::vector<CMidiMeasure*>& measures);
+// The score measures of the MIDI measures (those with a partner) are
+// written anew from them, in one step inside the caller's: each note keeps
+// the voice, stem, marks and fermata of its old head, each event the
+// lyrics and arpeggio of the old event at its time, and pieces of a note
+// stay tied across bar lines. Undo gives the old notation back.
+void RenotateMidiMeasures(const std::vector<CMidiMeasure*>& measures, COperationManager* pManager);
+// Every measure of a track that has a staff.
+void RenotateMidiTrack(CMidiTrack* pTrack, COperationManager* pManager);
+// Every track with a staff of a part that has a score part.
+void RenotateMidiPart(CMidiPart* pPart, COperationManager* pManager);
 // The layout keeps that many systems on each line.
 void LayOutMeasuresPerSystem(CPart* pPart, COperationManager* pManager, int nMeasuresPerSystem);
 

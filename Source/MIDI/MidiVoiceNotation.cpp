@@ -291,6 +291,7 @@ CNoteBaseChunk* CMidiVoiceNotation::NotateMidiNote(CMidiNote* pNote)
     else
         SplitNoteAtBeats(nKey, nStart, nLength, nBeat, nVoice, run);
     pNote->SetScoreNotes(run.pFirst, run.pLast);
+    pNote->CopyToScoreNotes(m_pManager);
     return run.pFirst;
 }
 
@@ -389,6 +390,7 @@ void CMidiVoiceNotation::NotateTuplet(const std::vector<TupletMember>& members)
         }
         pHead->SetPitchFromMidiKey(pNote->GetKey() - m_nTransposition, m_pManager);
         pNote->SetScoreNotes(pHead, pHead);
+        pNote->CopyToScoreNotes(m_pManager);
         if (&member == &members.front())
             nVoice = pHead->GetStem()->GetVoiceSlot();
     }

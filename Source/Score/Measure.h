@@ -311,6 +311,10 @@ public:
     void EstimateTabRhythm();
     // Tempo marks, tempo words and texts move into the target.
     void MoveTextItemsTo(COperationManager* pRecorder, CMeasure* pTarget);
+    // Each vertical event of a copy of this measure hands what it held
+    // besides the notes (lyric syllables on lines still empty here, its
+    // arpeggio) to this measure's event at the same time position.
+    void TakeOverFromCopy(COperationManager* pRecorder, const CMeasure& copy);
     // Every chunk but the spanner markers (pedal steps move too) maps from
     // 0 .. 0x8000 to from .. to; the markers then follow their events.
     void RescaleChunks(int nFrom, int nTo, COperationManager* pRecorder);

@@ -6,6 +6,7 @@
 
 #include "MIDI/MidiMeasure.h"
 #include "Resources/ResourceIds.h"
+#include "Score/ArpeggioChunk.h"
 #include "Score/ChordArrangement.h"
 #include "Score/ClefChunk.h"
 #include "Score/DurationChunk.h"
@@ -263,6 +264,25 @@ void CMeasure::MoveTextItemsTo(COperationManager* pRecorder, CMeasure* pTarget)
         const LONG tag = pChunk->GetTag();
         if (tag == TAG_TEMPO_MARK || tag == TAG_TEMPO_SYMBOL || tag == TAG_TEXT)
             pChunk->ChangeMeasure(pRecorder, pTarget);
+    }
+}
+
+void CMeasure::TakeOverFromCopy(COperationManager* pRecorder, const CMeasure& copy)
+{
+    for (const auto& pChunk : copy.GetChunks()) {
+        const auto* pSource = TagCast<CVerticalEventChunk>(pChunk.get());
+        if (pSource == nullptr)
+            continue;
+        CVerticalEventChunk* pTarget = FindVerticalEventAtTime(pSource->GetTime(), FALSE);
+        if (pTarget == nullptr)
+            continue;
+        for (int nLine = 0; nLine < pSource->GetLyricCount(); ++nLine) {
+            const tagLyric lyric = pSource->GetLyric(nLine);
+            if (!lyric.text.IsEmpty() && pTarget->GetLyric(nLine).text.IsEmpty())
+                pTarget->SetLyric(pRecorder, nLine, lyric);
+        }
+        if (CArpeggioChunk* pArpeggio = pSource->GetArpeggio(); pArpeggio != nullptr && pTarget->GetArpeggio() == nullptr)
+            pArpeggio->CopyToEvent(pTarget, pRecorder, nullptr);
     }
 }
 

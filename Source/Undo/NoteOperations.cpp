@@ -1,11 +1,21 @@
 #include "Undo/NoteOperations.h"
 
+#include "MIDI/Midi.h"
+#include "MIDI/MidiMeasure.h"
+#include "MIDI/MidiNote.h"
+#include "MIDI/MidiPart.h"
+#include "MIDI/MidiSystem.h"
+#include "MIDI/MidiTrack.h"
 #include "Score/NoteChunk.h"
 #include "Score/StemChunk.h"
 #include "Score/TabulatureNoteChunk.h"
 #include "Score/TabulatureStemChunk.h"
 #include "Score/VerticalEventChunk.h"
+#include "Undo/OperationDocument.h"
 #include "Undo/OperationManager.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace tv {
 
@@ -141,6 +151,78 @@ BOOL COpNoteHeadChgStem::Apply()
     if (pTarget == nullptr)
         return FALSE;
     pHead->ChangeStem(nullptr, pTarget);
+    return TRUE;
+}
+
+COpNoteMidiLink::COpNoteMidiLink(CNoteBaseChunk* pHead, CMidiNote* pNote, BOOL bLink)
+    : COpNoteBase(pHead, 0), m_bLink(bLink)
+{
+    const CMidiMeasure* pMeasure = pNote->GetMeasure();
+    const CMidiTrack* pTrack = pMeasure != nullptr ? pMeasure->GetTrack() : nullptr;
+    const CMidiPart* pPart = pTrack != nullptr ? pTrack->GetPart() : nullptr;
+    if (pPart == nullptr)
+        return;
+    m_pMidiRoot = pPart->GetMidi();
+    m_note.m_nIds[CMidiObjectPath::levelPart] = pPart->GetObjectId();
+    m_note.m_nIds[CMidiObjectPath::levelSystem] = pMeasure->GetBar() != nullptr ? pMeasure->GetBar()->GetObjectId() : 0;
+    m_note.m_nIds[CMidiObjectPath::levelTrack] = pTrack->GetObjectId();
+    m_note.m_nIds[CMidiObjectPath::levelMeasure] = pMeasure->GetObjectId();
+    m_note.m_nIds[CMidiObjectPath::levelEvent] = pNote->GetObjectId();
+}
+
+COpNoteMidiLink::COpNoteMidiLink(const COpNoteMidiLink& source, BOOL bLink)
+    : COpNoteBase(source, 0), m_note(source.m_note), m_pMidiRoot(source.m_pMidiRoot), m_bLink(bLink)
+{
+    std::fill(std::begin(m_note.m_pObjects), std::end(m_note.m_pObjects), nullptr);
+}
+
+void COpNoteMidiLink::Change(COperationManager* pRecorder, CNoteBaseChunk* pHead, CMidiNote* pNote, BOOL bLink)
+{
+    if (pHead == nullptr || pNote == nullptr)
+        return;
+    if (IsRecording(pRecorder) && pNote->GetMeasure() != nullptr)
+        pRecorder->RecordOperation(std::make_unique<COpNoteMidiLink>(pHead, pNote, bLink));
+    else
+        LinkDirectly(pHead, pNote, bLink);
+}
+
+void COpNoteMidiLink::LinkDirectly(CNoteBaseChunk* pHead, CMidiNote* pNote, BOOL bLink)
+{
+    if (!bLink) {
+        if (pNote->GetNoteChunk() == pHead)
+            pNote->SyncWith(nullptr);
+        return;
+    }
+    if (CMidiNote* pOwn = pHead->GetMidiNote(); pOwn != nullptr && pOwn != pNote) {
+        pOwn->SyncWith(nullptr);
+        if (CMidiMeasure* pMeasure = pOwn->GetMeasure())
+            pMeasure->RemoveEvent(pOwn, TRUE);
+    }
+    pNote->SyncWithChunk(pHead);
+    pHead->SyncMidiNote();
+}
+
+void COpNoteMidiLink::Bind(COperationDocument& document)
+{
+    COpNoteBase::Bind(document);
+    if (CMidiPathRoot* pRoot = document.GetMidiPathRoot())
+        m_pMidiRoot = pRoot;
+}
+
+std::unique_ptr<COperation> COpNoteMidiLink::CreateInverse() const
+{
+    return std::unique_ptr<COperation>(new COpNoteMidiLink(*this, !m_bLink));
+}
+
+BOOL COpNoteMidiLink::Apply()
+{
+    CNoteBaseChunk* pHead = GetHead();
+    if (pHead == nullptr || !m_note.Resolve(m_pMidiRoot, CMidiObjectPath::levelEvent))
+        return FALSE;
+    CMidiNote* pNote = EventCast<CMidiNote>(static_cast<CMidiTrackEvent*>(m_note.m_pObjects[CMidiObjectPath::levelEvent]));
+    if (pNote == nullptr)
+        return FALSE;
+    LinkDirectly(pHead, pNote, m_bLink);
     return TRUE;
 }
 

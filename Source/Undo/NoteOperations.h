@@ -96,4 +96,33 @@ private:
     CScoreObjectPath m_target;
 };
 
+class CMidiNote;
+class CMidiPathRoot;
+
+// Links a MIDI note with a head (bLink), or lets the two go; the inverse
+// does the other. A head linked here gives up the MIDI note it made for
+// itself, and the note is refilled from it while score and MIDI are kept
+// in step. Undo of a new notation thereby hands a MIDI note back to the
+// head it had, and the note outlives the heads that go.
+class COpNoteMidiLink : public COpNoteBase {
+public:
+    COpNoteMidiLink(CNoteBaseChunk* pHead, CMidiNote* pNote, BOOL bLink);
+
+    // Recorded when the recorder keeps a history, else made directly.
+    static void Change(COperationManager* pRecorder, CNoteBaseChunk* pHead, CMidiNote* pNote, BOOL bLink);
+
+    void Bind(COperationDocument& document) override;
+    std::unique_ptr<COperation> CreateInverse() const override;
+    BOOL Apply() override;
+
+private:
+    // The inverse: the same paths, the other way.
+    COpNoteMidiLink(const COpNoteMidiLink& source, BOOL bLink);
+    static void LinkDirectly(CNoteBaseChunk* pHead, CMidiNote* pNote, BOOL bLink);
+
+    CMidiObjectPath m_note;
+    CMidiPathRoot* m_pMidiRoot = nullptr;
+    BOOL m_bLink;
+};
+
 } // namespace tv

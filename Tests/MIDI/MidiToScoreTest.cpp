@@ -8,6 +8,8 @@
 #include "MIDI/MidiTempo.h"
 #include "MIDI/MidiToScore.h"
 #include "MIDI/MidiVoiceNotation.h"
+#include "Resources/ResourceIds.h"
+#include "Score/ArpeggioChunk.h"
 #include "Score/BarlineChunk.h"
 #include "Score/ClefChunk.h"
 #include "Score/KeySignatureChunk.h"
@@ -16,12 +18,14 @@
 #include "Score/StemChunk.h"
 #include "Score/TempoMarkChunk.h"
 #include "Score/TupletChunk.h"
+#include "Undo/OperationManager.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <tuple>
 
@@ -30,13 +34,37 @@ namespace {
 
 using midi_test::ConversionDocument;
 
+// The measure's chunks of a voice in time order: a rest as "R" and its
+// value (4 a quarter, 5 an eighth ...), a chord as its value and keys; ".n"
+// for dots, "~" for a tie on, "t" for a tuplet member.
+std::string NotatedVoiceText(const CMeasure* pMeasure, int nVoice)
+{
+    std::string text;
+    for (const auto& pChunk : pMeasure->GetChunks()) {
+        const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get());
+        const CDurationChunk* pVoice = pEvent != nullptr ? pEvent->GetVoiceChunk(nVoice) : nullptr;
+        if (pVoice == nullptr)
+            continue;
+        const auto* pStem = TagCast<CStemChunk>(pVoice);
+        text += pStem != nullptr ? "" : "R";
+        text += std::to_string(pVoice->GetNoteValue());
+        if (pVoice->GetDots() != 0)
+            text += "." + std::to_string(pVoice->GetDots());
+        if (pVoice->GetTuplet(0) != nullptr)
+            text += "t";
+        if (pStem != nullptr) {
+            for (const CNoteChunk* pHead : pStem->GetHeads())
+                text += ":" + std::to_string(pHead->GetMidiKey(TRUE)) + (pHead->GetTiedNext() != nullptr ? "~" : "");
+        }
+        text += " ";
+    }
+    return text;
+}
+
 // A MIDI-only source model at 120 ticks a quarter and the score of a second
 // document it is converted into.
-class MidiToScoreTest : public testing::Test {
-protected:
-    MidiToScoreTest() : m_bHadNoDialog(CProgressInterface::s_bNoProgressDialog.exchange(true)) {}
-    ~MidiToScoreTest() override { CProgressInterface::s_bNoProgressDialog = m_bHadNoDialog; }
-
+class CMidiToScoreModels {
+public:
     // A part with its first track and one note track of bars of the meter.
     CMidiTrack* AddTrack(int nBars, int nNumerator = 4, int nDenominator = 4)
     {
@@ -88,37 +116,16 @@ protected:
         return target.score.GetPart(nPart)->GetSystemManager()->GetStaff(nStaff)->GetMeasure(nSystem);
     }
 
-    // The measure's chunks of a voice in time order: a rest as "R" and its
-    // value (4 a quarter, 5 an eighth ...), a chord as its value and keys;
-    // ".n" for dots, "~" for a tie on, "t" for a tuplet member.
-    static std::string Voice(const CMeasure* pMeasure, int nVoice)
-    {
-        std::string text;
-        for (const auto& pChunk : pMeasure->GetChunks()) {
-            const auto* pEvent = TagCast<CVerticalEventChunk>(pChunk.get());
-            const CDurationChunk* pVoice = pEvent != nullptr ? pEvent->GetVoiceChunk(nVoice) : nullptr;
-            if (pVoice == nullptr)
-                continue;
-            const auto* pStem = TagCast<CStemChunk>(pVoice);
-            text += pStem != nullptr ? "" : "R";
-            text += std::to_string(pVoice->GetNoteValue());
-            if (pVoice->GetDots() != 0)
-                text += "." + std::to_string(pVoice->GetDots());
-            if (pVoice->GetTuplet(0) != nullptr)
-                text += "t";
-            if (pStem != nullptr) {
-                for (const CNoteChunk* pHead : pStem->GetHeads())
-                    text += ":" + std::to_string(pHead->GetMidiKey(TRUE)) + (pHead->GetTiedNext() != nullptr ? "~" : "");
-            }
-            text += " ";
-        }
-        return text;
-    }
-
     midi_test::MidiOnlyDocument source;
     ConversionDocument target;
     CMidiTrack* m_pTrack = nullptr;
     CMidiInstrument* m_pInstrument = nullptr;
+};
+
+class MidiToScoreTest : public testing::Test, public CMidiToScoreModels {
+protected:
+    MidiToScoreTest() : m_bHadNoDialog(CProgressInterface::s_bNoProgressDialog.exchange(true)) {}
+    ~MidiToScoreTest() override { CProgressInterface::s_bNoProgressDialog = m_bHadNoDialog; }
 
 private:
     bool m_bHadNoDialog;
@@ -177,7 +184,7 @@ TEST_F(MidiToScoreTest, NoteLengthsBecomeValuesDotsTiesTupletsAndRests)
         for (const auto& [nTick, nDuration] : c.notes)
             AddNote(nTick, nDuration);
         Convert();
-        EXPECT_EQ(Voice(Measure(0), 0), c.expected);
+        EXPECT_EQ(NotatedVoiceText(Measure(0), 0), c.expected);
         EXPECT_TRUE(Measure(0)->IsShown());
     }
 }
@@ -189,7 +196,7 @@ TEST_F(MidiToScoreTest, WholeBeatsThatNoValueHoldsAreSplitLongestFirst)
     AddTrack(1, 5, 4);
     AddNote(0, 600);
     Convert();
-    EXPECT_EQ(Voice(Measure(0), 0), "2:60~ 4:60 ");
+    EXPECT_EQ(NotatedVoiceText(Measure(0), 0), "2:60~ 4:60 ");
 }
 
 TEST_F(MidiToScoreTest, AnEmptyMeasureGetsACentredWholeRestAndIsHidden)
@@ -197,7 +204,7 @@ TEST_F(MidiToScoreTest, AnEmptyMeasureGetsACentredWholeRestAndIsHidden)
     AddTrack(2);
     AddNote(0, 480);
     Convert();
-    EXPECT_EQ(Voice(Measure(1), 0), "R2 ");
+    EXPECT_EQ(NotatedVoiceText(Measure(1), 0), "R2 ");
     EXPECT_FALSE(Measure(1)->IsShown());
     const auto* pEvent = TagCast<CVerticalEventChunk>(Measure(1)->GetChunks().front().get());
     ASSERT_NE(pEvent, nullptr);
@@ -217,7 +224,7 @@ TEST_F(MidiToScoreTest, EighthsInCompoundMetersStayEighths)
         std::string expected;
         for (int i = 0; i < nNumerator; ++i)
             expected += "5:" + std::to_string(60 + i) + " ";
-        EXPECT_EQ(Voice(Measure(0), 0), expected);
+        EXPECT_EQ(NotatedVoiceText(Measure(0), 0), expected);
     }
     // A dotted quarter and a note over the beat line of 6/8.
     Reset();
@@ -226,7 +233,7 @@ TEST_F(MidiToScoreTest, EighthsInCompoundMetersStayEighths)
     AddNote(180, 60, 62);
     AddNote(240, 120, 64);
     Convert();
-    EXPECT_EQ(Voice(Measure(0), 0), "4.1:60 5:62 4:64 ");
+    EXPECT_EQ(NotatedVoiceText(Measure(0), 0), "4.1:60 5:62 4:64 ");
 }
 
 TEST_F(MidiToScoreTest, ANoteHeldOverTheBarLineIsTiedAcrossIt)
@@ -234,8 +241,8 @@ TEST_F(MidiToScoreTest, ANoteHeldOverTheBarLineIsTiedAcrossIt)
     AddTrack(2);
     AddNote(360, 240, 67);
     Convert();
-    EXPECT_EQ(Voice(Measure(0), 0), "R3.1 4:67~ ");
-    EXPECT_EQ(Voice(Measure(1), 0), "4:67 R3.1 ");
+    EXPECT_EQ(NotatedVoiceText(Measure(0), 0), "R3.1 4:67~ ");
+    EXPECT_EQ(NotatedVoiceText(Measure(1), 0), "4:67 R3.1 ");
     const CVerticalEventChunk* pLast = nullptr;
     for (const auto& pChunk : Measure(0)->GetChunks())
         pLast = TagCast<CVerticalEventChunk>(pChunk.get()) != nullptr ? TagCast<CVerticalEventChunk>(pChunk.get()) : pLast;
@@ -255,18 +262,18 @@ TEST_F(MidiToScoreTest, ChordsShareAVoiceOnlyWhenTheyEndTogether)
     AddNote(480, 480, 60);
     AddNote(480, 240, 67);
     Convert();
-    EXPECT_EQ(Voice(Measure(0), 0), "2:60:64 ");
-    EXPECT_EQ(Voice(Measure(0), 1), "");
+    EXPECT_EQ(NotatedVoiceText(Measure(0), 0), "2:60:64 ");
+    EXPECT_EQ(NotatedVoiceText(Measure(0), 1), "");
     // The voices are ordered upper one first.
-    EXPECT_EQ(Voice(Measure(1), 0), "3:67 R3 ");
-    EXPECT_EQ(Voice(Measure(1), 1), "2:60 ");
+    EXPECT_EQ(NotatedVoiceText(Measure(1), 0), "3:67 R3 ");
+    EXPECT_EQ(NotatedVoiceText(Measure(1), 1), "2:60 ");
     // With one voice only, the later note finds none and is left out.
     Reset();
     AddTrack(1);
     AddNote(0, 480, 60);
     AddNote(0, 240, 67);
     Convert(0);
-    EXPECT_EQ(Voice(Measure(0), 0), "2:60 ");
+    EXPECT_EQ(NotatedVoiceText(Measure(0), 0), "2:60 ");
 }
 
 TEST_F(MidiToScoreTest, ClefsFollowTheAverageKeyWithHysteresis)
@@ -282,7 +289,7 @@ TEST_F(MidiToScoreTest, ClefsFollowTheAverageKeyWithHysteresis)
         ASSERT_NE(Measure(i)->GetStartClef(), nullptr);
         EXPECT_EQ(Measure(i)->GetStartClef()->GetKind(), expected[i]);
     }
-    EXPECT_EQ(Voice(Measure(0), 0), "2:55 ");
+    EXPECT_EQ(NotatedVoiceText(Measure(0), 0), "2:55 ");
 }
 
 TEST_F(MidiToScoreTest, ChannelTenMakesAPercussionStaffWithALineAKey)
@@ -394,7 +401,7 @@ TEST_F(MidiToScoreTest, TheRoadQuantisesSplitsAndConvertsIntoTheNewDocument)
     }));
     EXPECT_TRUE(bAsked);
     EXPECT_EQ(MidiToScoreContext::GetCurrent(), nullptr);
-    EXPECT_EQ(Voice(Measure(0), 0), "4:60 4:64 R3 ");
+    EXPECT_EQ(NotatedVoiceText(Measure(0), 0), "4:60 4:64 R3 ");
     // Without the context nothing is converted.
     EXPECT_FALSE(MidiToScoreContext::Run(&target.score));
 }
@@ -420,6 +427,211 @@ TEST_F(MidiToScoreTest, AnEditedNoteNamesTheMeasuresOfAllItsPiecesOnceInBarAndTr
     ASSERT_EQ(measures.size(), 4u);
     EXPECT_EQ(measures[1], pPart->GetTrack(0)->GetMeasureByIndex(1));
     EXPECT_EQ(measures[2], m_pTrack->GetMeasureByIndex(1));
+}
+
+// Start tick, length and key of a note.
+using RenotatedNote = std::tuple<int, int, int>;
+
+// A score converted from two bars (by default C D E in quarters, G held
+// over the bar line, a dotted half A) with its own MIDI model built, as a
+// score document has it; a staccato and a fermata on the second chord, a
+// syllable and an arpeggio on the first.
+class CRenotatedScore : public CMidiToScoreModels {
+public:
+    explicit CRenotatedScore(std::initializer_list<RenotatedNote> notes = {{0, 120, 60},
+                                                                          {120, 120, 62},
+                                                                          {240, 120, 64},
+                                                                          {360, 240, 67},
+                                                                          {600, 360, 69}})
+    {
+        AddTrack(2);
+        for (const auto& [nTick, nLength, nKey] : notes)
+            AddNote(nTick, nLength, nKey);
+        Convert();
+        Stem(0, 1)->SetArticulation(nullptr, CStemChunk::typeStaccato, TRUE);
+        Stem(0, 1)->ChangeFermata(nullptr, 1);
+        Event(0, 0)->SetLyric(nullptr, 0, tagLyric(CString("la"), ' ', 0));
+        COperationManager direct(nullptr, nullptr, &target.counter);
+        direct.BeginOperation(0);
+        CArpeggioChunk::Insert(&direct, Event(0, 0), CArpeggioChunk::KIND_ARROW);
+        direct.EndOperation();
+        target.Build();
+        // The first bar plays its staccato from the start.
+        Measure(0)->GetMidiMeasure()->Invalidate(TRUE);
+    }
+
+    CVerticalEventChunk* Event(int nBar, int nIndex) const
+    {
+        CVerticalEventChunk* pEvent = Measure(nBar)->FindNextEventChunk(nullptr);
+        for (int i = 0; i < nIndex && pEvent != nullptr; ++i)
+            pEvent = Measure(nBar)->FindNextEventChunk(pEvent);
+        return pEvent;
+    }
+    CStemChunk* Stem(int nBar, int nIndex) const
+    {
+        const CVerticalEventChunk* pEvent = Event(nBar, nIndex);
+        return pEvent != nullptr ? TagCast<CStemChunk>(pEvent->GetVoiceChunk(0)) : nullptr;
+    }
+    CMidiNote* ScoreNote(int nBar, int nKey) const
+    {
+        const CMidiMeasure* pMeasure = Measure(nBar)->GetMidiMeasure();
+        for (int i = 0; pMeasure != nullptr && i < pMeasure->GetEventCount(); ++i) {
+            if (auto* pNote = EventCast<CMidiNote>(pMeasure->GetEvent(i)); pNote != nullptr && pNote->GetKey() == nKey)
+                return pNote;
+        }
+        return nullptr;
+    }
+
+    // Both bars' notation, then what the score's MIDI model plays: each
+    // note's key, start tick, length and the key of its head ("-" for none).
+    std::string Notation() const
+    {
+        return NotatedVoiceText(Measure(0), 0) + "| " + NotatedVoiceText(Measure(1), 0) + "|";
+    }
+    std::string State()
+    {
+        target.midi.FlushPendingUpdates(TRUE);
+        std::string text = Notation();
+        for (int nBar = 0; nBar < 2; ++nBar) {
+            const CMidiMeasure* pMeasure = Measure(nBar)->GetMidiMeasure();
+            for (int i = 0; i < pMeasure->GetEventCount(); ++i) {
+                const auto* pNote = EventCast<CMidiNote>(pMeasure->GetEvent(i));
+                if (pNote == nullptr || pNote->GetNoteGroup() != nullptr)
+                    continue;
+                const CNoteBaseChunk* pHead = pNote->GetNoteChunk();
+                text += " " + std::to_string(pNote->GetKey()) + "@" + std::to_string(pNote->GetAbsoluteTime()) + "+"
+                        + std::to_string(pNote->GetPlayedDuration()) + "="
+                        + (pHead != nullptr ? std::to_string(pHead->GetMidiKey(TRUE)) : std::string("-"));
+            }
+        }
+        return text;
+    }
+
+    // The note of the key in the bar moved and resized as a MIDI view does
+    // it, and the measures it left and reached written anew, in one step.
+    void MoveNote(int nBar, int nKey, int nTick, int nLength)
+    {
+        target.manager.BeginOperation(IDS_CHANGE_MIDI_EVENT);
+        CMidiNote* pNote = ScoreNote(nBar, nKey);
+        ASSERT_NE(pNote, nullptr);
+        std::vector<CMidiMeasure*> measures;
+        CollectNoteMeasures(pNote, measures);
+        pNote->SetTimeAndDuration(&target.manager, nTick, nLength);
+        CollectNoteMeasures(pNote, measures);
+        RenotateMidiMeasures(measures, &target.manager);
+        target.manager.EndOperation();
+    }
+};
+
+TEST(MidiRenotationTest, EditedMeasuresAreWrittenAnewAndUndoneInOneStep)
+{
+    struct Case {
+        const char* pszName;
+        int nBar, nKey, nTick, nLength;
+        const char* pszNotation;
+    };
+    const Case cases[] = {
+        {"E moved later and shortened", 0, 64, 300, 60, "4:60 4:62 R5 5:64 4:67~ | 4:67 3.1:69 |"},
+        {"C shortened", 0, 60, 0, 60, "5:60 R5 4:62 4:64 4:67~ | 4:67 3.1:69 |"},
+        {"G no longer held over the bar line", 0, 67, 360, 120, "4:60 4:62 4:64 4:67 | R4 3.1:69 |"},
+        {"A shortened to a half", 1, 69, 600, 240, "4:60 4:62 4:64 4:67~ | 4:67 3:69 R4 |"},
+        {"G held on less into the second bar", 0, 67, 360, 180, "4:60 4:62 4:64 4:67~ | 5:67 R5 3.1:69 |"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CRenotatedScore score;
+        const std::string strBefore = score.State();
+        score.MoveNote(c.nBar, c.nKey, c.nTick, c.nLength);
+        EXPECT_EQ(score.Notation(), c.pszNotation);
+        const std::string strAfter = score.State();
+        EXPECT_EQ(strAfter.find("=-"), std::string::npos) << "every note sounds through a head: " << strAfter;
+        ASSERT_EQ(score.target.history.Undo(), 1);
+        EXPECT_EQ(score.State(), strBefore) << "undo";
+        ASSERT_EQ(score.target.history.Redo(), 1);
+        EXPECT_EQ(score.State(), strAfter) << "redo";
+    }
+}
+
+TEST(MidiRenotationTest, ANoteWrittenAnewKeepsItsMarksSyllableAndTieOverTheBarLine)
+{
+    CRenotatedScore score;
+    score.MoveNote(0, 64, 300, 60);
+    ASSERT_NE(score.Stem(0, 1), nullptr);
+    EXPECT_NE(score.Stem(0, 1)->GetArticulations()[CStemChunk::artStaccato], 0) << "D keeps its staccato";
+    EXPECT_EQ(score.Stem(0, 1)->GetFermata(), 1);
+    EXPECT_EQ(score.Stem(0, 0)->GetArticulations()[CStemChunk::artStaccato], 0);
+    EXPECT_EQ(score.Event(0, 0)->GetLyric(0).text, CString("la"));
+    EXPECT_NE(score.Event(0, 0)->GetArpeggio(), nullptr);
+    const CStemChunk* pHeld = score.Stem(0, 4);
+    ASSERT_NE(pHeld, nullptr);
+    const CNoteBaseChunk* pTied = pHeld->GetHead(0)->GetTiedNext();
+    ASSERT_NE(pTied, nullptr) << "G stays tied into the bar that was not written anew";
+    EXPECT_EQ(pTied->GetStem()->GetVerticalEvent()->GetMeasure(), score.Measure(1));
+}
+
+TEST(MidiRenotationTest, ATripletBesideTheEditIsWrittenAgainAndComesBackWithUndo)
+{
+    CRenotatedScore score({{0, 40, 60}, {40, 40, 62}, {80, 40, 64}, {120, 120, 65}, {240, 240, 67}, {480, 480, 69}});
+    const std::string strBefore = score.State();
+    ASSERT_EQ(score.Notation(), "5t:60 5t:62 5t:64 4:65 3:67 | 2:69 |");
+    score.MoveNote(0, 65, 120, 60);
+    EXPECT_EQ(score.Notation(), "5t:60 5t:62 5t:64 5:65 R5 3:67 | 2:69 |");
+    EXPECT_NE(score.Stem(0, 1)->GetArticulations()[CStemChunk::artStaccato], 0);
+    const std::string strAfter = score.State();
+    ASSERT_EQ(score.target.history.Undo(), 1);
+    EXPECT_EQ(score.State(), strBefore);
+    ASSERT_EQ(score.target.history.Redo(), 1);
+    EXPECT_EQ(score.State(), strAfter);
+}
+
+TEST(MidiRenotationTest, ANoteNewInTheMidiViewsIsWrittenInTheFirstVoiceFreeAtItsTime)
+{
+    {
+        SCOPED_TRACE("beside a held note");
+        CRenotatedScore score;
+        score.target.manager.BeginOperation(IDS_CHANGE_MIDI_EVENT);
+        CMidiMeasure* pSecond = score.Measure(1)->GetMidiMeasure();
+        ASSERT_NE(CMidiNote::Insert(&score.target.manager, pSecond, nullptr, 0, 240, 72, 90), nullptr);
+        RenotateMidiMeasures({pSecond}, &score.target.manager);
+        score.target.manager.EndOperation();
+        EXPECT_EQ(score.Notation(), "4:60 4:62 4:64 4:67~ | 4:67 3.1:69 |");
+        EXPECT_EQ(NotatedVoiceText(score.Measure(1), 1), "3:72 R3 ");
+    }
+    SCOPED_TRACE("where a shortened note left room");
+    CRenotatedScore score;
+    const std::string strBefore = score.State();
+    score.target.manager.BeginOperation(IDS_CHANGE_MIDI_EVENT);
+    CMidiNote* pHeld = score.ScoreNote(0, 67);
+    pHeld->SetTimeAndDuration(&score.target.manager, 360, 120);
+    CMidiMeasure* pSecond = score.Measure(1)->GetMidiMeasure();
+    ASSERT_NE(CMidiNote::Insert(&score.target.manager, pSecond, pHeld->GetInstrument(), 0, 120, 65, 90), nullptr);
+    RenotateMidiMeasures({score.Measure(0)->GetMidiMeasure(), pSecond}, &score.target.manager);
+    score.target.manager.EndOperation();
+    EXPECT_EQ(score.Notation(), "4:60 4:62 4:64 4:67 | 4:65 3.1:69 |");
+    const std::string strAfter = score.State();
+    EXPECT_NE(strAfter.find("65@480+120=65"), std::string::npos) << strAfter;
+    ASSERT_EQ(score.target.history.Undo(), 1);
+    EXPECT_EQ(score.State(), strBefore);
+    ASSERT_EQ(score.target.history.Redo(), 1);
+    EXPECT_EQ(score.State(), strAfter);
+}
+
+TEST(MidiRenotationTest, ATrackOrPartWrittenAnewUnchangedKeepsItsNotation)
+{
+    CRenotatedScore score;
+    const std::string strBefore = score.State();
+    CMidiTrack* pTrack = score.Measure(0)->GetMidiMeasure()->GetTrack();
+    RenotateMidiTrack(pTrack, &score.target.manager);
+    EXPECT_EQ(score.State(), strBefore);
+    RenotateMidiPart(pTrack->GetPart(), &score.target.manager);
+    EXPECT_EQ(score.State(), strBefore);
+    EXPECT_NE(score.Stem(0, 1)->GetArticulations()[CStemChunk::artStaccato], 0);
+    EXPECT_EQ(score.target.history.Undo(), 1);
+    EXPECT_EQ(score.State(), strBefore);
+    // The source model has no score: nothing to write.
+    RenotateMidiPart(score.m_pTrack->GetPart(), &score.target.manager);
+    RenotateMidiTrack(score.m_pTrack, &score.target.manager);
+    EXPECT_EQ(score.State(), strBefore);
 }
 
 // Key, start tick and length of a note, ties joined.
