@@ -155,8 +155,6 @@ private:
     void DrawStroke(CDC* pDC, int nWidth, COLORREF crColor, int nDrawMode);
     // The outline, line or stroke while a tool works.
     void DrawToolFeedback(CDC* pDC);
-    // The tracker's rectangle ends normalised and empties.
-    void EndSelection();
     // The selection tool's mouse: lifting, moving and dropping.
     void SelectionButtonDown(CPoint point, bool bLeft);
     void SelectionMouseMove(UINT nFlags, CPoint point);

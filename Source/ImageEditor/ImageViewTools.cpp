@@ -19,6 +19,7 @@
 #include "Recognition/ImageToolkit/ImageConversions.h"
 #include "Resources/ResourceIds.h"
 
+#include <QAbstractScrollArea>
 #include <QString>
 
 #include <cstdlib>
@@ -129,8 +130,12 @@ void CImageView::ZoomAbout(CPoint point, int nStep)
 
 void CImageView::ScrollNearEdge(CPoint point)
 {
+    // The mouse reaches the view inside the scroll area's viewport, which
+    // the area's own scroll bars make smaller than the client rectangle.
     CRect client;
     GetClientRect(&client);
+    if (const auto* pArea = dynamic_cast<const QAbstractScrollArea*>(m_hWnd))
+        client.SetRect(0, 0, pArea->viewport()->width(), pArea->viewport()->height());
     CSize scroll(0, 0);
     if (point.x > client.right - IMAGE_VIEW_EDGE)
         scroll.cx = IMAGE_VIEW_EDGE;
@@ -513,12 +518,6 @@ BOOL CImageView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
     return TRUE;
 }
 
-void CImageView::EndSelection()
-{
-    m_tracker.End(true);
-    m_tracker.GetRect().SetRectEmpty();
-}
-
 bool CImageView::CanEditSelection() const
 {
     const CImageDoc* pDoc = GetImageDoc();
@@ -632,8 +631,10 @@ void CImageView::OnEditSelectAll()
 
 void CImageView::OnCancel()
 {
-    if (HasSelection())
-        EndSelection();
+    if (HasSelection()) {
+        m_tracker.End(true);
+        m_tracker.GetRect().SetRectEmpty();
+    }
     m_tracker.GetStroke().clear();
     m_dwThresholdedDisplay = 0;
     OnUpdate(nullptr, 0, nullptr);

@@ -482,5 +482,41 @@ TEST_F(ImageEditorTools, AGreySelectionCarriedToABilevelPageShowsAndDropsThresho
     EXPECT_FALSE(failSafe.Fired());
 }
 
+TEST_F(ImageEditorTools, ZoomClicksStopAtTheLimitsAndDragsNearTheEdgeScroll)
+{
+    test::ImagePtr page = test::MakeImage(IMAGE_BILEVEL, 2000, 1500, 0);
+    OpenPage(page.get(), ZOOM_100);
+    m_pDoc->SetTool(CImageDoc::TOOL_ZOOM);
+    const struct {
+        int nFrom;
+        Qt::MouseButton button;
+        int nTo;
+    } clicks[] = {
+        {10, Qt::LeftButton, 11}, {11, Qt::LeftButton, 11}, {2, Qt::RightButton, 1}, {1, Qt::RightButton, 1},
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(testing::Message() << c.nFrom << (c.button == Qt::LeftButton ? " in" : " out"));
+        RunCommand(ID_IMAGE_ZOOM_FIRST + c.nFrom);
+        Press(QPoint(50, 50), c.button);
+        Release(QPoint(50, 50), c.button);
+        EXPECT_EQ(m_pView->GetZoomIndex(), c.nTo);
+    }
+
+    // A selection dragged to the right edge of the visible area scrolls
+    // the view 10 pixels a move and follows the pointer.
+    RunCommand(ID_IMAGE_ZOOM_FIRST + ZOOM_100);
+    m_pDoc->SetTool(CImageDoc::TOOL_SELECTION);
+    const int nRight = Viewport()->width();
+    const CPoint before = m_pView->GetDeviceScrollPosition();
+    Press(QPoint(100, 100));
+    QTest::mouseMove(Viewport(), QPoint(nRight - 20, 120));
+    EXPECT_EQ(m_pView->GetDeviceScrollPosition(), before);
+    QTest::mouseMove(Viewport(), QPoint(nRight - 5, 120));
+    QTest::mouseMove(Viewport(), QPoint(nRight - 4, 120));
+    EXPECT_EQ(m_pView->GetDeviceScrollPosition(), CPoint(before.x + 20, before.y));
+    Release(QPoint(nRight - 4, 120));
+    EXPECT_EQ(m_pView->GetTracker().GetRect(), CRect(100, 100, before.x + 20 + nRight - 4, 120));
+}
+
 } // namespace
 } // namespace tv
