@@ -164,6 +164,9 @@ public:
     // (pels per metre): 1-bit when the slot's page is, else 8-bit grey.
     bool SetPageFromBitmap(DibImage** ppSlot, CBitmap& bitmap, LONG nXResolution, LONG nYResolution);
 
+    // A bilevel copy of the grey image at the threshold, or null.
+    static DibImage* ThresholdedCopy(const DibImage* pPage, int nThreshold);
+
     // Pages of a scan: FALSE when full or null (the caller keeps the image).
     BOOL AddPage(DibImage* pImage);
     // After the last AddPage: bilevel pages take ink in their set bits,
@@ -184,8 +187,6 @@ private:
     bool RotateKeepSize(DibImage** ppSlot, double fAngle);
     // A new floating image of the rectangle of the current page, or null.
     DibImage* CopyOfPageRect(const RECT& rect) const;
-    // A bilevel copy of the page at the threshold, or null.
-    static DibImage* ThresholdedCopy(const DibImage* pPage, int nThreshold);
 
     DibImage* m_pages[MAX_PAGES] = {};
     DibImage* m_pFloating = nullptr;

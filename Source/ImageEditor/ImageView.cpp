@@ -300,9 +300,8 @@ void CImageView::UpdateFloatingBitmap()
     const RECT whole = {0, 0, GetImageWidth(pFloating), GetImageHeight(pFloating)};
     if (pDoc->IsCurrentPageBilevel() && bGreyFloating) {
         // A grey selection over a bilevel page shows as it will be dropped.
-        ImageViewImagePtr pThresholded(NewImage());
-        if (pThresholded != nullptr
-            && ThresholdGrey(pThresholded.get(), pFloating, FindGreyThreshold(pFloating)) == 0)
+        const ImageViewImagePtr pThresholded(CImageDoc::ThresholdedCopy(pFloating, FindGreyThreshold(pFloating)));
+        if (pThresholded != nullptr)
             RenderImageScaled(*m_pFloatingBitmap, pThresholded.get(), whole, size);
         m_dwThresholdedDisplay = 1;
     } else if (!pDoc->IsCurrentPageBilevel() && m_dwThresholdedDisplay != 0) {

@@ -229,9 +229,8 @@ void CImageView::DrawToolIntoPage(CBitmap& pageBitmap)
             break;
         std::unique_ptr<DibImage, ImageToolsImageFree> pThresholded;
         if (m_dwThresholdedDisplay != 0) {
-            pThresholded.reset(NewImage());
-            if (pThresholded == nullptr
-                || ThresholdGrey(pThresholded.get(), pFloating, FindGreyThreshold(pFloating)) != 0)
+            pThresholded.reset(CImageDoc::ThresholdedCopy(pFloating, FindGreyThreshold(pFloating)));
+            if (pThresholded == nullptr)
                 break;
             pFloating = pThresholded.get();
         }
