@@ -11,6 +11,8 @@
 #include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/FileDialog.h"
 #include "Mac/MacMFC/GDI/Bitmap.h"
+#include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/WinApi/Clipboard.h"
 #include "Recognition/ImageToolkit/ImageConversions.h"
 #include "Recognition/ImageToolkit/ImageCrops.h"
 #include "Recognition/ImageToolkit/ImageFiles.h"
@@ -20,6 +22,7 @@
 #include "Settings/PropertiesOwner.h"
 
 #include <QDir>
+#include <QPixmap>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -27,6 +30,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -748,6 +752,99 @@ void CImageDoc::OnImageInfo()
     dlg.m_nBitDepth = GetImageBitCount(pPage);
     dlg.SetFile(GetPathName().GetString(), m_nCurrentPage + 1);
     dlg.DoModal();
+}
+
+DibImage* CImageDoc::CopyOfPageRect(const RECT& rect) const
+{
+    const DibImage* pPage = GetCurrentImage();
+    if (pPage == nullptr)
+        return nullptr;
+    CRect part(rect);
+    part.NormalizeRect();
+    part.IntersectRect(part, CRect(0, 0, GetImageWidth(pPage), GetImageHeight(pPage)));
+    if (part.IsRectEmpty())
+        return nullptr;
+    return CopySubImage(pPage, part.left, part.top, part.Width(), part.Height());
+}
+
+bool CImageDoc::LiftSelection(const RECT& rect)
+{
+    if (GetCurrentImage() == nullptr)
+        return false;
+    FreeImage(m_pFloating);
+    m_pFloating = nullptr;
+    TakeUndoSnapshot();
+    m_pFloating = CopyOfPageRect(rect);
+    SetModifiedFlag();
+    UpdateAllViews(nullptr);
+    return m_pFloating != nullptr;
+}
+
+bool CImageDoc::Crop(const RECT& rect, bool bUndoable)
+{
+    if (GetCurrentImage() == nullptr || rect.right == rect.left || rect.bottom == rect.top)
+        return false;
+    if (bUndoable && !TakeUndoSnapshot())
+        return false;
+    if (m_pFloating == nullptr)
+        m_pFloating = CopyOfPageRect(rect);
+    if (m_pFloating == nullptr)
+        return false;
+    FreeImage(m_pages[m_nCurrentPage]);
+    m_pages[m_nCurrentPage] = std::exchange(m_pFloating, nullptr);
+    SetModifiedFlag();
+    UpdateAllViews(nullptr);
+    return true;
+}
+
+bool CImageDoc::CopyToClipboard(const RECT& rect)
+{
+    if (GetCurrentImage() == nullptr || rect.right == rect.left || rect.bottom == rect.top)
+        return false;
+    const std::unique_ptr<DibImage, decltype(&FreeImage)> pCopy(m_pFloating == nullptr ? CopyOfPageRect(rect) : nullptr,
+                                                                &FreeImage);
+    const DibImage* pSource = m_pFloating != nullptr ? m_pFloating : pCopy.get();
+    CBitmap bitmap;
+    if (pSource == nullptr || !RenderImageToBitmap(bitmap, pSource) || !OpenClipboard(nullptr))
+        return false;
+    EmptyClipboard();
+    const bool bTaken = SetClipboardData(CF_DIB, bitmap.GetQPixmap()) != nullptr;
+    CloseClipboard();
+    return bTaken;
+}
+
+bool CImageDoc::PasteFromClipboard(CDC* pDC)
+{
+    if (pDC == nullptr || GetCurrentImage() == nullptr)
+        return false;
+    DropFloatingImage();
+    if (!IsClipboardFormatAvailable(CF_DIB) || !OpenClipboard(nullptr))
+        return false;
+    CBitmap pasted;
+    pasted.SetPixmap(static_cast<QPixmap*>(GetClipboardData(CF_DIB)));
+    CloseClipboard();
+    const CSize size = pasted.GetSize();
+    if (pasted.GetQPixmap() == nullptr || size.cx <= 0 || size.cy <= 0)
+        return false;
+    // Painted onto white, so that see-through parts of the picture are paper.
+    CBitmap picture;
+    const std::vector<BYTE> white(static_cast<size_t>(size.cx) * size.cy, 0xFF);
+    if (!picture.SetGreyImage(size.cx, size.cy, white.data()))
+        return false;
+    {
+        CDC dc;
+        if (!dc.BeginPaintOnBitmap(&picture))
+            return false;
+        const CRect whole(0, 0, size.cx, size.cy);
+        dc.DrawBitmap(&whole, &pasted, nullptr);
+    }
+    m_pFloating = IsCurrentPageBilevel() ? BilevelImageOfBitmap(picture, size.cx, size.cy)
+                                         : GreyImageOfBitmap(picture, size.cx, size.cy);
+    if (m_pFloating == nullptr)
+        return false;
+    // The view places the picture before it updates.
+    m_nTool = TOOL_SELECTION;
+    return true;
 }
 
 bool CImageDoc::DropFloatingImage()

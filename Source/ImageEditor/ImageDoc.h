@@ -14,6 +14,7 @@ class QAbstractButton;
 namespace tv {
 
 class CBitmap;
+class CDC;
 class TVQtActionManager;
 
 // What the image editor asks of the application above it.
@@ -142,11 +143,29 @@ public:
     void OnOpaque();
     // The information dialog over the current page, thresholded when grey.
     void OnImageInfo();
+    // Selections, in image pixels (right and bottom exclusive), the parts
+    // outside the page left out.
+    // The rectangle of the current page becomes the floating image, after
+    // an undo snapshot; FALSE without a page or for a rectangle outside it.
+    bool LiftSelection(const RECT& rect);
+    // The floating image, or else the rectangle of the page, becomes the
+    // whole page; FALSE for an empty rectangle or a failed snapshot.
+    bool Crop(const RECT& rect, bool bUndoable);
     // FALSE when there was no floating image.
     bool DropFloatingImage();
+    // The floating image, or else the rectangle of the page, goes on the
+    // clipboard as a bitmap; FALSE without a page or for an empty rectangle.
+    bool CopyToClipboard(const RECT& rect);
+    // The clipboard's bitmap becomes the floating image in the current
+    // page's depth and the selection tool is chosen; FALSE without a page,
+    // a device context or a bitmap on the clipboard.
+    bool PasteFromClipboard(CDC* pDC);
     // The page in the slot becomes the bitmap's pixels at the resolution
     // (pels per metre): 1-bit when the slot's page is, else 8-bit grey.
     bool SetPageFromBitmap(DibImage** ppSlot, CBitmap& bitmap, LONG nXResolution, LONG nYResolution);
+
+    // A bilevel copy of the grey image at the threshold, or null.
+    static DibImage* ThresholdedCopy(const DibImage* pPage, int nThreshold);
 
     // Pages of a scan: FALSE when full or null (the caller keeps the image).
     BOOL AddPage(DibImage* pImage);
@@ -166,8 +185,8 @@ private:
     // kind was chosen) when the user must choose again.
     BOOL FitFileKind(bool bMessages);
     bool RotateKeepSize(DibImage** ppSlot, double fAngle);
-    // A bilevel copy of the page at the threshold, or null.
-    static DibImage* ThresholdedCopy(const DibImage* pPage, int nThreshold);
+    // A new floating image of the rectangle of the current page, or null.
+    DibImage* CopyOfPageRect(const RECT& rect) const;
 
     DibImage* m_pages[MAX_PAGES] = {};
     DibImage* m_pFloating = nullptr;

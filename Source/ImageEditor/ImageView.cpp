@@ -14,6 +14,7 @@
 #include "Mac/MacMFC/Qt2MfcEventFilter.h"
 #include "Mac/MacMFC/TaskEvent.h"
 #include "Mac/MacMFC/VirtualKeyTable.h"
+#include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Mac/MacMFC/WinApi/SystemServices.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Mac/MacMFC/WinApp.h"
@@ -130,6 +131,23 @@ void CImageView::RegisterCommands(TVQtActionManager& manager)
         kTargetView, static_cast<int>(ID_RECOGNIZE), [](CImageView* pView) { pView->OnBeginRecognition(); }, enabled);
     manager.RegisterCommand<CImageView>(
         kTargetView, static_cast<int>(ID_FILE_PRINT), [](CImageView* pView) { pView->OnFilePrint(); }, enabled);
+    const auto selection = [](CImageView* pView, CCmdUI* pCmdUI) { pView->OnUpdateSelectionCommand(pCmdUI); };
+    manager.RegisterCommand<CImageView>(
+        kTargetView, static_cast<int>(ID_EDIT_COPY), [](CImageView* pView) { pView->OnEditCopy(); }, selection);
+    manager.RegisterCommand<CImageView>(
+        kTargetView, static_cast<int>(ID_EDIT_CUT), [](CImageView* pView) { pView->OnEditCut(); }, selection);
+    manager.RegisterCommand<CImageView>(
+        kTargetView, static_cast<int>(ID_IMAGE_CROP), [](CImageView* pView) { pView->OnCrop(); }, selection);
+    manager.RegisterCommand<CImageView>(
+        kTargetView, static_cast<int>(ID_EDIT_PASTE), [](CImageView* pView) { pView->OnEditPaste(); },
+        [](CImageView* pView, CCmdUI* pCmdUI) { pView->OnUpdateEditPaste(pCmdUI); });
+    manager.RegisterCommand<CImageView>(
+        kTargetView, static_cast<int>(ID_EDIT_CLEAR), [](CImageView* pView) { pView->OnEditClear(); }, enabled);
+    manager.RegisterCommand<CImageView>(
+        kTargetView, static_cast<int>(ID_EDIT_SELECT_ALL), [](CImageView* pView) { pView->OnEditSelectAll(); },
+        enabled);
+    manager.RegisterCommand<CImageView>(
+        kTargetView, IDCANCEL, [](CImageView* pView) { pView->OnCancel(); }, enabled);
 }
 
 CImageDoc* CImageView::GetImageDoc() const
@@ -140,6 +158,7 @@ CImageDoc* CImageView::GetImageDoc() const
 void CImageView::ClearSelection()
 {
     m_pFloatingBitmap.reset();
+    m_tracker.GetStroke().clear();
     m_dwThresholdedDisplay = 0;
     if (CImageDoc* pDoc = GetImageDoc())
         pDoc->DropFloatingImage();
@@ -281,9 +300,8 @@ void CImageView::UpdateFloatingBitmap()
     const RECT whole = {0, 0, GetImageWidth(pFloating), GetImageHeight(pFloating)};
     if (pDoc->IsCurrentPageBilevel() && bGreyFloating) {
         // A grey selection over a bilevel page shows as it will be dropped.
-        ImageViewImagePtr pThresholded(NewImage());
-        if (pThresholded != nullptr
-            && ThresholdGrey(pThresholded.get(), pFloating, FindGreyThreshold(pFloating)) == 0)
+        const ImageViewImagePtr pThresholded(CImageDoc::ThresholdedCopy(pFloating, FindGreyThreshold(pFloating)));
+        if (pThresholded != nullptr)
             RenderImageScaled(*m_pFloatingBitmap, pThresholded.get(), whole, size);
         m_dwThresholdedDisplay = 1;
     } else if (!pDoc->IsCurrentPageBilevel() && m_dwThresholdedDisplay != 0) {
@@ -322,9 +340,14 @@ void CImageView::OnDraw(CDC* pDC)
     const CRect page(-scroll.x, -scroll.y, size.cx - scroll.x, size.cy - scroll.y);
     pDC->DrawBitmap(&page, &m_pageBitmap, nullptr);
     if (m_pFloatingBitmap != nullptr) {
+        // Inside the frame, where it is dropped.
         CRect floating = m_tracker.GetRect();
+        floating.DeflateRect(1, 1);
         floating.OffsetRect(-scroll.x, -scroll.y);
-        pDC->DrawBitmap(&floating, m_pFloatingBitmap.get(), nullptr);
+        if (pDoc->GetRasterOp() == CImageDoc::ROP_OPAQUE)
+            pDC->DrawBitmap(&floating, m_pFloatingBitmap.get(), nullptr);
+        else
+            pDC->DrawBitmapSeeThrough(&floating, m_pFloatingBitmap.get(), nullptr);
     }
     DrawToolFeedback(pDC);
     CRect client;

@@ -14,6 +14,7 @@
 
 namespace tv {
 
+class CCmdUI;
 class CImageDoc;
 class TVQtActionManager;
 
@@ -73,13 +74,45 @@ public:
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
     void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
 
-    // The mouse, by the document's tool: the deskew tool draws the line
-    // the page is levelled along, the zoom tool zooms about the clicked
-    // point (left in, right out); without a button the position shows.
+    // The mouse, by the document's tool: the selection tool marks an area,
+    // lifts it (the left button leaves the page white there, the right
+    // lifts a copy), moves it and drops it with a click outside; the line
+    // and brush tools paint with the document's pen; the deskew tool draws
+    // the line the page is levelled along; the zoom tool zooms about the
+    // clicked point (left in, right out). Without a button the position
+    // shows.
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
     void OnRButtonDown(UINT nFlags, CPoint point) override;
+    void OnRButtonUp(UINT nFlags, CPoint point) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
+    // Over the client area, the cursor of the tool (for the selection tool,
+    // of the part of the rectangle under the mouse).
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
+
+    // The tracker's area shrunk by 1, in image pixels, floats: lifted from
+    // the page (a copy unless erasing) or, when given, the image; the
+    // floating bitmap shows it at the zoom.
+    BOOL MakeFloatingSelection(BOOL bErase, const DibImage* pImage);
+    // Whitens the rectangle (image pixels) of the current page.
+    BOOL EraseRect(const RECT& rect);
+    // Writes the tool's result (the dropped selection, the line or the
+    // brush stroke) into the current page.
+    BOOL CommitTool();
+
+    // The Edit menu on the selection; each does nothing without a page.
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditClear();
+    void OnCrop();
+    void OnEditPaste();
+    void OnEditSelectAll();
+    // Drops the rectangle, the stroke and a floating selection unwritten.
+    void OnCancel();
+    // Copy, cut and crop: the selection tool with a non-empty rectangle.
+    void OnUpdateSelectionCommand(CCmdUI* pCmdUI);
+    // A page and a bitmap on the clipboard.
+    void OnUpdateEditPaste(CCmdUI* pCmdUI);
 
     // Commands 40270 + i choose zoom step i.
     void OnZoom(UINT nCommand);
@@ -103,8 +136,31 @@ private:
     void ZoomAbout(CPoint point, int nStep);
     // Dragging with a button near the window's edge scrolls by 10 pixels.
     void ScrollNearEdge(CPoint point);
-    // The tool's line while it is drawn.
+    CRect ToImageRect(const CRect& rect) const;
+    // The tracker's rectangle shrunk by 1 (inside its frame), in image
+    // pixels.
+    CRect SelectionInImage() const;
+    // The tracker's rectangle, normalised, is not empty.
+    bool HasSelection() const;
+    // Copy, cut, erase and crop: a page, the selection tool and a selection.
+    bool CanEditSelection() const;
+    // Cut and erase: a floating selection goes, else the page is whitened
+    // under the selection after an undo snapshot.
+    void RemoveSelection(bool bCopy);
+    // The page display bitmap, at full size, becomes the current page.
+    BOOL WritePageBitmap(const DibImage* pPage);
+    // The tool's result drawn into the page at full size.
+    void DrawToolIntoPage(CBitmap& pageBitmap);
+    // The stroke as one polyline, emptying it.
+    void DrawStroke(CDC* pDC, int nWidth, COLORREF crColor, int nDrawMode);
+    // The outline, line or stroke while a tool works.
     void DrawToolFeedback(CDC* pDC);
+    // The selection tool's mouse: lifting, moving and dropping.
+    void SelectionButtonDown(CPoint point, bool bLeft);
+    void SelectionMouseMove(UINT nFlags, CPoint point);
+    // Pane 4 shows the size or distance, in image pixels, as positive
+    // numbers.
+    void ShowExtent(CPoint extent);
     void RefreshStatus();
 
     bool m_bZoomCentrePending = false;
@@ -114,6 +170,7 @@ private:
     std::unique_ptr<CBitmap> m_pFloatingBitmap;
     CSelectionTracker m_tracker;
     CPoint m_liftOrigin;
+    CPoint m_lastMouse;   // client pixels, for the cursor
     DWORD m_dwThresholdedDisplay = 0;
     bool m_bConversionOffered = false;
 };

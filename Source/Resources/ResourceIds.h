@@ -1062,6 +1062,7 @@ constexpr UINT PROPERTY_LAST_IMAGE_FOLDER = 268;   // the folder of the image sa
 constexpr UINT ID_DELETE_PAGE = 365;
 constexpr UINT ID_IMAGE_TOOL_FIRST = 370;   // tools 0 to 5, to 375
 constexpr UINT ID_IMAGE_INVERT = 32771;
+constexpr UINT ID_IMAGE_CROP = 32805;
 constexpr UINT ID_TRANSPARENT_MODE = 32797;
 constexpr UINT ID_BLACK_PEN = 32798;
 constexpr UINT ID_OPAQUE_MODE = 32801;
@@ -1071,6 +1072,8 @@ constexpr UINT ID_IMAGE_LINE_WIDTH_MENU = 33194;
 constexpr UINT ID_CONVERT_TO_BW = 34107;
 constexpr UINT ID_IMAGE_ZOOM_FIRST = 40270;   // the twelve zoom steps, to 40281
 constexpr int IDR_IMAGE_LINE_WIDTH_MENU = 847;
+constexpr int IDC_IMAGE_PEN_CURSOR = 292;     // the line, brush and deskew tools
+constexpr int IDC_ZOOM_CURSOR = 20603;
 
 // Score view commands of the display options, the note editor's keys, the
 // voices, the graphical controllers and the scan view window.

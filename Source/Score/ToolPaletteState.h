@@ -157,7 +157,7 @@ public:
     static constexpr int CURSOR_BUSY_ALTERNATE = 221;
     static constexpr int CURSOR_SHOW_HIDDEN = 20607;
     static constexpr int CURSOR_DELETE = 20602;
-    static constexpr int CURSOR_ZOOM = 20603;
+    static constexpr int CURSOR_ZOOM = IDC_ZOOM_CURSOR;
     static constexpr int CURSOR_PASTE = 165;
     static constexpr int CURSOR_SELECT = 19353;
     static constexpr int CURSOR_HAND = 342;

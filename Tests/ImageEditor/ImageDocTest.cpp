@@ -8,6 +8,9 @@
 #include "ImageEditor/RotateDlg.h"
 #include "ImageEditor/ThresholdDlg.h"
 #include "Mac/MacMFC/FileDialog.h"
+#include "Mac/MacMFC/GDI/DC.h"
+#include "Mac/MacMFC/Rect.h"
+#include "Mac/MacMFC/WinApi/Clipboard.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Recognition/ImageToolkit/ImageConversions.h"
 #include "Recognition/ImageToolkit/ImageFiles.h"
@@ -15,6 +18,8 @@
 #include "Settings/PropertiesOwner.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -504,6 +509,79 @@ TEST(ImageDocPages, ImageInfoShowsAGreyPageThresholdedWithTheGreyDepth)
     EXPECT_TRUE(bDarkCorner);
     EXPECT_EQ(nDepth, 8);
     EXPECT_EQ(GetImageBitCount(doc.GetPage(0)), 8) << "the page itself stays grey";
+}
+
+TEST(ImageDocSelection, LiftAndCropTakeThePartOfTheRectangleOnThePage)
+{
+    CImageDoc empty;
+    EXPECT_FALSE(empty.LiftSelection(CRect(0, 0, 4, 4)));
+    EXPECT_FALSE(empty.Crop(CRect(0, 0, 4, 4), true));
+
+    CImageDoc doc;
+    ASSERT_TRUE(doc.AddPage(CornerPage(IMAGE_BILEVEL).release()));
+    const std::vector<BYTE> before = PixelsOf(doc.GetCurrentImage());
+    // Beyond every edge: the whole page floats, its last column and row too.
+    ASSERT_TRUE(doc.LiftSelection(CRect(-5, -5, 45, 30)));
+    const DibImage* pFloating = doc.GetFloatingImage();
+    ASSERT_NE(pFloating, nullptr);
+    EXPECT_EQ(GetImageWidth(pFloating), 40);
+    EXPECT_EQ(GetImageHeight(pFloating), 24);
+    EXPECT_EQ(PixelsOf(pFloating), before);
+    EXPECT_TRUE(doc.HasUndo());
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(PixelsOf(doc.GetCurrentImage()), before) << "lifting alone leaves the page";
+    EXPECT_FALSE(doc.LiftSelection(CRect(50, 50, 60, 60)));
+    EXPECT_EQ(doc.GetFloatingImage(), nullptr);
+
+    // Crop: the rectangle becomes the page, undoably.
+    EXPECT_FALSE(doc.Crop(CRect(5, 5, 5, 20), true)) << "no width";
+    ASSERT_TRUE(doc.Crop(CRect(0, 0, 10, 6), true));
+    EXPECT_EQ(GetImageWidth(doc.GetCurrentImage()), 10);
+    EXPECT_EQ(GetImageHeight(doc.GetCurrentImage()), 6);
+    EXPECT_TRUE(GetBilevelPixel(GetImageRow(doc.GetCurrentImage(), 5), 9));
+    doc.OnEditUndo();
+    EXPECT_EQ(PixelsOf(doc.GetCurrentImage()), before);
+
+    // With a floating image, that image becomes the page.
+    ASSERT_TRUE(doc.LiftSelection(CRect(30, 10, 35, 15)));
+    ASSERT_TRUE(doc.Crop(CRect(0, 0, 20, 20), false));
+    EXPECT_EQ(GetImageWidth(doc.GetCurrentImage()), 5);
+    EXPECT_FALSE(GetBilevelPixel(GetImageRow(doc.GetCurrentImage(), 0), 0));
+    EXPECT_EQ(doc.GetFloatingImage(), nullptr);
+}
+
+TEST(ImageDocSelection, ClipboardPicturesComeBackInThePagesDepth)
+{
+    CImageDoc empty;
+    CDC dc;
+    EXPECT_FALSE(empty.CopyToClipboard(CRect(0, 0, 4, 4)));
+
+    CImageDoc doc;
+    ASSERT_TRUE(doc.AddPage(CornerPage(IMAGE_GREY).release()));
+    EXPECT_FALSE(doc.CopyToClipboard(CRect(3, 3, 3, 9))) << "no width";
+    ASSERT_TRUE(doc.CopyToClipboard(CRect(0, 0, 20, 12)));
+    ASSERT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+    EXPECT_FALSE(doc.PasteFromClipboard(nullptr));
+
+    doc.SetTool(CImageDoc::TOOL_LINE);
+    ASSERT_TRUE(doc.PasteFromClipboard(&dc));
+    EXPECT_EQ(doc.GetTool(), CImageDoc::TOOL_SELECTION);
+    const DibImage* pFloating = doc.GetFloatingImage();
+    ASSERT_NE(pFloating, nullptr);
+    EXPECT_EQ(GetImageBitCount(pFloating), 8);
+    EXPECT_EQ(GetImageWidth(pFloating), 20);
+    EXPECT_EQ(GetImageHeight(pFloating), 12);
+    EXPECT_EQ(GetImageRow(pFloating, 5)[9], 0) << "the corner's ink";
+    EXPECT_EQ(GetImageRow(pFloating, 11)[19], 255);
+
+    // A floating image is what is copied, whatever the rectangle.
+    ASSERT_TRUE(doc.CopyToClipboard(CRect(30, 20, 31, 21)));
+    ASSERT_TRUE(doc.PasteFromClipboard(&dc));
+    EXPECT_EQ(GetImageWidth(doc.GetFloatingImage()), 20);
+
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(doc.PasteFromClipboard(&dc));
+    EXPECT_EQ(doc.GetFloatingImage(), nullptr) << "the old floating image is gone";
 }
 
 } // namespace

@@ -430,6 +430,19 @@ BOOL CDC::Polygon(const POINT* lpPoints, int nCount)
     return TRUE;
 }
 
+BOOL CDC::Polyline(const POINT* lpPoints, int nCount)
+{
+    if (!lpPoints || nCount < 2)
+        return FALSE;
+    ApplyPen();
+    QPolygonF line;
+    line.reserve(nCount);
+    for (int i = 0; i < nCount; ++i)
+        line.append(QPointF(lpPoints[i].x + m_ptOrigin.x + 0.5, lpPoints[i].y + m_ptOrigin.y + 0.5));
+    m_pPainter->drawPolyline(line);
+    return TRUE;
+}
+
 BOOL CDC::PolyBezier(const POINT* lpPoints, int nCount)
 {
     if (!lpPoints || nCount < 4)
@@ -510,6 +523,16 @@ void CDC::DrawBitmap(const RECT* lpDest, CBitmap* pBitmap, const RECT* lpSource)
         return;
     const CRect source = lpSource ? CRect(*lpSource) : CRect();
     m_pPainter->drawPixmap(QRect(CRect(*lpDest)), *pPixmap, source.IsRectNull() ? pPixmap->rect() : QRect(source));
+}
+
+void CDC::DrawBitmapSeeThrough(const RECT* lpDest, CBitmap* pBitmap, const RECT* lpSource)
+{
+    if (!lpDest || !pBitmap || !pBitmap->GetQPixmap())
+        return;
+    const QPainter::CompositionMode mode = m_pPainter->compositionMode();
+    m_pPainter->setCompositionMode(QPainter::CompositionMode_Multiply);
+    DrawBitmap(lpDest, pBitmap, lpSource);
+    m_pPainter->setCompositionMode(mode);
 }
 
 QPen CDC::TextPen() const

@@ -113,6 +113,9 @@ public:
     BOOL Ellipse(const RECT* lpRect);
     // Odd-even filled.
     BOOL Polygon(const POINT* lpPoints, int nCount);
+    // Joined segments through the points with the selected pen; the current
+    // position stays. FALSE for fewer than two points.
+    BOOL Polyline(const POINT* lpPoints, int nCount);
     // One cubic segment through the first four points; FALSE for fewer.
     BOOL PolyBezier(const POINT* lpPoints, int nCount);
     void FrameRect(const RECT* lpRect, CBrush* pBrush);
@@ -128,6 +131,10 @@ public:
     // The source part of the bitmap (all of it for no or an all-zero
     // source) scaled into the destination, which the origin does not move.
     void DrawBitmap(const RECT* lpDest, CBitmap* pBitmap, const RECT* lpSource);
+    // The same seen through: each destination pixel is multiplied by the
+    // bitmap's, so white leaves the destination as it was and black covers
+    // it (SRCAND on black and white).
+    void DrawBitmapSeeThrough(const RECT* lpDest, CBitmap* pBitmap, const RECT* lpSource);
 
     // Text at (x, y) by the alignment flags, stretched to the font's
     // average width and turned by its orientation (0 or 900); never with a

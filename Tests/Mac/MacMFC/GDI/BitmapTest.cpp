@@ -417,5 +417,46 @@ TEST(Bitmap, DrawnIntoTheDestinationWithoutTheOrigin)
     EXPECT_EQ(drawn[1].source, QRectF(1, 0, 2, 1));
 }
 
+TEST(Bitmap, SeenThroughWhiteLeavesTheDestinationAndBlackCovers)
+{
+    // Columns: white, black, white, black over a destination whose left
+    // half is black.
+    const BYTE pattern[] = {255, 0, 255, 0, 255, 0, 255, 0};
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.SetGreyImage(4, 2, pattern));
+    const auto draw = [&bitmap](bool bSeeThrough) {
+        QImage image(4, 2, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                image.setPixel(x, y, qRgb(0, 0, 0));
+        {
+            CDC dc(nullptr, new QPainter(&image), nullptr);
+            const CRect dest(0, 0, 4, 2);
+            if (bSeeThrough)
+                dc.DrawBitmapSeeThrough(&dest, &bitmap, nullptr);
+            else
+                dc.DrawBitmap(&dest, &bitmap, nullptr);
+            dc.DrawBitmapSeeThrough(&dest, nullptr, nullptr);
+        }
+        std::string row;
+        for (int x = 0; x < 4; ++x)
+            row += image.pixel(x, 1) == qRgb(0, 0, 0) ? '#' : image.pixel(x, 1) == qRgb(255, 255, 255) ? '.' : '?';
+        return row;
+    };
+    EXPECT_EQ(draw(true), "##.#") << "white over black stays black";
+    EXPECT_EQ(draw(false), ".#.#") << "opaque covers";
+
+    // Later drawing goes on in the context's own mode: opaque again.
+    QImage image(4, 2, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    CDC dc(nullptr, new QPainter(&image), nullptr);
+    const CRect dest(0, 0, 4, 2);
+    dc.DrawBitmapSeeThrough(&dest, &bitmap, nullptr);
+    dc.DrawBitmap(&dest, &bitmap, nullptr);
+    dc.DeleteDC();
+    EXPECT_EQ(image.pixel(0, 0), qRgb(255, 255, 255));
+}
+
 } // namespace
 } // namespace tv

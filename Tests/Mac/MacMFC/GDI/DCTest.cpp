@@ -146,6 +146,39 @@ TEST(DeviceContext, LinesTakeTheOriginOfEachCall)
     EXPECT_EQ(lines[1].points, QPolygonF({QPointF(4.5, 5.5), QPointF(6.5, 7.5)}));
 }
 
+TEST(DeviceContext, PolylineJoinsThePointsInOrderWithTheOrigin)
+{
+    RecordedDC r;
+    CPen pen(PS_SOLID, 3, kRed);
+    r.dc.SelectPen(&pen);
+    r.dc.SetViewportOrg(10, 20);
+    r.dc.MoveTo(1, 1);
+    const POINT points[] = {{0, 0}, {30, 0}, {30, 15}, {5, 15}};
+    EXPECT_TRUE(r.dc.Polyline(points, 4));
+    EXPECT_FALSE(r.dc.Polyline(points, 1));
+    EXPECT_FALSE(r.dc.Polyline(nullptr, 4));
+    const std::vector<PaintRecord> lines = r.device.RecordsOf(PaintRecord::Polygon);
+    ASSERT_EQ(lines.size(), 1u) << "one path, not four lines";
+    EXPECT_EQ(lines[0].polygonMode, QPaintEngine::PolylineMode);
+    EXPECT_EQ(lines[0].points,
+              QPolygonF({QPointF(10.5, 20.5), QPointF(40.5, 20.5), QPointF(40.5, 35.5), QPointF(15.5, 35.5)}));
+    EXPECT_DOUBLE_EQ(lines[0].pen.widthF(), 3.0);
+    EXPECT_EQ(lines[0].pen.color(), QColor(255, 0, 0));
+
+    // In pixels: a 3-pixel pen covers three rows of the first segment and
+    // the current position does not move.
+    ImageDC i;
+    i.dc.SelectPen(&pen);
+    EXPECT_TRUE(i.dc.Polyline(points, 4));
+    i.dc.LineTo(0, 30);
+    const QImage& image = i.Finish();
+    EXPECT_EQ(image.pixel(15, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(15, 1), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(15, 2), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(15, 15), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(0, 20), qRgb(255, 0, 0)) << "LineTo starts at the earlier position (0, 0)";
+}
+
 TEST(DeviceContext, ShapesAndFillsAddTheOrigin)
 {
     struct Expected {
