@@ -207,6 +207,29 @@ TEST(MidiMeasurePropertiesDialog, WithoutATempoEventOkInsertsOneAtTheBarsStart)
     EXPECT_EQ(doc.midi.FindTempoAt(pSecond->GetStartTick()), nullptr);
 }
 
+TEST(MidiMeasurePropertiesDialog, AnUnchangedMeterIsNotRecordedAndTheStepKeepsItsName)
+{
+    TwoPartDocument doc;
+    CMidiSystem* pSecond = doc.Part()->GetFirstSystem()->GetNext();
+    // Recorded, so that the bar gets its time-signature event.
+    doc.manager.BeginOperation(IDS_CHANGE_FILE_SETTINGS);
+    pSecond->SetMeter(&doc.manager, 3, 4);
+    doc.manager.EndOperation();
+    const CMidiTimeSignature* pMeter = pSecond->GetTimeSignatureEvent();
+    ASSERT_NE(pMeter, nullptr);
+    const std::string strBefore = midi_test::DumpModel(doc.midi);
+    RunEditBar(pSecond, nullptr, doc.Part(), [](TVQtDialog* pForm) {
+        TypeInto(FormWidget<QLineEdit>(pForm, "lineEdit"), "90");
+        PressOk(pForm);
+    });
+    EXPECT_EQ(pSecond->GetTimeSignatureEvent(), pMeter);
+    EXPECT_EQ(pSecond->GetNumerator(), 3);
+    ASSERT_EQ(doc.history.GetUndoCount(), 2u);
+    EXPECT_EQ(doc.history.GetCurrentOperation()->GetNameId(), IDS_CHANGE_KEY_SIGNATURE);
+    ASSERT_EQ(doc.history.Undo(), 1);
+    EXPECT_EQ(midi_test::DumpModel(doc.midi), strBefore);
+}
+
 TEST(MidiMeasurePropertiesDialog, AKeyOnTheRowsMeasureOnlyAndAMeterTheListsLackIsKept)
 {
     TwoPartDocument doc;
