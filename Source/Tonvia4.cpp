@@ -27,6 +27,7 @@
 #include "Mac/MacMFC/WinApi/WinUser.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "MIDI/Editor/MidiFrame.h"
+#include "MIDI/Editor/MidiPlayRangeDialog.h"
 #include "MIDI/Editor/MidiView.h"
 #include "MIDI/MidiClipboard.h"
 #include "Score/Pagging/ScoreClipboard.h"
@@ -129,6 +130,15 @@ CTonvia4App::CTonvia4App(int& argc, char** argv)
         if (CTonvia4App* pApp = GetTonvia4App())
             pApp->RefreshMidiConsole();
     });
+    SetPlayRangeFollower([](CScoreDocument* pDocument, bool bActivated) {
+        const CMidiPlayRangeDialog* pOpen = CMidiPlayRangeDialog::GetOpen();
+        if (pOpen == nullptr)
+            return;
+        // An edit reloads the limits of the document the dialog shows only.
+        if (!bActivated && (pDocument == nullptr || pDocument->GetLinkedMidi() != pOpen->GetMidi()))
+            return;
+        CMidiPlayRangeDialog::EditPlaybackRange(pDocument != nullptr ? pDocument->GetMidi() : nullptr);
+    });
     CTonvia4View::SetImageAssociationRunner(&RunImageAssociation);
     m_pPropertiesCommit = std::make_unique<CTonvia4PropertiesCommit>(*this);
     SetPropertiesCommitHook(m_pPropertiesCommit.get());
@@ -156,6 +166,8 @@ CTonvia4App::~CTonvia4App()
         g_pApp = nullptr;
         SetMidiLinksRebuilder(nullptr);
         SetMidiConsoleRefresher(nullptr);
+        SetPlayRangeFollower(nullptr);
+        CMidiPlayRangeDialog::EditPlaybackRange(nullptr);
     }
 }
 

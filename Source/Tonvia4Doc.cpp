@@ -4,6 +4,7 @@
 #include "ImageEditor/ImageAssociateNotFoundDlg.h"
 #include "IO/ZuzWriter.h"
 #include "IO/MusicXML_Export/MusicXmlWriter.h"
+#include "MIDI/Editor/MidiPlayRangeDialog.h"
 #include "MIDI/Editor/MidiView.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiHint.h"
@@ -138,6 +139,10 @@ CTonvia4Doc::~CTonvia4Doc()
 {
     if (m_pMidi != nullptr && GetMiniConsoleMidi() == m_pMidi.get())
         SetMiniConsoleMidi(nullptr);
+    // The playback range dialog must not outlive the range it edits.
+    if (const CMidiPlayRangeDialog* pRange = CMidiPlayRangeDialog::GetOpen();
+        pRange != nullptr && m_pMidi != nullptr && pRange->GetMidi() == m_pMidi.get())
+        CMidiPlayRangeDialog::EditPlaybackRange(nullptr);
     // Playback and its highlights stop while the score they name is alive.
     if (m_pMidi != nullptr)
         m_pMidi->DetachPlayController();

@@ -147,9 +147,9 @@ public:
     // position or pauses; Stop stops and rewinds; Rewind stops and sets the
     // position before the start, which the MIDI views and the console hear
     // of (hint 12). None of them plays while the jukebox does.
-    void PlayPause();
+    void PlayPause() override;
     void Stop();
-    void Rewind();
+    void Rewind() override;
     // Application-wide on the main window: "," rewinds and Space plays or
     // pauses the active document; either then shows the Playback page.
     static void CreatePlaybackShortcuts(CWnd* pMainWnd);

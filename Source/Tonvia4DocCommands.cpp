@@ -2,6 +2,7 @@
 // on the whole document, recording's settings and the playback styles.
 #include "Tonvia4Doc.h"
 
+#include "MIDI/Editor/MidiPlayRangeDialog.h"
 #include "MIDI/Jukebox.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiConsoleLink.h"
@@ -67,10 +68,11 @@ void CTonvia4Doc::RegisterCommands(TVQtActionManager& manager)
     add(ID_DOCUMENT_STOP, [](CTonvia4Doc* pDoc) { pDoc->Stop(); }, ifMidi);
     add(ID_DOCUMENT_REWIND, [](CTonvia4Doc* pDoc) { pDoc->Rewind(); }, ifMidi);
     add(ID_PLAY_PAUSE_ALTERNATE, [](CTonvia4Doc* pDoc) { pDoc->PlayPause(); });
-    // The play-range dialog, the playback console, the MIDI-to-score
-    // conversion, the MIDI views with their chooser and the metronome
-    // settings dialog are still to come.
-    for (const UINT nID : {ID_PLAY_RANGE, ID_PLAYBACK_CONSOLE, ID_CONVERT_MIDI_TO_SCORE, ID_OPEN_OVERVIEW,
+    add(ID_PLAY_RANGE, [](CTonvia4Doc* pDoc) { CMidiPlayRangeDialog::Open(pDoc->GetMidi(), AfxGetMainWnd()); }, ifMidi);
+    // The playback console, the MIDI-to-score conversion, the MIDI views
+    // with their chooser and the metronome settings dialog are still to
+    // come.
+    for (const UINT nID : {ID_PLAYBACK_CONSOLE, ID_CONVERT_MIDI_TO_SCORE, ID_OPEN_OVERVIEW,
                            ID_OPEN_KARAOKE_VIEW, ID_OPEN_PIANO_ROLL, ID_OPEN_EVENT_LIST, ID_CHOOSE_MIDI_VIEW,
                            ID_METRONOME_SETTINGS})
         add(nID, nothing, &DisableUnavailableDocumentCommand);

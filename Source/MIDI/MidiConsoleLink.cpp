@@ -1,5 +1,7 @@
 #include "MIDI/MidiConsoleLink.h"
 
+#include <utility>
+
 namespace tv {
 
 namespace {
@@ -7,6 +9,7 @@ namespace {
 MidiConsoleHandler g_pMidiConsoleHandler = nullptr;
 MidiAppHandler g_pMidiConsoleRefresher = nullptr;
 MidiAppHandler g_pMidiLinksRebuilder = nullptr;
+MidiPlayRangeFollower g_pPlayRangeFollower = nullptr;
 
 MidiAppHandler ExchangeMidiAppHandler(MidiAppHandler& pSlot, MidiAppHandler pHandler)
 {
@@ -50,6 +53,17 @@ void RebuildAllMidiLinks()
 {
     if (g_pMidiLinksRebuilder != nullptr)
         g_pMidiLinksRebuilder();
+}
+
+MidiPlayRangeFollower SetPlayRangeFollower(MidiPlayRangeFollower pFollower)
+{
+    return std::exchange(g_pPlayRangeFollower, pFollower);
+}
+
+void FollowPlayRange(CScoreDocument* pDocument, bool bActivated)
+{
+    if (g_pPlayRangeFollower != nullptr)
+        g_pPlayRangeFollower(pDocument, bActivated);
 }
 
 } // namespace tv

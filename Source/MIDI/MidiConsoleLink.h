@@ -5,6 +5,8 @@
 
 namespace tv {
 
+class CScoreDocument;
+
 // Hints of the channel writes.
 constexpr int MIDI_CONSOLE_HINT_VOLUME = 15;
 constexpr int MIDI_CONSOLE_HINT_PAN = 16;
@@ -26,5 +28,12 @@ void RefreshMidiConsole();
 // The application rebuilds the MIDI links of every open score document.
 MidiAppHandler SetMidiLinksRebuilder(MidiAppHandler pHandler);
 void RebuildAllMidiLinks();
+
+using MidiPlayRangeFollower = void (*)(CScoreDocument* pDocument, bool bActivated);
+// The open playback range dialog follows the document whose window became
+// active (a null document closes it), or reloads the limits of the document
+// it shows after an edit of it. Without an open dialog nothing happens.
+MidiPlayRangeFollower SetPlayRangeFollower(MidiPlayRangeFollower pFollower);
+void FollowPlayRange(CScoreDocument* pDocument, bool bActivated);
 
 } // namespace tv

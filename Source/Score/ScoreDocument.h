@@ -44,6 +44,10 @@ public:
     // busy; answers whether it was. A document without the state keeps it
     // FALSE.
     virtual BOOL SetBusy(BOOL /*bBusy*/) { return FALSE; }
+    // The document's Rewind and Play-Pause commands; nothing for a document
+    // that does not play.
+    virtual void Rewind() {}
+    virtual void PlayPause() {}
     // The view whose window measures the score's texts; null without one.
     virtual CView* GetFirstView() const { return nullptr; }
 };

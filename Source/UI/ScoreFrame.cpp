@@ -10,6 +10,7 @@
 #include "Mac/MacMFC/View.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
+#include "MIDI/MidiConsoleLink.h"
 #include "Resources/ResourceIds.h"
 #include "Score/ScoreDocument.h"
 #include "Score/View/Tonvia4View.h"
@@ -128,6 +129,7 @@ void CScoreFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
     if (pScoreDocument == nullptr || pDocument == ActiveDocumentOf(pWndOther))
         return;
     SetMiniConsoleMidi(pScoreDocument->GetLinkedMidi());
+    FollowPlayRange(pScoreDocument, true);
 }
 
 BOOL CScoreFrame::DestroyWindow()

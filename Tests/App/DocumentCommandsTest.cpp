@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 
+#include "MIDI/Editor/MidiPlayRangeDialog.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiConsoleLink.h"
 #include "MIDI/MidiPlayController.h"
@@ -18,6 +19,7 @@
 #include "Tonvia4Doc.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -123,6 +125,36 @@ TEST_F(DocumentCommands, RewindStopsAndTellsTheConsoleOfThePositionBeforeTheStar
     EXPECT_EQ(s_consoleHints, std::vector<int>{HINT_PLAY_POSITION_RESET});
 }
 
+// "Set Play Range...": the one dialog over the active document's range;
+// Play loops the chosen bar, and closing the document closes the dialog.
+TEST_F(DocumentCommands, MeasureRangePlaysTheChosenBarInALoopUntilItsDocumentCloses)
+{
+    ASSERT_NE(m_pDocument, nullptr);
+    CMidi* pMidi = m_pDocument->GetMidi();
+    ASSERT_GE(pMidi->GetMeasureCount(), 2);
+    Action(ID_PLAY_RANGE)->trigger();
+    Action(ID_PLAY_RANGE)->trigger();
+    CMidiPlayRangeDialog* pDialog = CMidiPlayRangeDialog::GetOpen();
+    ASSERT_NE(pDialog, nullptr);
+    EXPECT_EQ(pDialog->GetMidi(), pMidi);
+    ASSERT_NE(pDialog->m_hWnd, nullptr);
+    EXPECT_TRUE(pDialog->m_hWnd->isVisible());
+    pDialog->GetDlgItem(CMidiPlayRangeDialog::IDC_FROM)->SetWindowText("2");
+    pDialog->GetDlgItem(CMidiPlayRangeDialog::IDC_TO)->SetWindowText("2");
+    pDialog->m_hWnd->findChild<QCheckBox*>("checkBox1")->setChecked(true);
+    pDialog->OnPlay();
+    EXPECT_TRUE(pMidi->IsPlaying());
+    EXPECT_TRUE(pMidi->IsLoop());
+    EXPECT_FALSE(pMidi->IsWholePiece());
+    EXPECT_EQ(pMidi->GetPlayRangeStartTick(), pMidi->PositionToTick(1, 0, 0));
+    EXPECT_EQ(pMidi->GetPlayRangeEndTick(), pMidi->PositionToTick(2, 0, 0));
+    pMidi->Stop();
+    apptest::CloseAllDocuments();
+    m_pDocument = nullptr;
+    EXPECT_EQ(CMidiPlayRangeDialog::GetOpen(), nullptr);
+    QCoreApplication::processEvents();
+}
+
 // Playback follows the MIDI model; recording and the windows still to come
 // are never enabled; the tool-less settings only show their check.
 TEST_F(DocumentCommands, CommandsAreEnabledAsTheirModelAndWindowsAllow)
@@ -138,7 +170,7 @@ TEST_F(DocumentCommands, CommandsAreEnabledAsTheirModelAndWindowsAllow)
         {ID_PLAY_PAUSE_ALTERNATE, true}, {ID_DEFAULT_TEMPO, true},     {ID_INSTRUMENT_TEMPLATES, true},
         {ID_SHOW_SCORE_VIEW, true},      {ID_SWING, true},             {ID_RANDOMIZER, true},
         {ID_EXTERNAL_TIMER, true},       {ID_RECORD, false},           {ID_RECORD_NEW_TRACK, false},
-        {ID_STEP_TIME_RECORDING, false}, {ID_PLAYBACK_CONSOLE, false}, {ID_PLAY_RANGE, false},
+        {ID_STEP_TIME_RECORDING, false}, {ID_PLAYBACK_CONSOLE, false}, {ID_PLAY_RANGE, true},
         {ID_OPEN_OVERVIEW, false},       {ID_CHOOSE_MIDI_VIEW, false}, {ID_CONVERT_MIDI_TO_SCORE, false},
         {ID_METRONOME_SETTINGS, false},
     };

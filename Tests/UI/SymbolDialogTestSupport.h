@@ -20,16 +20,6 @@
 
 namespace tv::symboltest {
 
-// The widget of that class and object name on the shown form; fails the
-// test when it is missing.
-template <typename Widget>
-Widget* FormWidget(TVQtDialog* pDialog, const char* pszName)
-{
-    auto* pWidget = pDialog->findChild<Widget*>(pszName);
-    EXPECT_NE(pWidget, nullptr) << pszName;
-    return pWidget;
-}
-
 inline void ClickFormButton(TVQtDialog* pDialog, QDialogButtonBox::StandardButton button)
 {
     pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(button)->click();
@@ -58,19 +48,7 @@ inline int DriveSymbolDialog(const char* pszObjectName, const std::function<int(
                              const std::function<void(TVQtDialog*)>& step)
 {
     apptest::PreparedApp();
-    bool bRan = false;
-    ModalDriver driver([&](TVQtDialog* pDialog) {
-        if (pDialog->objectName() != pszObjectName)
-            return false;
-        bRan = true;
-        step(pDialog);
-        return true;
-    });
-    ModalFailSafe failSafe;
-    const int nResult = open();
-    EXPECT_TRUE(bRan) << pszObjectName;
-    EXPECT_FALSE(failSafe.Fired()) << pszObjectName;
-    return nResult;
+    return DriveModalDialog(pszObjectName, open, step);
 }
 
 // Settings of their own for the scope, holding the given int settings (none

@@ -176,7 +176,8 @@ void EditMidiFileSettings(CMidiPart* pPart, CMidiTrack* pTrack, CWnd* pParent)
             pMeasure->SetKeySignature(pManager, dlg.GetKeySignature(), dlg.GetMode());
         else
             pBar->ChangeKeySignature(pManager, dlg.GetKeySignature(), dlg.GetMode());
-        pBar->SetTempo(pManager, CMidiTempo::Convert(dlg.GetTempo()));
+        if (dlg.GetTempo() > 0)
+            pBar->SetTempo(pManager, CMidiTempo::Convert(dlg.GetTempo()));
     }
     // A division of 0 would make every bar and grid 0 ticks long.
     if (dlg.GetDivision() > 0)

@@ -18,6 +18,7 @@
 #include "Mac/MacMFC/WinApi/CursorFunctions.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Qt2MfcEventFilter.h"
+#include "MIDI/MidiConsoleLink.h"
 #include "MIDI/PlayHint.h"
 #include "Resources/ResourceIds.h"
 #include "Resources/StringTable.h"
@@ -28,6 +29,7 @@
 #include "Score/Pagging/PaintContext.h"
 #include "Score/Pagging/ScoreClipboard.h"
 #include "Score/Pagging/ScoreContext.h"
+#include "Score/ScoreDocument.h"
 #include "Score/View/ScanViewWindow.h"
 #include "Score/Score.h"
 #include "Score/ScorePage.h"
@@ -674,8 +676,12 @@ void CTonvia4View::OnUpdate(CView*, LPARAM lHint, CObject* pHint)
         const CSize sizeScore = m_pContext->GetScoreExtent();
         const int nWidth = sizeScore.cx;
         const int nHeight = sizeScore.cy;
-        if (IsScorePane())
+        if (IsScorePane()) {
             WriteStatusTexts();
+            // The measure count may have changed.
+            if (auto* pScoreDocument = dynamic_cast<CScoreDocument*>(GetDocument()))
+                FollowPlayRange(pScoreDocument, false);
+        }
         UpdateRulers();
         Invalidate(FALSE);
         // A quarter of the window more lets the end of the score scroll

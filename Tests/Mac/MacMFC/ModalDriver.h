@@ -70,6 +70,38 @@ private:
     bool m_bFired = false;
 };
 
+// The widget of that class and object name on the shown form; fails the
+// test when it is missing.
+template <typename Widget>
+Widget* FormWidget(QWidget* pForm, const char* pszName)
+{
+    auto* pWidget = pForm->findChild<Widget*>(pszName);
+    EXPECT_NE(pWidget, nullptr) << pszName;
+    return pWidget;
+}
+
+// Calls the opener while the framework dialog of that object name runs:
+// the step works on its shown form and ends it. Expects the step to have
+// run and no fail-safe to have ended the dialog; answers the opener's
+// result.
+inline int DriveModalDialog(const char* pszObjectName, const std::function<int()>& open,
+                            const std::function<void(tv::TVQtDialog*)>& step)
+{
+    bool bRan = false;
+    ModalDriver driver([&](tv::TVQtDialog* pDialog) {
+        if (pDialog->objectName() != pszObjectName)
+            return false;
+        bRan = true;
+        step(pDialog);
+        return true;
+    });
+    ModalFailSafe failSafe;
+    const int nResult = open();
+    EXPECT_TRUE(bRan) << pszObjectName;
+    EXPECT_FALSE(failSafe.Fired()) << pszObjectName;
+    return nResult;
+}
+
 // Runs the dialog modally; the step works on its shown form, the framework
 // dialog whose object name is the one given, and ends the dialog itself.
 // Expects the step to have run and no fail-safe to have ended the dialog.

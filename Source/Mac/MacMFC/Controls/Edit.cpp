@@ -2,6 +2,7 @@
 
 #include "Mac/MacMFC/SignalBlocker.h"
 #include "Mac/MacMFC/WinApi/ControlID.h"
+#include "Mac/MacMFC/WinApi/NotImplemented.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 
 #include <QLineEdit>
@@ -68,6 +69,11 @@ void CEdit::SetSel(int nStartChar, int nEndChar, BOOL)
     const int nEnd = nEndChar < 0 || nEndChar > nLength ? nLength : nEndChar;
     const int nStart = std::min(std::max(nStartChar, 0), nEnd);
     pEdit->setSelection(nStart, nEnd - nStart);
+}
+
+void CEdit::EmptyUndoBuffer()
+{
+    TV_NOT_IMPLEMENTED_WARN("Line edit undo");
 }
 
 } // namespace tv

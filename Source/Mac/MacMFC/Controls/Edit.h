@@ -28,6 +28,9 @@ public:
     // selects all, a start of -1 removes the selection and an end of -1
     // runs to the end of the text. Silent; nothing without a live window.
     void SetSel(int nStartChar, int nEndChar, BOOL bNoScroll = FALSE);
+    // Has no port: the line edit keeps its undo history. Reports the call
+    // as not implemented and leaves the edit alone.
+    void EmptyUndoBuffer();
 };
 
 // The Qt alignment of the edit and static styles' low four bits; 0 for
