@@ -3,11 +3,13 @@
 // through the program's own new-score settings and note entry, then saved,
 // and timed as the program opens, lays out, draws, saves and closes them,
 // and as the view repaints one screen of a score already laid out.
-// Each benchmark reports its steps as counters, the median of its runs;
-// at the end a table gives every step per size and its growth exponent between 50 and 200 pages
-// (1 is linear, 2 quadratic). Each score is made and saved by a child run
-// of the program, so that the timed steps do not allocate from a heap that
-// held and freed the score once.
+// Each size runs in 7 rounds taken in random order with the other sizes
+// (the command line's --benchmark_repetitions and
+// --benchmark_enable_random_interleaving change that); at the end a table
+// gives every step per size, the median of all its runs, and its growth
+// exponent between 50 and 200 pages (1 is linear, 2 quadratic). Each score
+// is made and saved by a child run of the program, so that the timed steps
+// do not allocate from a heap that held and freed the score once.
 // A second table times the Standard MIDI File of the scores of 10 to 200
 // pages: writing the MIDI model that opening the score builds, and reading
 // that file into a document of its own, with the same growth exponent; the
@@ -271,6 +273,13 @@ std::map<int, std::map<int, ScalingRow>>& ScalingResults()
     return results;
 }
 
+// Every run of each kind and size over all repetitions.
+std::map<int, std::map<int, bench::CRunMedians<ScalingRow>>>& ScalingRuns()
+{
+    static std::map<int, std::map<int, bench::CRunMedians<ScalingRow>>> runs;
+    return runs;
+}
+
 void BM_ScoreScaling(benchmark::State& state, ScalingKind kind, int nPages)
 {
     const ScalingInput& input = ScalingInputFor(kind, nPages);
@@ -281,7 +290,7 @@ void BM_ScoreScaling(benchmark::State& state, ScalingKind kind, int nPages)
     ScalingRow row;
     row.nPages = input.nPages;
     row.nNotes = input.nNotes;
-    bench::CRunMedians<ScalingRow> runs;
+    bench::CRunMedians<ScalingRow>& runs = ScalingRuns()[static_cast<int>(kind)][nPages];
     int nRuns = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -405,6 +414,12 @@ std::map<int, std::map<int, MidiFileRow>>& MidiFileResults()
     return results;
 }
 
+std::map<int, std::map<int, bench::CRunMedians<MidiFileRow>>>& MidiFileRuns()
+{
+    static std::map<int, std::map<int, bench::CRunMedians<MidiFileRow>>> runs;
+    return runs;
+}
+
 // The score's MIDI model written as a format-1 file as played, and that
 // file read into a MIDI-only document, as opening a ".mid" file reads it.
 void BM_MidiFileScaling(benchmark::State& state, ScalingKind kind, int nPages)
@@ -422,7 +437,7 @@ void BM_MidiFileScaling(benchmark::State& state, ScalingKind kind, int nPages)
     const CString strPath((ScalingFolder().toStdString() + "/scaling.mid").c_str());
     MidiFileRow row;
     row.nPages = input.nPages;
-    bench::CRunMedians<MidiFileRow> runs;
+    bench::CRunMedians<MidiFileRow>& runs = MidiFileRuns()[static_cast<int>(kind)][nPages];
     int nRuns = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
@@ -525,7 +540,7 @@ void RegisterScoreScalingBenchmarks()
             const std::string name = std::string("BM_ScoreScaling/") + pszKind + "/" + std::to_string(nPages);
             benchmark::RegisterBenchmark(name.c_str(), BM_ScoreScaling, kind, nPages)
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(5);
+                ->Iterations(1);
         }
         for (int nPages : SCALING_MIDI_FILE_PAGE_COUNTS) {
             const char* pszKind = kind == ScalingKind::piano ? "piano" : "staves20";
@@ -533,7 +548,7 @@ void RegisterScoreScalingBenchmarks()
             // Reads of well under a second: more runs steady their median.
             benchmark::RegisterBenchmark(name.c_str(), BM_MidiFileScaling, kind, nPages)
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(7);
+                ->Iterations(3);
         }
     }
 }
@@ -557,7 +572,17 @@ int main(int argc, char** argv)
         std::printf("%d %d %ld\n", input.nPages, input.nBars, input.nNotes);
         return input.path.empty() ? 1 : 0;
     }
-    benchmark::Initialize(&argc, argv);
+    // Unless the command line says otherwise, every size runs in rounds
+    // taken in random order with the other sizes, so that a change of the
+    // machine's load during the run reaches small and large scores alike.
+    std::vector<char*> arguments{argv[0]};
+    char szRepetitions[] = "--benchmark_repetitions=7";
+    char szInterleaving[] = "--benchmark_enable_random_interleaving=true";
+    char szAggregates[] = "--benchmark_report_aggregates_only=true";
+    arguments.insert(arguments.end(), {szRepetitions, szInterleaving, szAggregates});
+    arguments.insert(arguments.end(), argv + 1, argv + argc);
+    int nArguments = static_cast<int>(arguments.size());
+    benchmark::Initialize(&nArguments, arguments.data());
     tv::RegisterScoreScalingBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
