@@ -3,7 +3,7 @@
 // through the program's own new-score settings and note entry, then saved,
 // and timed as the program opens, lays out, draws, saves and closes them,
 // and as the view repaints one screen of a score already laid out.
-// Each size runs in 7 rounds taken in random order with the other sizes
+// Each size runs in 9 rounds taken in random order with the other sizes
 // (the command line's --benchmark_repetitions and
 // --benchmark_enable_random_interleaving change that); at the end a table
 // gives every step per size, the median of all its runs, and its growth
@@ -576,7 +576,7 @@ int main(int argc, char** argv)
     // taken in random order with the other sizes, so that a change of the
     // machine's load during the run reaches small and large scores alike.
     std::vector<char*> arguments{argv[0]};
-    char szRepetitions[] = "--benchmark_repetitions=7";
+    char szRepetitions[] = "--benchmark_repetitions=9";
     char szInterleaving[] = "--benchmark_enable_random_interleaving=true";
     char szAggregates[] = "--benchmark_report_aggregates_only=true";
     arguments.insert(arguments.end(), {szRepetitions, szInterleaving, szAggregates});
