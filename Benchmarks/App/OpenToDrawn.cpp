@@ -5,7 +5,7 @@
 // FluidR3_GM (148 MB) into /dev/null. Each run is a fresh child process of
 // this program that starts playback as the program's start-up does, then
 // opens the score at once, while the SoundFont still loads; each kind
-// keeps the least of its runs (--runs=N, 10 by default). Reported per kind:
+// reports the median of its runs (--runs=N, 10 by default). Reported per kind:
 //   start_ms  the start-up of playback, which opens the enabled slots;
 //   drawn_ms  the open to the view drawn;
 //   drawn_cpu_ms  the processor time of all threads over that span, which
@@ -16,6 +16,7 @@
 // At the end a line gives the difference of the two drawn_ms.
 
 #include "../ApplicationRun.h"
+#include "../RunMedians.h"
 #include "App/AppTestSupport.h"
 #include "MIDI/MidiPlayback.h"
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
@@ -49,6 +50,11 @@ constexpr const char* OPEN_CHILD_SWITCH = "--open-to-drawn-child";
 std::string g_score = TV_TEST_DATA "/zuz/score_v586.zuz";
 int g_nRuns = 10;
 std::map<bool, double> g_drawnMs;
+
+// The times of one child run, in milliseconds.
+struct OpenRow {
+    double dStart = 0, dDrawn = 0, dBuilt = 0, dReady = 0, dDrawnCpu = 0;
+};
 
 double MsSince(Clock::time_point start)
 {
@@ -107,12 +113,7 @@ void BM_OpenToDrawn(benchmark::State& state, bool bSoundFont)
     const std::string command = "'" + std::filesystem::read_symlink("/proc/self/exe").string() + "' "
                                 + OPEN_CHILD_SWITCH + " " + (bSoundFont ? "1" : "0") + " '--score=" + g_score
                                 + "' 2>/dev/null";
-    double dStart = 0;
-    double dDrawn = 0;
-    double dBuilt = 0;
-    double dReady = 0;
-    double dDrawnCpu = 0;
-    int nRuns = 0;
+    bench::CRunMedians<OpenRow> runs;
     for (auto _ : state) {
         for (int i = 0; i < g_nRuns; ++i) {
             FILE* pChild = popen(command.c_str(), "r");
@@ -130,20 +131,21 @@ void BM_OpenToDrawn(benchmark::State& state, bool bSoundFont)
                 state.SkipWithError("a run did not open the score as asked");
                 return;
             }
-            dStart = nRuns == 0 ? dChildStart : std::min(dStart, dChildStart);
-            dDrawn = nRuns == 0 ? dChildDrawn : std::min(dDrawn, dChildDrawn);
-            dBuilt = nRuns == 0 ? dChildBuilt : std::min(dBuilt, dChildBuilt);
-            dReady = nRuns == 0 ? dChildReady : std::min(dReady, dChildReady);
-            dDrawnCpu = nRuns == 0 ? dChildDrawnCpu : std::min(dDrawnCpu, dChildDrawnCpu);
-            ++nRuns;
+            runs.Add(&OpenRow::dStart, dChildStart);
+            runs.Add(&OpenRow::dDrawn, dChildDrawn);
+            runs.Add(&OpenRow::dBuilt, dChildBuilt);
+            runs.Add(&OpenRow::dReady, dChildReady);
+            runs.Add(&OpenRow::dDrawnCpu, dChildDrawnCpu);
         }
     }
-    state.counters["start_ms"] = dStart;
-    state.counters["drawn_ms"] = dDrawn;
-    state.counters["built_ms"] = dBuilt;
-    state.counters["ready_ms"] = dReady;
-    state.counters["drawn_cpu_ms"] = dDrawnCpu;
-    g_drawnMs[bSoundFont] = dDrawn;
+    OpenRow row;
+    runs.WriteTo(row);
+    state.counters["start_ms"] = row.dStart;
+    state.counters["drawn_ms"] = row.dDrawn;
+    state.counters["built_ms"] = row.dBuilt;
+    state.counters["ready_ms"] = row.dReady;
+    state.counters["drawn_cpu_ms"] = row.dDrawnCpu;
+    g_drawnMs[bSoundFont] = row.dDrawn;
 }
 
 } // namespace

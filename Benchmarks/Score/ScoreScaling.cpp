@@ -3,17 +3,20 @@
 // through the program's own new-score settings and note entry, then saved,
 // and timed as the program opens, lays out, draws, saves and closes them,
 // and as the view repaints one screen of a score already laid out.
-// Each benchmark reports its steps as counters, the least of its runs;
-// at the end a table gives every step per size and its growth exponent between 50 and 200 pages
-// (1 is linear, 2 quadratic). Each score is made and saved by a child run
-// of the program, so that the timed steps do not allocate from a heap that
-// held and freed the score once.
+// Each size runs in 9 rounds taken in random order with the other sizes
+// (the command line's --benchmark_repetitions and
+// --benchmark_enable_random_interleaving change that); at the end a table
+// gives every step per size, the median of all its runs, and its growth
+// exponent between 50 and 200 pages (1 is linear, 2 quadratic). Each score
+// is made and saved by a child run of the program, so that the timed steps
+// do not allocate from a heap that held and freed the score once.
 // A second table times the Standard MIDI File of the scores of 10 to 200
 // pages: writing the MIDI model that opening the score builds, and reading
 // that file into a document of its own, with the same growth exponent; the
 // read also by its processor time and its page faults.
 
 #include "../PeakMemory.h"
+#include "../RunMedians.h"
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
 #include "MIDI/Midi.h"
@@ -270,11 +273,11 @@ std::map<int, std::map<int, ScalingRow>>& ScalingResults()
     return results;
 }
 
-// Each step keeps its least time over the runs: on a shared machine the
-// other processes only ever add to a run.
-void KeepLeast(double& dKept, double dValue, int nEarlierRuns)
+// Every run of each kind and size over all repetitions.
+std::map<int, std::map<int, bench::CRunMedians<ScalingRow>>>& ScalingRuns()
 {
-    dKept = nEarlierRuns == 0 ? dValue : std::min(dKept, dValue);
+    static std::map<int, std::map<int, bench::CRunMedians<ScalingRow>>> runs;
+    return runs;
 }
 
 void BM_ScoreScaling(benchmark::State& state, ScalingKind kind, int nPages)
@@ -287,6 +290,7 @@ void BM_ScoreScaling(benchmark::State& state, ScalingKind kind, int nPages)
     ScalingRow row;
     row.nPages = input.nPages;
     row.nNotes = input.nNotes;
+    bench::CRunMedians<ScalingRow>& runs = ScalingRuns()[static_cast<int>(kind)][nPages];
     int nRuns = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -305,18 +309,18 @@ void BM_ScoreScaling(benchmark::State& state, ScalingKind kind, int nPages)
             state.SkipWithError("the saved score does not load");
             return;
         }
-        KeepLeast(row.dLoad, MillisecondsSince(start), nRuns);
+        runs.Add(&ScalingRow::dLoad, MillisecondsSince(start));
 
         start = std::chrono::steady_clock::now();
         auto pMidi = std::make_unique<CMidi>();
         pMidi->SyncWithScore(pScore.get());
-        KeepLeast(row.dMidi, MillisecondsSince(start), nRuns);
+        runs.Add(&ScalingRow::dMidi, MillisecondsSince(start));
 
         start = std::chrono::steady_clock::now();
         CScoreContext context(pScore.get(), nullptr, nullptr);
         context.SetZoom(SCALING_ZOOM);
         context.SyncWithScore();
-        KeepLeast(row.dLayout, MillisecondsSince(start), nRuns);
+        runs.Add(&ScalingRow::dLayout, MillisecondsSince(start));
 
         // The first, middle and last page, each as the view paints it.
         const int nLaidOut = context.GetPartPageCount();
@@ -333,7 +337,7 @@ void BM_ScoreScaling(benchmark::State& state, ScalingKind kind, int nPages)
             CDC dc{nullptr, pPainter, nullptr};
             context.DrawForEditing(&dc, CRect(origin.x, origin.y, origin.x + image.width(), origin.y + image.height()));
         }
-        KeepLeast(row.dPaint, MillisecondsSince(start) / 3.0, nRuns);
+        runs.Add(&ScalingRow::dPaint, MillisecondsSince(start) / 3.0);
 
         // One screen of the view from the middle page's corner, repainted
         // after the page paint above built its rows: what a scroll costs.
@@ -347,24 +351,25 @@ void BM_ScoreScaling(benchmark::State& state, ScalingKind kind, int nPages)
             context.DrawForEditing(&dc, CRect(corner.x, corner.y, corner.x + SCALING_SCREEN_WIDTH,
                                               corner.y + SCALING_SCREEN_HEIGHT));
         }
-        KeepLeast(row.dScreen, MillisecondsSince(start), nRuns);
-        KeepLeast(row.dPeakMB, static_cast<double>(bench::StatusKilobytes("VmHWM") - nResidentBefore) / 1024.0, nRuns);
+        runs.Add(&ScalingRow::dScreen, MillisecondsSince(start));
+        runs.Add(&ScalingRow::dPeakMB, static_cast<double>(bench::StatusKilobytes("VmHWM") - nResidentBefore) / 1024.0);
 
         start = std::chrono::steady_clock::now();
         if (!SaveScalingScore(*pScore, ScalingFolder().toStdString() + "/saved.zuz")) {
             state.SkipWithError("the score does not save");
             return;
         }
-        KeepLeast(row.dSave, MillisecondsSince(start), nRuns);
+        runs.Add(&ScalingRow::dSave, MillisecondsSince(start));
 
         start = std::chrono::steady_clock::now();
         pMidi.reset();
         pScore.reset();
-        KeepLeast(row.dClose, MillisecondsSince(start), nRuns);
+        runs.Add(&ScalingRow::dClose, MillisecondsSince(start));
         ++nRuns;
     }
     if (nRuns == 0)
         return;
+    runs.WriteTo(row);
     state.counters["pages"] = row.nPages;
     state.counters["load_ms"] = row.dLoad;
     state.counters["midi_ms"] = row.dMidi;
@@ -409,6 +414,12 @@ std::map<int, std::map<int, MidiFileRow>>& MidiFileResults()
     return results;
 }
 
+std::map<int, std::map<int, bench::CRunMedians<MidiFileRow>>>& MidiFileRuns()
+{
+    static std::map<int, std::map<int, bench::CRunMedians<MidiFileRow>>> runs;
+    return runs;
+}
+
 // The score's MIDI model written as a format-1 file as played, and that
 // file read into a MIDI-only document, as opening a ".mid" file reads it.
 void BM_MidiFileScaling(benchmark::State& state, ScalingKind kind, int nPages)
@@ -426,6 +437,7 @@ void BM_MidiFileScaling(benchmark::State& state, ScalingKind kind, int nPages)
     const CString strPath((ScalingFolder().toStdString() + "/scaling.mid").c_str());
     MidiFileRow row;
     row.nPages = input.nPages;
+    bench::CRunMedians<MidiFileRow>& runs = MidiFileRuns()[static_cast<int>(kind)][nPages];
     int nRuns = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
@@ -434,7 +446,7 @@ void BM_MidiFileScaling(benchmark::State& state, ScalingKind kind, int nPages)
             state.SkipWithError("the MIDI file was not written");
             return;
         }
-        KeepLeast(row.dWrite, MillisecondsSince(start), nRuns);
+        runs.Add(&MidiFileRow::dWrite, MillisecondsSince(start));
         row.nBytes = writer.GetBuffer().GetLength();
 
         auto pRead = std::make_unique<midi_test::MidiOnlyDocument>();
@@ -446,14 +458,15 @@ void BM_MidiFileScaling(benchmark::State& state, ScalingKind kind, int nPages)
             state.SkipWithError("the written MIDI file does not read");
             return;
         }
-        KeepLeast(row.dRead, MillisecondsSince(start), nRuns);
-        KeepLeast(row.dReadCpu, ThreadCpuMilliseconds() - dCpuStart, nRuns);
-        KeepLeast(row.dReadFaults, static_cast<double>(MinorPageFaults() - nFaults), nRuns);
+        runs.Add(&MidiFileRow::dRead, MillisecondsSince(start));
+        runs.Add(&MidiFileRow::dReadCpu, ThreadCpuMilliseconds() - dCpuStart);
+        runs.Add(&MidiFileRow::dReadFaults, static_cast<double>(MinorPageFaults() - nFaults));
         row.nBars = pRead->midi.GetPartCount() > 0 ? pRead->midi.GetPart(0)->GetBarCount() : 0;
         ++nRuns;
     }
     if (nRuns == 0)
         return;
+    runs.WriteTo(row);
     state.counters["pages"] = row.nPages;
     state.counters["file_KB"] = static_cast<double>(row.nBytes) / 1024.0;
     state.counters["write_ms"] = row.dWrite;
@@ -527,15 +540,15 @@ void RegisterScoreScalingBenchmarks()
             const std::string name = std::string("BM_ScoreScaling/") + pszKind + "/" + std::to_string(nPages);
             benchmark::RegisterBenchmark(name.c_str(), BM_ScoreScaling, kind, nPages)
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(3);
+                ->Iterations(1);
         }
         for (int nPages : SCALING_MIDI_FILE_PAGE_COUNTS) {
             const char* pszKind = kind == ScalingKind::piano ? "piano" : "staves20";
             const std::string name = std::string("BM_MidiFileScaling/") + pszKind + "/" + std::to_string(nPages);
-            // Reads of well under a second: more runs steady their least.
+            // Reads of well under a second: more runs steady their median.
             benchmark::RegisterBenchmark(name.c_str(), BM_MidiFileScaling, kind, nPages)
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(7);
+                ->Iterations(3);
         }
     }
 }
@@ -559,7 +572,17 @@ int main(int argc, char** argv)
         std::printf("%d %d %ld\n", input.nPages, input.nBars, input.nNotes);
         return input.path.empty() ? 1 : 0;
     }
-    benchmark::Initialize(&argc, argv);
+    // Unless the command line says otherwise, every size runs in rounds
+    // taken in random order with the other sizes, so that a change of the
+    // machine's load during the run reaches small and large scores alike.
+    std::vector<char*> arguments{argv[0]};
+    char szRepetitions[] = "--benchmark_repetitions=9";
+    char szInterleaving[] = "--benchmark_enable_random_interleaving=true";
+    char szAggregates[] = "--benchmark_report_aggregates_only=true";
+    arguments.insert(arguments.end(), {szRepetitions, szInterleaving, szAggregates});
+    arguments.insert(arguments.end(), argv + 1, argv + argc);
+    int nArguments = static_cast<int>(arguments.size());
+    benchmark::Initialize(&nArguments, arguments.data());
     tv::RegisterScoreScalingBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

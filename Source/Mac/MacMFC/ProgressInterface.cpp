@@ -37,6 +37,8 @@ bool CProgressInterface::RunTask()
     m_bModalTask = true;
     if (!m_thread.Start())
         return false;
+    if (WaitUntilDone(TASK_GRACE_MS))
+        return m_bResult;
     DoModal();
     // The dialog ends at the done flag, unless its event loop was told to
     // quit: the task is then asked to stop, and its result read only once

@@ -175,11 +175,22 @@ void CProgressDlg::NotifyTaskEnded()
     // may go on that thread, so nothing is posted.
     if (!m_bModalTask)
         return;
+    {
+        // The waiter tests the flag under the lock: it cannot miss the rise.
+        const std::lock_guard lock(m_doneMutex);
+    }
+    m_doneRaised.notify_all();
     PostTask([pSelf = m_pSelf] {
         CProgressDlg* pDlg = pSelf->load();
         if (pDlg != nullptr && pDlg->m_hWnd != nullptr && pDlg->m_bDone)
             pDlg->OnTimer(TIMER_ID);
     });
+}
+
+bool CProgressDlg::WaitUntilDone(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_doneMutex);
+    return m_doneRaised.wait_for(lock, timeout, [this] { return m_bDone.load(); });
 }
 
 CString CProgressDlg::GetStatusText() const
@@ -234,6 +245,8 @@ int CMultithreadProgressDlg::Run()
     m_bModalTask = true;
     if (!m_pThread->Start())
         return 0;
+    if (WaitUntilDone(TASK_GRACE_MS))
+        return m_nResult;
     DoModal();
     if (!m_bDone) {
         CancelAll();

@@ -5,7 +5,8 @@
 // the work and never end on their own decision: they read at each 500 ms
 // tick what the task side writes, and end at the first tick after the
 // worker raised the done flag; a dialog run over its worker is also told
-// when the task ends, and ends then without waiting for the tick.
+// when the task ends, and ends then without waiting for the tick. A task
+// that ends within TASK_GRACE_MS of its start never gets its dialog.
 
 #include "Mac/MacMFC/Controls/Button.h"
 #include "Mac/MacMFC/Controls/ProgressCtrl.h"
@@ -13,6 +14,8 @@
 #include "Mac/MacMFC/String.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -28,6 +31,9 @@ class CProgressDlg : public CDialog {
 public:
     static constexpr UINT IDD = 309;
     static constexpr UINT_PTR TIMER_ID = 17;
+    // Building and showing the dialog costs tens of milliseconds: a task
+    // that ends sooner runs while the GUI thread waits for it.
+    static constexpr std::chrono::milliseconds TASK_GRACE_MS{100};
 
     // Starts the clock.
     explicit CProgressDlg(CWnd* pParent = nullptr);
@@ -50,6 +56,9 @@ public:
     // modally over the task takes a tick on the GUI thread at once, which
     // ends it; the dialog may be gone by then, and the tick is dropped.
     void NotifyTaskEnded();
+    // Waits on the calling thread until the done flag rises, at most the
+    // time given; whether it rose.
+    bool WaitUntilDone(std::chrono::milliseconds timeout);
 
     // The status line; any thread.
     CString GetStatusText() const;
@@ -69,6 +78,8 @@ public:
 private:
     mutable std::mutex m_statusMutex;
     CString m_strStatus;
+    std::mutex m_doneMutex;
+    std::condition_variable m_doneRaised;
     // This dialog while it lives; a tick posted by NotifyTaskEnded finds
     // null once it has gone.
     std::shared_ptr<std::atomic<CProgressDlg*>> m_pSelf;

@@ -7,7 +7,9 @@
 #include "../ModalDriver.h"
 #include "../../../TestWait.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
@@ -301,6 +303,71 @@ TEST(MultithreadProgress, TheDialogEndsWithItsTaskNotAtTheNextTick)
     // The tick would come up to 500 ms after the task's end.
     EXPECT_LT(clock.first.elapsed() - clock.second, 300);
     EXPECT_FALSE(failSafe.Fired());
+}
+
+// Counts the "Please wait" forms shown while it lives.
+class ProgressFormShowCounter : public QObject {
+public:
+    ProgressFormShowCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ProgressFormShowCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int Count() const { return m_nShown; }
+
+protected:
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Show && pObject->objectName() == "CProgressDlg")
+            ++m_nShown;
+        return false;
+    }
+
+private:
+    int m_nShown = 0;
+};
+
+int SleepingTask(CMultithreadProgressDlg*, void* pUserData)
+{
+    std::this_thread::sleep_for(*static_cast<std::chrono::milliseconds*>(pUserData));
+    return 5;
+}
+
+// Building and showing the form would cost more than a short task: the
+// task runs on its worker while the caller waits, and only one that
+// outlasts the grace gets the form. Both runners, with their results.
+TEST(ProgressRunGrace, OnlyATaskThatOutlastsTheGraceShowsTheForm)
+{
+    struct Case {
+        std::chrono::milliseconds taskTime;
+        int nForms;
+    };
+    const Case cases[] = {{0ms, 0}, {CProgressDlg::TASK_GRACE_MS / 4, 0}, {CProgressDlg::TASK_GRACE_MS * 3, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.taskTime.count());
+        ModalFailSafe failSafe;
+        {
+            ProgressFormShowCounter forms;
+            std::thread::id taskThread;
+            CProgressInterface progress([&](CProgressInterface*) {
+                taskThread = std::this_thread::get_id();
+                std::this_thread::sleep_for(c.taskTime);
+                return false;
+            });
+            EXPECT_FALSE(progress.RunTask());
+            EXPECT_TRUE(progress.m_bDone);
+            EXPECT_NE(taskThread, std::this_thread::get_id());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(forms.Count(), c.nForms);
+        }
+        {
+            ProgressFormShowCounter forms;
+            std::chrono::milliseconds taskTime = c.taskTime;
+            CMultithreadProgressDlg dlg(1, 1, &SleepingTask, &taskTime);
+            EXPECT_EQ(dlg.Run(), 5);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(forms.Count(), c.nForms);
+        }
+        EXPECT_EQ(ActiveModalDialog(), nullptr);
+        EXPECT_FALSE(failSafe.Fired());
+    }
 }
 
 int ThrowingTask(CMultithreadProgressDlg*, void*)
