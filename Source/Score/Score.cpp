@@ -1246,6 +1246,9 @@ BOOL CScore::LoadZuz(CScoreDocument* pDocument, CZuzReader& reader, BOOL bMeasur
     CString strStatus;
     strStatus.Format(strFormat.GetString(), strPath.Mid(nSlash + 1).GetString());
     progress.SetStatusText(strStatus.GetString());
+    // Most scores load in a few milliseconds: a dialog would only flash and
+    // delay the first paint.
+    progress.ShowOnlyAfterGrace();
     if (!progress.RunTask()) {
         const ZuzReadFailure& failure = reader.GetFailure();
         ReportCorruptedZuzFile(reader, failure.IsSet() ? failure.Describe() : std::string("reading did not finish"));

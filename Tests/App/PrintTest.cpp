@@ -20,6 +20,7 @@
 #include "Score/View/Tonvia4View.h"
 #include "MIDI/Timer/MidiEngine.h"
 #include "Tonvia4Doc.h"
+#include "TonviaMultiDocTemplate.h"
 #include "UI/DialogDocumentPageSetup.h"
 #include "UI/MainFrame.h"
 #include "UI/PageLayoutsFile.h"
@@ -343,7 +344,7 @@ TEST_F(PrintTest, ThePdfNameIsTheDocumentsWithItsExtension)
 TEST_F(PrintTest, SaveAsPdfIsDisabledWhileTheScorePlays)
 {
     ASSERT_TRUE(InitMidiEngine(nullptr));
-    CaptureMidiDevices devices{2};
+    playback_test::CaptureMidiDevices devices{2};
     const playback_test::StillEngineTick still;
     ASSERT_NE(m_pDocument->GetMidi(), nullptr);
     playback_test::RouteAllToCapture(*m_pDocument->GetMidi());

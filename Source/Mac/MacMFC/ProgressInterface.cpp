@@ -37,7 +37,7 @@ bool CProgressInterface::RunTask()
     m_bModalTask = true;
     if (!m_thread.Start())
         return false;
-    if (WaitUntilDone(TASK_GRACE_MS))
+    if (m_bGrace && WaitUntilDone(TASK_GRACE_MS))
         return m_bResult;
     DoModal();
     // The dialog ends at the done flag, unless its event loop was told to

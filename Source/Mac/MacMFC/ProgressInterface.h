@@ -31,8 +31,9 @@ public:
     // Waits for the worker first.
     ~CProgressInterface() override;
 
-    // Runs the task and returns its result: on a worker thread, under the
-    // modal dialog once the task outlasts TASK_GRACE_MS, or at once on the calling thread while
+    // Runs the task and returns its result: on a worker thread under the
+    // modal dialog (once the task outlasts TASK_GRACE_MS where the run was
+    // asked to wait for the grace), or at once on the calling thread while
     // s_bNoProgressDialog is set or when the caller is not the GUI thread
     // (no dialog can run there). Called once per object.
     bool RunTask();

@@ -245,7 +245,7 @@ int CMultithreadProgressDlg::Run()
     m_bModalTask = true;
     if (!m_pThread->Start())
         return 0;
-    if (WaitUntilDone(TASK_GRACE_MS))
+    if (m_bGrace && WaitUntilDone(TASK_GRACE_MS))
         return m_nResult;
     DoModal();
     if (!m_bDone) {

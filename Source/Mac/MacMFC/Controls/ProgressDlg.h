@@ -5,8 +5,9 @@
 // the work and never end on their own decision: they read at each 500 ms
 // tick what the task side writes, and end at the first tick after the
 // worker raised the done flag; a dialog run over its worker is also told
-// when the task ends, and ends then without waiting for the tick. A task
-// that ends within TASK_GRACE_MS of its start never gets its dialog.
+// when the task ends, and ends then without waiting for the tick. A run
+// asked to wait for a grace first gives a task that ends within
+// TASK_GRACE_MS of its start no dialog at all.
 
 #include "Mac/MacMFC/Controls/Button.h"
 #include "Mac/MacMFC/Controls/ProgressCtrl.h"
@@ -59,6 +60,9 @@ public:
     // Waits on the calling thread until the done flag rises, at most the
     // time given; whether it rose.
     bool WaitUntilDone(std::chrono::milliseconds timeout);
+    // The run shows its dialog only once the task outlasts TASK_GRACE_MS:
+    // for tasks that are mostly short, where the dialog would only flash.
+    void ShowOnlyAfterGrace() { m_bGrace = true; }
 
     // The status line; any thread.
     CString GetStatusText() const;
@@ -70,6 +74,7 @@ public:
     std::atomic<DWORD> m_dwStartTime;     // tick count of the clock's start, in ms
     std::atomic<bool> m_bCancel{false};   // Cancel was pressed; never cleared
     std::atomic<bool> m_bModalTask{false};   // runs modally while its worker works
+    bool m_bGrace = false;                   // no dialog for a task within the grace
     CString m_strElapsed;                 // "hh:mm:ss"; GUI thread only
     CString m_strRemaining;               // empty until the position passes 0.01
     CString m_strTotal;                   // as the remaining time

@@ -332,7 +332,8 @@ int SleepingTask(CMultithreadProgressDlg*, void* pUserData)
 
 // Building and showing the form would cost more than a short task: the
 // task runs on its worker while the caller waits, and only one that
-// outlasts the grace gets the form. Both runners, with their results.
+// outlasts the grace gets the form, where the run asks for the grace. Both
+// runners, with their results.
 TEST(ProgressRunGrace, OnlyATaskThatOutlastsTheGraceShowsTheForm)
 {
     struct Case {
@@ -351,6 +352,7 @@ TEST(ProgressRunGrace, OnlyATaskThatOutlastsTheGraceShowsTheForm)
                 std::this_thread::sleep_for(c.taskTime);
                 return false;
             });
+            progress.ShowOnlyAfterGrace();
             EXPECT_FALSE(progress.RunTask());
             EXPECT_TRUE(progress.m_bDone);
             EXPECT_NE(taskThread, std::this_thread::get_id());
@@ -361,6 +363,7 @@ TEST(ProgressRunGrace, OnlyATaskThatOutlastsTheGraceShowsTheForm)
             ProgressFormShowCounter forms;
             std::chrono::milliseconds taskTime = c.taskTime;
             CMultithreadProgressDlg dlg(1, 1, &SleepingTask, &taskTime);
+            dlg.ShowOnlyAfterGrace();
             EXPECT_EQ(dlg.Run(), 5);
             QCoreApplication::processEvents();
             EXPECT_EQ(forms.Count(), c.nForms);
@@ -368,6 +371,14 @@ TEST(ProgressRunGrace, OnlyATaskThatOutlastsTheGraceShowsTheForm)
         EXPECT_EQ(ActiveModalDialog(), nullptr);
         EXPECT_FALSE(failSafe.Fired());
     }
+    // A run not asked to wait shows its form however short the task.
+    ModalFailSafe failSafe;
+    ProgressFormShowCounter forms;
+    CProgressInterface progress([](CProgressInterface*) { return true; });
+    EXPECT_TRUE(progress.RunTask());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(forms.Count(), 1);
+    EXPECT_FALSE(failSafe.Fired());
 }
 
 int ThrowingTask(CMultithreadProgressDlg*, void*)
