@@ -903,12 +903,7 @@ bool CTonvia4Doc::WriteAutosaveFile(const CString& strPath)
 
 void CTonvia4Doc::SetFrameTitleSuffix(CView* pView, const CString& strText)
 {
-    if (pView == nullptr || strText.IsEmpty())
-        return;
-    if (auto* pFrame = dynamic_cast<CChildFrame*>(pView->GetParentFrame())) {
-        pFrame->SetTitleSuffix(" : " + strText);
-        pFrame->OnUpdateFrameTitle(TRUE);
-    }
+    CChildFrame::SetViewTitleSuffix(pView, strText);
 }
 
 void CTonvia4Doc::OnTimer(UINT_PTR nIDEvent)
