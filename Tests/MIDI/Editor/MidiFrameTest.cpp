@@ -179,15 +179,26 @@ protected:
         return pFrame;
     }
 
+    // A document that outlives the frames opened on it.
+    template <class Document>
+    Document& NewDocument()
+    {
+        auto pDocument = std::make_unique<Document>();
+        Document& document = *pDocument;
+        m_documents.push_back(std::move(pDocument));
+        return document;
+    }
+
     MainFrame main;
 
 private:
+    std::vector<std::unique_ptr<CDocument>> m_documents;
     std::vector<QPointer<QWidget>> m_frames;
 };
 
 TEST_F(MidiFrameWindowTest, ASplitPaneShowsWhatTheUpperPaneShowsAndGoesWithDeleteRow)
 {
-    midieditortest::TwoPartDocument doc;
+    auto& doc = NewDocument<midieditortest::TwoPartDocument>();
     auto* pFrame = Open<CMidiLaneTestFrame>(doc);
     ASSERT_NE(pFrame, nullptr);
     pFrame->m_hWnd->resize(800, 600);
@@ -234,7 +245,7 @@ TEST_F(MidiFrameWindowTest, ASplitPaneShowsWhatTheUpperPaneShowsAndGoesWithDelet
 
 TEST_F(MidiFrameWindowTest, ResizingASplitFrameKeepsTheRatioOfThePanes)
 {
-    midieditortest::TwoPartDocument doc;
+    auto& doc = NewDocument<midieditortest::TwoPartDocument>();
     auto* pFrame = Open<CMidiLaneTestFrame>(doc);
     ASSERT_NE(pFrame, nullptr);
     pFrame->m_hWnd->resize(800, 500);
@@ -273,7 +284,7 @@ TEST(MidiSplitterHeights, TheRowsShareTheHeightInTheirRatioAboveTheirMinimums)
 
 TEST_F(MidiFrameWindowTest, RemovingTheOnlyPartClosesTheFrameOnceAfterTheUpdate)
 {
-    midieditortest::LaneDocument doc;
+    auto& doc = NewDocument<midieditortest::LaneDocument>();
     auto* pFrame = Open<CMidiLaneTestFrame>(doc);
     ASSERT_NE(pFrame, nullptr);
     ASSERT_EQ(pFrame->GetSplitter().GetRowCount(), 2);
@@ -291,7 +302,7 @@ TEST_F(MidiFrameWindowTest, RemovingTheOnlyPartClosesTheFrameOnceAfterTheUpdate)
 
 TEST_F(MidiFrameWindowTest, RemovingAnotherPartLeavesTheFrameOnTheNextPart)
 {
-    midieditortest::TwoPartDocument doc;
+    auto& doc = NewDocument<midieditortest::TwoPartDocument>();
     auto* pFrame = Open<CMidiLaneTestFrame>(doc);
     ASSERT_NE(pFrame, nullptr);
     auto* pUpper = dynamic_cast<CMidiLaneTestView*>(pFrame->GetSplitter().GetPane(0, 0));
@@ -305,7 +316,7 @@ TEST_F(MidiFrameWindowTest, RemovingAnotherPartLeavesTheFrameOnTheNextPart)
 
 TEST_F(MidiFrameWindowTest, TheKaraokeFrameIsAThirdOfTheMdiAreaHigh)
 {
-    midieditortest::LaneDocument doc;
+    auto& doc = NewDocument<midieditortest::LaneDocument>();
     auto* pFrame = Open<CMidiKaraokeFrame>(doc);
     ASSERT_NE(pFrame, nullptr);
     RECT rectArea{};
