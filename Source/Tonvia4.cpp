@@ -27,6 +27,7 @@
 #include "Mac/MacMFC/WinApi/WinUser.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "MIDI/Editor/MidiFrame.h"
+#include "MIDI/Editor/MidiPianoRoll.h"
 #include "MIDI/Editor/MidiView.h"
 #include "MIDI/MidiClipboard.h"
 #include "Score/Pagging/ScoreClipboard.h"
@@ -290,15 +291,17 @@ void CTonvia4App::CreateDocTemplates()
 {
     // The order is the manager's: it decides ties between templates and
     // gives each its bit in the template masks.
-    // The MIDI views are still to come: their templates claim their files
-    // and make frames without views.
+    // The piano roll is the only MIDI view so far: the other templates
+    // claim their files and make frames without views.
     m_pScoreTemplate = new CTonviaMultiDocTemplate(IDR_SCORE, RUNTIME_CLASS(CTonvia4Doc), RUNTIME_CLASS(CScoreFrame),
                                                    RUNTIME_CLASS(CTonvia4View));
     AddDocTemplate(m_pScoreTemplate);
     for (const int nKind : {MIDI_VIEW_OVERVIEW, MIDI_VIEW_PIANO_ROLL, MIDI_VIEW_EVENT_LIST}) {
         CRuntimeClass* pFrameClass =
             nKind == MIDI_VIEW_PIANO_ROLL ? RUNTIME_CLASS(CMidiFrame) : RUNTIME_CLASS(CMidiBaseFrame);
-        m_midiViewTemplates[nKind] = new CMultiExtDocTemplate(IDR_MIDI, RUNTIME_CLASS(CTonvia4Doc), pFrameClass, nullptr);
+        CRuntimeClass* pViewClass = nKind == MIDI_VIEW_PIANO_ROLL ? RUNTIME_CLASS(CMidiPianoRoll) : nullptr;
+        m_midiViewTemplates[nKind] =
+            new CMultiExtDocTemplate(IDR_MIDI, RUNTIME_CLASS(CTonvia4Doc), pFrameClass, pViewClass);
         AddDocTemplate(m_midiViewTemplates[nKind]);
     }
     m_midiViewTemplates[MIDI_VIEW_KARAOKE] =

@@ -11,6 +11,7 @@
 #include "Mac/MacMFC/ProcessEnvironment.h"
 #include "Mac/MacMFC/StartupRegistration.h"
 #include "MIDI/Editor/MidiScrView.h"
+#include "MIDI/Editor/MidiPianoRoll.h"
 #include "MIDI/Editor/MidiViewBase.h"
 #include "MIDI/NativeSounds/AudioFileWriter.h"
 #include "Recognition/ImageToolkit/TiffFile.h"
@@ -101,6 +102,7 @@ int main(int argc, char* argv[])
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterMidiScrView, &tv::CMidiScrView::RegisterCommands);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterMidiViewBase, &tv::CMidiViewBase::RegisterCommands);
+    tv::TVQtActionManager::SetRegistration(tv::kRegisterMidiPianoRoll, &tv::CMidiPianoRoll::RegisterCommands);
     tv::InstallStatusBarWidgetMakers();
     tv::RegisterSettingsPages(tv::CLanguageManager::GetSupportedLanguageNames());
     qputenv("UNICODEMAP_JP", "open-19970715-ms");

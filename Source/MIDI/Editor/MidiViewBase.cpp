@@ -255,7 +255,7 @@ void CMidiViewBase::SetScaleX(double dScale)
 double CMidiViewBase::SetScaleY(double dScale)
 {
     const double dOld = m_dScaleY;
-    const double dNew = std::clamp(dScale, MIN_SCALE_Y, MAX_SCALE_Y);
+    const double dNew = std::clamp(dScale, m_dMinScaleY, MAX_SCALE_Y);
     if (dNew != m_dScaleY)
         m_bScaleYChanged = true;
     m_dScaleY = dNew;

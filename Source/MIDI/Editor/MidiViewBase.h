@@ -213,6 +213,8 @@ protected:
 
     double m_dScaleX = DEFAULT_SCALE_X;
     double m_dScaleY = DEFAULT_SCALE_Y;
+    // The least vertical scale, which a derived view may lower.
+    double m_dMinScaleY = MIN_SCALE_Y;
     int m_nPartLength = 0;
     std::vector<std::vector<std::unique_ptr<CMidiMeasureRect>>> m_rows;
     // The bar of each rectangle index (the same in every row).

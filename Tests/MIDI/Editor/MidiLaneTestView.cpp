@@ -1,7 +1,5 @@
 #include "MidiLaneTestView.h"
 
-#include "../../Score/View/ViewTestSupport.h"
-#include "Mac/MacMFC/WinApi/WinUser.h"
 #include "MIDI/Editor/MidiRect.h"
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
@@ -31,24 +29,4 @@ void CMidiLaneTestView::FillMeasureRect(CMidiMeasureRect* pRect, CMidiMeasure* p
     }
 }
 
-namespace midieditortest {
-
-LaneViewPane::LaneViewPane(CDocument& document, CMidiTrack* pTrack)
-    : pView(new CMidiLaneTestView), m_document(document)
-{
-    parent.Attach(pSplitter.get());
-    pView->m_pTrack = pTrack;
-    document.AddView(pView);
-    pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 500), &parent, 0xE900, nullptr);
-    viewtest::SizeClientArea(*pView, 600, 500);
-    pView->OnInitialUpdate();
-}
-
-LaneViewPane::~LaneViewPane()
-{
-    m_document.RemoveView(pView);
-    delete pView;
-}
-
-} // namespace midieditortest
 } // namespace tv

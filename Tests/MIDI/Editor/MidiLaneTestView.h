@@ -4,12 +4,14 @@
 // 96 of the row), and the document it tests on: one part of 4/4 bars at
 // division 120 whose first bar is repeated twice.
 
+#include "../../Score/View/ViewTestSupport.h"
 #include "MidiEditorTestSupport.h"
 #include "MIDI/Editor/MidiViewBase.h"
 
 #include <QSplitter>
 
 #include <memory>
+#include <type_traits>
 
 namespace tv {
 
@@ -53,25 +55,41 @@ public:
     CMidiInstrument* instrument = nullptr;
 };
 
-// A lane view of the document made as a pane, so that it has scroll bars
-// of its own, with a client area of 600 x 500 pixels; it has had its first
-// update.
-class LaneViewPane {
+// A view of the document made as a pane, so that it has scroll bars of its
+// own, with a client area of 600 x 500 pixels while both bars show; it has
+// had its first update. A lane view is pointed at the track first.
+template <class View>
+class MidiViewPane {
 public:
-    explicit LaneViewPane(CDocument& document, CMidiTrack* pTrack = nullptr);
-    ~LaneViewPane();
-    LaneViewPane(const LaneViewPane&) = delete;
-    LaneViewPane& operator=(const LaneViewPane&) = delete;
+    explicit MidiViewPane(CDocument& document, CMidiTrack* pTrack = nullptr) : pView(new View), m_document(document)
+    {
+        parent.Attach(pSplitter.get());
+        if constexpr (std::is_same_v<View, CMidiLaneTestView>)
+            pView->m_pTrack = pTrack;
+        document.AddView(pView);
+        pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 500), &parent, 0xE900, nullptr);
+        viewtest::SizeClientArea(*pView, 600, 500);
+        pView->OnInitialUpdate();
+    }
+    ~MidiViewPane()
+    {
+        m_document.RemoveView(pView);
+        delete pView;
+    }
+    MidiViewPane(const MidiViewPane&) = delete;
+    MidiViewPane& operator=(const MidiViewPane&) = delete;
 
-    CMidiLaneTestView* operator->() const { return pView; }
+    View* operator->() const { return pView; }
 
     std::unique_ptr<QSplitter> pSplitter = std::make_unique<QSplitter>();
     CWnd parent;
-    CMidiLaneTestView* pView;
+    View* pView;
 
 private:
     CDocument& m_document;
 };
+
+using LaneViewPane = MidiViewPane<CMidiLaneTestView>;
 
 } // namespace midieditortest
 } // namespace tv
