@@ -19,6 +19,7 @@
 #include "MIDI/MidiSystem.h"
 #include "MIDI/MidiTrack.h"
 #include "Resources/ResourceIds.h"
+#include "Score/ScoreDocument.h"
 #include "UI/ChildFrame.h"
 
 #include <algorithm>
@@ -66,6 +67,13 @@ CMidiPianoRoll::~CMidiPianoRoll()
     m_programStrip.clear();
 }
 
+void CMidiPianoRoll::OnDestroy()
+{
+    if (IsRecordTarget())
+        GetMidiDocument()->SetRecordTrackViews(nullptr, nullptr);
+    CMidiViewBase::OnDestroy();
+}
+
 void CMidiPianoRoll::RegisterCommands(TVQtActionManager& manager)
 {
     // The page commands' ids step through the tracks here.
@@ -75,6 +83,34 @@ void CMidiPianoRoll::RegisterCommands(TVQtActionManager& manager)
     manager.RegisterCommand<CMidiPianoRoll>(
         kTargetView, static_cast<int>(ID_PREVIOUS_PAGE), [](CMidiPianoRoll* pView) { pView->OnPrevTrack(); },
         [](CMidiPianoRoll* pView, CCmdUI* pCmdUI) { pView->OnUpdatePrevTrack(pCmdUI); });
+    manager.RegisterCommand<CMidiPianoRoll>(
+        kTargetView, static_cast<int>(ID_RECORD), [](CMidiPianoRoll* pView) { pView->OnRecordTrack(); },
+        [](CMidiPianoRoll* pView, CCmdUI* pCmdUI) { pView->OnUpdateRecordTrack(pCmdUI); });
+}
+
+bool CMidiPianoRoll::IsRecordTarget() const
+{
+    const CScoreDocument* pDocument = GetMidiDocument();
+    const CMidiPerTrackView* pSelf = this;
+    return pDocument != nullptr
+           && (pDocument->GetRecordTrackView(0) == pSelf || pDocument->GetRecordTrackView(1) == pSelf);
+}
+
+void CMidiPianoRoll::OnRecordTrack()
+{
+    CScoreDocument* pDocument = GetMidiDocument();
+    if (pDocument == nullptr)
+        return;
+    if (IsRecordTarget())
+        pDocument->SetRecordTrackViews(nullptr, nullptr);
+    else
+        pDocument->SetRecordTrackViews(this, nullptr);
+}
+
+void CMidiPianoRoll::OnUpdateRecordTrack(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(FALSE);
+    pCmdUI->SetCheck(m_pTrack != nullptr && IsRecordTarget() ? 1 : 0);
 }
 
 CRect CMidiPianoRoll::NoteRect(int nKey, int nVelocity, int nOffset, int nDuration)

@@ -71,14 +71,37 @@ public:
     virtual void OnPrevTrack();
     virtual void OnUpdateNextTrack(CCmdUI* pCmdUI);
     virtual void OnUpdatePrevTrack(CCmdUI* pCmdUI);
+    // Makes the view the document's recording target, or no longer.
+    virtual void OnRecordTrack();
+    // Never enabled; checked while the view is the recording target.
+    virtual void OnUpdateRecordTrack(CCmdUI* pCmdUI);
+    bool IsRecordTarget() const;
 
     const std::vector<std::unique_ptr<CMidiMeasureRect>>& GetProgramStrip() const { return m_programStrip; }
 
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    // The document's recording target lets go of the view.
+    void OnDestroy() override;
     void OnInitialUpdate() override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     // A horizontal wheel scrolls twenty lines a notch.
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+
+    // Editing with the mouse: the left button drags a note's edges (start,
+    // duration, velocity) or body (pitch and time) or a program change,
+    // each drag one undo step; the right button draws a new note; a press
+    // on the keyboard sounds the key under the mouse.
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnRButtonDown(UINT nFlags, CPoint point) override;
+    void OnRButtonUp(UINT nFlags, CPoint point) override;
+    // The cursor stays as it is while a drag runs.
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
+    // The key of the row at the window y; not clamped.
+    int KeyFromY(int y) const;
+    bool IsDraggingEvent() const { return m_drag.nOperation != 0; }
+    bool IsPreviewing() const { return m_bPreview; }
 
 private:
     // The items of one laid-out bar: its notes into the lane's rectangle,
@@ -92,7 +115,44 @@ private:
     // That track shown and laid out.
     void ShowAdjacentTrack(Direction direction);
 
+    // Whether the mouse may edit the shown track now.
+    bool CanEditWithMouse() const;
+    void PreviewKeyAt(CPoint point);
+    bool StartEventDrag(CPoint point);
+    void FollowVelocity(CPoint point);
+    void FollowTime(CPoint point, CSize sizeScroll);
+    // Answers false when the drag ended because the note left the layout.
+    bool FollowPitch(CPoint point);
+    void FollowNewNote(CPoint point, CSize sizeScroll);
+    void CommitEventDrag();
+    void InsertDrawnNote();
+    // The dragged note again after a change that may have made it anew.
+    CMidiNote* FindDraggedNote() const;
+    // The model rectangle of the note's pieces together; empty without an
+    // item in this view.
+    CRect NoteUnits(CMidiNote* pNote) const;
+    void ClearDrag();
+    void UpdateDocumentViews(LPARAM lHint);
+
+    struct Drag {
+        CMidiTrackEvent* pEvent = nullptr;   // not owned
+        CMidiNote* pNote = nullptr;          // not owned
+        UINT nOperation = 0;
+        int nZone = 0;
+        int nStart = 0;
+        int nCurrent = 0;
+        int nFixed = 0;
+        int nKey = 0;
+        int nPieceTick = 0;                  // the note's start, to find it again
+        CPoint ptGrab;
+        CPoint ptReference;
+        bool bFirstMove = false;
+    };
+
     CMidiTrack* m_pTrack = nullptr;   // not owned
+    Drag m_drag;
+    bool m_bPreview = false;
+    int m_nPreviewKey = -1;
     std::vector<std::unique_ptr<CMidiMeasureRect>> m_programStrip;
 };
 
