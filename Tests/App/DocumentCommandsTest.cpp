@@ -1,6 +1,8 @@
 #include "AppTestSupport.h"
 
+#include "MIDI/Editor/MidiPianoRoll.h"
 #include "MIDI/Midi.h"
+#include "MIDI/MidiTrack.h"
 #include "MIDI/MidiConsoleLink.h"
 #include "MIDI/MidiPlayController.h"
 #include "Mac/MacMFC/ActionManager.h"
@@ -153,6 +155,37 @@ TEST_F(DocumentCommands, CommandsAreEnabledAsTheirModelAndWindowsAllow)
     DocCommandState state;
     empty.UpdateIfMidi(&state);
     EXPECT_FALSE(state.bEnabled);
+}
+
+// The Piano Roll button opens a window on the first track after the
+// leading one; that view takes recording until its window goes.
+TEST_F(DocumentCommands, ThePianoRollButtonOpensTheFirstTrackAndItsViewLetsGoOfRecordingWhenClosed)
+{
+    ASSERT_NE(m_pDocument, nullptr);
+    UpdateActions();
+    ASSERT_TRUE(Action(ID_OPEN_PIANO_ROLL)->isEnabled());
+    Action(ID_OPEN_PIANO_ROLL)->trigger();
+    QCoreApplication::processEvents();
+    CMidiPianoRoll* pRoll = nullptr;
+    POSITION pos = m_pDocument->GetFirstViewPosition();
+    while (pos != nullptr && pRoll == nullptr)
+        pRoll = dynamic_cast<CMidiPianoRoll*>(m_pDocument->GetNextView(pos));
+    ASSERT_NE(pRoll, nullptr);
+    CMidiTrack* pTrack = pRoll->GetTrack();
+    ASSERT_NE(pTrack, nullptr);
+    EXPECT_FALSE(pTrack->IsFirstTrack());
+    EXPECT_EQ(pTrack, m_pDocument->GetMidi()->GetNextTrack(m_pDocument->GetMidi()->GetFirstTrack()));
+
+    EXPECT_FALSE(m_pDocument->HasPerTrackMidiView());
+    pRoll->OnRecordTrack();
+    EXPECT_TRUE(m_pDocument->HasPerTrackMidiView());
+    DocCommandState state;
+    pRoll->OnUpdateRecordTrack(&state);
+    EXPECT_FALSE(state.bEnabled);
+    EXPECT_EQ(state.nChecked, 1);
+    pRoll->GetParentFrame()->DestroyWindow();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_pDocument->HasPerTrackMidiView());
 }
 
 // "Default Tempo...": the dialog opens on the score's tempo; OK sets the
