@@ -24,6 +24,29 @@ namespace {
 
 using EditPianoRollPane = midieditortest::MidiViewPane<CMidiPianoRoll>;
 
+// A note-on (0x90, velocity above 0) or note-off (0x80) word the engine got.
+struct PianoSentNote {
+    int nStatus;
+    int nKey;
+    int nVelocity;
+    int nChannel;
+};
+
+std::vector<PianoSentNote> SentPianoNotes(const midi_test::MidiEngineRecorder& recorder)
+{
+    std::vector<PianoSentNote> notes;
+    for (const std::string& message : recorder.messages) {
+        const unsigned long dwWord = std::stoul(message.substr(0, 8), nullptr, 16);
+        int nStatus = static_cast<int>(dwWord & 0xF0);
+        const int nVelocity = static_cast<int>((dwWord >> 16) & 0xFF);
+        if (nStatus == 0x90 && nVelocity == 0)
+            nStatus = 0x80;
+        if (nStatus == 0x90 || nStatus == 0x80)
+            notes.push_back({nStatus, static_cast<int>((dwWord >> 8) & 0xFF), nVelocity, static_cast<int>(dwWord & 0x0F)});
+    }
+    return notes;
+}
+
 // The fixture's note at tick 960 (key 64, 60 ticks, velocity 100) shown at
 // 0.25 pixels a tick and 0.1 pixels a row unit, keys 70 down in view.
 class MidiPianoRollEditTest : public testing::Test {
@@ -163,10 +186,9 @@ TEST_F(MidiPianoRollEditTest, ABodyDragAcrossThreeKeysSoundsEachKeyOnceAndIsOneS
     ASSERT_NE(pNote, nullptr) << "moved on by 120 ticks";
     EXPECT_EQ(pNote->GetKey(), 67);
     std::vector<int> sounded;
-    for (const std::string& message : recorder.messages) {
-        const unsigned long dwWord = std::stoul(message.substr(0, 8), nullptr, 16);
-        if ((dwWord & 0xF0) == 0x90 && ((dwWord >> 16) & 0xFF) != 0)
-            sounded.push_back(static_cast<int>((dwWord >> 8) & 0xFF));
+    for (const PianoSentNote& note : SentPianoNotes(recorder)) {
+        if (note.nStatus == 0x90)
+            sounded.push_back(note.nKey);
     }
     EXPECT_EQ(sounded, (std::vector<int>{65, 66, 67}));
     ExpectOneStep(0, strBefore, IDS_MOVE_NOTE_PITCH_TIME);
@@ -212,16 +234,12 @@ TEST_F(MidiPianoRollEditTest, TheKeyboardSoundsTheKeyUnderTheMouseOnceWhileHeld)
     pane->OnLButtonUp(0, CPoint(CMidiPianoRoll::HEADER_WIDTH - 5, At(0, 61, 40).y));
     EXPECT_FALSE(pane->IsPreviewing());
     std::vector<std::pair<int, int>> notes;   // key, status
-    for (const std::string& message : recorder.messages) {
-        const unsigned long dwWord = std::stoul(message.substr(0, 8), nullptr, 16);
-        const int nStatus = static_cast<int>(dwWord & 0xF0);
-        if (nStatus == 0x90 || nStatus == 0x80) {
-            notes.emplace_back(static_cast<int>((dwWord >> 8) & 0xFF), nStatus);
-            if (nStatus == 0x90) {
-                EXPECT_EQ(static_cast<int>((dwWord >> 16) & 0xFF), PREVIEW_VELOCITY);
-            }
-            EXPECT_EQ(static_cast<int>(dwWord & 0x0F), doc.instrument->GetChannel()) << message;
+    for (const PianoSentNote& note : SentPianoNotes(recorder)) {
+        notes.emplace_back(note.nKey, note.nStatus);
+        if (note.nStatus == 0x90) {
+            EXPECT_EQ(note.nVelocity, PREVIEW_VELOCITY);
         }
+        EXPECT_EQ(note.nChannel, doc.instrument->GetChannel());
     }
     EXPECT_EQ(notes, (std::vector<std::pair<int, int>>{{60, 0x90}, {60, 0x80}, {62, 0x90}, {62, 0x80}}));
 }
