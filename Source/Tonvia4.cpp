@@ -291,15 +291,18 @@ void CTonvia4App::CreateDocTemplates()
 {
     // The order is the manager's: it decides ties between templates and
     // gives each its bit in the template masks.
-    // The piano roll is the only MIDI view so far: the other templates
-    // claim their files and make frames without views.
+    // The piano roll is the only MIDI view so far: it also stands in for
+    // the overview, which opens MIDI files, so that an opened file shows
+    // its notes and its window has a document to command; the event list
+    // makes a frame without a view.
     m_pScoreTemplate = new CTonviaMultiDocTemplate(IDR_SCORE, RUNTIME_CLASS(CTonvia4Doc), RUNTIME_CLASS(CScoreFrame),
                                                    RUNTIME_CLASS(CTonvia4View));
     AddDocTemplate(m_pScoreTemplate);
     for (const int nKind : {MIDI_VIEW_OVERVIEW, MIDI_VIEW_PIANO_ROLL, MIDI_VIEW_EVENT_LIST}) {
         CRuntimeClass* pFrameClass =
             nKind == MIDI_VIEW_PIANO_ROLL ? RUNTIME_CLASS(CMidiFrame) : RUNTIME_CLASS(CMidiBaseFrame);
-        CRuntimeClass* pViewClass = nKind == MIDI_VIEW_PIANO_ROLL ? RUNTIME_CLASS(CMidiPianoRoll) : nullptr;
+        CRuntimeClass* pViewClass =
+            nKind == MIDI_VIEW_EVENT_LIST ? nullptr : RUNTIME_CLASS(CMidiPianoRoll);
         m_midiViewTemplates[nKind] =
             new CMultiExtDocTemplate(IDR_MIDI, RUNTIME_CLASS(CTonvia4Doc), pFrameClass, pViewClass);
         AddDocTemplate(m_midiViewTemplates[nKind]);

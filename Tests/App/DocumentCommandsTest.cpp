@@ -188,6 +188,26 @@ TEST_F(DocumentCommands, ThePianoRollButtonOpensTheFirstTrackAndItsViewLetsGoOfR
     EXPECT_FALSE(m_pDocument->HasPerTrackMidiView());
 }
 
+// A MIDI file opens in a window that shows its notes, so that the window
+// has a document for the Playback page to command.
+TEST(DocumentMidiWindow, AnOpenedMidiFileShowsItsOnlyTrackInAPianoRoll)
+{
+    apptest::MainWindow();
+    apptest::CloseAllDocuments();
+    auto* pDocument = dynamic_cast<CTonvia4Doc*>(
+        apptest::PreparedApp().OpenDocumentFile(TestDataPath("midi/format0.mid").toUtf8().constData()));
+    ASSERT_NE(pDocument, nullptr);
+    QCoreApplication::processEvents();
+    CMidiPianoRoll* pRoll = nullptr;
+    POSITION pos = pDocument->GetFirstViewPosition();
+    while (pos != nullptr && pRoll == nullptr)
+        pRoll = dynamic_cast<CMidiPianoRoll*>(pDocument->GetNextView(pos));
+    ASSERT_NE(pRoll, nullptr);
+    EXPECT_EQ(pRoll->GetTrack(), pDocument->GetMidi()->GetFirstTrack()) << "format 0: its only track";
+    EXPECT_GT(pRoll->GetTrack()->GetMeasureCount(), 0);
+    apptest::CloseAllDocuments();
+}
+
 // "Default Tempo...": the dialog opens on the score's tempo; OK sets the
 // new one as one undo step, Cancel changes nothing.
 TEST_F(DocumentCommands, DefaultTempoIsSetAsOneUndoStepOnOk)
