@@ -157,6 +157,17 @@ TEST_F(DocumentCommands, CommandsAreEnabledAsTheirModelAndWindowsAllow)
     EXPECT_FALSE(state.bEnabled);
 }
 
+// The document's first piano roll; null without one.
+CMidiPianoRoll* FindDocumentPianoRoll(const CDocument& document)
+{
+    POSITION pos = document.GetFirstViewPosition();
+    while (pos != nullptr) {
+        if (auto* pRoll = dynamic_cast<CMidiPianoRoll*>(document.GetNextView(pos)))
+            return pRoll;
+    }
+    return nullptr;
+}
+
 // The Piano Roll button opens a window on the first track after the
 // leading one; that view takes recording until its window goes.
 TEST_F(DocumentCommands, ThePianoRollButtonOpensTheFirstTrackAndItsViewLetsGoOfRecordingWhenClosed)
@@ -166,10 +177,7 @@ TEST_F(DocumentCommands, ThePianoRollButtonOpensTheFirstTrackAndItsViewLetsGoOfR
     ASSERT_TRUE(Action(ID_OPEN_PIANO_ROLL)->isEnabled());
     Action(ID_OPEN_PIANO_ROLL)->trigger();
     QCoreApplication::processEvents();
-    CMidiPianoRoll* pRoll = nullptr;
-    POSITION pos = m_pDocument->GetFirstViewPosition();
-    while (pos != nullptr && pRoll == nullptr)
-        pRoll = dynamic_cast<CMidiPianoRoll*>(m_pDocument->GetNextView(pos));
+    CMidiPianoRoll* pRoll = FindDocumentPianoRoll(*m_pDocument);
     ASSERT_NE(pRoll, nullptr);
     CMidiTrack* pTrack = pRoll->GetTrack();
     ASSERT_NE(pTrack, nullptr);
@@ -198,10 +206,7 @@ TEST(DocumentMidiWindow, AnOpenedMidiFileShowsItsOnlyTrackInAPianoRoll)
         apptest::PreparedApp().OpenDocumentFile(TestDataPath("midi/format0.mid").toUtf8().constData()));
     ASSERT_NE(pDocument, nullptr);
     QCoreApplication::processEvents();
-    CMidiPianoRoll* pRoll = nullptr;
-    POSITION pos = pDocument->GetFirstViewPosition();
-    while (pos != nullptr && pRoll == nullptr)
-        pRoll = dynamic_cast<CMidiPianoRoll*>(pDocument->GetNextView(pos));
+    CMidiPianoRoll* pRoll = FindDocumentPianoRoll(*pDocument);
     ASSERT_NE(pRoll, nullptr);
     EXPECT_EQ(pRoll->GetTrack(), pDocument->GetMidi()->GetFirstTrack()) << "format 0: its only track";
     EXPECT_GT(pRoll->GetTrack()->GetMeasureCount(), 0);
