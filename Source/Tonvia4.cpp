@@ -28,6 +28,7 @@
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "MIDI/Editor/MidiFrame.h"
 #include "MIDI/Editor/MidiPlayRangeDialog.h"
+#include "MIDI/Editor/MidiPianoRoll.h"
 #include "MIDI/Editor/MidiView.h"
 #include "MIDI/MidiClipboard.h"
 #include "Score/Pagging/ScoreClipboard.h"
@@ -302,15 +303,20 @@ void CTonvia4App::CreateDocTemplates()
 {
     // The order is the manager's: it decides ties between templates and
     // gives each its bit in the template masks.
-    // The MIDI views are still to come: their templates claim their files
-    // and make frames without views.
+    // The piano roll is the only MIDI view so far: it also stands in for
+    // the overview, which opens MIDI files, so that an opened file shows
+    // its notes and its window has a document to command; the event list
+    // makes a frame without a view.
     m_pScoreTemplate = new CTonviaMultiDocTemplate(IDR_SCORE, RUNTIME_CLASS(CTonvia4Doc), RUNTIME_CLASS(CScoreFrame),
                                                    RUNTIME_CLASS(CTonvia4View));
     AddDocTemplate(m_pScoreTemplate);
     for (const int nKind : {MIDI_VIEW_OVERVIEW, MIDI_VIEW_PIANO_ROLL, MIDI_VIEW_EVENT_LIST}) {
         CRuntimeClass* pFrameClass =
             nKind == MIDI_VIEW_PIANO_ROLL ? RUNTIME_CLASS(CMidiFrame) : RUNTIME_CLASS(CMidiBaseFrame);
-        m_midiViewTemplates[nKind] = new CMultiExtDocTemplate(IDR_MIDI, RUNTIME_CLASS(CTonvia4Doc), pFrameClass, nullptr);
+        CRuntimeClass* pViewClass =
+            nKind == MIDI_VIEW_EVENT_LIST ? nullptr : RUNTIME_CLASS(CMidiPianoRoll);
+        m_midiViewTemplates[nKind] =
+            new CMultiExtDocTemplate(IDR_MIDI, RUNTIME_CLASS(CTonvia4Doc), pFrameClass, pViewClass);
         AddDocTemplate(m_midiViewTemplates[nKind]);
     }
     m_midiViewTemplates[MIDI_VIEW_KARAOKE] =

@@ -4,8 +4,10 @@
 #include "ImageEditor/ImageAssociateNotFoundDlg.h"
 #include "IO/ZuzWriter.h"
 #include "IO/MusicXML_Export/MusicXmlWriter.h"
+#include "MIDI/Editor/MidiFrame.h"
 #include "MIDI/Editor/MidiPlayRangeDialog.h"
 #include "MIDI/Editor/MidiView.h"
+#include "MIDI/Editor/MidiViewBase.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiHint.h"
 #include "MIDI/MidiFileReader.h"
@@ -24,6 +26,7 @@
 #include "Mac/MacMFC/Logging/Logging.h"
 #include "Mac/MacMFC/Paths.h"
 #include "Mac/MacMFC/ProgressInterface.h"
+#include "Mac/MacMFC/Document/MultiExtDocTemplate.h"
 #include "Mac/MacMFC/FrameWnd.h"
 #include "Mac/MacMFC/RecentFileList.h"
 #include "Mac/MacMFC/View.h"
@@ -323,7 +326,7 @@ void CTonvia4Doc::TakeRecoveredOrigin(const CAutosave::Origin& origin)
     m_autosave.SaveNow();
 }
 
-BOOL CTonvia4Doc::CreateMidiDocument(bool /*bRecordView*/)
+BOOL CTonvia4Doc::CreateMidiDocument(bool bRecordView)
 {
     if (!m_pMidi) {
         m_pMidi = std::make_unique<CMidi>();
@@ -332,6 +335,11 @@ BOOL CTonvia4Doc::CreateMidiDocument(bool /*bRecordView*/)
         CMidiPart* pPart = m_pMidi->AddPart(0);
         pPart->AppendTrack(std::make_unique<CMidiTrack>(m_pMidi->NextObjectId(), FALSE));
         pPart->AppendBar(TRUE);
+        CMidiTrack* pTrack = pPart->GetTrack(1);
+        if (bRecordView && pTrack != nullptr) {
+            auto* pView = dynamic_cast<CMidiPerTrackView*>(OpenMidiView(MIDI_VIEW_PIANO_ROLL, pPart, pTrack));
+            SetRecordTrackViews(pView, nullptr);
+        }
     }
     if (CTonvia4App* pApp = CTonvia4App::GetTonvia4App())
         pApp->ClearFlag(APP_FLAG_NEW_MIDI | APP_FLAG_MIDI_RECORD_VIEW);
@@ -908,12 +916,7 @@ bool CTonvia4Doc::WriteAutosaveFile(const CString& strPath)
 
 void CTonvia4Doc::SetFrameTitleSuffix(CView* pView, const CString& strText)
 {
-    if (pView == nullptr || strText.IsEmpty())
-        return;
-    if (auto* pFrame = dynamic_cast<CChildFrame*>(pView->GetParentFrame())) {
-        pFrame->SetTitleSuffix(" : " + strText);
-        pFrame->OnUpdateFrameTitle(TRUE);
-    }
+    CChildFrame::SetViewTitleSuffix(pView, strText);
 }
 
 void CTonvia4Doc::OnTimer(UINT_PTR nIDEvent)
@@ -969,6 +972,53 @@ void CTonvia4Doc::UpdateMidiViews(CView* pSender, int nHint, CMidiHint* pHint)
         if (auto* pMidiView = dynamic_cast<CMidiView*>(pView); pMidiView != nullptr && pView != pSender)
             pMidiView->UpdateView(pSender, nHint, pHint);
     }
+}
+
+CMidiView* CTonvia4Doc::OpenMidiView(int nKind, CMidiPart* pPart, CMidiTrack* pTrack)
+{
+    CTonvia4App* pApp = CTonvia4App::GetTonvia4App();
+    CMultiExtDocTemplate* pTemplate = pApp != nullptr ? pApp->GetMidiViewTemplate(nKind) : nullptr;
+    CFrameWnd* pFrame = pTemplate != nullptr ? pTemplate->CreateNewFrame(this, nullptr) : nullptr;
+    if (pFrame == nullptr)
+        return nullptr;
+    pTemplate->InitialUpdateFrame(pFrame, this, TRUE);
+    auto* pView = dynamic_cast<CMidiView*>(pFrame->GetActiveView());
+    if (pView == nullptr)
+        return nullptr;
+    pView->SetPartAndTrack(pPart, pTrack);
+    // The frame's other pane shows the same track.
+    auto* pMidiFrame = dynamic_cast<CMidiFrame*>(pFrame);
+    if (auto* pLaneView = dynamic_cast<CMidiViewBase*>(pView); pMidiFrame != nullptr && pLaneView != nullptr)
+        pMidiFrame->SyncAll(pLaneView);
+    return pView;
+}
+
+void CTonvia4Doc::OpenPianoRoll()
+{
+    CMidi* pMidi = GetMidi();
+    if (pMidi == nullptr)
+        return;
+    CMidiTrack* pTrack = pMidi->GetFirstTrack();
+    while (pTrack != nullptr && pTrack->IsFirstTrack())
+        pTrack = pMidi->GetNextTrack(pTrack);
+    if (pTrack == nullptr)
+        pTrack = pMidi->GetFirstTrack();
+    OpenMidiView(MIDI_VIEW_PIANO_ROLL, pTrack != nullptr ? pTrack->GetPart() : nullptr, pTrack);
+}
+
+BOOL CTonvia4Doc::HasPerTrackMidiView() const
+{
+    return m_recordTrackViews[0] != nullptr || m_recordTrackViews[1] != nullptr;
+}
+
+CMidiPerTrackView* CTonvia4Doc::GetRecordTrackView(int nIndex) const
+{
+    return nIndex == 0 || nIndex == 1 ? m_recordTrackViews[static_cast<size_t>(nIndex)] : nullptr;
+}
+
+void CTonvia4Doc::SetRecordTrackViews(CMidiPerTrackView* pFirst, CMidiPerTrackView* pSecond)
+{
+    m_recordTrackViews = {pFirst, pSecond};
 }
 
 BOOL CTonvia4Doc::HasOwnScore() const

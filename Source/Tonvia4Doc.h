@@ -16,6 +16,7 @@
 #include "Undo/OperationDocument.h"
 #include "Undo/OperationHistory.h"
 
+#include <array>
 #include <chrono>
 #include <memory>
 
@@ -23,6 +24,10 @@ namespace tv {
 
 class CCmdUI;
 class CMidi;
+class CMidiPart;
+class CMidiPerTrackView;
+class CMidiTrack;
+class CMidiView;
 class CMultiOperation;
 class COperationManager;
 class CPart;
@@ -95,9 +100,14 @@ public:
     // FALSE when the copy cannot be made.
     BOOL InitFromPart(CTonvia4Doc* pSource, CPart* pPart);
     // A MIDI-only document: one part with a track besides its first, and
-    // one bar. The record view is a MIDI editor view, which the program
-    // does not have yet, so bRecordView opens nothing.
+    // one bar; with bRecordView a piano roll on that track opens and takes
+    // recording.
     BOOL CreateMidiDocument(bool bRecordView);
+    // A new window of the MIDI view kind (MIDI_VIEW_PIANO_ROLL ...) on the
+    // part and track; the view, null without a template or a MIDI view.
+    CMidiView* OpenMidiView(int nKind, CMidiPart* pPart, CMidiTrack* pTrack);
+    // The piano roll on the first track that is not a part's leading one.
+    void OpenPianoRoll();
     // A MIDI document whose bars play the application's pending pattern,
     // which the document keeps as its own.
     BOOL CreateDrumPatternDocument();
@@ -260,6 +270,9 @@ public:
     COperationHistory& GetHistory() { return m_history; }
     CAutosave& GetAutosave() { return m_autosave; }
     BOOL HasOwnScore() const override;
+    BOOL HasPerTrackMidiView() const override;
+    CMidiPerTrackView* GetRecordTrackView(int nIndex) const override;
+    void SetRecordTrackViews(CMidiPerTrackView* pFirst, CMidiPerTrackView* pSecond) override;
     BOOL HasOwnMidi() const;
     CView* GetFirstView() const override;
     // This document's export or the application's document building.
@@ -369,6 +382,7 @@ private:
     BYTE m_bReady = 1;
     std::unique_ptr<CScore> m_pScore;
     std::unique_ptr<CMidi> m_pMidi;
+    std::array<CMidiPerTrackView*, 2> m_recordTrackViews{};   // not owned
     COperationHistory m_history;
     CObjectIdCounter m_counter;
     std::unique_ptr<COperationManager> m_pOperationManager;

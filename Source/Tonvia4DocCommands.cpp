@@ -69,12 +69,14 @@ void CTonvia4Doc::RegisterCommands(TVQtActionManager& manager)
     add(ID_DOCUMENT_REWIND, [](CTonvia4Doc* pDoc) { pDoc->Rewind(); }, ifMidi);
     add(ID_PLAY_PAUSE_ALTERNATE, [](CTonvia4Doc* pDoc) { pDoc->PlayPause(); });
     add(ID_PLAY_RANGE, [](CTonvia4Doc* pDoc) { CMidiPlayRangeDialog::Open(pDoc->GetMidi(), AfxGetMainWnd()); }, ifMidi);
-    // The playback console, the MIDI-to-score conversion, the MIDI views
-    // with their chooser and the metronome settings dialog are still to
-    // come.
+    // Until the views chooser comes, the piano roll opens on the first
+    // track that is not a leading one.
+    add(ID_OPEN_PIANO_ROLL, [](CTonvia4Doc* pDoc) { pDoc->OpenPianoRoll(); }, ifMidi);
+    // The playback console, the MIDI-to-score conversion, the other MIDI
+    // views with their chooser and the metronome settings dialog are still
+    // to come.
     for (const UINT nID : {ID_PLAYBACK_CONSOLE, ID_CONVERT_MIDI_TO_SCORE, ID_OPEN_OVERVIEW,
-                           ID_OPEN_KARAOKE_VIEW, ID_OPEN_PIANO_ROLL, ID_OPEN_EVENT_LIST, ID_CHOOSE_MIDI_VIEW,
-                           ID_METRONOME_SETTINGS})
+                           ID_OPEN_KARAOKE_VIEW, ID_OPEN_EVENT_LIST, ID_CHOOSE_MIDI_VIEW, ID_METRONOME_SETTINGS})
         add(nID, nothing, &DisableUnavailableDocumentCommand);
     add(ID_SHOW_SCORE_VIEW, [](CTonvia4Doc* pDoc) { pDoc->ShowScoreView(); });
     add(ID_RECORD, [](CTonvia4Doc* pDoc) { pDoc->ToggleRecord(); }, &DisableUnavailableDocumentCommand);

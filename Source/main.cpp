@@ -11,6 +11,8 @@
 #include "Mac/MacMFC/ProcessEnvironment.h"
 #include "Mac/MacMFC/StartupRegistration.h"
 #include "MIDI/Editor/MidiScrView.h"
+#include "MIDI/Editor/MidiPianoRoll.h"
+#include "MIDI/Editor/MidiViewBase.h"
 #include "MIDI/NativeSounds/AudioFileWriter.h"
 #include "Recognition/ImageToolkit/TiffFile.h"
 #include "Recognition/ImageToolkit/ToolkitPageDecoder.h"
@@ -99,6 +101,8 @@ int main(int argc, char* argv[])
     tv::SetShowFrameStatusBarHook(&tv::ShowFrameStatusBar);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterScrollZoomView, &tv::CScrollZoomView::RegisterCommands);
     tv::TVQtActionManager::SetRegistration(tv::kRegisterMidiScrView, &tv::CMidiScrView::RegisterCommands);
+    tv::TVQtActionManager::SetRegistration(tv::kRegisterMidiViewBase, &tv::CMidiViewBase::RegisterCommands);
+    tv::TVQtActionManager::SetRegistration(tv::kRegisterMidiPianoRoll, &tv::CMidiPianoRoll::RegisterCommands);
     tv::InstallStatusBarWidgetMakers();
     tv::RegisterSettingsPages(tv::CLanguageManager::GetSupportedLanguageNames());
     qputenv("UNICODEMAP_JP", "open-19970715-ms");

@@ -8,6 +8,7 @@ namespace tv {
 
 class CMidi;
 class CMidiHint;
+class CMidiPerTrackView;
 class CObject;
 class CObjectIdCounter;
 class COperationManager;
@@ -40,6 +41,10 @@ public:
     // FALSE for a document opened from a MIDI file.
     virtual BOOL HasOwnScore() const { return TRUE; }
     virtual BOOL HasPerTrackMidiView() const { return FALSE; }
+    // The recording target: two entries naming the per-track MIDI views
+    // that receive recording, null when unset.
+    virtual CMidiPerTrackView* GetRecordTrackView(int /*nIndex*/) const { return nullptr; }
+    virtual void SetRecordTrackViews(CMidiPerTrackView* /*pFirst*/, CMidiPerTrackView* /*pSecond*/) {}
     // Marks the document busy while a long task changes it, or no longer
     // busy; answers whether it was. A document without the state keeps it
     // FALSE.

@@ -1,6 +1,7 @@
 #include "UI/ChildFrame.h"
 
 #include "Mac/MacMFC/Document/Document.h"
+#include "Mac/MacMFC/View.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 
 #include <QWidget>
@@ -9,6 +10,16 @@ namespace tv {
 IMPLEMENT_DYNCREATE(CChildFrame, CMDIChildWnd)
 
 CChildFrame::~CChildFrame() = default;
+
+void CChildFrame::SetViewTitleSuffix(CView* pView, const CString& strText)
+{
+    if (pView == nullptr || strText.IsEmpty())
+        return;
+    if (auto* pFrame = dynamic_cast<CChildFrame*>(pView->GetParentFrame())) {
+        pFrame->SetTitleSuffix(" : " + strText);
+        pFrame->OnUpdateFrameTitle(TRUE);
+    }
+}
 
 BOOL CChildFrame::PreCreateWindow(CREATESTRUCT& cs)
 {

@@ -8,6 +8,8 @@
 
 namespace tv {
 
+class CView;
+
 class CChildFrame : public CMDIChildWnd {
     DECLARE_DYNCREATE(CChildFrame)
 public:
@@ -21,6 +23,9 @@ public:
 
     const CString& GetTitleSuffix() const { return m_strTitleSuffix; }
     void SetTitleSuffix(const CString& strSuffix) { m_strTitleSuffix = strSuffix; }
+    // The view's frame, when it is one of these, shows " : " and the text
+    // after its title; nothing for an empty text.
+    static void SetViewTitleSuffix(CView* pView, const CString& strText);
 
 private:
     CString m_strTitleSuffix;

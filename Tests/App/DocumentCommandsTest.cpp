@@ -1,7 +1,9 @@
 #include "AppTestSupport.h"
 
+#include "MIDI/Editor/MidiPianoRoll.h"
 #include "MIDI/Editor/MidiPlayRangeDialog.h"
 #include "MIDI/Midi.h"
+#include "MIDI/MidiTrack.h"
 #include "MIDI/MidiConsoleLink.h"
 #include "MIDI/MidiPlayController.h"
 #include "Mac/MacMFC/ActionManager.h"
@@ -185,6 +187,62 @@ TEST_F(DocumentCommands, CommandsAreEnabledAsTheirModelAndWindowsAllow)
     DocCommandState state;
     empty.UpdateIfMidi(&state);
     EXPECT_FALSE(state.bEnabled);
+}
+
+// The document's first piano roll; null without one.
+CMidiPianoRoll* FindDocumentPianoRoll(const CDocument& document)
+{
+    POSITION pos = document.GetFirstViewPosition();
+    while (pos != nullptr) {
+        if (auto* pRoll = dynamic_cast<CMidiPianoRoll*>(document.GetNextView(pos)))
+            return pRoll;
+    }
+    return nullptr;
+}
+
+// The Piano Roll button opens a window on the first track after the
+// leading one; that view takes recording until its window goes.
+TEST_F(DocumentCommands, ThePianoRollButtonOpensTheFirstTrackAndItsViewLetsGoOfRecordingWhenClosed)
+{
+    ASSERT_NE(m_pDocument, nullptr);
+    UpdateActions();
+    ASSERT_TRUE(Action(ID_OPEN_PIANO_ROLL)->isEnabled());
+    Action(ID_OPEN_PIANO_ROLL)->trigger();
+    QCoreApplication::processEvents();
+    CMidiPianoRoll* pRoll = FindDocumentPianoRoll(*m_pDocument);
+    ASSERT_NE(pRoll, nullptr);
+    CMidiTrack* pTrack = pRoll->GetTrack();
+    ASSERT_NE(pTrack, nullptr);
+    EXPECT_FALSE(pTrack->IsFirstTrack());
+    EXPECT_EQ(pTrack, m_pDocument->GetMidi()->GetNextTrack(m_pDocument->GetMidi()->GetFirstTrack()));
+
+    EXPECT_FALSE(m_pDocument->HasPerTrackMidiView());
+    pRoll->OnRecordTrack();
+    EXPECT_TRUE(m_pDocument->HasPerTrackMidiView());
+    DocCommandState state;
+    pRoll->OnUpdateRecordTrack(&state);
+    EXPECT_FALSE(state.bEnabled);
+    EXPECT_EQ(state.nChecked, 1);
+    pRoll->GetParentFrame()->DestroyWindow();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_pDocument->HasPerTrackMidiView());
+}
+
+// A MIDI file opens in a window that shows its notes, so that the window
+// has a document for the Playback page to command.
+TEST(DocumentMidiWindow, AnOpenedMidiFileShowsItsOnlyTrackInAPianoRoll)
+{
+    apptest::MainWindow();
+    apptest::CloseAllDocuments();
+    auto* pDocument = dynamic_cast<CTonvia4Doc*>(
+        apptest::PreparedApp().OpenDocumentFile(TestDataPath("midi/format0.mid").toUtf8().constData()));
+    ASSERT_NE(pDocument, nullptr);
+    QCoreApplication::processEvents();
+    CMidiPianoRoll* pRoll = FindDocumentPianoRoll(*pDocument);
+    ASSERT_NE(pRoll, nullptr);
+    EXPECT_EQ(pRoll->GetTrack(), pDocument->GetMidi()->GetFirstTrack()) << "format 0: its only track";
+    EXPECT_GT(pRoll->GetTrack()->GetMeasureCount(), 0);
+    apptest::CloseAllDocuments();
 }
 
 // "Default Tempo...": the dialog opens on the score's tempo; OK sets the

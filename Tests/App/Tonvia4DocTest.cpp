@@ -2,6 +2,7 @@
 
 #include "IO/ZuzReader.h"
 #include "IO/ZuzWriter.h"
+#include "MIDI/Editor/MidiPianoRoll.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiInstrument.h"
@@ -853,6 +854,18 @@ TEST(Tonvia4Doc, ANewMidiRequestMakesAMidiOnlyDocument)
     ASSERT_EQ(pMidi->GetPartCount(), 1);
     EXPECT_EQ(pMidi->GetPart(0)->GetTrackCount(FALSE), 2);
     EXPECT_EQ(pMidi->GetPart(0)->GetBarCount(), 1);
+    // Its piano roll on the new track takes recording; the window goes
+    // before the document does.
+    CView* pView = document.GetFirstView();
+    auto* pRoll = dynamic_cast<CMidiPianoRoll*>(pView);
+    ASSERT_NE(pRoll, nullptr);
+    EXPECT_EQ(pRoll->GetTrack(), pMidi->GetPart(0)->GetTrack(1));
+    EXPECT_EQ(document.GetRecordTrackView(0), static_cast<CMidiPerTrackView*>(pRoll));
+    EXPECT_EQ(document.GetRecordTrackView(1), nullptr);
+    pRoll->GetParentFrame()->DestroyWindow();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(document.HasPerTrackMidiView());
+    EXPECT_EQ(document.GetFirstView(), nullptr);
 
     // Saving it offers only the MIDI types and writes the file it then
     // stands for, keeping its own SMF format; no question about

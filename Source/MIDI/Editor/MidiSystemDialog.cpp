@@ -1,4 +1,5 @@
 #include "MIDI/Editor/MidiSystemDialog.h"
+#include "MIDI/Editor/MidiViewHelpers.h"
 
 #include "Mac/MacMFC/DataExchange.h"
 #include "Mac/MacMFC/QtDialog.h"
@@ -162,14 +163,9 @@ void CMidiSystemDialog::Apply(CMidiMeasure* pRowMeasure, CMidiPart* pViewPart) c
     if (pManager == nullptr)
         return;
     pManager->BeginOperation(IDS_CHANGE_KEY_SIGNATURE);
-    m_pBar->SetMeter(pManager, GetNumerator(), GetDenominator());
-    if (pRowMeasure != nullptr)
-        pRowMeasure->SetKeySignature(pManager, GetKeyFifths(), GetMode());
-    else
-        m_pBar->ChangeKeySignature(pManager, GetKeyFifths(), GetMode());
-    // An OK on an emptied edit reads 0, which no tempo event may hold.
-    if (m_nTempo > 0)
-        m_pBar->SetTempo(pManager, CMidiTempo::Convert(m_nTempo));
+    // An OK on an emptied tempo edit reads 0, which writes no tempo.
+    SetMidiBarSignatures(pManager, m_pBar, pRowMeasure, GetNumerator(), GetDenominator(), GetKeyFifths(), GetMode(),
+                         m_nTempo);
     if (pViewPart != nullptr)
         pViewPart->ApplyProgramChanges(pManager);
     pManager->EndOperation();

@@ -171,13 +171,9 @@ void EditMidiFileSettings(CMidiPart* pPart, CMidiTrack* pTrack, CWnd* pParent)
         return;
     pManager->BeginOperation(IDS_CHANGE_FILE_SETTINGS);
     if (CMidiSystem* pBar = pPart->GetFirstSystem()) {
-        pBar->SetMeter(pManager, dlg.GetNumerator(), dlg.GetDenominator());
-        if (CMidiMeasure* pMeasure = pTrack != nullptr ? pBar->GetMeasureOfTrack(pTrack) : nullptr)
-            pMeasure->SetKeySignature(pManager, dlg.GetKeySignature(), dlg.GetMode());
-        else
-            pBar->ChangeKeySignature(pManager, dlg.GetKeySignature(), dlg.GetMode());
-        if (dlg.GetTempo() > 0)
-            pBar->SetTempo(pManager, CMidiTempo::Convert(dlg.GetTempo()));
+        SetMidiBarSignatures(pManager, pBar, pTrack != nullptr ? pBar->GetMeasureOfTrack(pTrack) : nullptr,
+                             dlg.GetNumerator(), dlg.GetDenominator(), dlg.GetKeySignature(), dlg.GetMode(),
+                             dlg.GetTempo());
     }
     // A division of 0 would make every bar and grid 0 ticks long.
     if (dlg.GetDivision() > 0)
@@ -189,6 +185,20 @@ void EditMidiFileSettings(CMidiPart* pPart, CMidiTrack* pTrack, CWnd* pParent)
     if (CScore* pScore = pMidi->GetScore(); pScore != nullptr && pDocument != nullptr && pDocument->HasOwnScore())
         pScore->GetInstrumentTemplates().instrumentScheme = static_cast<short>(dlg.GetIdentificationSystem());
     UpdateMidiHelperViews(pMidi);
+}
+
+void SetMidiBarSignatures(COperationManager* pManager, CMidiSystem* pBar, CMidiMeasure* pKeyMeasure,
+                          int nNumerator, int nDenominator, int nKey, int nMode, int nBpm)
+{
+    pBar->SetMeter(pManager, nNumerator, nDenominator);
+    if (pKeyMeasure != nullptr)
+        pKeyMeasure->SetKeySignature(pManager, nKey, nMode);
+    else
+        pBar->ChangeKeySignature(pManager, nKey, nMode);
+    // An emptied tempo edit or a document without a tempo writes no
+    // tempo of 0.
+    if (nBpm > 0)
+        pBar->SetTempo(pManager, CMidiTempo::Convert(nBpm));
 }
 
 } // namespace tv

@@ -9,7 +9,9 @@
 namespace tv {
 
 class CMidi;
+class CMidiMeasure;
 class CMidiPart;
+class CMidiSystem;
 class CMidiTrack;
 class CMidiTrackEvent;
 class CMidiView;
@@ -45,5 +47,10 @@ int EditMidiEventProperties(CMidi* pMidi, CWnd* pParent, CMidiTrackEvent* pEvent
 // and the model the division (a division below 1 leaves it as it is); the
 // score takes the naming scheme when the document owns it.
 void EditMidiFileSettings(CMidiPart* pPart, CMidiTrack* pTrack, CWnd* pParent = nullptr);
+// Into the open step: the bar's time signature, the key (on the measure
+// when one is given, else on every measure of the bar) and its tempo in
+// quarters a minute (0: none).
+void SetMidiBarSignatures(COperationManager* pManager, CMidiSystem* pBar, CMidiMeasure* pKeyMeasure,
+                          int nNumerator, int nDenominator, int nKey, int nMode, int nBpm);
 
 } // namespace tv

@@ -86,8 +86,9 @@ BOOL CMDIChildWnd::CreateSubWindow(LPCSTR lpszClassName, LPCSTR lpszWindowName, 
 
     cs.style = static_cast<LONG>(static_cast<DWORD>(cs.style) & ~(WS_VISIBLE | WS_MAXIMIZE));
     OnCreate(&cs);
+    // Where PreCreateWindow placed the frame.
     if (!IsSpecialHandle(m_hWnd))
-        m_hWnd->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+        m_hWnd->setGeometry(cs.x, cs.y, cs.cx, cs.cy);
     return TRUE;
 }
 

@@ -47,6 +47,19 @@ public:
     std::vector<int> updates;
 };
 
+// A note of velocity 100 on the instrument, placed in the track at the
+// tick with its pieces.
+inline CMidiNote* AddMidiNote(CMidi& midi, CMidiInstrument* pInstrument, CMidiTrack* pTrack, int nTick, int nKey,
+                              int nLength)
+{
+    CMidiMeasure* pMeasure = pTrack->GetMeasureAt(nTick, FALSE);
+    auto* pNote = static_cast<CMidiNote*>(pMeasure->AddEvent(
+        std::make_unique<CMidiNote>(midi.NextObjectId(), nKey, 100, nTick - pMeasure->GetStartTick(), 0)));
+    pNote->SetInstrument(pInstrument);
+    pTrack->PlaceNote(pNote, nTick, nLength);
+    return pNote;
+}
+
 // Two MIDI-only parts of four 4/4 bars at division 120, each with a track
 // after its first; in the first part's track a note (key 60) from tick 420
 // tied over the first bar line to tick 540, and a note (key 64) at 960.
@@ -68,12 +81,7 @@ public:
 
     CMidiNote* AddNote(CMidiTrack* pTrack, int nTick, int nKey, int nLength)
     {
-        CMidiMeasure* pMeasure = pTrack->GetMeasureAt(nTick, FALSE);
-        auto* pNote = static_cast<CMidiNote*>(pMeasure->AddEvent(
-            std::make_unique<CMidiNote>(midi.NextObjectId(), nKey, 100, nTick - pMeasure->GetStartTick(), 0)));
-        pNote->SetInstrument(instrument);
-        pTrack->PlaceNote(pNote, nTick, nLength);
-        return pNote;
+        return AddMidiNote(midi, instrument, pTrack, nTick, nKey, nLength);
     }
 
     CMidiInstrument* instrument = nullptr;
