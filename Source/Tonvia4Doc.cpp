@@ -4,6 +4,7 @@
 #include "ImageEditor/ImageAssociateNotFoundDlg.h"
 #include "IO/ZuzWriter.h"
 #include "IO/MusicXML_Export/MusicXmlWriter.h"
+#include "MIDI/Editor/MidiConsole.h"
 #include "MIDI/Editor/MidiView.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiHint.h"
@@ -138,6 +139,12 @@ CTonvia4Doc::~CTonvia4Doc()
 {
     if (m_pMidi != nullptr && GetMiniConsoleMidi() == m_pMidi.get())
         SetMiniConsoleMidi(nullptr);
+    // The console of this document goes without its close handler.
+    if (CMidiConsole* pConsole = CMidiConsole::GetConsole(); pConsole != nullptr && m_pMidi != nullptr
+                                                            && pConsole->GetMidi() == m_pMidi.get()) {
+        pConsole->DestroyWindow();
+        delete pConsole;
+    }
     // Playback and its highlights stop while the score they name is alive.
     if (m_pMidi != nullptr)
         m_pMidi->DetachPlayController();
@@ -919,6 +926,9 @@ void CTonvia4Doc::OnTimer(UINT_PTR nIDEvent)
 
 void CTonvia4Doc::OnShownAfterOpening()
 {
+    if (IPropertiesOwner* pSettings = GetSettings();
+        pSettings != nullptr && pSettings->GetBool(CMidiConsole::PROPERTY_KEEP_OPEN) && GetMidi() != nullptr)
+        OpenPlaybackConsoleForItself();
     if (m_bAssociateWhenShown) {
         m_bAssociateWhenShown = 0;
         if (CWnd* pMainWnd = AfxGetMainWnd())

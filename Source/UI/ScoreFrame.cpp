@@ -1,5 +1,7 @@
 #include "UI/ScoreFrame.h"
 
+#include "MIDI/MidiConsoleLink.h"
+
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/CmdUI.h"
@@ -10,6 +12,7 @@
 #include "Mac/MacMFC/View.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
+#include "MIDI/MidiConsoleLink.h"
 #include "Resources/ResourceIds.h"
 #include "Score/ScoreDocument.h"
 #include "Score/View/Tonvia4View.h"
@@ -128,6 +131,7 @@ void CScoreFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
     if (pScoreDocument == nullptr || pDocument == ActiveDocumentOf(pWndOther))
         return;
     SetMiniConsoleMidi(pScoreDocument->GetLinkedMidi());
+    FollowMidiConsole(pScoreDocument);
 }
 
 BOOL CScoreFrame::DestroyWindow()

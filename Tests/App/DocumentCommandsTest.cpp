@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 
+#include "MIDI/Editor/MidiConsole.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiConsoleLink.h"
 #include "MIDI/MidiPlayController.h"
@@ -48,7 +49,7 @@ public:
 
 std::vector<int> s_consoleHints;
 
-void RecordDocConsoleHint(int nHint)
+void RecordDocConsoleHint(CScoreDocument*, int nHint, void*)
 {
     s_consoleHints.push_back(nHint);
 }
@@ -138,7 +139,7 @@ TEST_F(DocumentCommands, CommandsAreEnabledAsTheirModelAndWindowsAllow)
         {ID_PLAY_PAUSE_ALTERNATE, true}, {ID_DEFAULT_TEMPO, true},     {ID_INSTRUMENT_TEMPLATES, true},
         {ID_SHOW_SCORE_VIEW, true},      {ID_SWING, true},             {ID_RANDOMIZER, true},
         {ID_EXTERNAL_TIMER, true},       {ID_RECORD, false},           {ID_RECORD_NEW_TRACK, false},
-        {ID_STEP_TIME_RECORDING, false}, {ID_PLAYBACK_CONSOLE, false}, {ID_PLAY_RANGE, false},
+        {ID_STEP_TIME_RECORDING, false}, {ID_PLAYBACK_CONSOLE, true}, {ID_PLAY_RANGE, false},
         {ID_OPEN_OVERVIEW, false},       {ID_CHOOSE_MIDI_VIEW, false}, {ID_CONVERT_MIDI_TO_SCORE, false},
         {ID_METRONOME_SETTINGS, false},
     };
@@ -153,6 +154,25 @@ TEST_F(DocumentCommands, CommandsAreEnabledAsTheirModelAndWindowsAllow)
     DocCommandState state;
     empty.UpdateIfMidi(&state);
     EXPECT_FALSE(state.bEnabled);
+}
+
+// "Show/Hide Playback Console" opens the console on the document, checked,
+// and closes it again; the document's end takes an open console along.
+TEST_F(DocumentCommands, PlaybackConsoleTogglesForTheDocument)
+{
+    ASSERT_NE(m_pDocument, nullptr);
+    Action(ID_PLAYBACK_CONSOLE)->trigger();
+    CMidiConsole* pConsole = CMidiConsole::GetConsole();
+    ASSERT_NE(pConsole, nullptr);
+    EXPECT_EQ(pConsole->GetMidi(), m_pDocument->GetMidi());
+    EXPECT_TRUE(pConsole->IsWindowVisible());
+    UpdateActions();
+    EXPECT_TRUE(Action(ID_PLAYBACK_CONSOLE)->isChecked());
+    Action(ID_PLAYBACK_CONSOLE)->trigger();
+    EXPECT_EQ(CMidiConsole::GetConsole(), nullptr);
+    QCoreApplication::sendPostedEvents();
+    UpdateActions();
+    EXPECT_FALSE(Action(ID_PLAYBACK_CONSOLE)->isChecked());
 }
 
 // "Default Tempo...": the dialog opens on the score's tempo; OK sets the
