@@ -797,12 +797,26 @@ int CMidiConsole::GetSingleOutputPortSlot(BOOL bOnlyOne)
     return -1;
 }
 
+void CMidiConsole::ForEachMasterPort(const std::function<void(int)>& fn)
+{
+    const CMidiPortTable& table = CMidiPortTable::GetInstance();
+    const int nSlot = GetSingleOutputPortSlot(TRUE);
+    if (nSlot != -1) {
+        if (nSlot < table.GetPortCount())
+            fn(nSlot);
+        return;
+    }
+    for (int i = 0; i < table.GetPortCount(); ++i) {
+        if (table.IsSlotEnabled(i))
+            fn(i);
+    }
+}
+
 void CMidiConsole::UpdateMasterVolume()
 {
     if (m_pMidi == nullptr)
         return;
     CMidiPortTable& table = CMidiPortTable::GetInstance();
-    const int nSlot = GetSingleOutputPortSlot(TRUE);
     int nMaximum = 0;
     const auto read = [&](int nPort) {
         const int nLeft = m_pMidi->GetPortVolumeLeft(nPort);
@@ -811,14 +825,7 @@ void CMidiConsole::UpdateMasterVolume()
             pPort->SetVolumes(nLeft, nRight);
         nMaximum = std::max({nMaximum, nLeft, nRight});
     };
-    if (nSlot == -1) {
-        for (int i = 0; i < table.GetPortCount(); ++i) {
-            if (table.IsSlotEnabled(i))
-                read(i);
-        }
-    } else if (nSlot < table.GetPortCount()) {
-        read(nSlot);
-    }
+    ForEachMasterPort(read);
     m_dMasterVolume = nMaximum * 100.0 / CONSOLE_MAX_VOLUME;
     const int nShown = static_cast<int>(m_dMasterVolume + 0.5);
     m_volume.SetPos(nShown);
@@ -834,7 +841,6 @@ void CMidiConsole::SetMasterVolume(int nPercent)
     if (m_pMidi == nullptr)
         return;
     CMidiPortTable& table = CMidiPortTable::GetInstance();
-    const int nSlot = GetSingleOutputPortSlot(TRUE);
     const int nValue = nPercent * CONSOLE_MAX_VOLUME / 100;
     bool bChanged = false;
     const auto apply = [&](int nPort) {
@@ -853,14 +859,7 @@ void CMidiConsole::SetMasterVolume(int nPercent)
                                           static_cast<DWORD>(nPercent)),
                           0);
     };
-    if (nSlot == -1) {
-        for (int i = 0; i < table.GetPortCount(); ++i) {
-            if (table.IsSlotEnabled(i))
-                apply(i);
-        }
-    } else if (nSlot < table.GetPortCount()) {
-        apply(nSlot);
-    }
+    ForEachMasterPort(apply);
     // The port volumes are saved with the document but are no undo step.
     if (bChanged) {
         if (CDocument* pDocument = GetOwningDocument())

@@ -104,6 +104,8 @@ public:
     // The engine slot of the one enabled port; -1 for several (with the
     // flag) or none.
     static int GetSingleOutputPortSlot(BOOL bOnlyOne);
+    // The one enabled port, else every enabled port.
+    static void ForEachMasterPort(const std::function<void(int)>& fn);
 
     // Runs fn on the console later, from the event loop, while it exists.
     void PostDeferred(std::function<void(CMidiConsole&)> fn);
