@@ -27,6 +27,7 @@
 #include "Settings/PropertiesOwner.h"
 #include "UI/Theme.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
@@ -525,6 +526,15 @@ void CMidiConsole::OnClose()
         if (TVQtActionManager* pManager = TVQtActionManager::FindInstance())
             pManager->UpdateAllActions();
     });
+}
+
+BOOL CMidiConsole::DestroyWindow()
+{
+    if (m_hWnd != nullptr && QApplication::activeWindow() == m_hWnd) {
+        CWnd* pMainWnd = AfxGetMainWnd();
+        QApplication::setActiveWindow(pMainWnd != nullptr && pMainWnd->m_hWnd != m_hWnd ? pMainWnd->m_hWnd : nullptr);
+    }
+    return CDialog::DestroyWindow();
 }
 
 void CMidiConsole::OnDestroy()

@@ -71,6 +71,10 @@ public:
     // document is then offered the conversion. Touch nothing of the console
     // after the call.
     void OnClose() override;
+    // A window that is still the active one hands that on first: its widget
+    // is deleted later, and a dialog opened meanwhile must not take it as
+    // its parent.
+    BOOL DestroyWindow() override;
     void OnDestroy() override;
     void OnMove(int x, int y) override;
     void OnShowWindow(BOOL bShow, UINT nStatus) override;
