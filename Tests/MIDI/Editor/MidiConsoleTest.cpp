@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QSlider>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,24 @@ TEST_F(MidiConsoleTest, TheTranspositionBoxListsTwoOctavesEachWayAndSendsTheWord
         EXPECT_EQ(engine.messages.back(), lpszWord);
     }
     EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(MidiConsoleTest, LockAllFixesEveryUsedInstrumentAndMarksTheDocumentModified)
+{
+    TwoPartDocument doc;
+    doc.instrument->SetChannelFixed(FALSE);
+    CMidiConsole& console = Open(doc);
+    QToolButton* pLock = console.GetChannelsWidget()->GetLockButton();
+    pLock->setCheckable(true);
+    pLock->setChecked(true);
+    console.OnLockAll();
+    EXPECT_TRUE(doc.midi.HasFixedChannels());
+    EXPECT_TRUE(doc.instrument->IsChannelFixed());
+    EXPECT_TRUE(doc.IsModified());
+    // No change, no mark.
+    doc.CDocument::SetModifiedFlag(FALSE);
+    console.OnLockAll();
+    EXPECT_FALSE(doc.IsModified());
 }
 
 TEST_F(MidiConsoleTest, APositionDragMovesOnlyTheLabelUntilReleasedThenSkipsTwoReports)

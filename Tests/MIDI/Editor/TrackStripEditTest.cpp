@@ -126,7 +126,7 @@ TEST_F(TrackStripEditTest, MutingWhilePlayingSilencesTheChannelAndSendsItsFlags)
     // Controller 123 on the instrument's channel, then command 129 with the
     // muted bit.
     EXPECT_TRUE(Sent("00007BB1")) << ::testing::PrintToString(engine.messages);
-    EXPECT_TRUE(Sent("81001080") || Sent("81001082") || Sent("81001086")) << ::testing::PrintToString(engine.messages);
+    EXPECT_TRUE(Sent("81001080")) << ::testing::PrintToString(engine.messages);
     doc.midi.Stop();
 }
 
