@@ -927,7 +927,7 @@ void CTonvia4Doc::OnTimer(UINT_PTR nIDEvent)
 void CTonvia4Doc::OnShownAfterOpening()
 {
     if (IPropertiesOwner* pSettings = GetSettings();
-        pSettings != nullptr && pSettings->GetBool(CMidiConsole::PROPERTY_KEEP_OPEN) && GetMidi() != nullptr)
+        pSettings != nullptr && pSettings->GetVisibleBool(CMidiConsole::PROPERTY_KEEP_OPEN) && GetMidi() != nullptr)
         OpenPlaybackConsoleForItself();
     if (m_bAssociateWhenShown) {
         m_bAssociateWhenShown = 0;

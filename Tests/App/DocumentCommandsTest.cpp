@@ -6,6 +6,7 @@
 #include "MIDI/MidiPlayController.h"
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/CmdUI.h"
+#include "Mac/MacMFC/WinApi/SystemServices.h"
 #include "Resources/ResourceIds.h"
 #include "Mac/MacMFC/Controls/SpinBox.h"
 #include "Mac/MacMFC/QtDialog.h"
@@ -173,6 +174,27 @@ TEST_F(DocumentCommands, PlaybackConsoleTogglesForTheDocument)
     QCoreApplication::sendPostedEvents();
     UpdateActions();
     EXPECT_FALSE(Action(ID_PLAYBACK_CONSOLE)->isChecked());
+}
+
+// "Keep Playback Console open": once the score shows, the console opens on
+// it at the work area's top right.
+TEST_F(DocumentCommands, KeepingTheConsoleOpenOpensItAtTheTopRightOnceTheScoreShows)
+{
+    ASSERT_NE(m_pDocument, nullptr);
+    CTonvia4App& app = apptest::PreparedApp();
+    const bool bKept = app.GetVisibleBool(CMidiConsole::PROPERTY_KEEP_OPEN);
+    app.SetVisibleBool(CMidiConsole::PROPERTY_KEEP_OPEN, true);
+    m_pDocument->OnShownAfterOpening();
+    app.SetVisibleBool(CMidiConsole::PROPERTY_KEEP_OPEN, bKept);
+    CMidiConsole* pConsole = CMidiConsole::GetConsole();
+    ASSERT_NE(pConsole, nullptr);
+    EXPECT_EQ(pConsole->GetMidi(), m_pDocument->GetMidi());
+    CRect area;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0));
+    CRect rect;
+    pConsole->GetWindowRect(&rect);
+    EXPECT_EQ(rect.top, area.top);
+    EXPECT_EQ(rect.right, area.right);
 }
 
 // "Default Tempo...": the dialog opens on the score's tempo; OK sets the
