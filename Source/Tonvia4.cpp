@@ -26,6 +26,7 @@
 #include "Mac/MacMFC/WinApi/MessageBox.h"
 #include "Mac/MacMFC/WinApi/WinUser.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
+#include "MIDI/Editor/MidiConsole.h"
 #include "MIDI/Editor/MidiFrame.h"
 #include "MIDI/Editor/MidiPlayRangeDialog.h"
 #include "MIDI/Editor/MidiPianoRoll.h"
@@ -545,8 +546,16 @@ void CTonvia4App::RebuildAllMidiLinks()
 void CTonvia4App::RefreshMidiConsole()
 {
     const CView* pView = GetActiveView();
-    if (auto* pDocument = pView != nullptr ? dynamic_cast<CTonvia4Doc*>(pView->GetDocument()) : nullptr)
+    auto* pDocument = pView != nullptr ? dynamic_cast<CTonvia4Doc*>(pView->GetDocument()) : nullptr;
+    if (pDocument != nullptr)
         SetMiniConsoleMidi(pDocument->GetLinkedMidi());
+    // The console opens again on the new ports, for the active document.
+    if (CMidiConsole* pConsole = CMidiConsole::GetConsole()) {
+        pConsole->m_bOfferConversion = 0;
+        pConsole->CloseConsole();
+        if (pDocument != nullptr)
+            pDocument->ShowHidePlaybackConsole();
+    }
 }
 
 CMainFrame* CTonvia4App::GetMainFrame() const

@@ -6,6 +6,7 @@
 #include "IO/MusicXML_Export/MusicXmlWriter.h"
 #include "MIDI/Editor/MidiFrame.h"
 #include "MIDI/Editor/MidiPlayRangeDialog.h"
+#include "MIDI/Editor/MidiConsole.h"
 #include "MIDI/Editor/MidiView.h"
 #include "MIDI/Editor/MidiViewBase.h"
 #include "MIDI/Midi.h"
@@ -146,6 +147,12 @@ CTonvia4Doc::~CTonvia4Doc()
     if (const CMidiPlayRangeDialog* pRange = CMidiPlayRangeDialog::GetOpen();
         pRange != nullptr && m_pMidi != nullptr && pRange->GetMidi() == m_pMidi.get())
         CMidiPlayRangeDialog::EditPlaybackRange(nullptr);
+    // The console of this document goes without its close handler.
+    if (CMidiConsole* pConsole = CMidiConsole::GetConsole(); pConsole != nullptr && m_pMidi != nullptr
+                                                            && pConsole->GetMidi() == m_pMidi.get()) {
+        pConsole->DestroyWindow();
+        delete pConsole;
+    }
     // Playback and its highlights stop while the score they name is alive.
     if (m_pMidi != nullptr)
         m_pMidi->DetachPlayController();
@@ -927,6 +934,9 @@ void CTonvia4Doc::OnTimer(UINT_PTR nIDEvent)
 
 void CTonvia4Doc::OnShownAfterOpening()
 {
+    if (IPropertiesOwner* pSettings = GetSettings();
+        pSettings != nullptr && pSettings->GetVisibleBool(CMidiConsole::PROPERTY_KEEP_OPEN) && GetMidi() != nullptr)
+        OpenPlaybackConsoleForItself();
     if (m_bAssociateWhenShown) {
         m_bAssociateWhenShown = 0;
         if (CWnd* pMainWnd = AfxGetMainWnd())

@@ -168,6 +168,14 @@ public:
     static void RegisterCommands(TVQtActionManager& manager);
     // Enabled with a MIDI model while the jukebox does not play.
     void UpdateIfMidi(CCmdUI* pCmdUI) const;
+    // "Show/Hide Playback Console": closes the console when it shows this
+    // document, else opens it for this document, shows the Playback page
+    // and hides the mini console. Checked while it shows this document.
+    void ShowHidePlaybackConsole();
+    void UpdatePlaybackConsole(CCmdUI* pCmdUI) const;
+    // The console for this document without the toggle, at the work area's
+    // top right ("Keep Playback Console open" after opening).
+    void OpenPlaybackConsoleForItself();
     // Recording is not offered on this platform: Record, Record New Track
     // and Step Time Recording keep the playback window ready and are never
     // enabled.

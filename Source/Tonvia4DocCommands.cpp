@@ -3,6 +3,7 @@
 #include "Tonvia4Doc.h"
 
 #include "MIDI/Editor/MidiPlayRangeDialog.h"
+#include "MIDI/Editor/MidiConsole.h"
 #include "MIDI/Jukebox.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiConsoleLink.h"
@@ -14,6 +15,7 @@
 #include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/FrameWnd.h"
+#include "Mac/MacMFC/WinApi/SystemServices.h"
 #include "Resources/ResourceIds.h"
 #include "Score/Score.h"
 #include "Score/View/Tonvia4View.h"
@@ -21,6 +23,7 @@
 #include "UI/DrumTrackCreateDialog.h"
 #include "UI/InstrumentTemplatesDialog.h"
 #include "UI/MainFrame.h"
+#include "UI/MiniConsole.h"
 #include "UI/TempoDlg.h"
 #include "Undo/OperationManager.h"
 #include "Undo/ScoreSettingsOperations.h"
@@ -72,11 +75,12 @@ void CTonvia4Doc::RegisterCommands(TVQtActionManager& manager)
     // Until the views chooser comes, the piano roll opens on the first
     // track that is not a leading one.
     add(ID_OPEN_PIANO_ROLL, [](CTonvia4Doc* pDoc) { pDoc->OpenPianoRoll(); }, ifMidi);
-    // The playback console, the MIDI-to-score conversion, the other MIDI
-    // views with their chooser and the metronome settings dialog are still
-    // to come.
-    for (const UINT nID : {ID_PLAYBACK_CONSOLE, ID_CONVERT_MIDI_TO_SCORE, ID_OPEN_OVERVIEW,
-                           ID_OPEN_KARAOKE_VIEW, ID_OPEN_EVENT_LIST, ID_CHOOSE_MIDI_VIEW, ID_METRONOME_SETTINGS})
+    add(ID_PLAYBACK_CONSOLE, [](CTonvia4Doc* pDoc) { pDoc->ShowHidePlaybackConsole(); },
+        [](CTonvia4Doc* pDoc, CCmdUI* pCmdUI) { pDoc->UpdatePlaybackConsole(pCmdUI); });
+    // The MIDI-to-score conversion, the other MIDI views with their chooser
+    // and the metronome settings dialog are still to come.
+    for (const UINT nID : {ID_CONVERT_MIDI_TO_SCORE, ID_OPEN_OVERVIEW, ID_OPEN_KARAOKE_VIEW, ID_OPEN_EVENT_LIST,
+                           ID_CHOOSE_MIDI_VIEW, ID_METRONOME_SETTINGS})
         add(nID, nothing, &DisableUnavailableDocumentCommand);
     add(ID_SHOW_SCORE_VIEW, [](CTonvia4Doc* pDoc) { pDoc->ShowScoreView(); });
     add(ID_RECORD, [](CTonvia4Doc* pDoc) { pDoc->ToggleRecord(); }, &DisableUnavailableDocumentCommand);
@@ -148,6 +152,40 @@ void CTonvia4Doc::Rewind()
 void CTonvia4Doc::UpdateIfMidi(CCmdUI* pCmdUI) const
 {
     pCmdUI->Enable(HasMidi() && !IsJukeboxPlaying());
+}
+
+void CTonvia4Doc::ShowHidePlaybackConsole()
+{
+    CMidi* pMidi = GetMidi();
+    if (pMidi == nullptr)
+        return;
+    if (CMidiConsole* pConsole = CMidiConsole::GetConsole(); pConsole != nullptr && pConsole->GetMidi() == pMidi) {
+        pConsole->CloseConsole();
+        return;
+    }
+    CMidiConsole* pConsole = OpenMidiConsole(pMidi);
+    ShowPlaybackModePage();
+    TVQtAction* pMini = TVQtActionManager::Instance()->FindAction(ID_TOGGLE_MINI_CONSOLE);
+    if (pConsole != nullptr && pConsole->GetMidi() == pMidi && pMini != nullptr && pMini->isChecked())
+        pMini->trigger();
+}
+
+void CTonvia4Doc::UpdatePlaybackConsole(CCmdUI* pCmdUI) const
+{
+    const CMidiConsole* pConsole = CMidiConsole::GetConsole();
+    pCmdUI->Enable(HasMidi() && !IsJukeboxPlaying());
+    pCmdUI->SetCheck(pConsole != nullptr && m_pMidi != nullptr && pConsole->GetMidi() == m_pMidi.get() ? 1 : 0);
+}
+
+void CTonvia4Doc::OpenPlaybackConsoleForItself()
+{
+    CMidiConsole* pConsole = OpenMidiConsole(GetMidi());
+    CRect area;
+    if (pConsole == nullptr || !SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0) || area.IsRectEmpty())
+        return;
+    CRect rect;
+    pConsole->GetWindowRect(&rect);
+    pConsole->SetWindowPos(nullptr, area.right - rect.Width(), area.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
 void CTonvia4Doc::ToggleRecord()

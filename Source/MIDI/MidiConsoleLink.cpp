@@ -7,35 +7,55 @@ namespace tv {
 namespace {
 
 MidiConsoleHandler g_pMidiConsoleHandler = nullptr;
+MidiConsolePositionHandler g_pMidiConsolePositionHandler = nullptr;
+MidiConsoleFollower g_pMidiConsoleFollower = nullptr;
 MidiAppHandler g_pMidiConsoleRefresher = nullptr;
 MidiAppHandler g_pMidiLinksRebuilder = nullptr;
 MidiPlayRangeFollower g_pPlayRangeFollower = nullptr;
-
-MidiAppHandler ExchangeMidiAppHandler(MidiAppHandler& pSlot, MidiAppHandler pHandler)
-{
-    const MidiAppHandler pPrevious = pSlot;
-    pSlot = pHandler;
-    return pPrevious;
-}
 
 } // namespace
 
 MidiConsoleHandler SetMidiConsoleHandler(MidiConsoleHandler pHandler)
 {
-    const MidiConsoleHandler pPrevious = g_pMidiConsoleHandler;
-    g_pMidiConsoleHandler = pHandler;
-    return pPrevious;
+    return std::exchange(g_pMidiConsoleHandler, pHandler);
+}
+
+void NotifyMidiConsole(CScoreDocument* pDocument, int nHint, void* pData)
+{
+    if (g_pMidiConsoleHandler != nullptr)
+        g_pMidiConsoleHandler(pDocument, nHint, pData);
 }
 
 void NotifyMidiConsole(int nHint)
 {
-    if (g_pMidiConsoleHandler != nullptr)
-        g_pMidiConsoleHandler(nHint);
+    NotifyMidiConsole(nullptr, nHint, nullptr);
+}
+
+MidiConsolePositionHandler SetMidiConsolePositionHandler(MidiConsolePositionHandler pHandler)
+{
+    return std::exchange(g_pMidiConsolePositionHandler, pHandler);
+}
+
+void UpdateMidiConsolePosition(CMidi* pMidi)
+{
+    if (g_pMidiConsolePositionHandler != nullptr)
+        g_pMidiConsolePositionHandler(pMidi);
+}
+
+MidiConsoleFollower SetMidiConsoleFollower(MidiConsoleFollower pFollower)
+{
+    return std::exchange(g_pMidiConsoleFollower, pFollower);
+}
+
+void FollowMidiConsole(CScoreDocument* pDocument)
+{
+    if (g_pMidiConsoleFollower != nullptr)
+        g_pMidiConsoleFollower(pDocument);
 }
 
 MidiAppHandler SetMidiConsoleRefresher(MidiAppHandler pHandler)
 {
-    return ExchangeMidiAppHandler(g_pMidiConsoleRefresher, pHandler);
+    return std::exchange(g_pMidiConsoleRefresher, pHandler);
 }
 
 void RefreshMidiConsole()
@@ -46,7 +66,7 @@ void RefreshMidiConsole()
 
 MidiAppHandler SetMidiLinksRebuilder(MidiAppHandler pHandler)
 {
-    return ExchangeMidiAppHandler(g_pMidiLinksRebuilder, pHandler);
+    return std::exchange(g_pMidiLinksRebuilder, pHandler);
 }
 
 void RebuildAllMidiLinks()

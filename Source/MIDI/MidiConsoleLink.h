@@ -1,10 +1,11 @@
 #pragma once
 // What the model tells the MIDI console and the application, which sit
-// above it: each installs its handler (the console when it opens, the
+// above it: each installs its handlers (the console when it opens, the
 // application at start-up); without one the calls go nowhere.
 
 namespace tv {
 
+class CMidi;
 class CScoreDocument;
 
 // Hints of the channel writes.
@@ -13,11 +14,25 @@ constexpr int MIDI_CONSOLE_HINT_PAN = 16;
 constexpr int MIDI_CONSOLE_HINT_TRANSPOSE = 17;
 constexpr int MIDI_CONSOLE_HINT_PROGRAM = 18;
 
-using MidiConsoleHandler = void (*)(int nHint);
+// The document that sent the hint (null: the port table, the device dialog
+// or the application) and the hint's object, which may be null.
+using MidiConsoleHandler = void (*)(CScoreDocument* pDocument, int nHint, void* pData);
 
 // Installs the handler (null: none) and answers the one before.
 MidiConsoleHandler SetMidiConsoleHandler(MidiConsoleHandler pHandler);
+void NotifyMidiConsole(CScoreDocument* pDocument, int nHint, void* pData);
+// A hint of no document.
 void NotifyMidiConsole(int nHint);
+
+// The play controller of the MIDI document moved.
+using MidiConsolePositionHandler = void (*)(CMidi* pMidi);
+MidiConsolePositionHandler SetMidiConsolePositionHandler(MidiConsolePositionHandler pHandler);
+void UpdateMidiConsolePosition(CMidi* pMidi);
+
+// A window of the document became active: the console follows it.
+using MidiConsoleFollower = void (*)(CScoreDocument* pDocument);
+MidiConsoleFollower SetMidiConsoleFollower(MidiConsoleFollower pFollower);
+void FollowMidiConsole(CScoreDocument* pDocument);
 
 using MidiAppHandler = void (*)();
 

@@ -37,11 +37,7 @@ constexpr int CONTROLLER_RESET_ALL = 121;
 constexpr int CONTROLLER_ALL_NOTES_OFF = 123;
 constexpr int STATUS_CONTROL_CHANGE = 0xB0;
 constexpr int STATUS_PROGRAM_CHANGE = 0xC0;
-// Internal setting: which colour a staff's instrument shows (low two bits:
-// 1 the voice's, 2 the template's).
-constexpr UINT PROPERTY_INSTRUMENT_COLOR_MODE = 160;
 constexpr DWORD INSTRUMENT_COLOR_BY_VOICE = 1;
-constexpr DWORD INSTRUMENT_COLOR_BY_TEMPLATE = 2;
 // The colours of voices 1 to 4.
 constexpr UINT PROPERTY_FIRST_VOICE_COLOR = 1554;
 
@@ -187,10 +183,10 @@ DWORD CMidiInstrument::GetColor() const
     const IPropertiesOwner* pSettings = GetSettings();
     if (pSettings == nullptr)
         return 0;
-    switch (pSettings->GetDword(PROPERTY_INSTRUMENT_COLOR_MODE) & 3) {
+    switch (pSettings->GetDword(PROPERTY_COLOR_MODE) & 3) {
     case INSTRUMENT_COLOR_BY_VOICE:
         return pSettings->GetVisibleDword(PROPERTY_FIRST_VOICE_COLOR + static_cast<UINT>(std::max(m_nVoice, 0)));
-    case INSTRUMENT_COLOR_BY_TEMPLATE:
+    case COLOR_MODE_PART:
         return StaffTemplate(m_pStaff)->colour;
     default:
         return 0;
@@ -232,6 +228,12 @@ void CMidiInstrument::SetTranspose(int nTranspose)
     const CInstrumentTemplate* pTemplate = StaffTemplate(m_pStaff);
     m_nTranspose = pTemplate != nullptr && pTemplate->transpose == nTranspose ? TRANSPOSE_FROM_STAFF : nTranspose;
     CMidiPortTable::GetInstance().SetChannelTranspose(GetTranspose(), this);
+}
+
+BOOL CMidiInstrument::IsPartColorMode()
+{
+    const IPropertiesOwner* pSettings = GetSettings();
+    return pSettings != nullptr && (pSettings->GetDword(PROPERTY_COLOR_MODE) & 3) == COLOR_MODE_PART;
 }
 
 int CMidiInstrument::GetCurrentProgram() const

@@ -39,6 +39,10 @@ public:
     static constexpr int PROGRAM_FROM_STAFF = 255;
     static constexpr int TRANSPOSE_FROM_STAFF = 100;
     static constexpr int PERCUSSION_CHANNEL = 9;
+    // The setting of which colour a staff's instrument shows (low two bits:
+    // 1 the voice's, 2 the template's, "Part/Color").
+    static constexpr UINT PROPERTY_COLOR_MODE = 160;
+    static constexpr DWORD COLOR_MODE_PART = 2;
 
     explicit CMidiInstrument(int nId) : CMidiObject(nId) {}
     // The port table forgets it.
@@ -98,6 +102,8 @@ public:
     // The colour of the voice or of the template when the settings ask for
     // it and there is a staff with a template; else the channel's colour.
     DWORD GetColor() const;
+    // The colour mode is "Part/Color": a voice's colour is its template's.
+    static BOOL IsPartColorMode();
 
     CMidiInstrumentSet* GetOwner() const { return m_pOwner; }
     void SetOwner(CMidiInstrumentSet* pOwner) { m_pOwner = pOwner; }

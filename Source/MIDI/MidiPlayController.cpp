@@ -1,6 +1,7 @@
 #include "MIDI/MidiPlayController.h"
 
 #include "MIDI/Midi.h"
+#include "MIDI/MidiConsoleLink.h"
 #include "MIDI/MidiEvent.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiMeasure.h"
@@ -200,6 +201,7 @@ void CMidiPlayController::SetPosition(int nScoreTick)
         }
     }
     Notify(m_pMidi, NOTIFY_POSITION);
+    UpdateMidiConsolePosition(m_pMidi);
     if (CScoreDocument* pDocument = m_pMidi->GetDocument()) {
         CPlayTimeHint hint(m_pMidi, m_partPositions, m_nPlayTick, 1, m_bScrub,
                            m_pFeeder ? m_pFeeder->IsForward() : TRUE);

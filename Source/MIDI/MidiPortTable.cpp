@@ -124,6 +124,11 @@ const CMidiOutPort* CMidiPortTable::GetPort(int nSlot) const
     return nSlot >= 0 && nSlot < GetPortCount() ? &m_ports[static_cast<size_t>(nSlot)] : nullptr;
 }
 
+CMidiOutPort* CMidiPortTable::GetPort(int nSlot)
+{
+    return nSlot >= 0 && nSlot < GetPortCount() ? &m_ports[static_cast<size_t>(nSlot)] : nullptr;
+}
+
 tagMidiChannelState* CMidiPortTable::FindChannelState(int nSlot, int nChannel)
 {
     if (nSlot < 0 || nSlot >= GetPortCount() || nChannel < 0 || nChannel >= CMidiOutPort::CHANNEL_COUNT)

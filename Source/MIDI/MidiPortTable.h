@@ -70,6 +70,7 @@ public:
     int GetPortCount() const { return static_cast<int>(m_ports.size()); }
     // Null for a slot outside the table.
     const CMidiOutPort* GetPort(int nSlot) const;
+    CMidiOutPort* GetPort(int nSlot);
     const tagMidiChannelState* GetChannelState(int nSlot, int nChannel) const;
     DWORD GetEnabledMask() const { return m_dwEnabledMask; }
     BOOL IsSlotEnabled(int nSlot) const;

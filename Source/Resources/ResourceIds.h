@@ -136,6 +136,7 @@ constexpr UINT IDS_MODE_MAJOR = 44141;
 constexpr UINT IDS_MODE_MINOR = 44142;
 constexpr UINT IDS_CHANGE_NOTE_VELOCITY = 44143;
 constexpr UINT IDS_CHANGE_INSTRUMENT = 44144;
+constexpr UINT IDS_CHANGE_STAFF_NAME = 44133;
 constexpr UINT IDS_CHANGE_CHANNEL_PRESSURE = 44145;
 constexpr UINT IDS_CHANGE_KEY_PRESSURE = 44146;
 constexpr UINT IDS_CHANGE_CONTROLLER_VALUE = 44147;
@@ -163,6 +164,8 @@ constexpr UINT IDS_INSERT_INSTRUMENT = 44179;
 constexpr UINT IDS_DELETE_INSTRUMENT = 44180;
 
 // Messages.
+// A voice colour changed outside the colour mode Part/Color.
+constexpr UINT IDS_VOICE_COLOR_PART_MODE_ONLY = 126;
 constexpr UINT IDS_DO_NOT_DISPLAY_AGAIN = 124;
 // The score structure's faults (1152 + code - 1), the item properties'
 // sentences and the refused voice move.

@@ -1,5 +1,7 @@
 #include "UI/ScoreFrame.h"
 
+#include "MIDI/MidiConsoleLink.h"
+
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/AfxState.h"
 #include "Mac/MacMFC/CmdUI.h"
@@ -130,6 +132,7 @@ void CScoreFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
         return;
     SetMiniConsoleMidi(pScoreDocument->GetLinkedMidi());
     FollowPlayRange(pScoreDocument, true);
+    FollowMidiConsole(pScoreDocument);
 }
 
 BOOL CScoreFrame::DestroyWindow()

@@ -2,12 +2,14 @@
 
 #include "MIDI/Editor/MidiPianoRoll.h"
 #include "MIDI/Editor/MidiPlayRangeDialog.h"
+#include "MIDI/Editor/MidiConsole.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiTrack.h"
 #include "MIDI/MidiConsoleLink.h"
 #include "MIDI/MidiPlayController.h"
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/CmdUI.h"
+#include "Mac/MacMFC/WinApi/SystemServices.h"
 #include "Resources/ResourceIds.h"
 #include "Mac/MacMFC/Controls/SpinBox.h"
 #include "Mac/MacMFC/QtDialog.h"
@@ -52,7 +54,7 @@ public:
 
 std::vector<int> s_consoleHints;
 
-void RecordDocConsoleHint(int nHint)
+void RecordDocConsoleHint(CScoreDocument*, int nHint, void*)
 {
     s_consoleHints.push_back(nHint);
 }
@@ -172,7 +174,7 @@ TEST_F(DocumentCommands, CommandsAreEnabledAsTheirModelAndWindowsAllow)
         {ID_PLAY_PAUSE_ALTERNATE, true}, {ID_DEFAULT_TEMPO, true},     {ID_INSTRUMENT_TEMPLATES, true},
         {ID_SHOW_SCORE_VIEW, true},      {ID_SWING, true},             {ID_RANDOMIZER, true},
         {ID_EXTERNAL_TIMER, true},       {ID_RECORD, false},           {ID_RECORD_NEW_TRACK, false},
-        {ID_STEP_TIME_RECORDING, false}, {ID_PLAYBACK_CONSOLE, false}, {ID_PLAY_RANGE, true},
+        {ID_STEP_TIME_RECORDING, false}, {ID_PLAYBACK_CONSOLE, true},  {ID_PLAY_RANGE, true},
         {ID_OPEN_OVERVIEW, false},       {ID_CHOOSE_MIDI_VIEW, false}, {ID_CONVERT_MIDI_TO_SCORE, false},
         {ID_METRONOME_SETTINGS, false},
     };
@@ -243,6 +245,46 @@ TEST(DocumentMidiWindow, AnOpenedMidiFileShowsItsOnlyTrackInAPianoRoll)
     EXPECT_EQ(pRoll->GetTrack(), pDocument->GetMidi()->GetFirstTrack()) << "format 0: its only track";
     EXPECT_GT(pRoll->GetTrack()->GetMeasureCount(), 0);
     apptest::CloseAllDocuments();
+}
+
+// "Show/Hide Playback Console" opens the console on the document, checked,
+// and closes it again; the document's end takes an open console along.
+TEST_F(DocumentCommands, PlaybackConsoleTogglesForTheDocument)
+{
+    ASSERT_NE(m_pDocument, nullptr);
+    Action(ID_PLAYBACK_CONSOLE)->trigger();
+    CMidiConsole* pConsole = CMidiConsole::GetConsole();
+    ASSERT_NE(pConsole, nullptr);
+    EXPECT_EQ(pConsole->GetMidi(), m_pDocument->GetMidi());
+    EXPECT_TRUE(pConsole->IsWindowVisible());
+    UpdateActions();
+    EXPECT_TRUE(Action(ID_PLAYBACK_CONSOLE)->isChecked());
+    Action(ID_PLAYBACK_CONSOLE)->trigger();
+    EXPECT_EQ(CMidiConsole::GetConsole(), nullptr);
+    QCoreApplication::sendPostedEvents();
+    UpdateActions();
+    EXPECT_FALSE(Action(ID_PLAYBACK_CONSOLE)->isChecked());
+}
+
+// "Keep Playback Console open": once the score shows, the console opens on
+// it at the work area's top right.
+TEST_F(DocumentCommands, KeepingTheConsoleOpenOpensItAtTheTopRightOnceTheScoreShows)
+{
+    ASSERT_NE(m_pDocument, nullptr);
+    CTonvia4App& app = apptest::PreparedApp();
+    const bool bKept = app.GetVisibleBool(CMidiConsole::PROPERTY_KEEP_OPEN);
+    app.SetVisibleBool(CMidiConsole::PROPERTY_KEEP_OPEN, true);
+    m_pDocument->OnShownAfterOpening();
+    app.SetVisibleBool(CMidiConsole::PROPERTY_KEEP_OPEN, bKept);
+    CMidiConsole* pConsole = CMidiConsole::GetConsole();
+    ASSERT_NE(pConsole, nullptr);
+    EXPECT_EQ(pConsole->GetMidi(), m_pDocument->GetMidi());
+    CRect area;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0));
+    CRect rect;
+    pConsole->GetWindowRect(&rect);
+    EXPECT_EQ(rect.top, area.top);
+    EXPECT_EQ(rect.right, area.right);
 }
 
 // "Default Tempo...": the dialog opens on the score's tempo; OK sets the

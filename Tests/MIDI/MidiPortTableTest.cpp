@@ -287,7 +287,7 @@ TEST_F(PortTableTest, MovingAnActiveInstrumentReroutesStopsItsNotesAndSetsItUpAg
 }
 
 std::vector<int> g_consoleHints;
-void RecordConsoleHint(int nHint)
+void RecordConsoleHint(CScoreDocument*, int nHint, void*)
 {
     g_consoleHints.push_back(nHint);
 }

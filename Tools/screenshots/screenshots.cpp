@@ -76,6 +76,7 @@
 #include "UI/TupletPropertiesDlg.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "MIDI/Editor/MidiBaseFrame.h"
+#include "MIDI/Editor/MidiConsole.h"
 #include "MIDI/Editor/MidiConsoleChannelsWidget.h"
 #include "MIDI/Editor/TrPlDlg.h"
 #include "MIDI/Midi.h"
@@ -1325,6 +1326,29 @@ int SaveConsoleChannels(tv::CDocument* pDocument, const QString& strName)
     return nFailures;
 }
 
+// The document's Playback Console as its command opens it:
+// midi_console_NAME.png; closed again without the conversion offer.
+int SaveMidiConsole(tv::CDocument* pDocument, const QString& strName)
+{
+    auto* pScoreDocument = dynamic_cast<tv::CTonvia4Doc*>(pDocument);
+    if (pScoreDocument == nullptr || pScoreDocument->GetMidi() == nullptr) {
+        std::printf("FAILED midi_console_%s: no MIDI document\n", strName.toUtf8().constData());
+        return 1;
+    }
+    pScoreDocument->ShowHidePlaybackConsole();
+    Settle();
+    tv::CMidiConsole* pConsole = tv::CMidiConsole::GetConsole();
+    if (pConsole == nullptr) {
+        std::printf("FAILED midi_console_%s: the command opened no console\n", strName.toUtf8().constData());
+        return 1;
+    }
+    const int nFailures = !Save(pConsole->m_hWnd, QString("midi_console_%1.png").arg(strName));
+    pConsole->m_bOfferConversion = 0;
+    pConsole->CloseConsole();
+    Settle();
+    return nFailures;
+}
+
 int main(int argc, char* argv[])
 {
     if (argc < 2) {
@@ -1385,8 +1409,10 @@ int main(int argc, char* argv[])
     Settle();
     tv::TVQtActionManager::Instance()->UpdateAllActions();
 
-    if (argc > 2 && app.GetActiveView() != nullptr)
+    if (argc > 2 && app.GetActiveView() != nullptr) {
         nFailures += SaveConsoleChannels(app.GetActiveView()->GetDocument(), "score");
+        nFailures += SaveMidiConsole(app.GetActiveView()->GetDocument(), "score");
+    }
     tv::CToolPaletteState& tools = tv::GetToolPaletteState();
     const std::vector<tv::IPaletteBar*>& bars = tools.GetPaletteBars();
     for (size_t i = 0; i < bars.size(); ++i)
@@ -1481,7 +1507,9 @@ int main(int argc, char* argv[])
     if (argc > 3) {
         // The MIDI window's conversion hint would wait for a click.
         app.SetBool(tv::PROPERTY_SHOW_MIDI_CONVERSION_HINT, false);
-        nFailures += SaveConsoleChannels(app.OpenDocumentFile(argv[3]), "midi");
+        tv::CDocument* pMidiDocument = app.OpenDocumentFile(argv[3]);
+        nFailures += SaveConsoleChannels(pMidiDocument, "midi");
+        nFailures += SaveMidiConsole(pMidiDocument, "midi");
     }
     app.CloseAllDocuments(TRUE);
     return nFailures == 0 ? 0 : 1;

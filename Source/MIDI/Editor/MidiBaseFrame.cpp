@@ -5,6 +5,7 @@
 #include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/MDIFrameWnd.h"
 #include "Mac/MacMFC/WinApi/MessageBox.h"
+#include "MIDI/MidiConsoleLink.h"
 #include "Score/ScoreDocument.h"
 #include "Settings/PropertiesOwner.h"
 
@@ -30,6 +31,18 @@ void CMidiBaseFrame::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)
 {
     CChildFrame::InitialUpdateFrame(pDoc, bMakeVisible);
     ShowConversionHint(pDoc);
+}
+
+void CMidiBaseFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
+{
+    CChildFrame::OnActivate(nState, pWndOther, bMinimized);
+    if (nState == WA_INACTIVE)
+        return;
+    CDocument* pDocument = GetActiveDocument();
+    auto* pOther = dynamic_cast<CFrameWnd*>(pWndOther);
+    if (pOther != nullptr && pOther->GetActiveDocument() == pDocument)
+        return;
+    FollowMidiConsole(dynamic_cast<CScoreDocument*>(pDocument));
 }
 
 void CMidiBaseFrame::ShowConversionHint(CDocument* pDoc)

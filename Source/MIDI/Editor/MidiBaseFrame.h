@@ -19,6 +19,9 @@ public:
 
     // The standard update, then the conversion hint.
     void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) override;
+    // Activated for another document than the one before: the console
+    // follows its document.
+    void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) override;
     // For a document with a MIDI model and no score of its own, while the
     // setting asks for it: the hint in a box with "never again" ticked;
     // the setting then keeps whether the tick was taken away.

@@ -179,6 +179,9 @@ CTrPlayCtrls::CTrPlayCtrls(int nRow, TVQtMidiConsoleChannelsWidget* pChannels)
 
 CTrPlayCtrls::~CTrPlayCtrls()
 {
+    // The grid's widgets outlive the strip.
+    for (const QMetaObject::Connection& connection : m_connections)
+        QObject::disconnect(connection);
     if (m_pPrev != nullptr)
         m_pPrev->m_pNext = m_pNext;
     else
@@ -263,6 +266,7 @@ BOOL CTrPlayCtrls::Init(CMidiTrack* pTrack, CMidiInstrument* pInstrument, CTrPlD
             SetUpField(k);
     }
     Refresh(0, FIELD_COUNT - 1);
+    ConnectSignals();
     const bool bScore = GetScore() != nullptr;
     for (QWidget* pWidget : {static_cast<QWidget*>(m_pForm->labelTrack), static_cast<QWidget*>(m_pForm->btnVoice),
                              bScore ? static_cast<QWidget*>(m_pForm->cbPartName)
@@ -574,6 +578,37 @@ void CTrPlayCtrls::FillPartNameList()
     const CInstrumentTemplateSet& templates = pScore->GetInstrumentTemplates();
     for (int t = 0; t < templates.count; ++t)
         m_partNameBox.AddString(templates.templates[t].name);
+}
+
+void CTrPlayCtrls::ConnectSignals()
+{
+    const tagTrackStripForm& form = *m_pForm;
+    const auto control = [this](int nKind, int nCode) {
+        return [this, nKind, nCode] { OnControl(nKind, nCode, 0, TRUE); };
+    };
+    const auto fader = [this](int nKind) { return [this, nKind](int nValue) { OnControl(nKind, 4, nValue, TRUE); }; };
+    m_connections = {
+        QObject::connect(form.btnVoice, &QPushButton::clicked, control(fieldVoice, 0)),
+        QObject::connect(form.lineEditPartName, &QLineEdit::textChanged, control(fieldPartNameEdit, 512)),
+        QObject::connect(form.cbPartName, &QComboBox::editTextChanged, control(fieldPartNameBox, 5)),
+        QObject::connect(form.cbPartName, &QComboBox::currentTextChanged,
+                         [this](const QString& strText) {
+                             if (strText.isEmpty())
+                                 return;
+                             {
+                                 const QSignalBlocker blocker(m_pForm->lineEditPartName);
+                                 m_pForm->lineEditPartName->setText(strText);
+                             }
+                             OnControl(fieldPartNameBox, 9, 0, TRUE);
+                         }),
+        QObject::connect(form.cbChan, &QComboBox::currentTextChanged, control(fieldChannel, 9)),
+        QObject::connect(form.cbPort, &QComboBox::currentTextChanged, control(fieldPort, 9)),
+        QObject::connect(form.cbInstrument, &QComboBox::currentTextChanged, control(fieldInstrument, 9)),
+        QObject::connect(form.checkBoxMute, &QCheckBox::clicked, control(fieldMute, 0)),
+        QObject::connect(form.checkBoxSolo, &QCheckBox::clicked, control(fieldSolo, 0)),
+        QObject::connect(form.sliderVolume, &QAbstractSlider::valueChanged, fader(fieldVolume)),
+        QObject::connect(form.sliderPan, &QAbstractSlider::valueChanged, fader(fieldPan)),
+        QObject::connect(form.cbTransp, &QComboBox::currentTextChanged, control(fieldTransposition, 1))};
 }
 
 void CTrPlayCtrls::SetTransposeLocked(BOOL bLock)

@@ -13,6 +13,7 @@
 #include "MIDI/Editor/MCButton.h"
 #include "MIDI/Editor/MCScrollBar.h"
 
+#include <QMetaObject>
 #include <QPointer>
 
 #include <array>
@@ -24,6 +25,8 @@ class QWidget;
 namespace tv {
 
 class CMidiInstrument;
+class COperationManager;
+class CScoreDocument;
 class CMidiTrack;
 class CScore;
 class CTrPlDlg;
@@ -81,6 +84,19 @@ public:
     // Enables the transposition box when bLock is 0, else disables it.
     void SetTransposeLocked(BOOL bLock);
 
+    // The widgets' signals reach OnControl.
+    void ConnectSignals();
+    // A change of a field by the user goes into the model, the score and,
+    // while playing, the engine; names, programs, mute, volume and pan are
+    // undo steps of the document. Always 1.
+    BOOL OnControl(int nKind, int nCode, int nValue, BOOL bRecord);
+    // The controller at the tick on every track of the instrument as one
+    // undo step; false without instrument, track, document or manager.
+    BOOL RecordController(int nTick, int nController, int nValue14);
+    // Looks the name up among the templates, then among the staves' own
+    // names, and renames the track in one "Change staff name" step.
+    void ApplyPartName(const CString& strName);
+
     // Refreshes every strip whose instrument plays on the instrument's port
     // and channel (every strip for null). 1.
     static BOOL RefreshInstrumentStrips(CMidiInstrument* pInstrument, int nFirst, int nLast);
@@ -104,6 +120,20 @@ private:
     void RefreshField(int nKind);
     void RefreshPortList();
     void SetFieldFont(CWnd& wnd);
+    void OnVoiceColor();
+    void OnPartNameEdit();
+    void OnPartNameBox();
+    void OnChannelOrPort(int nKind);
+    void OnInstrument();
+    void OnMute();
+    void OnSolo();
+    void OnFader(int nKind, int nValue);
+    void OnTransposition();
+    void UpdateDocumentViews() const;
+    // Saved with the document, though no undo step.
+    void MarkDocumentModified() const;
+    CScoreDocument* GetDocument() const;
+    COperationManager* GetOperationManager() const;
     void SetCheckImages(CMCCheckBox& box, BOOL bGreyIsUp);
     void AttachFader(CScrollBar& bar, CLScroll& fader, int nValue);
     CWnd* GetFieldWindow(int nKind);
@@ -135,6 +165,9 @@ private:
     CLScroll m_pan;
     CStatic m_panText;
     CComboBox m_transposition;
+
+    // Of the widgets' signals to OnControl.
+    std::vector<QMetaObject::Connection> m_connections;
 
     // The strip list.
     CTrPlayCtrls* m_pNext = nullptr;

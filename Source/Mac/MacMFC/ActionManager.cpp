@@ -244,6 +244,19 @@ void TVQtAction::Execute()
     }
 }
 
+BOOL TVQtAction::ExecuteFor(CObject* pTarget)
+{
+    if (pTarget == nullptr)
+        return FALSE;
+    for (const TVQtCommandEntry& entry : m_entries) {
+        if (entry.isTarget(pTarget)) {
+            entry.handler(pTarget);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 void TVQtAction::UpdateCommandUI()
 {
     CCmdUI cmdUI;

@@ -71,6 +71,9 @@ public:
     static CObject* ResolveTarget(const TVQtCommandEntry& entry);
     // Runs the handler of the first entry that has a target.
     void Execute();
+    // Runs the handler of the first entry that accepts the object, active
+    // or not; FALSE when none does.
+    BOOL ExecuteFor(CObject* pTarget);
     // The first entry that has a target sets the action's state; without
     // one the action is disabled.
     void UpdateCommandUI();

@@ -466,8 +466,11 @@ void CFrameWnd::OnClose()
     if (pDocument != nullptr && pDocument->m_bAutoDelete) {
         bool bOtherFrame = false;
         POSITION pos = pDocument->GetFirstViewPosition();
-        while (pos != nullptr && !bOtherFrame)
-            bOtherFrame = pDocument->GetNextView(pos)->GetParentFrame() != this;
+        // A view outside any frame (the console's proxy) holds no window open.
+        while (pos != nullptr && !bOtherFrame) {
+            const CFrameWnd* pViewFrame = pDocument->GetNextView(pos)->GetParentFrame();
+            bOtherFrame = pViewFrame != nullptr && pViewFrame != this;
+        }
         if (!bOtherFrame) {
             // Closing the document destroys this frame with its views.
             pDocument->OnCloseDocument();

@@ -4,6 +4,7 @@
 #include "Mac/MacMFC/CmdUI.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "Mac/MacMFC/Controls/StatusBar.h"
+#include "Mac/MacMFC/Document/Document.h"
 #include "Mac/MacMFC/Menu.h"
 #include "Mac/MacMFC/View.h"
 #include "../../TestWinApp.h"
@@ -324,6 +325,41 @@ TEST(FrameClose, TheCloseProcedureRunsFirstAndAFrameWithoutDocumentGoes)
     EXPECT_EQ(s_closed, (std::vector<CFrameWnd*>{&frame}));
     EXPECT_EQ(frame.m_hWnd, nullptr);
     EXPECT_EQ(CWnd::FromHandle(&widget), nullptr);
+}
+
+// A document's last frame closes the document even while a view without a
+// window of its own (a console's stand-in among the views) is attached.
+TEST(FrameClose, AViewOutsideAnyFrameDoesNotKeepTheDocumentOpen)
+{
+    struct ClosingDocument : CDocument {
+        void OnCloseDocument() override { ++nCloses; }
+        int nCloses = 0;
+    };
+    QWidget widget;
+    QWidget viewWidget(&widget);
+    CFrameWnd frame;
+    frame.m_hWnd = &widget;
+    frame.AttachWidget();
+    CRecordingView view;
+    view.m_hWnd = &viewWidget;
+    view.AttachWidget();
+    view.JoinFrame(&frame);
+    CView frameless;
+    ClosingDocument document;
+    document.AddView(&view);
+    document.AddView(&frameless);
+    frame.SetActiveView(&view, FALSE);
+    ASSERT_EQ(view.GetParentFrame(), &frame);
+    ASSERT_EQ(frameless.GetParentFrame(), nullptr);
+
+    frame.OnClose();
+    EXPECT_EQ(document.nCloses, 1);
+    document.RemoveView(&frameless);
+    document.RemoveView(&view);
+    frame.SetActiveView(nullptr, FALSE);
+    view.JoinFrame(nullptr);
+    view.m_hWnd = nullptr;
+    frame.m_hWnd = nullptr;
 }
 
 } // namespace
