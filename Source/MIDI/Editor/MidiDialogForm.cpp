@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QLabel>
 
 #include <memory>
 
@@ -29,6 +30,13 @@ TVQtDialog* BuildMidiDialogForm(CDialog* pDlg, const char* pszName, const char* 
 QGridLayout* GetMidiDialogGrid(TVQtDialog* pForm)
 {
     return qobject_cast<QGridLayout*>(pForm->layout());
+}
+
+QLabel* AddMidiDialogLabel(QWidget* pParent, const char* pszContext, const char* pszName, const char* pszText)
+{
+    auto* pLabel = new QLabel(QCoreApplication::translate(pszContext, pszText), pParent);
+    pLabel->setObjectName(pszName);
+    return pLabel;
 }
 
 } // namespace tv

@@ -4,6 +4,8 @@
 // title) and title.
 
 class QGridLayout;
+class QLabel;
+class QWidget;
 
 namespace tv {
 
@@ -13,5 +15,7 @@ class TVQtDialog;
 TVQtDialog* BuildMidiDialogForm(CDialog* pDlg, const char* pszName, const char* pszTitle, int cx, int cy);
 // The form's grid, where a dialog adds what it has besides OK and Cancel.
 QGridLayout* GetMidiDialogGrid(TVQtDialog* pForm);
+// A named label of a form, its text translated in the form's context.
+QLabel* AddMidiDialogLabel(QWidget* pParent, const char* pszContext, const char* pszName, const char* pszText);
 
 } // namespace tv
