@@ -7,6 +7,7 @@ namespace {
 MidiConsoleHandler g_pMidiConsoleHandler = nullptr;
 MidiAppHandler g_pMidiConsoleRefresher = nullptr;
 MidiAppHandler g_pMidiLinksRebuilder = nullptr;
+MidiAppHandler g_pMidiDevicesRefresher = nullptr;
 
 MidiAppHandler ExchangeMidiAppHandler(MidiAppHandler& pSlot, MidiAppHandler pHandler)
 {
@@ -39,6 +40,17 @@ void RefreshMidiConsole()
 {
     if (g_pMidiConsoleRefresher != nullptr)
         g_pMidiConsoleRefresher();
+}
+
+MidiAppHandler SetMidiDevicesRefresher(MidiAppHandler pHandler)
+{
+    return ExchangeMidiAppHandler(g_pMidiDevicesRefresher, pHandler);
+}
+
+void RefreshMidiDevices()
+{
+    if (g_pMidiDevicesRefresher != nullptr)
+        g_pMidiDevicesRefresher();
 }
 
 MidiAppHandler SetMidiLinksRebuilder(MidiAppHandler pHandler)

@@ -10,6 +10,8 @@ constexpr int MIDI_CONSOLE_HINT_VOLUME = 15;
 constexpr int MIDI_CONSOLE_HINT_PAN = 16;
 constexpr int MIDI_CONSOLE_HINT_TRANSPOSE = 17;
 constexpr int MIDI_CONSOLE_HINT_PROGRAM = 18;
+// The output ports or the port and channel allocation changed.
+constexpr int MIDI_CONSOLE_HINT_PORTS = 18;
 
 using MidiConsoleHandler = void (*)(int nHint);
 
@@ -23,6 +25,10 @@ using MidiAppHandler = void (*)();
 // active score document's instruments again.
 MidiAppHandler SetMidiConsoleRefresher(MidiAppHandler pHandler);
 void RefreshMidiConsole();
+// The output ports changed: every open score document re-allocates the
+// channels of its instruments and the console shows everything anew.
+MidiAppHandler SetMidiDevicesRefresher(MidiAppHandler pHandler);
+void RefreshMidiDevices();
 // The application rebuilds the MIDI links of every open score document.
 MidiAppHandler SetMidiLinksRebuilder(MidiAppHandler pHandler);
 void RebuildAllMidiLinks();
