@@ -33,7 +33,9 @@
 #include "MIDI/Editor/MidiView.h"
 #include "MIDI/MidiClipboard.h"
 #include "Score/Pagging/ScoreClipboard.h"
+#include "MIDI/Midi.h"
 #include "MIDI/MidiConsoleLink.h"
+#include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiPlayback.h"
 #include "JukeboxDocuments.h"
 #include "MIDI/NativeSounds/NativeSoundsDevice.h"
@@ -140,6 +142,10 @@ CTonvia4App::CTonvia4App(int& argc, char** argv)
         if (!bActivated && (pDocument == nullptr || pDocument->GetLinkedMidi() != pOpen->GetMidi()))
             return;
         CMidiPlayRangeDialog::EditPlaybackRange(pDocument != nullptr ? pDocument->GetMidi() : nullptr);
+    });
+    SetMidiDevicesRefresher([] {
+        if (CTonvia4App* pApp = GetTonvia4App())
+            pApp->RefreshMidiDevices();
     });
     CTonvia4View::SetImageAssociationRunner(&RunImageAssociation);
     m_pPropertiesCommit = std::make_unique<CTonvia4PropertiesCommit>(*this);
@@ -529,18 +535,34 @@ void CTonvia4App::UpdateAllDocuments(LPARAM lHint, CObject* pHint)
     }
 }
 
-void CTonvia4App::RebuildAllMidiLinks()
+void CTonvia4App::ForEachScoreDocument(const std::function<void(CTonvia4Doc*)>& fn)
 {
     POSITION pos = GetFirstDocTemplatePosition();
     while (pos != nullptr) {
         CDocTemplate* pTemplate = GetNextDocTemplate(pos);
         POSITION posDoc = pTemplate->GetFirstDocPosition();
         while (posDoc != nullptr) {
-            auto* pDocument = dynamic_cast<CTonvia4Doc*>(pTemplate->GetNextDoc(posDoc));
-            if (pDocument != nullptr && pDocument->GetScore() != nullptr)
-                pDocument->GetScore()->RebuildMidiLinks();
+            if (auto* pDocument = dynamic_cast<CTonvia4Doc*>(pTemplate->GetNextDoc(posDoc)))
+                fn(pDocument);
         }
     }
+}
+
+void CTonvia4App::RebuildAllMidiLinks()
+{
+    ForEachScoreDocument([](CTonvia4Doc* pDocument) {
+        if (pDocument->GetScore() != nullptr)
+            pDocument->GetScore()->RebuildMidiLinks();
+    });
+}
+
+void CTonvia4App::RefreshMidiDevices()
+{
+    ForEachScoreDocument([](CTonvia4Doc* pDocument) {
+        if (pDocument->GetLinkedMidi() != nullptr)
+            pDocument->GetLinkedMidi()->GetInstrumentSet().MarkAllDirty();
+    });
+    NotifyMidiConsole(0);
 }
 
 void CTonvia4App::RefreshMidiConsole()

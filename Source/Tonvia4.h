@@ -34,6 +34,7 @@ class CAutoDrumTrack;
 class CCmdUI;
 class CMainFrame;
 class CMidiClipboard;
+class CTonvia4Doc;
 class CMultiExtDocTemplate;
 class CPart;
 class CScore;
@@ -281,9 +282,15 @@ public:
     // its MIDI model (CScore::RebuildMidiLinks). A change of the output
     // ports asks for it through the handler the constructor installs.
     void RebuildAllMidiLinks();
+    // Calls the function with every open score document.
+    void ForEachScoreDocument(const std::function<void(CTonvia4Doc*)>& fn);
     // The console that is open shows the active score document's MIDI
     // model again; after a change of the output ports.
     void RefreshMidiConsole();
+    // After a change of the output ports: every open score document's
+    // instruments are marked for channel re-allocation, and the console
+    // shows everything anew.
+    void RefreshMidiDevices();
     CMultiExtDocTemplate* GetMidiViewTemplate(int nKind) const;
     CTonviaMultiDocTemplate* GetScoreTemplate() const { return m_pScoreTemplate; }
     CMultiExtDocTemplate* GetImageTemplate() const { return m_pImageTemplate; }

@@ -187,6 +187,10 @@ public:
     // "Default Tempo...": the score's default tempo in the tempo dialog,
     // set as one undo step on OK.
     void EditDefaultTempo();
+    // "Convert MIDI to ZUZ...": the conversion's options in their dialog;
+    // on OK the MIDI model is quantised and prepared, and a new score
+    // document is made from it.
+    void ConvertMidiToNewScore();
     // "Instrument Templates...": the score's voices in their dialog, the
     // changed table one undo step; then the Playback page and every view.
     void EditInstrumentTemplates();

@@ -2,14 +2,17 @@
 // on the whole document, recording's settings and the playback styles.
 #include "Tonvia4Doc.h"
 
-#include "MIDI/Editor/MidiPlayRangeDialog.h"
+#include "MIDI/Editor/Midi2ScoreDialog.h"
 #include "MIDI/Editor/MidiConsole.h"
+#include "MIDI/Editor/MidiMetronomeDialog.h"
+#include "MIDI/Editor/MidiPlayRangeDialog.h"
 #include "MIDI/Jukebox.h"
 #include "MIDI/Midi.h"
 #include "MIDI/MidiConsoleLink.h"
 #include "MIDI/MidiInstrument.h"
 #include "MIDI/MidiPlayController.h"
 #include "MIDI/MidiPlayback.h"
+#include "MIDI/MidiToScore.h"
 #include "MIDI/MetronomeSettings.h"
 #include "Mac/MacMFC/ActionManager.h"
 #include "Mac/MacMFC/AfxState.h"
@@ -19,6 +22,8 @@
 #include "Resources/ResourceIds.h"
 #include "Score/Score.h"
 #include "Score/View/Tonvia4View.h"
+#include "Tonvia4.h"
+#include "TonviaMultiDocTemplate.h"
 #include "UI/BlueTabBar.h"
 #include "UI/DrumTrackCreateDialog.h"
 #include "UI/InstrumentTemplatesDialog.h"
@@ -77,10 +82,10 @@ void CTonvia4Doc::RegisterCommands(TVQtActionManager& manager)
     add(ID_OPEN_PIANO_ROLL, [](CTonvia4Doc* pDoc) { pDoc->OpenPianoRoll(); }, ifMidi);
     add(ID_PLAYBACK_CONSOLE, [](CTonvia4Doc* pDoc) { pDoc->ShowHidePlaybackConsole(); },
         [](CTonvia4Doc* pDoc, CCmdUI* pCmdUI) { pDoc->UpdatePlaybackConsole(pCmdUI); });
-    // The MIDI-to-score conversion, the other MIDI views with their chooser
-    // and the metronome settings dialog are still to come.
-    for (const UINT nID : {ID_CONVERT_MIDI_TO_SCORE, ID_OPEN_OVERVIEW, ID_OPEN_KARAOKE_VIEW, ID_OPEN_EVENT_LIST,
-                           ID_CHOOSE_MIDI_VIEW, ID_METRONOME_SETTINGS})
+    add(ID_CONVERT_MIDI_TO_SCORE, [](CTonvia4Doc* pDoc) { pDoc->ConvertMidiToNewScore(); });
+    add(ID_METRONOME_SETTINGS, [](CTonvia4Doc*) { RunMetronomeSettings(); });
+    // The other MIDI views with their chooser are still to come.
+    for (const UINT nID : {ID_OPEN_OVERVIEW, ID_OPEN_KARAOKE_VIEW, ID_OPEN_EVENT_LIST, ID_CHOOSE_MIDI_VIEW})
         add(nID, nothing, &DisableUnavailableDocumentCommand);
     add(ID_SHOW_SCORE_VIEW, [](CTonvia4Doc* pDoc) { pDoc->ShowScoreView(); });
     add(ID_RECORD, [](CTonvia4Doc* pDoc) { pDoc->ToggleRecord(); }, &DisableUnavailableDocumentCommand);
@@ -219,6 +224,26 @@ void CTonvia4Doc::EditDefaultTempo()
     if (dialog.DoModal() != IDOK)
         return;
     m_pScore->SetDefaultTempo(m_pOperationManager.get(), dialog.m_nDuration, dialog.m_nDotted, dialog.m_nTempo);
+    UpdateAllViews(nullptr);
+}
+
+void CTonvia4Doc::ConvertMidiToNewScore()
+{
+    CMidi* pMidi = GetMidi();
+    if (pMidi == nullptr)
+        return;
+    CMidi2ScoreDialog dialog(pMidi, nullptr);
+    if (dialog.DoModal() != IDOK)
+        return;
+    ConvertMidiToScore(pMidi, dialog.GetConversionOptions(), [this] {
+        UpdateAllViews(nullptr);
+        auto* pApp = dynamic_cast<CTonvia4App*>(AfxGetApp());
+        CTonviaMultiDocTemplate* pTemplate = pApp != nullptr ? pApp->GetScoreTemplate() : nullptr;
+        if (pTemplate == nullptr)
+            return FALSE;
+        pApp->SetFlag(APP_FLAG_MIDI_TO_SCORE);
+        return pTemplate->OpenDocumentFile(nullptr, TRUE) != nullptr ? TRUE : FALSE;
+    });
     UpdateAllViews(nullptr);
 }
 

@@ -10,6 +10,8 @@
 #include "Mac/MacMFC/Paths.h"
 #include "Mac/MacMFC/ProcessEnvironment.h"
 #include "Mac/MacMFC/StartupRegistration.h"
+#include "MIDI/Editor/JukeboxDialog.h"
+#include "MIDI/Editor/MidiDeviceDialog.h"
 #include "MIDI/Editor/MidiScrView.h"
 #include "MIDI/Editor/MidiPianoRoll.h"
 #include "MIDI/Editor/MidiViewBase.h"
@@ -89,6 +91,8 @@ int main(int argc, char* argv[])
     tv::SetDrumSetDialogRunner(&tv::CDrumSetDlg::Run);
     tv::SetGoToDialogRunner(&tv::CGotoDlg::Run);
     tv::CMainFrame::SetWelcomeWindowRunner(&tv::CWelcomeDlg::Run);
+    tv::CMainFrame::SetPlaybackSetupRunner(&tv::RunPlaybackSetup);
+    tv::CMainFrame::SetJukeboxRunner(&tv::RunJukebox);
     tv::SetTemporaryMidiWriter(&tv::CTonvia4Doc::WriteAudioExportMidi);
     tv::SetResolutionCorrectedNotice([] {
         if (tv::CTonvia4App* pApp = tv::CTonvia4App::GetTonvia4App())

@@ -12,6 +12,14 @@ MidiConsoleFollower g_pMidiConsoleFollower = nullptr;
 MidiAppHandler g_pMidiConsoleRefresher = nullptr;
 MidiAppHandler g_pMidiLinksRebuilder = nullptr;
 MidiPlayRangeFollower g_pPlayRangeFollower = nullptr;
+MidiAppHandler g_pMidiDevicesRefresher = nullptr;
+
+MidiAppHandler ExchangeMidiAppHandler(MidiAppHandler& pSlot, MidiAppHandler pHandler)
+{
+    const MidiAppHandler pPrevious = pSlot;
+    pSlot = pHandler;
+    return pPrevious;
+}
 
 } // namespace
 
@@ -62,6 +70,17 @@ void RefreshMidiConsole()
 {
     if (g_pMidiConsoleRefresher != nullptr)
         g_pMidiConsoleRefresher();
+}
+
+MidiAppHandler SetMidiDevicesRefresher(MidiAppHandler pHandler)
+{
+    return ExchangeMidiAppHandler(g_pMidiDevicesRefresher, pHandler);
+}
+
+void RefreshMidiDevices()
+{
+    if (g_pMidiDevicesRefresher != nullptr)
+        g_pMidiDevicesRefresher();
 }
 
 MidiAppHandler SetMidiLinksRebuilder(MidiAppHandler pHandler)

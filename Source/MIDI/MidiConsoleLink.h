@@ -13,6 +13,8 @@ constexpr int MIDI_CONSOLE_HINT_VOLUME = 15;
 constexpr int MIDI_CONSOLE_HINT_PAN = 16;
 constexpr int MIDI_CONSOLE_HINT_TRANSPOSE = 17;
 constexpr int MIDI_CONSOLE_HINT_PROGRAM = 18;
+// The output ports or the port and channel allocation changed.
+constexpr int MIDI_CONSOLE_HINT_PORTS = 18;
 
 // The document that sent the hint (null: the port table, the device dialog
 // or the application) and the hint's object, which may be null.
@@ -40,6 +42,10 @@ using MidiAppHandler = void (*)();
 // active score document's instruments again.
 MidiAppHandler SetMidiConsoleRefresher(MidiAppHandler pHandler);
 void RefreshMidiConsole();
+// The output ports changed: every open score document re-allocates the
+// channels of its instruments and the console shows everything anew.
+MidiAppHandler SetMidiDevicesRefresher(MidiAppHandler pHandler);
+void RefreshMidiDevices();
 // The application rebuilds the MIDI links of every open score document.
 MidiAppHandler SetMidiLinksRebuilder(MidiAppHandler pHandler);
 void RebuildAllMidiLinks();

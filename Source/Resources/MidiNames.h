@@ -27,6 +27,8 @@ CString MidiControllerName(int nController);
 // 1 to 127, then 254 for tempo and 255 for velocity.
 CString ControllerChoiceName(int nItemValue);
 
+// The naming scheme "General Midi Drums".
+constexpr int NAMING_SCHEME_GM_DRUMS = 8;
 // Instrument naming schemes 0 to 12 and the numbers of their fixed tables.
 CString GetNamingSchemeName(int nScheme);
 CString GeneralMidiProgramName(int nProgram);   // 0 to 127

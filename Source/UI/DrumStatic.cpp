@@ -19,8 +19,6 @@ namespace tv {
 
 namespace {
 
-// "General Midi Drums".
-constexpr int DRUM_NAME_SCHEME_GM = 8;
 constexpr int DRUM_RIGHT_COLUMN_NAMES = 25;   // keys 35 to 59; 60 to 81 on the left
 constexpr int DRUM_POSITION_HEIGHT = 15;
 constexpr int DRUM_STAFF_MIDDLE = 200;
@@ -145,7 +143,7 @@ void CDrumStatic::SetMap(const PercussionMap* pMap, int nLines)
     m_pMap = pMap;
     m_nLines = nLines;
     for (int i = 0; i < NAME_COUNT; ++i)
-        m_names[static_cast<size_t>(i)] = GetDrumName(FIRST_KEY + i, DRUM_NAME_SCHEME_GM);
+        m_names[static_cast<size_t>(i)] = GetDrumName(FIRST_KEY + i, NAMING_SCHEME_GM_DRUMS);
     const int staffBox[4] = {162, 12, 297, 388};
     std::copy(std::begin(staffBox), std::end(staffBox), m_staffBox);
     m_crBackground = DRUM_WHITE;

@@ -169,6 +169,12 @@ public:
     void ShowTaskDialog();
     using WelcomeWindowRunner = std::function<bool()>;
     static void SetWelcomeWindowRunner(WelcomeWindowRunner runner);
+    // "Playback Setup..." and "Jukebox..." run dialogs of the MIDI editor
+    // above this library: the program installs them; each command is
+    // disabled without its runner.
+    using MidiDialogRunner = std::function<void()>;
+    static void SetPlaybackSetupRunner(MidiDialogRunner runner);
+    static void SetJukeboxRunner(MidiDialogRunner runner);
 
     // Only a copy of URLs is taken; each file opens from a task of its own,
     // in URL order, after the drop has returned.

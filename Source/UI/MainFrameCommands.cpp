@@ -30,6 +30,18 @@ void DisableUnavailableFrameCommand(CMainFrame*, CCmdUI* pCmdUI)
     pCmdUI->SetCheck(0);
 }
 
+CMainFrame::MidiDialogRunner& PlaybackSetupRunner()
+{
+    static CMainFrame::MidiDialogRunner runner;
+    return runner;
+}
+
+CMainFrame::MidiDialogRunner& JukeboxRunner()
+{
+    static CMainFrame::MidiDialogRunner runner;
+    return runner;
+}
+
 } // namespace
 
 void CMainFrame::RegisterCommands(TVQtActionManager& manager)
@@ -49,10 +61,18 @@ void CMainFrame::RegisterCommands(TVQtActionManager& manager)
         [](CMainFrame* pFrame, CCmdUI* pCmdUI) { pFrame->OnUpdateMiniConsole(pCmdUI); });
     add(ID_ECHO, [](CMainFrame* pFrame) { pFrame->OnEcho(); },
         [](CMainFrame* pFrame, CCmdUI* pCmdUI) { pFrame->OnUpdateEcho(pCmdUI); });
-    // The MIDI devices dialog, the VST editor window and the jukebox dialog
-    // are still to come.
-    for (const UINT nID : {ID_PLAYBACK_SETUP, ID_VST_EDITOR, ID_JUKEBOX})
-        add(nID, nothing, &DisableUnavailableFrameCommand);
+    for (const auto& [nID, pRunner] : {std::pair{ID_PLAYBACK_SETUP, &PlaybackSetupRunner},
+                                       std::pair{ID_JUKEBOX, &JukeboxRunner}}) {
+        add(
+            nID,
+            [pRunner = pRunner](CMainFrame*) {
+                if (const CMainFrame::MidiDialogRunner& runner = pRunner(); runner)
+                    runner();
+            },
+            [pRunner = pRunner](CMainFrame*, CCmdUI* pCmdUI) { pCmdUI->Enable(pRunner() ? TRUE : FALSE); });
+    }
+    // The VST editor window is still to come.
+    add(ID_VST_EDITOR, nothing, &DisableUnavailableFrameCommand);
     // The tool bars of the program's first windows: nothing to show or hide.
     for (const UINT nID : {ID_TOGGLE_IMAGE_TOOLBAR, ID_TOGGLE_MAIN_TOOLBAR, ID_TOGGLE_TONVIA_TOOLBAR, ID_TOGGLE_MIDI_TOOLBAR})
         add(nID, nothing, [](CMainFrame*, CCmdUI*) {});
@@ -76,6 +96,16 @@ void CMainFrame::RegisterCommands(TVQtActionManager& manager)
     }
     add(ID_MIDI_PANIC, [](CMainFrame* pFrame) { pFrame->OnMidiPanic(); });
     add(ID_FOCUS_TOOL_SEARCH, [](CMainFrame* pFrame) { pFrame->OnFocusToolSearch(); });
+}
+
+void CMainFrame::SetPlaybackSetupRunner(MidiDialogRunner runner)
+{
+    PlaybackSetupRunner() = std::move(runner);
+}
+
+void CMainFrame::SetJukeboxRunner(MidiDialogRunner runner)
+{
+    JukeboxRunner() = std::move(runner);
 }
 
 void CMainFrame::OnTabbedView()

@@ -175,8 +175,8 @@ TEST_F(DocumentCommands, CommandsAreEnabledAsTheirModelAndWindowsAllow)
         {ID_SHOW_SCORE_VIEW, true},      {ID_SWING, true},             {ID_RANDOMIZER, true},
         {ID_EXTERNAL_TIMER, true},       {ID_RECORD, false},           {ID_RECORD_NEW_TRACK, false},
         {ID_STEP_TIME_RECORDING, false}, {ID_PLAYBACK_CONSOLE, true},  {ID_PLAY_RANGE, true},
-        {ID_OPEN_OVERVIEW, false},       {ID_CHOOSE_MIDI_VIEW, false}, {ID_CONVERT_MIDI_TO_SCORE, false},
-        {ID_METRONOME_SETTINGS, false},
+        {ID_OPEN_OVERVIEW, false},       {ID_CHOOSE_MIDI_VIEW, false}, {ID_CONVERT_MIDI_TO_SCORE, true},
+        {ID_METRONOME_SETTINGS, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nID);

@@ -3,7 +3,11 @@
 #include "../Playback/CaptureMidiDevices.h"
 #include "../Playback/SmfBuilder.h"
 #include "../Playback/StillEngineTick.h"
+#include "../Mac/MacMFC/ModalDriver.h"
 #include "JukeboxDocuments.h"
+#include "MIDI/Editor/JukeboxDialog.h"
+#include "MIDI/Editor/JukeboxFloating.h"
+#include "UI/MainFrame.h"
 #include "MIDI/Jukebox.h"
 #include "MIDI/Midi.h"
 #include "MIDI/Timer/MidiEngine.h"
@@ -11,6 +15,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -209,6 +216,123 @@ TEST_F(JukeboxTest, ADocumentsOwnPlayWaitsWhileTheJukeboxPlays)
     EXPECT_FALSE(pOwn->GetMidi()->IsPlaying());
     EXPECT_TRUE(m_pJukebox->GetCurrent()->GetMidi()->IsPlaying());
     m_documents.CloseSong(pOwn);
+}
+
+// The floating player over the two songs: what it shows and what sounds.
+class JukeboxPlayerTest : public JukeboxTest {
+protected:
+    JukeboxPlayerTest()
+    {
+        m_pJukebox->GetFiles() = {CString(m_strFirst), CString(m_strSecond)};
+        CMainFrame::SetJukeboxRunner(&RunJukebox);
+    }
+    ~JukeboxPlayerTest() override
+    {
+        // Without the runner the player's cancel opens no playlist dialog.
+        CMainFrame::SetJukeboxRunner({});
+        if (CJukeboxFloating* pPlayer = GetJukeboxFloating(false, nullptr))
+            pPlayer->OnCancel();
+        RunPosted();
+    }
+    // The player under the main window, shown: it starts the list.
+    CJukeboxFloating* ShowPlayer()
+    {
+        CJukeboxFloating* pPlayer = GetJukeboxFloating(true, &apptest::MainWindow());
+        EXPECT_NE(pPlayer, nullptr);
+        if (pPlayer != nullptr)
+            pPlayer->ShowWindow(SW_SHOW);
+        RunPosted();
+        return pPlayer;
+    }
+    static QString Shown(const CJukeboxFloating* pPlayer, const char* pszField)
+    {
+        return pPlayer->m_hWnd->findChild<QLineEdit*>(pszField)->text();
+    }
+};
+
+TEST_F(JukeboxPlayerTest, ThePlayerNamesTheSongsInOrderAndPausesAndResumes)
+{
+    CJukeboxFloating* pPlayer = ShowPlayer();
+    ASSERT_NE(pPlayer, nullptr);
+    std::vector<int> keys = Play(50);
+    EXPECT_EQ(Shown(pPlayer, "current"), "first.mid");
+    EXPECT_EQ(Shown(pPlayer, "next"), "second.mid");
+
+    auto* pPause = pPlayer->m_hWnd->findChild<QPushButton*>("pause");
+    pPause->click();
+    RunPosted();
+    EXPECT_EQ(pPause->text(), "Resume");
+    EXPECT_FALSE(IsPlaying());
+    pPause->click();
+    RunPosted();
+    EXPECT_EQ(pPause->text(), "Pause");
+    EXPECT_TRUE(IsPlaying());
+
+    std::vector<QString> currentNames;
+    // One engine tick at a time, so that every name shown is seen.
+    for (int nAt = 0; nAt < 200 && m_pJukebox->GetCurrent() != nullptr; ++nAt) {
+        const std::vector<int> more = Play(0);
+        keys.insert(keys.end(), more.begin(), more.end());
+        if (currentNames.empty() || currentNames.back() != Shown(pPlayer, "current"))
+            currentNames.push_back(Shown(pPlayer, "current"));
+    }
+    EXPECT_EQ(keys, (std::vector<int>{60, 64}));
+    EXPECT_EQ(currentNames, (std::vector<QString>{"first.mid", "second.mid", "----"}));
+}
+
+// Between two songs the player is hidden and shown again: the list goes
+// on from where it was, heard once.
+TEST_F(JukeboxPlayerTest, HidingAndShowingBetweenSongsNeitherRestartsNorDoubles)
+{
+    m_pJukebox->SetPauseSeconds(60);
+    CJukeboxFloating* pPlayer = ShowPlayer();
+    ASSERT_NE(pPlayer, nullptr);
+    std::vector<int> keys = Play(1000);
+    ASSERT_EQ(m_pJukebox->GetCurrent(), nullptr);
+    ASSERT_TRUE(m_pJukebox->HasHold());
+    pPlayer->ShowWindow(SW_HIDE);
+    pPlayer->ShowWindow(SW_SHOW);
+    RunPosted();
+    EXPECT_EQ(m_pJukebox->GetCurrent(), nullptr);
+    // The wait is over.
+    m_pJukebox->OnTimer(CJukebox::PAUSE_TIMER);
+    RunPosted();
+    const std::vector<int> more = Play(1000);
+    keys.insert(keys.end(), more.begin(), more.end());
+    EXPECT_EQ(keys, (std::vector<int>{60, 64}));
+}
+
+// Cancel stops the song and brings the playlist dialog back with the list.
+TEST_F(JukeboxPlayerTest, CancelStopsTheSongAndReopensThePlaylist)
+{
+    CJukeboxFloating* pPlayer = ShowPlayer();
+    ASSERT_NE(pPlayer, nullptr);
+    Play(50);
+    ASSERT_TRUE(IsPlaying());
+    std::vector<QString> rows;
+    bool bReopened = false;
+    ModalDriver driver([&](TVQtDialog* pDialog) {
+        if (pDialog->objectName() != "CJukeboxDialog")
+            return false;
+        bReopened = true;
+        auto* pList = pDialog->findChild<QListWidget*>("listWidget");
+        for (int i = 0; i < pList->count(); ++i)
+            rows.push_back(pList->item(i)->text());
+        pDialog->GetOwner()->OnCancel();
+        return true;
+    });
+    ModalFailSafe failSafe;
+    pPlayer->OnCancel();
+    for (int i = 0; i < 20 && !bReopened; ++i) {
+        QCoreApplication::processEvents();
+        RunPosted();
+    }
+    EXPECT_FALSE(failSafe.Fired());
+    EXPECT_FALSE(IsPlaying());
+    EXPECT_EQ(m_pJukebox->GetCurrent(), nullptr);
+    EXPECT_EQ(GetJukeboxFloating(false, nullptr), nullptr);
+    EXPECT_TRUE(bReopened);
+    EXPECT_EQ(rows, (std::vector<QString>{"first.mid", "second.mid"}));
 }
 
 TEST(JukeboxFileName, IsTheTextAfterTheLastSlash)

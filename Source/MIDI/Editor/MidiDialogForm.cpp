@@ -116,6 +116,13 @@ QWidget* MakeMidiDialogLabel(QWidget* pParent, const char* pszName, const char* 
     return pLabel;
 }
 
+QLabel* AddMidiDialogLabel(QWidget* pParent, const char* pszContext, const char* pszName, const char* pszText)
+{
+    auto* pLabel = new QLabel(QCoreApplication::translate(pszContext, pszText), pParent);
+    pLabel->setObjectName(pszName);
+    return pLabel;
+}
+
 QLayout* MakeMidiMeterRow(QWidget* pParent)
 {
     auto* pRow = new QHBoxLayout;

@@ -17,6 +17,7 @@ class QButtonGroup;
 class QComboBox;
 class QDialogButtonBox;
 class QGridLayout;
+class QLabel;
 class QLayout;
 class QLineEdit;
 class QScrollBar;
@@ -34,6 +35,8 @@ class TVQtDialog;
 TVQtDialog* BuildMidiDialogForm(CDialog* pDlg, const char* pszName, const char* pszTitle, int cx, int cy);
 // The form's grid, where a dialog adds what it has besides OK and Cancel.
 QGridLayout* GetMidiDialogGrid(TVQtDialog* pForm);
+// A named label of a form, its text translated in the form's context.
+QLabel* AddMidiDialogLabel(QWidget* pParent, const char* pszContext, const char* pszName, const char* pszText);
 
 // The form and its parts, for a dialog that places the OK/Cancel box
 // itself.
