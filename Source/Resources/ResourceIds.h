@@ -1141,6 +1141,11 @@ constexpr UINT IDC_SELECT_TRACKS_ALL = 21012;
 constexpr UINT IDC_SELECT_VOICES_ALL = 21013;
 constexpr UINT IDC_SELECT_VOICES = 21014;
 constexpr UINT IDC_SELECT_ALL_BUTTON = 20483;
+// "Create New Event": the type and subtype lists and their labels.
+constexpr UINT IDC_NEW_EVENT_TYPE_LABEL = 20878;
+constexpr UINT IDC_NEW_EVENT_TYPE = 20906;
+constexpr UINT IDC_NEW_EVENT_SUBTYPE = 20926;
+constexpr UINT IDC_NEW_EVENT_SUBTYPE_LABEL = 20927;
 
 // The windows around the work: the recognition report, the task window's
 // descriptions and the scan view window's menu.
