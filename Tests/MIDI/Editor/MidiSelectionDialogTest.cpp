@@ -2,6 +2,7 @@
 // chosen, and the marks OK leaves on the model.
 
 #include "../../Mac/MacMFC/ModalDriver.h"
+#include "../ConversionDocument.h"
 #include "MidiEditorTestSupport.h"
 #include "MIDI/Editor/MidiSelectionDialog.h"
 #include "MIDI/Editor/MidiViewHelpers.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace tv {
 namespace {
@@ -232,6 +234,23 @@ TEST_F(MidiSelectionDialogTest, ChosenChannelsLimitTheMarksAndNoChoiceFallsBackT
     });
     EXPECT_FALSE(doc.single->IsMarked());
     EXPECT_FALSE(doc.tied->IsMarked());
+}
+
+TEST(MidiSelectionDialogScoreTest, AModelMirroringAScoreOffersItsFourVoices)
+{
+    midi_test::ConversionDocument doc;
+    doc.AddPart(1, 1);
+    doc.Build();
+    ASSERT_NE(doc.midi.GetScore(), nullptr);
+    CMidiSelectionDialog dlg(&doc.midi, nullptr);
+    RunModalDialog(dlg, "CMidiSelectionDialog", [&](TVQtDialog* pForm) {
+        QListWidget* pVoices = pForm->findChild<QListWidget*>("listWidgetVoices");
+        std::vector<QString> texts;
+        for (int i = 0; i < pVoices->count(); ++i)
+            texts.push_back(pVoices->item(i)->text());
+        EXPECT_EQ(texts, (std::vector<QString>{" 1", " 2", " 3", " 4"}));
+        dlg.EndDialog(IDCANCEL);
+    });
 }
 
 TEST_F(MidiSelectionDialogTest, TheAllButtonMarksEveryTrackOverItsWholeLength)
