@@ -1141,6 +1141,25 @@ constexpr UINT ID_MIDI_SHUTTLE = 32924;
 constexpr UINT IDS_CHANGE_VELOCITIES_DURATIONS = 44200;
 constexpr UINT IDS_CHANGE_FILE_SETTINGS = 44201;
 constexpr int IDC_MIDI_EVENT_DELETE = 2016;
+// The controllers view's chooser of what a lane shows.
+constexpr UINT IDC_CONTROLLER_CHOOSER = 32972;
+// "Select": the time edits and their arrows, the "Full", tracks "All" and
+// voices "All" boxes, the two lists and the "All" button.
+constexpr UINT IDC_SELECT_TIME_FROM = 21006;
+constexpr UINT IDC_SELECT_TIME_TO = 21007;
+constexpr UINT IDC_SELECT_FROM_ARROWS = 21008;
+constexpr UINT IDC_SELECT_TO_ARROWS = 21009;
+constexpr UINT IDC_SELECT_TRACKS = 21010;
+constexpr UINT IDC_SELECT_FULL_TIME = 21011;
+constexpr UINT IDC_SELECT_TRACKS_ALL = 21012;
+constexpr UINT IDC_SELECT_VOICES_ALL = 21013;
+constexpr UINT IDC_SELECT_VOICES = 21014;
+constexpr UINT IDC_SELECT_ALL_BUTTON = 20483;
+// "Create New Event": the type and subtype lists and their labels.
+constexpr UINT IDC_NEW_EVENT_TYPE_LABEL = 20878;
+constexpr UINT IDC_NEW_EVENT_TYPE = 20906;
+constexpr UINT IDC_NEW_EVENT_SUBTYPE = 20926;
+constexpr UINT IDC_NEW_EVENT_SUBTYPE_LABEL = 20927;
 
 // The windows around the work: the recognition report, the task window's
 // descriptions and the scan view window's menu.

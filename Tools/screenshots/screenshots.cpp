@@ -78,6 +78,8 @@
 #include "MIDI/Editor/MidiBaseFrame.h"
 #include "MIDI/Editor/MidiConsole.h"
 #include "MIDI/Editor/MidiConsoleChannelsWidget.h"
+#include "MIDI/Editor/MidiSelectionDialog.h"
+#include "MIDI/Editor/NewEventDialog.h"
 #include "MIDI/Editor/TrPlDlg.h"
 #include "MIDI/Midi.h"
 #include "UI/SliderStyle.h"
@@ -1349,6 +1351,36 @@ int SaveMidiConsole(tv::CDocument* pDocument, const QString& strName)
     return nFailures;
 }
 
+// The MIDI editor's "Create New Event" with a controller chosen, and
+// "Select" over the document's MIDI model with its voices shown.
+int SaveMidiEditorDialogs(tv::CDocument* pDocument)
+{
+    auto* pScoreDocument = dynamic_cast<tv::CTonvia4Doc*>(pDocument);
+    tv::CMidi* pMidi = pScoreDocument != nullptr ? pScoreDocument->GetMidi() : nullptr;
+    if (pMidi == nullptr) {
+        std::printf("FAILED MIDI editor dialogs: no MIDI document\n");
+        return 1;
+    }
+    int nFailures = 0;
+    tv::CNewEventDialog newEvent;
+    newEvent.m_nStatus = 176;
+    nFailures += SaveDialogSteps(
+        "CNewEventDialog", [](tv::TVQtDialog* pDialog) { return int(!Save(pDialog, "midi_new_event.png")); },
+        [&] { newEvent.DoModal(); });
+    tv::CMidiSelectionDialog selection(pMidi, nullptr);
+    nFailures += SaveDialogSteps(
+        "CMidiSelectionDialog",
+        [](tv::TVQtDialog* pDialog) {
+            if (auto* pAll = pDialog->findChild<QCheckBox*>("checkBoxVoicesAll"))
+                pAll->setChecked(false);
+            if (auto* pFull = pDialog->findChild<QCheckBox*>("checkBoxFullTime"))
+                pFull->setChecked(true);
+            return int(!Save(pDialog, "midi_select.png"));
+        },
+        [&] { selection.DoModal(); });
+    return nFailures;
+}
+
 int main(int argc, char* argv[])
 {
     if (argc < 2) {
@@ -1412,6 +1444,7 @@ int main(int argc, char* argv[])
     if (argc > 2 && app.GetActiveView() != nullptr) {
         nFailures += SaveConsoleChannels(app.GetActiveView()->GetDocument(), "score");
         nFailures += SaveMidiConsole(app.GetActiveView()->GetDocument(), "score");
+        nFailures += SaveMidiEditorDialogs(app.GetActiveView()->GetDocument());
     }
     tv::CToolPaletteState& tools = tv::GetToolPaletteState();
     const std::vector<tv::IPaletteBar*>& bars = tools.GetPaletteBars();

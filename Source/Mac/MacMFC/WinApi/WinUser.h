@@ -125,6 +125,7 @@ constexpr UINT ODT_LISTBOX = 2;
 constexpr UINT ODA_DRAWENTIRE = 0x0001;
 constexpr UINT ODA_SELECT = 0x0002;
 constexpr UINT ODS_SELECTED = 0x0001;
+constexpr UINT ODS_FOCUS = 0x0010;
 
 // The owner-draw record that asks for an item's size.
 struct MEASUREITEMSTRUCT {
