@@ -1,5 +1,7 @@
 #include "MIDI/NativeSounds/WaveDevice.h"
 
+#include "Mac/MacMFC/WinApi/TimeFunctions.h"
+
 #include <gtest/gtest.h>
 
 #include <mutex>
