@@ -8,6 +8,7 @@
 #include "MIDI/Timer/Timer16.h"
 #include "Mac/MacMFC/ProgressInterface.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
@@ -259,6 +260,48 @@ TEST_F(VstPlayerEngineTest, AWaveExportThroughTheDeviceRecordsWhatThePluginPlays
             dRms = line.section(':', 1).trimmed().toDouble();
     }
     EXPECT_GT(dRms, 0.1);
+}
+
+} // namespace
+} // namespace tv
+
+namespace tv {
+namespace {
+
+// An instrument built elsewhere checks the interface's layouts: Debian's
+// DPF plug-ins, when installed.
+TEST(VstOutsidePlugin, AnInstalledInstrumentIsASynthAndSounds)
+{
+    const CString strKars("/usr/lib/vst/Kars-vst.so");
+    if (!QFile::exists(QString(strKars)))
+        GTEST_SKIP() << "dpf-plugins-vst is not installed";
+    NullWaveOutput output;
+    CVstHost host;
+    ASSERT_TRUE(host.AddPlugin(CVstPluginImpl::Create(), strKars));
+    ASSERT_TRUE(host.StartPlugins());
+    CVstPluginState* pState = host.GetPlugin(0);
+    ASSERT_NE(pState, nullptr);
+    intptr_t nCategory = 0;
+    ASSERT_TRUE(pState->Dispatch(effGetPlugCategory, 0, 0, nullptr, 0.0f, &nCategory));
+    EXPECT_EQ(nCategory, VST_PLUG_CATEGORY_SYNTH);
+    char name[VST_EFFECT_NAME_BUFFER] = {};
+    pState->Dispatch(effGetEffectName, 0, 0, name, 0.0f);
+    EXPECT_STRNE(name, "");
+
+    CVstPlayerEngine& engine = host.GetEngine();
+    engine.SetRunning(true);
+    engine.QueueEvent(NOTE_ON, 0);
+    float fPeak = 0;
+    for (DWORD dwStart = 0; dwStart < 400; dwStart += 20) {
+        engine.RenderJob(engine.GetSilentBuffers(), 882, 2, dwStart);
+        for (int c = 0; c < 2; ++c) {
+            const float* pOutput = engine.GetOutput(c);
+            for (int i = 0; i < 882; ++i)
+                fPeak = std::max(fPeak, std::fabs(pOutput[i]));
+        }
+    }
+    EXPECT_GT(fPeak, 0.01f);
+    EXPECT_TRUE(host.Close());
 }
 
 } // namespace
