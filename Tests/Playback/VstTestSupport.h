@@ -9,9 +9,9 @@
 #include "Settings/PropertiesOwner.h"
 
 #include <dlfcn.h>
-#include <gtest/gtest.h>
 
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,9 +19,11 @@ namespace tv::playback_test {
 
 class TestInstrument {
 public:
+    // Throws when the library does not load.
     explicit TestInstrument(const char* lpszPath) : path(lpszPath), m_hModule(dlopen(lpszPath, RTLD_NOW | RTLD_LOCAL))
     {
-        EXPECT_NE(m_hModule, nullptr) << dlerror();
+        if (m_hModule == nullptr)
+            throw std::runtime_error(dlerror());
         Clear();
     }
     ~TestInstrument()
