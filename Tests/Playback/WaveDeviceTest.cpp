@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -124,7 +125,11 @@ TEST_F(WaveDeviceTest, ThePlaybackThreadSendsOpenDoneAndClose)
     EXPECT_EQ(waveOutWrite(hwo, &header, sizeof(header)), WAVERR_UNPREPARED);
     ASSERT_EQ(waveOutPrepareHeader(hwo, &header, sizeof(header)), MMSYSERR_NOERROR);
     ASSERT_EQ(waveOutWrite(hwo, &header, sizeof(header)), MMSYSERR_NOERROR);
-    for (int i = 0; i < 200 && (header.dwFlags & WHDR_DONE) == 0; ++i)
+    const auto done = [] {
+        std::lock_guard guard(lock);
+        return std::find(messages.begin(), messages.end(), WOM_DONE) != messages.end();
+    };
+    for (int i = 0; i < 200 && !done(); ++i)
         Sleep(5);
     EXPECT_EQ(waveOutUnprepareHeader(hwo, &header, sizeof(header)), MMSYSERR_NOERROR);
     EXPECT_EQ(waveOutClose(hwo), MMSYSERR_NOERROR);

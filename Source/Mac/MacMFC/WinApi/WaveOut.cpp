@@ -81,7 +81,10 @@ bool PlayBytes(HWAVEOUT hwo, const WAVEHDR* pwh)
 
 void ReturnHeader(HWAVEOUT hwo, WAVEHDR* pwh)
 {
-    pwh->dwFlags = (pwh->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+    {
+        std::lock_guard guard(hwo->lock);
+        pwh->dwFlags = (pwh->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+    }
     Notify(hwo, WOM_DONE, reinterpret_cast<DWORD_PTR>(pwh));
 }
 
@@ -279,6 +282,7 @@ MMRESULT waveOutPrepareHeader(HWAVEOUT hwo, WAVEHDR* pwh, UINT cbwh)
         return MMSYSERR_INVALPARAM;
     if (!IsOpenHandle(hwo))
         return MMSYSERR_INVALHANDLE;
+    std::lock_guard guard(hwo->lock);
     pwh->dwFlags |= WHDR_PREPARED;
     return MMSYSERR_NOERROR;
 }
@@ -289,6 +293,7 @@ MMRESULT waveOutUnprepareHeader(HWAVEOUT hwo, WAVEHDR* pwh, UINT cbwh)
         return MMSYSERR_INVALPARAM;
     if (!IsOpenHandle(hwo))
         return MMSYSERR_INVALHANDLE;
+    std::lock_guard guard(hwo->lock);
     if ((pwh->dwFlags & WHDR_INQUEUE) != 0)
         return WAVERR_STILLPLAYING;
     pwh->dwFlags &= ~WHDR_PREPARED;
@@ -301,10 +306,10 @@ MMRESULT waveOutWrite(HWAVEOUT hwo, WAVEHDR* pwh, UINT cbwh)
         return MMSYSERR_INVALPARAM;
     if (!IsOpenHandle(hwo))
         return MMSYSERR_INVALHANDLE;
-    if ((pwh->dwFlags & WHDR_PREPARED) == 0)
-        return WAVERR_UNPREPARED;
     {
         std::lock_guard guard(hwo->lock);
+        if ((pwh->dwFlags & WHDR_PREPARED) == 0)
+            return WAVERR_UNPREPARED;
         if ((pwh->dwFlags & WHDR_INQUEUE) != 0)
             return WAVERR_STILLPLAYING;
         pwh->dwFlags = (pwh->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
