@@ -12,6 +12,8 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   # system MIDI ports
   librtmidi-dev
+  # wave output over ALSA PCM
+  libasound2-dev
   # the Caps Lock state under X
   libx11-dev
   # the net recogniser's images
@@ -27,6 +29,8 @@ packages=(
   libfluidsynth-dev fluid-soundfont-gm timgm6mb-soundfont sox
   # MP3 export's encoder; the tests decode and probe its files with ffmpeg
   libmp3lame-dev ffmpeg
+  # VST 2 instruments that the plug-in host's cross-check loads
+  dpf-plugins-vst
   # PDF pages rendered by the converter program
   libpoppler-cpp-dev
   # scanners over SANE; its test and pnm back ends serve the tests

@@ -6,12 +6,14 @@
 #include "MIDI/NativeSounds/NativeSoundsPlayer.h"
 
 #include "Mac/MacMFC/String.h"
+#include "Mac/MacMFC/WinApi/WaveOut.h"
 #include "Mac/MacMFC/WinApi/WindowFunctions.h"
 #include "Mac/MacMFC/Wnd.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -151,8 +153,12 @@ TEST_F(NativeSoundsTable, ProceduresAnswerTheirCodesForNoHandleAndForRefusingDev
     DWORD dwVolume = 7;
     EXPECT_EQ(NativeSoundsOpen(&pOpened, 5, 0, 0, 0), MMSYSERR_BADDEVICEID);
     EXPECT_EQ(NativeSoundsOpen(nullptr, 0, 0, 0, 0), MMSYSERR_INVALPARAM);
-    // The VST instrument cannot be made yet.
-    EXPECT_EQ(NativeSoundsOpen(&pOpened, 4, 0, 0, 0), MMSYSERR_NOMEM);
+    // Without wave output the VST instrument does not open.
+    waveOutSetPcmName("tonvia-no-such-pcm");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(NativeSoundsOpen(&pOpened, 4, 0, 0, 0), MIDIERR_NODEVICE);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), ::testing::HasSubstr("Engine initialization failed"));
+    waveOutSetPcmName("");
     EXPECT_EQ(pOpened, nullptr);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(GetNativeSoundsDevice(i), nullptr);

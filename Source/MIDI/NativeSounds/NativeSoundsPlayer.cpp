@@ -2,6 +2,7 @@
 
 #include "MIDI/NativeSounds/FluidSynthDevice.h"
 #include "MIDI/NativeSounds/SoundFontSlots.h"
+#include "MIDI/NativeSounds/VstDevice.h"
 
 #include "Mac/MacMFC/Logging/Logging.h"
 
@@ -17,6 +18,8 @@ constexpr DWORD SOUNDFONT_SUPPORT_FLAGS = 5;
 
 std::unique_ptr<CNativeSoundsDevice> MakeNativeSoundsDevice(UINT uIndex)
 {
+    if (uIndex == NATIVE_SOUNDS_VST_SLOT)
+        return std::make_unique<CVstDevice>();
     if (uIndex >= SOUNDFONT_SLOTS.size())
         return nullptr;
     const tagSoundFontSlot& slot = SOUNDFONT_SLOTS[uIndex];

@@ -23,6 +23,14 @@ constexpr MMRESULT MIDIERR_NODEVICE = 68;
 // Answered for a short MIDI message without a valid status byte.
 constexpr MMRESULT MIDIERR_BADOPENMODE = 70;
 
+// How an open device reports back (the open flags' callback mode).
+constexpr DWORD CALLBACK_TYPEMASK = 0x70000;
+constexpr DWORD CALLBACK_NULL = 0x00000;
+constexpr DWORD CALLBACK_WINDOW = 0x10000;
+constexpr DWORD CALLBACK_THREAD = 0x20000;
+constexpr DWORD CALLBACK_FUNCTION = 0x30000;
+constexpr DWORD CALLBACK_EVENT = 0x50000;
+
 constexpr MMRESULT TIMERR_NOERROR = 0;
 constexpr MMRESULT TIMERR_NOCANDO = 97;
 

@@ -22,7 +22,6 @@ using MIDIINPROC = void (*)(HMIDIIN hMidiIn, UINT wMsg, UINT_PTR dwInstance, UIN
 
 constexpr UINT MIM_OPEN = 0x3C1;
 constexpr UINT MIM_DATA = 0x3C3;
-constexpr DWORD CALLBACK_FUNCTION = 0x30000;
 constexpr WORD MOD_MIDIPORT = 1;
 
 // The 44-byte output capability record.
