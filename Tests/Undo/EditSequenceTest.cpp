@@ -834,6 +834,10 @@ TEST(EditSequence, AMovedTremoloStemPlaysAllItsHeadsAfterReload)
     ExpectSequencesPass({
         {"legacy_v297.zuz", {{"two-note tremolo", 4131543258u}, {"move chunk to measure", 1872838805u}}},
         {"score_v528.zuz", {{"two-note tremolo", 2996189633u}, {"voice chunk to another event", 4161381552u}}},
+        {"legacy_v284.zuz",
+         {{"delete measure events", 3905205983u},
+          {"two-note tremolo", 3636537797u},
+          {"voice chunk to another event", 509736209u}}},
     });
 }
 
