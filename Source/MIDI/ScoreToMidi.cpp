@@ -546,6 +546,17 @@ BOOL ConvertPartToMidi(CPart* pPart, CMidiPart* pMidiPart)
         if (!ConvertStaffToMidiTrack(pStaff, pTrack))
             return FALSE;
     }
+    // The groups of spanners reaching into later measures, or to a stem
+    // moved into another staff, hold all their notes only once every
+    // track has them.
+    for (int s = 0; s < pManager->GetStaffCount(); ++s) {
+        CStaff* pStaff = pManager->GetStaff(s);
+        if (pStaff->GetKind() != CStaff::kindNormal)
+            continue;
+        pStaff->SyncSpannersToMidi();
+        if (CMidiTrack* pTrack = pStaff->GetMidiTrack())
+            pTrack->FlushPendingUpdates(TRUE);
+    }
     return TRUE;
 }
 
@@ -567,9 +578,6 @@ BOOL ConvertStaffToMidiTrack(CStaff* pStaff, CMidiTrack* pTrack)
             return FALSE;
         pMidiMeasure = pMidiMeasure->GetNext();
     }
-    // The groups of spanners reaching into later measures hold all their
-    // notes only now.
-    pStaff->SyncSpannersToMidi();
     pTrack->FlushPendingUpdates(TRUE);
     if (const CMidiMeasure* pLast = pTrack->GetLastMeasure(); pLast != nullptr && pLast->GetBar() != nullptr)
         pTrack->SetEndOfTrack(pLast->GetBar()->GetStartTick() + pLast->GetBar()->GetLength());

@@ -41,7 +41,8 @@ BOOL ConvertPartToMidi(CPart* pPart, CMidiPart* pMidiPart);
 // track, its instrument at the pan and volume given. Null when the part
 // does not convert; the MIDI part then stays, partly built.
 CMidiPart* AddMidiPartFromScore(CPart* pPart, CMidi* pMidi, int nIndex, int nDrumPan, int nDrumVolume);
-// The track's measures, one per bar, and their contents.
+// The track's measures, one per bar, and their contents; the part fills
+// its staves' spanner groups once all its tracks are made.
 BOOL ConvertStaffToMidiTrack(CStaff* pStaff, CMidiTrack* pTrack);
 
 // The head's MIDI note in the measure: the given note refilled, else a new

@@ -60,7 +60,7 @@ void CGroupCompanions::Add(const CMeasureChunk& owner, CStaff* pStaff, const Fac
     CMeasure* pThere = pStaff->GetMeasure(pMeasure->GetSystem()->GetIndex());
     if (pThere == nullptr)
         return;
-    std::unique_ptr<CMeasureChunk> pCompanion = make(pCounter->Next());
+    std::unique_ptr<CMeasureChunk> pCompanion = make(IdFor(pStaff, *pCounter));
     pCompanion->SetPosition(owner.GetPosition());
     m_companions.push_back(pCompanion.get());
     // The measure adopts it.
@@ -82,6 +82,16 @@ BOOL CGroupCompanions::HasCompanionIn(const CStaff* pStaff) const
 {
     return std::any_of(m_companions.begin(), m_companions.end(),
                        [pStaff](const CMeasureChunk* pCompanion) { return pCompanion->GetStaff() == pStaff; });
+}
+
+int CGroupCompanions::IdFor(const CStaff* pStaff, CObjectIdCounter& counter)
+{
+    int& nId = m_idsByStaff[pStaff->GetObjectId()];
+    const BOOL bHeld = std::any_of(m_companions.begin(), m_companions.end(),
+                                   [nId](const CMeasureChunk* pCompanion) { return pCompanion->GetObjectId() == nId; });
+    if (nId == 0 || bHeld)
+        nId = counter.Next();
+    return nId;
 }
 
 void CGroupCompanions::Remove(CMeasureChunk* pCompanion)

@@ -3,17 +3,21 @@
 // group, in the measures of the chunk's system, so that the voices of those
 // staves follow it (pedals). Their measures own them; the companion's
 // destructor tells its owner, which forgets it here. They take ids from the
-// document's counter without undo and are never written.
+// document's counter without undo and are never written; one made again in
+// a staff takes back the id the staff's last one had, so that a recorded
+// edit aimed at that one finds it when undone or redone.
 
 #include "Mac/MacMFC/WinApi/WinDef.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace tv {
 
 class CMeasureChunk;
+class CObjectIdCounter;
 class CStaff;
 
 class CGroupCompanions {
@@ -44,10 +48,15 @@ public:
 
 private:
     BOOL HasCompanionIn(const CStaff* pStaff) const;
+    // The id the staff's companions have had, unless a companion still
+    // holds it; a new one from the counter otherwise.
+    int IdFor(const CStaff* pStaff, CObjectIdCounter& counter);
     // Out of its measure with deletion, or forgotten when it has none.
     void Remove(CMeasureChunk* pCompanion);
 
     std::vector<CMeasureChunk*> m_companions;
+    // By staff id.
+    std::map<int, int> m_idsByStaff;
 };
 
 } // namespace tv

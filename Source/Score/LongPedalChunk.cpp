@@ -547,6 +547,18 @@ BOOL CLongPedalStepVisitingChunk::Delete(COperationManager*)
     return FALSE;
 }
 
+void CLongPedalStepVisitingChunk::MoveToMeasure(COperationManager*, CMeasure*, int)
+{
+}
+
+void CLongPedalStepVisitingChunk::MoveTo(COperationManager*, int)
+{
+}
+
+void CLongPedalStepVisitingChunk::ChangeMeasure(COperationManager*, CMeasure*)
+{
+}
+
 void CLongPedalStepVisitingChunk::LayoutInRow(IDisplayItemPool&, int, int, std::vector<int>&)
 {
 }

@@ -221,6 +221,11 @@ public:
     // Goes with its owner only: alone it refuses, as an atom of its own
     // would name an object the owner makes again under another id.
     BOOL Delete(COperationManager* pRecorder) override;
+    // Its place is its owner's, which would put it back at its next move:
+    // alone it stays, and no step records a place undo could not find.
+    void MoveToMeasure(COperationManager* pRecorder, CMeasure* pMeasure, int nPosition) override;
+    void MoveTo(COperationManager* pRecorder, int nPosition) override;
+    void ChangeMeasure(COperationManager* pRecorder, CMeasure* pMeasure) override;
     void LayoutInRow(IDisplayItemPool& pool, int nXOffset, int nWidth, std::vector<int>& rowItems) override;
     int GetToolId() const override;
 

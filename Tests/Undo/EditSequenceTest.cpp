@@ -810,5 +810,36 @@ TEST(EditSequence, ARepeatSignSetOrClearedFlagsItsBarAnew)
     });
 }
 
+
+// A pedal step's companion, hidden or moved on its own, keeps its id when
+// its step makes it again (a barline removed, the step moved), so that
+// undo and redo of a later step find it.
+TEST(EditSequence, APedalCompanionEditedOnItsOwnKeepsItsIdForUndo)
+{
+    ExpectSequencesPass({
+        {"legacy_v266.zuz",
+         {{"move chunk to measure", 2490968695u}, {"unify key signatures", 2702942456u}, {"hide chunk", 1091511667u}}},
+        {"legacy_v298.zuz",
+         {{"insert staff", 340350430u},
+          {"delete time signature", 2401717819u},
+          {"move chunk to measure", 2642580089u},
+          {"remove barline", 1097179768u}}},
+    });
+}
+
+// A two-note tremolo whose second stem went to another measure or event
+// plays all of that stem's heads after the save loads again.
+TEST(EditSequence, AMovedTremoloStemPlaysAllItsHeadsAfterReload)
+{
+    ExpectSequencesPass({
+        {"legacy_v297.zuz", {{"two-note tremolo", 4131543258u}, {"move chunk to measure", 1872838805u}}},
+        {"score_v528.zuz", {{"two-note tremolo", 2996189633u}, {"voice chunk to another event", 4161381552u}}},
+        {"legacy_v284.zuz",
+         {{"delete measure events", 3905205983u},
+          {"two-note tremolo", 3636537797u},
+          {"voice chunk to another event", 509736209u}}},
+    });
+}
+
 } // namespace
 } // namespace tv
