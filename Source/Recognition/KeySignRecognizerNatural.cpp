@@ -101,12 +101,18 @@ int NaturalSignatureRecognizer::FindNaturalPair(int x, TKeySignItem& item, const
         c = c < pair1.left.x + 1 ? pair1.left.x + 1 : c + 2;
         if (IsBoxEmpty(pair1.right))
             continue;
-        const int x0 = P1 < P2 ? pair1.right.x + pair1.right.width : pair1.left.x + (s + 2) / 5;
+        int x0 = P1 < P2 ? pair1.right.x + pair1.right.width : pair1.left.x + (s + 2) / 5;
         const int x1 = pair1.right.x + (2 * s + 1) / 3;
-        const TStrokePair pair2 = FindStrokePair(x0, x1 - x0, B, B2);
+        TStrokePair pair2 = FindStrokePair(x0, x1 - x0, B, B2);
+        // A lower second natural starts right of the first one's right
+        // stroke; a stroke wider than its box is found again from x0,
+        // and the search goes on past it.
+        while (P1 < P2 && !IsBoxEmpty(pair2.left) && pair2.left.VerticalOverlap(pair1.right) > 0 &&
+               pair2.left.HorizontalOverlap(pair1.right) > 0) {
+            x0 = std::max(x0 + 1, pair2.left.x + pair2.left.width);
+            pair2 = x0 < x1 ? FindStrokePair(x0, x1 - x0, B, B2) : TStrokePair{};
+        }
         if (IsBoxEmpty(pair2.left) || IsBoxEmpty(pair2.right))
-            continue;
-        if (P1 < P2 && pair2.left.VerticalOverlap(pair1.right) > 0 && pair2.left.HorizontalOverlap(pair1.right) > 0)
             continue;
         if (!IsNaturalPairCentred(pair1, pair2, P))
             continue;

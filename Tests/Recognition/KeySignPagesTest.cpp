@@ -346,12 +346,13 @@ struct TKeyPageTally {
 // What the recognisers miss on these pages, and why. The bass tables put
 // the seventh flat above the staff (-1) and its natural at 10, where the
 // engraver sets F2 (9); the engraver sets the seventh alto flat an octave
-// away from the table's 8. The naturals that cancel alto sharps stand
-// right after a barline, onto which the stroke centring climbs.
+// away from the table's 8. These pin known misreads. Every natural that
+// cancels alto sharps is found, though each lower one stands right beside
+// the wide right stroke of the one before.
 const char* const KEY_PAGE_KNOWN_MISSES[] = {
-    "keys-bass-flats staff 0 start",    "keys-bass-flats staff 0 naturals",  "keys-alto-flats staff 0 start",
-    "keys-alto-sharps staff 1 naturals", "keys-alto-sharps staff 2 naturals", "keys-alto-sharps staff 3 naturals",
-    "keys-alto-sharps staff 5 naturals", "keys-alto-sharps staff 6 naturals",
+    "keys-bass-flats staff 0 start",
+    "keys-bass-flats staff 0 naturals",
+    "keys-alto-flats staff 0 start",
 };
 
 bool IsKnownMiss(const std::string& what)
