@@ -76,14 +76,8 @@
 #include "UI/TupletPropertiesDlg.h"
 #include "Mac/MacMFC/Controls/ScrollBar.h"
 #include "MIDI/Editor/MidiBaseFrame.h"
-#include "MIDI/Editor/MidiConsole.h"
-#include "MIDI/Editor/MidiConsoleChannelsWidget.h"
-#include "MIDI/Editor/MidiSelectionDialog.h"
-#include "MIDI/Editor/NewEventDialog.h"
-#include "MIDI/Editor/TrPlDlg.h"
 #include "MIDI/Midi.h"
 #include "UI/SliderStyle.h"
-#include "UI/Theme.h"
 #include "UI/DynaChunkPropDlg.h"
 #include "UI/ExpressionDlg.h"
 #include "Score/Part.h"
@@ -133,29 +127,13 @@
 #include <QThread>
 #include <QTimer>
 
+#include "MidiScreenshots.h"
+#include "ScreenshotSupport.h"
+
 #include <cstdio>
 #include <functional>
 
 namespace {
-
-QString g_folder;
-
-void Settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(40);
-    }
-}
-
-bool Save(QWidget* pWidget, const QString& strName)
-{
-    Settle();
-    const QString strPath = g_folder + "/" + strName;
-    const bool bSaved = pWidget != nullptr && pWidget->grab().save(strPath);
-    std::printf("%s %s\n", bSaved ? "saved" : "FAILED", strPath.toUtf8().constData());
-    return bSaved;
-}
 
 // A settings folder of this run, preset as the tests preset it: a language
 // chosen, not the first start, no task window.
@@ -288,13 +266,6 @@ void BeginRecognitionWhenAsked(QTimer& timer)
         }
     });
     timer.start(50);
-}
-
-// The dialog of the class that runs modally now; null when another runs.
-tv::TVQtDialog* ModalDialogNamed(const char* pszName)
-{
-    auto* pDialog = dynamic_cast<tv::TVQtDialog*>(QApplication::activeModalWidget());
-    return pDialog != nullptr && pDialog->objectName() == pszName ? pDialog : nullptr;
 }
 
 void ChooseComboText(QWidget* pDialog, const char* pszCombo, const QString& strText)
@@ -896,29 +867,6 @@ int SaveSymbolPropertyDialogs()
 }
 
 
-// A dialog run by the opener: the step saves what it shows (the dialog
-// found by name), then the dialog is cancelled.
-int SaveDialogSteps(const char* pszDialog, const std::function<int(tv::TVQtDialog*)>& step,
-                    const std::function<void()>& run)
-{
-    int nFailures = 0;
-    bool bSeen = false;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        tv::TVQtDialog* pDialog = ModalDialogNamed(pszDialog);
-        if (pDialog == nullptr || bSeen)
-            return;
-        bSeen = true;
-        nFailures += step(pDialog);
-        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
-    });
-    timer.start(100);
-    run();
-    timer.stop();
-    if (!bSeen)
-        std::printf("FAILED %s did not run\n", pszDialog);
-    return nFailures + !bSeen;
-}
 
 // Text styles with their library and new-name dialogs, Transpose on its
 // two tabs with the thumbnail at seven sharps and at a clef, Zivez Iraze
@@ -1287,97 +1235,6 @@ int SaveDrumPatternDialogs(tv::CTonvia4App& app)
     });
     generateTimer.start(100);
     generate.DoModal();
-    return nFailures;
-}
-
-// The console's channel area over a document's MIDI model in the light and
-// the dark theme: console_channels_NAME_light.png and _dark.png.
-int SaveConsoleChannels(tv::CDocument* pDocument, const QString& strName)
-{
-    auto* pScoreDocument = dynamic_cast<tv::CTonvia4Doc*>(pDocument);
-    tv::CMidi* pMidi = pScoreDocument != nullptr ? pScoreDocument->GetMidi() : nullptr;
-    if (pMidi == nullptr) {
-        std::printf("FAILED console_channels_%s: no MIDI document\n", strName.toUtf8().constData());
-        return 1;
-    }
-    tv::CTheme* pAppTheme = tv::GetCurrentTheme();
-    const QPalette appPalette = QApplication::palette();
-    tv::CLightTheme light;
-    tv::CDarkTheme dark;
-    int nFailures = 0;
-    for (const auto& [pTheme, lpszTheme] : {std::pair<tv::CTheme*, const char*>{&light, "light"}, {&dark, "dark"}}) {
-        tv::SetCurrentTheme(pTheme);
-        // Widgets with a style sheet take the application's palette, as the
-        // program sets it for its theme.
-        QPalette palette = appPalette;
-        pTheme->ApplyToPalette(palette);
-        QApplication::setPalette(palette);
-        tv::TVQtMidiConsoleChannelsWidget channels;
-        channels.setAutoFillBackground(true);
-        tv::CTrPlDlg container(pMidi);
-        container.Attach(&channels);
-        container.RebuildStrips();
-        channels.SetColumnWidths(pMidi->GetScore() != nullptr);
-        channels.resize(1000, 360);
-        channels.show();
-        nFailures += !Save(&channels, QString("console_channels_%1_%2.png").arg(strName, lpszTheme));
-        channels.hide();
-    }
-    tv::SetCurrentTheme(pAppTheme);
-    QApplication::setPalette(appPalette);
-    return nFailures;
-}
-
-// The document's Playback Console as its command opens it:
-// midi_console_NAME.png; closed again without the conversion offer.
-int SaveMidiConsole(tv::CDocument* pDocument, const QString& strName)
-{
-    auto* pScoreDocument = dynamic_cast<tv::CTonvia4Doc*>(pDocument);
-    if (pScoreDocument == nullptr || pScoreDocument->GetMidi() == nullptr) {
-        std::printf("FAILED midi_console_%s: no MIDI document\n", strName.toUtf8().constData());
-        return 1;
-    }
-    pScoreDocument->ShowHidePlaybackConsole();
-    Settle();
-    tv::CMidiConsole* pConsole = tv::CMidiConsole::GetConsole();
-    if (pConsole == nullptr) {
-        std::printf("FAILED midi_console_%s: the command opened no console\n", strName.toUtf8().constData());
-        return 1;
-    }
-    const int nFailures = !Save(pConsole->m_hWnd, QString("midi_console_%1.png").arg(strName));
-    pConsole->m_bOfferConversion = 0;
-    pConsole->CloseConsole();
-    Settle();
-    return nFailures;
-}
-
-// The MIDI editor's "Create New Event" with a controller chosen, and
-// "Select" over the document's MIDI model with its voices shown.
-int SaveMidiEditorDialogs(tv::CDocument* pDocument)
-{
-    auto* pScoreDocument = dynamic_cast<tv::CTonvia4Doc*>(pDocument);
-    tv::CMidi* pMidi = pScoreDocument != nullptr ? pScoreDocument->GetMidi() : nullptr;
-    if (pMidi == nullptr) {
-        std::printf("FAILED MIDI editor dialogs: no MIDI document\n");
-        return 1;
-    }
-    int nFailures = 0;
-    tv::CNewEventDialog newEvent;
-    newEvent.m_nStatus = 176;
-    nFailures += SaveDialogSteps(
-        "CNewEventDialog", [](tv::TVQtDialog* pDialog) { return int(!Save(pDialog, "midi_new_event.png")); },
-        [&] { newEvent.DoModal(); });
-    tv::CMidiSelectionDialog selection(pMidi, nullptr);
-    nFailures += SaveDialogSteps(
-        "CMidiSelectionDialog",
-        [](tv::TVQtDialog* pDialog) {
-            if (auto* pAll = pDialog->findChild<QCheckBox*>("checkBoxVoicesAll"))
-                pAll->setChecked(false);
-            if (auto* pFull = pDialog->findChild<QCheckBox*>("checkBoxFullTime"))
-                pFull->setChecked(true);
-            return int(!Save(pDialog, "midi_select.png"));
-        },
-        [&] { selection.DoModal(); });
     return nFailures;
 }
 
