@@ -12,9 +12,9 @@ class CScoreDocument;
 constexpr int MIDI_CONSOLE_HINT_VOLUME = 15;
 constexpr int MIDI_CONSOLE_HINT_PAN = 16;
 constexpr int MIDI_CONSOLE_HINT_TRANSPOSE = 17;
+// A channel's program, or the output ports or the port and channel
+// allocation, changed: the strips' channel to instrument fields.
 constexpr int MIDI_CONSOLE_HINT_PROGRAM = 18;
-// The output ports or the port and channel allocation changed.
-constexpr int MIDI_CONSOLE_HINT_PORTS = 18;
 
 // The document that sent the hint (null: the port table, the device dialog
 // or the application) and the hint's object, which may be null.

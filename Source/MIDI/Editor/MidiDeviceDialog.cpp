@@ -337,7 +337,7 @@ void RunPlaybackSetup()
     dialog.DoModal();
     if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()); pFrame != nullptr && pFrame->GetModeTabBar() != nullptr)
         pFrame->GetModeTabBar()->SelectModePage(PAGE_PLAYBACK);
-    NotifyMidiConsole(MIDI_CONSOLE_HINT_PORTS);
+    NotifyMidiConsole(MIDI_CONSOLE_HINT_PROGRAM);
     if (CNativeSoundsDevice* pVst = GetNativeSoundsDevice(CMidiDeviceDialog::VST_DEVICE))
         pVst->ShowEditor(0);
 }

@@ -109,18 +109,25 @@ QAbstractButton* MakeMidiDialogRadio(QWidget* pParent, QButtonGroup* pGroup, con
     return pRadio;
 }
 
-QWidget* MakeMidiDialogLabel(QWidget* pParent, const char* pszName, const char* pszText)
+namespace {
+
+QLabel* MakeNamedLabel(QWidget* pParent, const char* pszName, const QString& strText)
 {
-    auto* pLabel = new QLabel(MidiDialogText(pParent, pszText), pParent);
+    auto* pLabel = new QLabel(strText, pParent);
     pLabel->setObjectName(pszName);
     return pLabel;
 }
 
+} // namespace
+
+QWidget* MakeMidiDialogLabel(QWidget* pParent, const char* pszName, const char* pszText)
+{
+    return MakeNamedLabel(pParent, pszName, MidiDialogText(pParent, pszText));
+}
+
 QLabel* AddMidiDialogLabel(QWidget* pParent, const char* pszContext, const char* pszName, const char* pszText)
 {
-    auto* pLabel = new QLabel(QCoreApplication::translate(pszContext, pszText), pParent);
-    pLabel->setObjectName(pszName);
-    return pLabel;
+    return MakeNamedLabel(pParent, pszName, QCoreApplication::translate(pszContext, pszText));
 }
 
 QLayout* MakeMidiMeterRow(QWidget* pParent)
